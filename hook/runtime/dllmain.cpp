@@ -1,0 +1,4 @@
+// Torvalen.dll entry.
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

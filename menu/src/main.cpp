@@ -1,0 +1,4 @@
+// Lumicade.asi entry.
+#include <windows.h>
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }

@@ -1,0 +1,2 @@
+// Stand-in game.
+int main() { return 0; }
