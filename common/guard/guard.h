@@ -1,0 +1,25 @@
+#pragma once
+// Fault guard: runs a call inside a frame-based structured-exception handler,
+// so a fault in the callee returns a code instead of ending the process.
+#include <cstdint>
+
+namespace guard {
+
+using Fn = void (*)(void* arg);
+
+struct Fault {
+    uint32_t code = 0;     // exception code, 0 when the call returned normally
+    uint64_t address = 0;  // where the exception was raised
+};
+
+// Calls fn(arg). Returns 0, or the exception code when the call faulted.
+// Only exceptions that nothing inside the call handled reach the guard.
+uint32_t callGuarded(Fn fn, void* arg);
+
+// The same, also reporting where the fault happened (out may be null).
+uint32_t callGuardedEx(Fn fn, void* arg, Fault* out);
+
+// Exception code GCC's unwinder raises for a C++ throw.
+inline constexpr uint32_t kCxxThrowCode = 0x20474343;
+
+}  // namespace guard
