@@ -1,0 +1,169 @@
+#include "testgame/natives.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "testgame/handlers_manifest.h"
+#include "testgame/world.h"
+
+namespace natives {
+
+namespace {
+
+constexpr uint32_t kMaxWords = 32;       // argument words kept per call
+constexpr size_t kMaxDistinct = 256;     // distinct argument lists kept per native
+
+struct Record {
+  std::atomic<uint64_t> calls{0};
+  std::atomic<uint64_t> plain{0};        // calls without arguments
+  std::map<std::vector<uint64_t>, uint64_t> withArgs;  // under the mutex
+  uint64_t dropped = 0;                  // argument lists past kMaxDistinct
+  std::map<int32_t, uint64_t> bad;       // negative counts, under the mutex
+};
+
+Record records[tgmanifest::kRowCount];
+std::mutex recordMutex;
+
+const std::unordered_map<uint64_t, int>& rowIndex() {
+  static const std::unordered_map<uint64_t, int> index = [] {
+    std::unordered_map<uint64_t, int> m;
+    for (int i = 0; i < tgmanifest::kRowCount; ++i) m.emplace(tgmanifest::kRows[i].id, i);
+    return m;
+  }();
+  return index;
+}
+
+void note(int row, const NativeContext* ctx) {
+  Record& r = records[row];
+  r.calls.fetch_add(1, std::memory_order_relaxed);
+  uint32_t n = ctx->argCount;
+  if (n == 0 || !ctx->args) {
+    r.plain.fetch_add(1, std::memory_order_relaxed);
+    return;
+  }
+  std::vector<uint64_t> key(1, n);
+  for (uint32_t i = 0; i < n && i < kMaxWords; ++i) key.push_back(ctx->args[i]);
+  std::lock_guard<std::mutex> lock(recordMutex);
+  auto it = r.withArgs.find(key);
+  if (it != r.withArgs.end()) {
+    ++it->second;
+  } else if (r.withArgs.size() < kMaxDistinct) {
+    r.withArgs.emplace(std::move(key), 1);
+  } else {
+    ++r.dropped;
+  }
+}
+
+uint64_t arg(const NativeContext* ctx, uint32_t i) {
+  return ctx->args && i < ctx->argCount ? ctx->args[i] : 0;
+}
+
+void put(NativeContext* ctx, uint32_t i, uint64_t v) {
+  if (ctx->results) ctx->results[i] = v;
+}
+
+}  // namespace
+
+int rowOf(uint64_t id) {
+  auto it = rowIndex().find(id);
+  return it == rowIndex().end() ? -1 : it->second;
+}
+
+NativeHandler handler(int row) {
+  void* volatile* slot = &tgHandlerAddrs[row];
+  return reinterpret_cast<NativeHandler>(*slot);
+}
+
+void dump(FILE* f) {
+  fprintf(f, "natives %d handlers %d\n", tgmanifest::kBoundCount, tgmanifest::kHandlerCount);
+  std::lock_guard<std::mutex> lock(recordMutex);
+  for (int i = 0; i < tgmanifest::kRowCount; ++i) {
+    const Record& r = records[i];
+    const auto& row = tgmanifest::kRows[i];
+    uint64_t calls = r.calls.load();
+    if (calls == 0 && r.bad.empty()) continue;
+    fprintf(f, "native 0x%016llX %s calls %llu\n", static_cast<unsigned long long>(row.id), row.name,
+            static_cast<unsigned long long>(calls));
+    if (r.plain) {
+      fprintf(f, "call 0x%016llX %s count 0 times %llu words\n",
+              static_cast<unsigned long long>(row.id), row.name,
+              static_cast<unsigned long long>(r.plain.load()));
+    }
+    for (const auto& [key, times] : r.withArgs) {
+      fprintf(f, "call 0x%016llX %s count %llu times %llu words", static_cast<unsigned long long>(row.id),
+              row.name, static_cast<unsigned long long>(key[0]), static_cast<unsigned long long>(times));
+      for (size_t w = 1; w < key.size(); ++w) fprintf(f, " %llX", static_cast<unsigned long long>(key[w]));
+      fputc('\n', f);
+    }
+    if (r.dropped) {
+      fprintf(f, "call-dropped 0x%016llX %s times %llu\n", static_cast<unsigned long long>(row.id),
+              row.name, static_cast<unsigned long long>(r.dropped));
+    }
+    for (const auto& [count, times] : r.bad) {
+      fprintf(f, "badcall 0x%016llX %s count %d times %llu\n", static_cast<unsigned long long>(row.id),
+              row.name, count, static_cast<unsigned long long>(times));
+    }
+  }
+}
+
+}  // namespace natives
+
+using natives::arg;
+using natives::put;
+
+extern "C" int tgNativeCall(NativeContext* ctx, uint32_t row) {
+  if (row >= static_cast<uint32_t>(tgmanifest::kRowCount)) return 0;
+  const auto& info = tgmanifest::kRows[row];
+  natives::note(static_cast<int>(row), ctx);
+  if (ctx->results) memset(ctx->results, 0, sizeof(uint64_t) * info.resultWords);
+
+  switch (info.id) {
+    case natives::kPlayerPedId: {
+      world::Entity p = world::player();
+      put(ctx, 0, p.a);
+      put(ctx, 1, p.b);
+      return 0;
+    }
+    case natives::kGetFrameCount:
+      put(ctx, 0, static_cast<uint32_t>(world::frame()));
+      return 0;
+    case natives::kGetIdOfThisThread:
+      put(ctx, 0, static_cast<uint32_t>(world::scriptThreadId()));
+      return 0;
+    case natives::kCrashNow:
+      return 1;
+    default:
+      break;
+  }
+
+  const char* kind = info.kind;
+  if (!strcmp(kind, "echo")) {
+    for (uint32_t i = 0; i < ctx->argCount && i < static_cast<uint32_t>(info.resultWords); ++i)
+      put(ctx, i, arg(ctx, i));
+  } else if (!strcmp(kind, "context")) {
+    put(ctx, 0, ctx->argCount);
+    put(ctx, 1, ctx->extra);
+  } else if (!strcmp(kind, "sleep")) {
+    uint32_t ms = static_cast<uint32_t>(arg(ctx, 0));
+    Sleep(ms > 10000 ? 10000 : ms);
+  } else if (!strcmp(kind, "fault")) {
+    return 1;
+  } else if (!strcmp(kind, "fault_if")) {
+    if (arg(ctx, 0) != 0) return 1;
+    put(ctx, 0, 1);
+  }
+  return 0;
+}
+
+extern "C" void tgNativeBadCall(NativeContext* ctx, uint64_t id) {
+  int row = natives::rowOf(id);
+  if (row < 0) return;
+  std::lock_guard<std::mutex> lock(natives::recordMutex);
+  ++natives::records[row].bad[static_cast<int32_t>(ctx->argCount)];
+}
