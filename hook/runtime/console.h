@@ -1,0 +1,6 @@
+// Developer console.
+#pragma once
+
+namespace console {
+void registerScript();
+}  // namespace console

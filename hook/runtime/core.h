@@ -1,0 +1,62 @@
+// The hook's own state: folder, start-up flags, log, settings, game thread.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "log.h"
+#include "natives.h"
+
+namespace core {
+// ---- start-up (startup.cpp) ----
+constexpr int kVersionMajor = 0, kVersionMinor = 13, kVersionPatch = 0;
+constexpr int kVersion = (kVersionMajor << 16) | (kVersionMinor << 8) | kVersionPatch;
+constexpr const char* kChannel = "dev";
+constexpr const char* kBuildTag = "48e0e7f";
+
+// DllMain's work on process attach (names, flags, log, version line).
+void attach(HMODULE self);
+DWORD WINAPI initThread(void*);
+void reportSecondCopy();
+size_t checkOtherCopies();
+const wchar_t* antiCheatModule();
+bool standingDown();
+void standDown();
+bool staysOff();
+bool nameDiffers();
+HMODULE self();
+const std::wstring& hookDir();
+// Takes the module and folder without DllMain's work (for in-process tests).
+void adopt(HMODULE self, const std::wstring& dir);
+std::wstring iniPath();
+
+// ---- log (log.cpp) ----
+void openLog(const std::wstring& path);
+int utf8Out(const wchar_t* text, char* out, int outSize);
+std::string toUtf8(const std::wstring& text);
+std::wstring toWide(const std::string& text);
+double nowMs();
+bool perfOn();
+void setPerf(bool on);
+void perfAccount(double t0, double t1, double t2, double t3);
+// Perf off: drops the figures once, at the first frame after it went off.
+void perfIdle();
+
+// ---- settings and keys (config.cpp) ----
+void readConfig();
+int hookKey(int index);
+std::string hookKeyName(int index);
+
+// ---- tick (tick.cpp) ----
+bool onGameThread();
+DWORD gameThreadId();
+extern thread_local uint8_t ownCall;
+void tickDetour(NativeCallContext* ctx);
+int32_t directCall(void* handler);
+// The tick's handlers and trampoline, kept by the init thread.
+void setTickHandlers(void* frameCount, void* threadId, void* trampoline);
+
+// ---- guard (guard.cpp) ----
+uint32_t callGuarded(void (*fn)(void*), void* arg);
+}  // namespace core

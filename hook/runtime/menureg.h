@@ -1,0 +1,7 @@
+// Menu registry for plugins.
+#pragma once
+#include <windows.h>
+
+namespace menureg {
+void removeModule(HMODULE module);
+}  // namespace menureg

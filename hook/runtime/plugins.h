@@ -1,0 +1,37 @@
+// Plugins: loading, copies, reload, faults and timing.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+namespace plugins {
+constexpr uint32_t kSwitchedOff = 0x20545601;
+
+// ---- loading (plugins.cpp) ----
+size_t loadAll();
+void reload();
+void cleanOldCopies();
+int missingImports(const std::wstring& path, HMODULE self, char* out, size_t outSize);
+// Sets the reload flag; returns its previous value.
+int requestReload();
+// Takes the reload flag; never before the init thread's first loading pass is over.
+bool takeReload();
+
+// ---- copies and module paths (modpath.cpp) ----
+// Start-up step: copy folder and the GetModuleFileName detours.
+void setupCopies();
+const std::wstring& copyFolder();
+std::wstring shownPath(HMODULE module);
+
+// ---- faults and timing (faults.cpp) ----
+void fault(HMODULE module, const char* what);
+// Whether the module is a plugin switched off after its faults.
+bool isSwitchedOff(HMODULE module);
+void runAs(HMODULE module, void (*callback)(void*), void* arg);
+void addTime(HMODULE module, double ms);
+void updateTimes();
+std::string timingReport();
+void noteWatcherFault(HMODULE module);
+void drainWatcherFaults();
+}  // namespace plugins

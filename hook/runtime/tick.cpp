@@ -1,0 +1,146 @@
+// The per-frame tick: the PLAYER_PED_ID detour, once a frame, on the one
+// elected game script thread.
+#include <intrin.h>
+
+#include <atomic>
+
+#include <MinHook.h>
+#include "core.h"
+#include "crash.h"
+#include "election.h"
+#include "events.h"
+#include "flow.h"
+#include "input.h"
+#include "keys.h"
+#include "nativehooks.h"
+#include "overlay.h"
+#include "pipe.h"
+#include "plugins.h"
+#include "scripts.h"
+#include "spawn.h"
+
+namespace core {
+thread_local uint8_t ownCall = 0;
+
+namespace {
+std::atomic<uint8_t> tickBusy{0};
+std::atomic<DWORD> gameTid{0};
+NativeHandler trampoline = nullptr;
+void* frameHandler = nullptr;
+void* threadHandler = nullptr;
+int64_t lastTickFrame = -1;
+uint64_t lastCheck = 0;
+bool filterNoted = false;
+uint64_t rateWindowStart = 0;
+int rateTicks = 0;
+int rateWindows = 0;
+
+void tick() {
+  if (standingDown()) return;
+  const uint64_t now = GetTickCount64();
+  if (now - lastCheck > 5000) {
+    lastCheck = now;
+    if (const wchar_t* ac = antiCheatModule()) {
+      standDown();
+      MH_DisableHook(MH_ALL_HOOKS);
+      log("anti-cheat %ls loaded: Torvalen stands down (offline story mode only)", ac);
+      return;
+    }
+    checkOtherCopies();
+    if (crash::reinstall() && !filterNoted) {
+      filterNoted = true;
+      log("crash report: another exception filter (the game's) took its place; back in front, that one runs after it");
+    }
+  }
+  const int64_t frame = directCall(frameHandler);
+  if (frame == lastTickFrame) return;
+  const int64_t thread = directCall(threadHandler);
+  if (thread <= 0 || !electThread(frame, thread)) return;
+  lastTickFrame = frame;
+  gameTid = GetCurrentThreadId();
+
+  if (rateWindows < 6) {
+    if (rateWindowStart == 0) rateWindowStart = now;
+    ++rateTicks;
+    if (now - rateWindowStart >= 10000) {
+      log("script ticks: %.1f per second over 10 s, in game script thread %lld", rateTicks / 10.0,
+          (long long)electedThread());
+      rateTicks = 0;
+      rateWindowStart = now;
+      ++rateWindows;
+    }
+  }
+  const bool perf = perfOn();
+  double t0 = 0, t1 = 0, t2 = 0;
+  if (perf) t0 = nowMs();
+  overlay::beginFrame();
+  keys::poll();
+  pipe::runRequests();
+  plugins::drainWatcherFaults();
+  events::dispatch();
+  if (perf) t1 = nowMs();
+  scripts::runPass();
+  if (plugins::takeReload()) plugins::reload();
+  if (perf) t2 = nowMs();
+  nativehooks::tick();
+  flow::tick();
+  scripts::setCurrent(scripts::hookContext());
+  spawn::tickMarkers();
+  scripts::setCurrent(nullptr);
+  overlay::drawNotifications();
+  input::update();
+  overlay::submitFrame();
+  plugins::updateTimes();
+  if (perf)
+    perfAccount(t0, t1, t2, nowMs());
+  else
+    perfIdle();
+  gameTid = 0;
+}
+
+void tickThunk(void*) { tick(); }
+
+void tickGuarded() {
+  const uint32_t code = callGuarded(tickThunk, nullptr);
+  if (code) {
+    log("tick faulted (0x%08X)", code);
+    scripts::setCurrent(nullptr);
+    gameTid = 0;
+  }
+}
+}  // namespace
+
+void setTickHandlers(void* frameCount, void* threadId, void* tramp) {
+  frameHandler = frameCount;
+  threadHandler = threadId;
+  trampoline = (NativeHandler)tramp;
+}
+
+void tickDetour(NativeCallContext* ctx) {
+  if ((int32_t)ctx->argCount >= 0) {
+    uint8_t idle = 0;
+    if (tickBusy.compare_exchange_strong(idle, 1)) {
+      ownCall = 1;
+      tickGuarded();
+      ownCall = 0;
+      tickBusy.store(0);
+    }
+  }
+  trampoline(ctx);
+}
+
+int32_t directCall(void* handler) {
+  uint64_t result[4] = {};
+  NativeCallContext ctx{nullptr, result, 0, 1};
+  ((NativeHandler)handler)(&ctx);
+  return (int32_t)result[0];
+}
+
+bool onGameThread() {
+  const DWORD tid = gameTid.load(std::memory_order_relaxed);
+  // The thread id from the TEB (ClientId.UniqueThread): what GetCurrentThreadId reads.
+  return tid != 0 && tid == (DWORD)__readgsqword(0x48);
+}
+
+DWORD gameThreadId() { return gameTid.load(std::memory_order_relaxed); }
+}  // namespace core

@@ -1,0 +1,194 @@
+// Data files: line reader and file writer.
+#include "core/files.h"
+
+#include <cstdio>
+#include <map>
+
+#include "core/clock.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/text.h"
+
+namespace util {
+
+namespace {
+
+struct Pending {
+  std::string text;
+  uint64_t generation = 0;
+};
+
+// Lock order: the write lock may be held while taking the queue lock, never
+// the other way round.
+SRWLOCK g_queueLock = SRWLOCK_INIT;
+SRWLOCK g_writeLock = SRWLOCK_INIT;
+std::map<std::wstring, Pending> g_pending;
+std::map<std::wstring, double> g_holds;
+uint64_t g_generation = 0;
+bool g_writerRunning = false;
+
+struct QueueLock {
+  QueueLock() { AcquireSRWLockExclusive(&g_queueLock); }
+  ~QueueLock() { ReleaseSRWLockExclusive(&g_queueLock); }
+};
+
+}  // namespace
+
+bool pendingText(const std::wstring& path, std::string* out) {
+  QueueLock lock;
+  auto it = g_pending.find(path);
+  if (it == g_pending.end()) return false;
+  if (out) *out = it->second.text;
+  return true;
+}
+
+bool writesHeld(const std::wstring& path) {
+  auto it = g_holds.find(path);
+  return it != g_holds.end() && now() < it->second;
+}
+
+bool writerRunning() {
+  QueueLock lock;
+  return g_writerRunning;
+}
+
+std::vector<std::string> readLines(const std::wstring& path) {
+  std::string text;
+  if (!pendingText(path, &text)) {
+    FILE* f = _wfopen(path.c_str(), L"rb");
+    if (!f) return {};
+    char chunk[4096];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
+    fclose(f);
+  }
+  return splitLines(text);
+}
+
+bool fileExists(const std::wstring& path) {
+  if (pendingText(path, nullptr)) return true;
+  DWORD attr = GetFileAttributesW(path.c_str());
+  return attr != INVALID_FILE_ATTRIBUTES && !(attr & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool writeFileAtomic(const std::wstring& path, const std::string& text) {
+  std::wstring tmp = path + L".tmp";
+  FILE* f = _wfopen(tmp.c_str(), L"wb");
+  if (!f) return false;
+  size_t written = text.empty() ? 0 : fwrite(text.data(), 1, text.size(), f);
+  bool closed = fclose(f) == 0;
+  if (written != text.size() || !closed) {
+    DeleteFileW(tmp.c_str());
+    return false;
+  }
+  return MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
+bool writeFileNow(const std::wstring& path, const std::string& text) {
+  {
+    QueueLock lock;
+    g_pending.erase(path);
+    if (writesHeld(path)) return true;
+  }
+  // The write lock also makes this wait for a writer-thread write in
+  // progress, so two writes never share one ".tmp" file.
+  AcquireSRWLockExclusive(&g_writeLock);
+  bool ok = writeFileAtomic(path, text);
+  ReleaseSRWLockExclusive(&g_writeLock);
+  return ok;
+}
+
+void flushWrite(const std::wstring& path, const std::string& text, uint64_t generation) {
+  AcquireSRWLockExclusive(&g_writeLock);
+  AcquireSRWLockExclusive(&g_queueLock);
+  auto it = g_pending.find(path);
+  if (it != g_pending.end() && it->second.generation == generation) {
+    ReleaseSRWLockExclusive(&g_queueLock);
+    if (!writeFileAtomic(path, text)) log("could not write %s", toUtf8(path).c_str());
+    AcquireSRWLockExclusive(&g_queueLock);
+    it = g_pending.find(path);
+    if (it != g_pending.end() && it->second.generation == generation) g_pending.erase(it);
+  }
+  ReleaseSRWLockExclusive(&g_queueLock);
+  ReleaseSRWLockExclusive(&g_writeLock);
+}
+
+DWORD WINAPI writerThread(LPVOID module) {
+  AcquireSRWLockExclusive(&g_queueLock);
+  while (!g_pending.empty()) {
+    auto first = g_pending.begin();
+    std::wstring path = first->first;
+    std::string text = first->second.text;
+    uint64_t generation = first->second.generation;
+    ReleaseSRWLockExclusive(&g_queueLock);
+    flushWrite(path, text, generation);
+    AcquireSRWLockExclusive(&g_queueLock);
+  }
+  g_writerRunning = false;
+  ReleaseSRWLockExclusive(&g_queueLock);
+  FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
+  return 0;
+}
+
+void writeFileAsync(const std::wstring& path, const std::string& text) {
+  AcquireSRWLockExclusive(&g_queueLock);
+  if (writesHeld(path)) {
+    ReleaseSRWLockExclusive(&g_queueLock);
+    return;
+  }
+  uint64_t generation = ++g_generation;
+  g_pending[path] = Pending{text, generation};
+  if (!g_writerRunning) {
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                            reinterpret_cast<LPCWSTR>(&writerThread), &module)) {
+      ReleaseSRWLockExclusive(&g_queueLock);
+      flushWrite(path, text, generation);
+      return;
+    }
+    HANDLE thread = CreateThread(nullptr, 65536, writerThread, module, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                 nullptr);
+    if (!thread) {
+      FreeLibrary(module);
+      ReleaseSRWLockExclusive(&g_queueLock);
+      flushWrite(path, text, generation);
+      return;
+    }
+    g_writerRunning = true;
+    CloseHandle(thread);
+  }
+  ReleaseSRWLockExclusive(&g_queueLock);
+}
+
+void holdWrites(const std::vector<std::wstring>& paths, double seconds) {
+  {
+    QueueLock lock;
+    double t = now();
+    for (const std::wstring& p : paths) {
+      g_holds[p] = t + seconds;
+      g_pending.erase(p);
+    }
+  }
+  AcquireSRWLockExclusive(&g_writeLock);
+  ReleaseSRWLockExclusive(&g_writeLock);
+}
+
+bool readIni(Ini& ini, const std::wstring& path) {
+  ini.pairs.clear();
+  if (!pendingText(path, nullptr)) {
+    DWORD attr = GetFileAttributesW(path.c_str());
+    if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  }
+  iniParseLines(ini, readLines(path));
+  return true;
+}
+
+bool writeIni(const Ini& ini, const std::wstring& path, const char* header) {
+  return writeFileNow(path, iniText(ini, header));
+}
+
+void writeIniAsync(const Ini& ini, const std::wstring& path, const char* header) {
+  writeFileAsync(path, iniText(ini, header));
+}
+
+}  // namespace util

@@ -1,0 +1,17 @@
+// Log lines, on-screen notices and the failure test that makes a warning.
+#pragma once
+
+#include "core/format.h"
+
+namespace util {
+
+// "[Lumicade] " plus the filled-in format (not translated), to Torvalen.log.
+void log(const char* fmt, ...) UTIL_PRINTF(1, 2);
+// Translated, logged and, unless in Clean Recording Mode, shown.
+void notify(const char* fmt, ...) UTIL_PRINTF(1, 2);
+// Translated and shown, not logged; nothing in Clean Recording Mode.
+void toast(const char* fmt, ...) UTIL_PRINTF(1, 2);
+
+bool isFailureText(const char* text);
+
+}  // namespace util

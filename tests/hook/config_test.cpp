@@ -1,0 +1,150 @@
+// Torvalen.ini's [keys], the hook keys and the log exports.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "harness.h"
+#include "keynames.h"
+#include "scripts.h"
+#include "torvalen.h"
+
+namespace {
+void writeIni(const std::string& text) {
+  FILE* f = _wfopen((harness::folder() + L"\\Torvalen.ini").c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
+// Reads the file from defaults; returns the two keys.
+std::pair<int, int> read(const std::string& text) {
+  // Back to the defaults first: an absent key keeps its value.
+  writeIni("[keys]\r\nconsole_key=`\r\nreload_key=Insert\r\n");
+  core::readConfig();
+  writeIni(text);
+  core::readConfig();
+  return {getHookKey(0), getHookKey(1)};
+}
+
+struct Config : ::testing::Test {
+  static void SetUpTestSuite() { harness::setUp(); }
+};
+
+int setResult = -1;
+int setIndex = 0;
+unsigned setCode = 0;
+void setKeyScript() { setResult = setHookKey(setIndex, setCode); }
+int setFromScript(int index, unsigned code) {
+  setIndex = index;
+  setCode = code;
+  setResult = -1;
+  scriptRegister((HMODULE)0x9000000, setKeyScript);
+  harness::runFrame();
+  return setResult;
+}
+}  // namespace
+
+TEST_F(Config, KeysFromTheFile) {
+  struct Case {
+    const char* ini;
+    int console, reload;
+    const char* line;  // expected log line, or null for none
+  } cases[] = {
+      {"[keys]\nconsole_key=F5\nreload_key=f5\n", 116, 0,
+       "Torvalen.ini: console_key and reload_key are both F5: the console keeps it, reload_key is none"},
+      {"[keys]\nconsole_key=0x7B\n", 123, 45, nullptr},
+      {"[keys]\nconsole_key=0x100\n", 192, 45, "Torvalen.ini: console_key = 0x100 is not a key Torvalen knows; keeping `"},
+      {"[keys]\nconsole_key=0x00\n", 192, 45, "is not a key Torvalen knows"},
+      {"[keys]\nconsole_key=0xC3\n", 192, 45, "Torvalen.ini: console_key = 0xC3 is not a key Torvalen knows; keeping `"},
+      {"[keys]\nreload_key=\n", 192, 0, nullptr},
+      {"[keys]\nreload_key=off\n", 192, 0, nullptr},
+      {"[keys]\nreload_key=0\n", 192, 0, nullptr},
+      {"[keys]\nreload_key=Num 3\n", 192, 99, nullptr},
+      {"[keys]\nreload_key=Num3\n", 192, 45, "Torvalen.ini: reload_key = Num3 is not a key Torvalen knows; keeping Insert"},
+      {"[KEYS]\nCONSOLE_KEY=home\n", 36, 45, nullptr},
+      {"[debug]\nperf_log=1\n", 192, 45, nullptr},
+      // Windows hides the first section behind a BOM, Wine does not: keys not checked.
+      {"\xEF\xBB\xBF[keys]\nconsole_key=F5\n", -1, -1,
+       "Torvalen.ini starts with a UTF-8 BOM, which hides its first section: save it without one"},
+  };
+  for (const Case& c : cases) {
+    uint64_t m = harness::mark();
+    auto keys = read(c.ini);
+    if (c.console >= 0) EXPECT_EQ(keys.first, c.console) << c.ini;
+    if (c.reload >= 0) EXPECT_EQ(keys.second, c.reload) << c.ini;
+    auto lines = harness::linesSince(m);
+    if (c.line) {
+      ASSERT_EQ(lines.size(), 1u) << c.ini;
+      EXPECT_NE(lines[0].find(c.line), std::string::npos) << lines[0];
+    } else {
+      EXPECT_TRUE(lines.empty()) << c.ini << (lines.empty() ? "" : lines[0]);
+    }
+  }
+}
+
+TEST_F(Config, SetHookKeyWritesTheFileAndRefusesBadCalls) {
+  read("[keys]\nconsole_key=`\nreload_key=Insert\n");
+  uint64_t m = harness::mark();
+  EXPECT_EQ(setFromScript(0, 48), 1);
+  EXPECT_EQ(getHookKey(0), 48);
+  wchar_t value[64];
+  GetPrivateProfileStringW(L"keys", L"console_key", L"", value, 64, (harness::folder() + L"\\Torvalen.ini").c_str());
+  EXPECT_STREQ(value, L"0x30");
+  core::readConfig();
+  EXPECT_EQ(getHookKey(0), 48);  // reads back as the digit key
+  EXPECT_EQ(harness::countLines(m, "console_key: ` -> 0x30 (Torvalen.ini)"), 1);
+
+  EXPECT_EQ(setFromScript(1, 48), 0);   // the console key's code
+  EXPECT_EQ(setFromScript(2, 45), 0);   // no such key
+  EXPECT_EQ(setFromScript(0, 1), 0);    // a mouse button
+  EXPECT_EQ(setFromScript(0, 200), 0);  // a pad code
+  EXPECT_EQ(setFromScript(1, 0), 1);    // none
+  EXPECT_EQ(getHookKey(1), 0);
+  EXPECT_EQ(setHookKey(0, 65), 0);  // not on the game thread
+  EXPECT_EQ(getHookKey(0), 48);
+  EXPECT_EQ(getHookKey(5), -1);
+  EXPECT_EQ(core::hookKeyName(5), "none");
+}
+
+TEST_F(Config, UnwritableFileStillChangesTheKeyForThisRun) {
+  read("[keys]\nconsole_key=`\n");
+  // A folder in the file's place cannot be written (a read-only file can, by root under Wine).
+  std::wstring path = harness::folder() + L"\\Torvalen.ini";
+  DeleteFileW(path.c_str());
+  ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr));
+  uint64_t m = harness::mark();
+  EXPECT_EQ(setFromScript(0, 116), 1);
+  RemoveDirectoryW(path.c_str());
+  EXPECT_EQ(getHookKey(0), 116);
+  EXPECT_EQ(harness::countLines(m, "console_key: ` -> F5 (Torvalen.ini couldn't be written: for this game run only)"), 1);
+}
+
+TEST_F(Config, LogPathAndPerfExports) {
+  int full = getLogPath(nullptr, 0);
+  std::string expect = core::toUtf8(harness::folder() + L"\\Torvalen.log");
+  EXPECT_EQ(full, (int)expect.size());
+  char small[10];
+  EXPECT_EQ(getLogPath(small, sizeof small), full);
+  EXPECT_EQ(std::string(small), expect.substr(0, 9));
+
+  uint64_t m = harness::mark();
+  setPerfLog(1);
+  setPerfLog(1);
+  setPerfLog(0);
+  setPerfLog(0);
+  auto lines = harness::linesSince(m);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "perf: on (a plugin asked): the game thread's share and the overlay's repaints, every 10 s");
+  EXPECT_EQ(lines[1], "perf: off (a plugin asked)");
+}
+
+TEST_F(Config, NativeOnceLinesAndHookBuild) {
+  uint64_t m = harness::mark();
+  for (int i = 0; i < 3; ++i) core::logNativeOnce(0xABCDull, "some reason");
+  EXPECT_EQ(harness::countLines(m, "native 0x000000000000ABCD: some reason"), 1);
+  char b[7];
+  EXPECT_EQ(getHookBuild(b, sizeof b), 18);
+  EXPECT_STREQ(b, "0.13.0");
+  EXPECT_EQ(getHookVersion(), 3328);
+}

@@ -1,0 +1,135 @@
+#include "e2e.h"
+
+#include <cstdio>
+
+namespace e2e {
+namespace {
+std::wstring winPath(const char* unixPath) {
+  std::wstring p = L"Z:";
+  for (const char* c = unixPath; *c; ++c) p += *c == '/' ? L'\\' : (wchar_t)*c;
+  return p;
+}
+std::wstring narrow2wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+}  // namespace
+
+std::wstring testgameFile(const char* name) { return winPath(TG_DIR) + L"\\" + narrow2wide(name); }
+std::wstring pluginFile(const char* name) { return winPath(PLUGIN_DIR) + L"\\" + narrow2wide(name) + L".asi"; }
+std::wstring hookFile(bool seam) { return winPath(seam ? SEAM_DLL : HOOK_DLL); }
+
+void copyFile(const std::wstring& from, const std::wstring& to) {
+  if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
+    fwprintf(stderr, L"e2e: cannot copy %ls to %ls (%lu)\n", from.c_str(), to.c_str(), GetLastError());
+}
+
+Game makeGame(const std::string& name, const std::vector<std::string>& plugins, bool seam) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  Game g{std::wstring(temp) + L"tvgame-" + narrow2wide(name) + L"-" + std::to_wstring(GetCurrentProcessId())};
+  CreateDirectoryW(g.dir.c_str(), nullptr);
+  CreateDirectoryW(g.mods().c_str(), nullptr);
+  // Leftovers of an earlier run.
+  for (const wchar_t* f : {L"\\Torvalen.log", L"\\Torvalen.asi.log", L"\\Torvalen.ini"})
+    DeleteFileW((g.mods() + f).c_str());
+  DeleteFileW((g.dir + L"\\testgame-state.txt").c_str());
+  for (const char* f : {"testgame.exe", "testgame-unknown.exe", "testgame-pdb.exe", "larp.exe", "larp-stub.exe",
+                        "larp-image-game.exe", "BEClient_x64.dll"})
+    copyFile(testgameFile(f), g.dir + L"\\" + narrow2wide(f));
+  copyFile(hookFile(seam), g.mods() + L"\\Torvalen.dll");
+  for (const std::string& p : plugins) copyFile(pluginFile(p.c_str()), g.mods() + L"\\" + narrow2wide(p) + L".asi");
+  return g;
+}
+
+Run run(const Game& g, const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, const std::wstring& env,
+        const char* stopAt, const std::wstring& log) {
+  std::wstring cmd = L"\"" + g.dir + L"\\" + exe + L"\" " + args;
+  STARTUPINFOW si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  std::vector<wchar_t> envBlock;
+  if (!env.empty()) {
+    // The parent's environment with the given NAME=value lines (separated by '\n') in front.
+    size_t start = 0;
+    while (start < env.size()) {
+      size_t end = env.find(L'\n', start);
+      if (end == std::wstring::npos) end = env.size();
+      envBlock.insert(envBlock.end(), env.begin() + start, env.begin() + end);
+      envBlock.push_back(0);
+      start = end + 1;
+    }
+    wchar_t* parent = GetEnvironmentStringsW();
+    for (wchar_t* p = parent; *p; p += wcslen(p) + 1) envBlock.insert(envBlock.end(), p, p + wcslen(p) + 1);
+    FreeEnvironmentStringsW(parent);
+    envBlock.push_back(0);
+  }
+  Run r;
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, env.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                      env.empty() ? nullptr : envBlock.data(), g.dir.c_str(), &si, &pi)) {
+    r.exitCode = 0xDEAD;
+    return r;
+  }
+  DWORD waited = 0;
+  for (;;) {
+    if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;
+    waited += 50;
+    if (stopAt && find(lines(log.empty() ? g.mods() + L"\\Torvalen.log" : log), stopAt) >= 0) {
+      Sleep(200);
+      TerminateProcess(pi.hProcess, 0);
+      WaitForSingleObject(pi.hProcess, 5000);
+      break;
+    }
+    if (waited >= timeoutMs) {
+      r.timedOut = true;
+      TerminateProcess(pi.hProcess, 1);
+      WaitForSingleObject(pi.hProcess, 5000);
+      break;
+    }
+  }
+  GetExitCodeProcess(pi.hProcess, &r.exitCode);
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  return r;
+}
+
+std::vector<std::string> lines(const std::wstring& path, bool stamped) {
+  std::vector<std::string> out;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return out;
+  std::string text;
+  char buf[8192];
+  DWORD n;
+  while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n) text.append(buf, n);
+  CloseHandle(h);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string l = text.substr(start, end - start);
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (stamped && l.size() >= 15 && l[0] == '[') l = l.substr(15);
+    out.push_back(l);
+    start = end + 1;
+  }
+  return out;
+}
+
+std::vector<std::string> hookLog(const Game& g) { return lines(g.mods() + L"\\Torvalen.log"); }
+std::vector<std::string> dump(const Game& g) { return lines(g.dir + L"\\testgame-state.txt", false); }
+
+int find(const std::vector<std::string>& ls, const std::string& text, int from) {
+  for (int i = from < 0 ? 0 : from; i < (int)ls.size(); ++i)
+    if (ls[i].find(text) != std::string::npos) return i;
+  return -1;
+}
+
+int count(const std::vector<std::string>& ls, const std::string& text) {
+  int n = 0;
+  for (const std::string& l : ls) n += l.find(text) != std::string::npos;
+  return n;
+}
+
+std::string joined(const std::vector<std::string>& ls) {
+  std::string s;
+  for (const std::string& l : ls) s += l + "\n";
+  return s;
+}
+}  // namespace e2e

@@ -1,0 +1,40 @@
+// End-to-end runs: a game folder laid out as a player installs it, the
+// stand-in game started in it under Wine, its logs and state dump read back.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace e2e {
+struct Game {
+  std::wstring dir;  // the game folder; the hook is in dir\mods
+  std::wstring mods() const { return dir + L"\\mods"; }
+};
+
+// A fresh game folder: the stand-in's files, mods\Torvalen.dll (the test
+// variant with the short image poll when seam) and the named test plugins.
+Game makeGame(const std::string& name, const std::vector<std::string>& plugins, bool seam = false);
+void copyFile(const std::wstring& from, const std::wstring& to);
+std::wstring testgameFile(const char* name);
+std::wstring pluginFile(const char* name);
+std::wstring hookFile(bool seam = false);
+
+struct Run {
+  DWORD exitCode = 0;
+  bool timedOut = false;
+};
+// Starts exe (in the game folder) with args and waits; with stopAt, ends the
+// process once log holds a line containing it.
+Run run(const Game& g, const std::wstring& exe, const std::wstring& args, DWORD timeoutMs = 60000,
+        const std::wstring& env = L"", const char* stopAt = nullptr, const std::wstring& log = L"");
+
+// The file's lines; log lines lose their time stamp.
+std::vector<std::string> lines(const std::wstring& path, bool stamped = true);
+std::vector<std::string> hookLog(const Game& g);
+std::vector<std::string> dump(const Game& g);
+// Index of the first line containing text at or after from, or -1.
+int find(const std::vector<std::string>& lines, const std::string& text, int from = 0);
+int count(const std::vector<std::string>& lines, const std::string& text);
+std::string joined(const std::vector<std::string>& lines);
+}  // namespace e2e

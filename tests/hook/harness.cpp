@@ -1,0 +1,66 @@
+#include "harness.h"
+
+#include "election.h"
+
+namespace harness {
+int64_t frame = 1000;
+int64_t thread = 1;
+int trampolineCalls = 0;
+namespace {
+std::wstring dir;
+bool ready = false;
+}  // namespace
+
+void frameCount(NativeCallContext* c) { c->results[0] = (uint64_t)frame; }
+void threadId(NativeCallContext* c) { c->results[0] = (uint64_t)thread; }
+void trampoline(NativeCallContext*) { ++trampolineCalls; }
+
+void setUp() {
+  if (ready) return;
+  ready = true;
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  dir = std::wstring(temp) + L"torvalen-test-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(dir.c_str(), nullptr);
+  core::adopt(GetModuleHandleW(nullptr), dir);
+  core::setTickHandlers((void*)&frameCount, (void*)&threadId, (void*)&trampoline);
+  elect();
+}
+
+void runFrame(int64_t fromThread, int calls) {
+  thread = fromThread;
+  uint64_t args[1] = {};
+  uint64_t res[4] = {};
+  for (int i = 0; i < calls; ++i) {
+    NativeCallContext ctx{args, res, 0, 4};
+    core::tickDetour(&ctx);
+  }
+  ++frame;
+}
+
+void elect() {
+  while (core::electedThread() != 1) runFrame(1);
+  runFrame(1);
+}
+
+const std::wstring& folder() { return dir; }
+
+uint64_t mark() {
+  std::vector<logtext::Line> none;
+  return core::logSince(~0ull, none);
+}
+
+std::vector<std::string> linesSince(uint64_t m) {
+  std::vector<logtext::Line> got;
+  core::logSince(m, got);
+  std::vector<std::string> out;
+  for (auto& l : got) out.push_back(l.text);
+  return out;
+}
+
+int countLines(uint64_t m, const std::string& text) {
+  int n = 0;
+  for (const std::string& l : linesSince(m)) n += l.find(text) != std::string::npos;
+  return n;
+}
+}  // namespace harness

@@ -1,0 +1,33 @@
+// Drives the hook's tick in-process: fake frame-count and thread-id handlers
+// and a trampoline, one detour call per game script thread and frame.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "core.h"
+#include "log.h"
+#include "natives.h"
+
+namespace harness {
+extern int64_t frame;
+extern int64_t thread;
+extern int trampolineCalls;
+
+void frameCount(NativeCallContext* c);
+void threadId(NativeCallContext* c);
+void trampoline(NativeCallContext* c);
+
+// Adopts a hook folder (a fresh temporary one) and installs the handlers.
+void setUp();
+// Runs one game frame: the detour called from the thread (calls times).
+void runFrame(int64_t fromThread = 1, int calls = 1);
+// Frames until thread 1 is elected.
+void elect();
+const std::wstring& folder();
+// Kept log lines written after mark; mark() gives the current counter.
+uint64_t mark();
+std::vector<std::string> linesSince(uint64_t mark);
+int countLines(uint64_t mark, const std::string& text);
+}  // namespace harness

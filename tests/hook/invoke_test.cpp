@@ -1,0 +1,199 @@
+// Native calls from scripts through the real tick, fibers and guard.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
+
+#include "harness.h"
+#include "scripts.h"
+#include "torvalen.h"
+
+namespace {
+constexpr uint64_t kEcho = 0xEC40, kContext = 0xC07E, kFault = 0xFA11, kFaultIf = 0xFA12, kUnbound = 0xDEAD,
+                   kOther = 0x07E4;
+const HMODULE kPlugin = (HMODULE)0x5000000;
+int faultCalls = 0;
+
+void echo(NativeCallContext* c) {
+  for (uint32_t i = 0; i < c->argCount && i < 16; ++i) c->results[i] = c->args[i];
+}
+void context(NativeCallContext* c) {
+  c->results[0] = c->argCount;
+  c->results[1] = c->four;
+  c->results[2] = c->args[c->argCount - 1];
+}
+void faulting(NativeCallContext* c) {
+  ++faultCalls;
+  c->results[0] = 77;
+  *(volatile int*)nullptr = 1;
+}
+void faultIf(NativeCallContext* c) {
+  ++faultCalls;
+  if (c->args[0]) *(volatile int*)nullptr = 1;
+  c->results[0] = 1;
+}
+void other(NativeCallContext* c) { c->results[0] = 0x0BE; }
+
+// Runs body inside a registered script for one frame.
+std::function<void()> body;
+void scriptOnce() {
+  body();
+  body = nullptr;
+}
+void inScript(std::function<void()> fn) {
+  body = std::move(fn);
+  scriptRegister(kPlugin, scriptOnce);
+  harness::runFrame();
+  harness::runFrame();
+  ASSERT_FALSE(body) << "the script did not run";
+}
+
+uint64_t* call(uint64_t id, std::initializer_list<uint64_t> args) {
+  nativeInit(id);
+  for (uint64_t a : args) nativePush64(a);
+  return nativeCall();
+}
+
+struct Invoke : ::testing::Test {
+  static void SetUpTestSuite() {
+    harness::setUp();
+    natives::setHandler(kEcho, (void*)&echo);
+    natives::setHandler(kContext, (void*)&context);
+    natives::setHandler(kFault, (void*)&faulting);
+    natives::setHandler(kFaultIf, (void*)&faultIf);
+    natives::setHandler(kOther, (void*)&other);
+  }
+};
+}  // namespace
+
+TEST_F(Invoke, PushedWordsReachTheHandlerExactly) {
+  inScript([] {
+    uint64_t* r = call(kEcho, {0x1122334455667788ull, 0, 0x3F800000ull, ~0ull});
+    EXPECT_EQ(r[0], 0x1122334455667788ull);
+    EXPECT_EQ(r[1], 0u);
+    EXPECT_EQ(r[2], 0x3F800000ull);
+    EXPECT_EQ(r[3], ~0ull);
+    EXPECT_EQ(r[4], 0u);
+  });
+}
+
+TEST_F(Invoke, FortyPushesDeliverTheFirst32) {
+  inScript([] {
+    nativeInit(kContext);
+    for (uint64_t i = 1; i <= 40; ++i) nativePush64(i);
+    uint64_t* r = nativeCall();
+    EXPECT_EQ(r[0], 32u);
+    EXPECT_EQ(r[1], 4u);
+    EXPECT_EQ(r[2], 32u);  // the last delivered word
+  });
+}
+
+TEST_F(Invoke, ResultBufferHoldsTheLatestCall) {
+  inScript([] {
+    uint64_t* first = call(kEcho, {5});
+    uint64_t* second = call(kOther, {});
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(first[0], 0x0BEu);
+    // Repeating without nativeInit calls again with the same arguments.
+    call(kEcho, {9, 8});
+    uint64_t* again = nativeCall();
+    EXPECT_EQ(again[0], 9u);
+    EXPECT_EQ(again[1], 8u);
+  });
+}
+
+TEST_F(Invoke, ThreeFaultsInARowBarTheNativeButNotCallUnbarred) {
+  uint64_t m = harness::mark();
+  faultCalls = 0;
+  inScript([] {
+    for (int i = 0; i < 3; ++i) {
+      uint64_t* r = call(kFault, {});
+      EXPECT_EQ(r[0], 0u);
+      EXPECT_EQ(natives::lastFault(), 0xC0000005u);
+    }
+    EXPECT_EQ(faultCalls, 3);
+    call(kFault, {});
+    EXPECT_EQ(faultCalls, 3);  // barred: not called
+    EXPECT_EQ(natives::lastFault(), 0u);
+    natives::callUnbarred();
+    EXPECT_EQ(faultCalls, 4);
+    EXPECT_EQ(natives::lastFault(), 0xC0000005u);
+    call(kFault, {});
+    EXPECT_EQ(faultCalls, 4);  // still barred
+  });
+  EXPECT_EQ(harness::countLines(m, "native 0x000000000000FA11: faulted (0xC0000005)"), 1);
+  EXPECT_EQ(harness::countLines(m, "native 0x000000000000FA11: faulted 3 calls in a row: not called again this session"),
+            1);
+}
+
+TEST_F(Invoke, ASuccessResetsTheFaultCount) {
+  uint64_t m = harness::mark();
+  faultCalls = 0;
+  inScript([] {
+    call(kFaultIf, {1});
+    EXPECT_EQ(call(kFaultIf, {0})[0], 1u);
+    call(kFaultIf, {1});
+    call(kFaultIf, {1});
+    EXPECT_EQ(call(kFaultIf, {0})[0], 1u);  // not barred
+  });
+  EXPECT_EQ(faultCalls, 5);
+  EXPECT_EQ(harness::countLines(m, "in a row"), 0);
+}
+
+TEST_F(Invoke, UnboundIdIsRefusedWithOneLine) {
+  uint64_t m = harness::mark();
+  inScript([] {
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(call(kUnbound, {1})[0], 0u);
+  });
+  EXPECT_EQ(harness::countLines(m, "native 0x000000000000DEAD: not in this game build"), 1);
+}
+
+TEST_F(Invoke, NoScriptContextIsRefused) {
+  uint64_t m = harness::mark();
+  inScript([] {
+    scripts::Context* mine = scripts::current();
+    scripts::setCurrent(nullptr);
+    EXPECT_EQ(call(kOther, {})[0], 0u);
+    EXPECT_EQ(call(kOther, {})[0], 0u);
+    scripts::setCurrent(mine);
+    EXPECT_EQ(call(kOther, {})[0], 0x0BEu);
+  });
+  EXPECT_EQ(harness::countLines(m, "native 0x00000000000007E4: called outside a script fiber: refused"), 1);
+}
+
+TEST_F(Invoke, OtherThreadsGetTheirOwnZeroedBuffer) {
+  uint64_t m = harness::mark();
+  inScript([] {
+    uint64_t* mine = call(kEcho, {42});
+    uint64_t* theirs[2] = {};
+    uint64_t seen[2] = {1, 1};
+    for (int i = 0; i < 2; ++i) {
+      std::thread t([&, i] {
+        nativeInit(kEcho);  // ignored: not the game thread
+        nativePush64(7);
+        theirs[i] = nativeCall();
+        seen[i] = theirs[i][0];
+      });
+      t.join();
+    }
+    EXPECT_NE(theirs[0], mine);
+    EXPECT_EQ(seen[0], 0u);
+    EXPECT_EQ(seen[1], 0u);
+    EXPECT_EQ(mine[0], 42u);  // the game thread's buffer is untouched
+    EXPECT_EQ(nativeCall()[0], 42u);  // and its call frame too
+  });
+  EXPECT_LE(harness::countLines(m, "a native was called off the script thread (a nativeWatch watcher?): refused"), 1);
+  // Outside the tick this thread is off the script thread as well.
+  EXPECT_EQ(call(kEcho, {3})[0], 0u);
+  EXPECT_EQ(harness::countLines(0, "a native was called off the script thread"), 1);
+}
+
+TEST_F(Invoke, RecentCallsNamePluginAndNative) {
+  inScript([] { call(kOther, {}); });
+  uint32_t counter = 0;
+  const natives::RecentCall* ring = natives::recentCalls(&counter);
+  ASSERT_GT(counter, 0u);
+  const natives::RecentCall& last = ring[(counter - 1) % 16];
+  EXPECT_EQ(last.id, kOther);
+  EXPECT_EQ(last.module, (void*)kPlugin);
+}

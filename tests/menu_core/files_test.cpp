@@ -1,0 +1,396 @@
+// Data folder, line reader, file writer and locale loading, under Wine.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <regex>
+
+#include "core/clock.h"
+#include "core/files.h"
+#include "core/folders.h"
+#include "core/i18n.h"
+#include "core/ini.h"
+#include "core/text.h"
+#include "hook_double.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring exeDir() {
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  return util::folderOf(std::wstring(buf, n));
+}
+
+std::string readFile(const std::wstring& path) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return "<missing>";
+  std::string out;
+  char buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+void writeRaw(const std::wstring& path, const std::string& text) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
+bool exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+void waitWriterIdle() {
+  for (int i = 0; i < 20000 && util::writerRunning(); ++i) Sleep(1);
+  ASSERT_FALSE(util::writerRunning());
+}
+
+bool waitFor(const std::wstring& path, int ms) {
+  for (int i = 0; i < ms; ++i) {
+    if (exists(path)) return true;
+    Sleep(1);
+  }
+  return false;
+}
+
+// Work folder of the writer tests, inside the data folder.
+std::wstring work() {
+  std::wstring dir = util::dataFolder() + L"work\\";
+  CreateDirectoryW(dir.c_str(), nullptr);
+  return dir;
+}
+
+class Env : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    // An older release's folder beside the program, and no data folder yet.
+    std::error_code ec;
+    fs::remove_all(fs::path(exeDir() + L"Lumicade"), ec);
+    fs::remove_all(fs::path(exeDir() + L"Yorvex"), ec);
+    fs::create_directories(fs::path(exeDir() + L"Yorvex"));
+    writeRaw(exeDir() + L"Yorvex\\old.txt", "kept");
+  }
+  void TearDown() override {
+    waitWriterIdle();
+    std::error_code ec;
+    fs::remove_all(fs::path(util::dataFolder() + L"work"), ec);  // some files are large
+  }
+};
+::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new Env);
+
+}  // namespace
+
+TEST(DataFolder, MovesTheOldFolderOnce) {
+  EXPECT_EQ(util::dataFolder(), exeDir() + L"Lumicade\\");
+  EXPECT_EQ(readFile(exeDir() + L"Lumicade\\old.txt"), "kept");
+  EXPECT_FALSE(exists(exeDir() + L"Yorvex"));
+  EXPECT_EQ(util::moduleFolder(), exeDir());
+}
+
+TEST(DataFolder, BothFoldersPresentMovesNothing) {
+  std::wstring child = exeDir() + L"child\\";
+  std::error_code ec;
+  fs::remove_all(fs::path(child + L"Lumicade"), ec);
+  fs::remove_all(fs::path(child + L"Yorvex"), ec);
+  fs::create_directories(fs::path(child + L"Lumicade"));
+  fs::create_directories(fs::path(child + L"Yorvex"));
+  writeRaw(child + L"Yorvex\\old.txt", "old");
+  std::wstring cmd = L"\"" + child + L"menu_core_child.exe\" datafolder";
+  STARTUPINFOW si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  WaitForSingleObject(pi.hProcess, 30000);
+  DWORD code = 1;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(code, 0u);
+  EXPECT_EQ(readFile(child + L"Yorvex\\old.txt"), "old");
+  EXPECT_FALSE(exists(child + L"Lumicade\\old.txt"));
+}
+
+TEST(DataFolder, FolderOfFileNames) {
+  EXPECT_EQ(util::folderOf(L"C:/games/mods/Lumicade.asi"), L"C:/games/mods/");
+  EXPECT_EQ(util::folderOf(L"C:\\games/mods\\Lumicade.asi"), L"C:\\games/mods\\");
+  EXPECT_EQ(util::folderOf(L"Lumicade.asi"), L"");
+}
+
+TEST(Misc, SessionIdAndClock) {
+  std::string id = util::sessionId();
+  EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{16}-[0-9]+"))) << id;
+  EXPECT_EQ(id.substr(17), std::to_string(GetCurrentProcessId()));
+  EXPECT_EQ(util::sessionId(), id);
+  double t = util::now();
+  for (int i = 0; i < 1000; ++i) {
+    double u = util::now();
+    ASSERT_GE(u, t);
+    t = u;
+  }
+  EXPECT_EQ(util::toUtf8(L"\u00e4\u4e2d"), "\xC3\xA4\xE4\xB8\xAD");
+  EXPECT_EQ(util::toWide("\xC3\xA4\xE4\xB8\xAD"), L"\u00e4\u4e2d");
+  EXPECT_EQ(util::toWide(""), L"");
+}
+
+TEST(Files, ReadLinesAndReadIni) {
+  std::wstring p = work() + L"read.ini";
+  writeRaw(p, "\xEF\xBB\xBF# h\r\nk = v\r\n\r\nx=1");
+  EXPECT_EQ(util::readLines(p), (std::vector<std::string>{"# h", "k = v", "", "x=1"}));
+  util::Ini ini;
+  ASSERT_TRUE(util::readIni(ini, p));
+  EXPECT_EQ(ini.pairs, (std::vector<std::pair<std::string, std::string>>{{"k", "v"}, {"x", "1"}}));
+  EXPECT_FALSE(util::readIni(ini, work() + L"missing.ini"));
+  EXPECT_TRUE(ini.pairs.empty());
+  EXPECT_FALSE(util::readIni(ini, util::dataFolder() + L"work"));  // a folder
+  EXPECT_FALSE(util::fileExists(util::dataFolder() + L"work"));
+  EXPECT_TRUE(util::readLines(work() + L"missing.ini").empty());
+  writeRaw(p, "");
+  EXPECT_TRUE(util::readIni(ini, p));
+  EXPECT_TRUE(ini.pairs.empty());
+}
+
+TEST(Files, WriteNowGoesThroughTmpAndMove) {
+  std::wstring p = work() + L"now.ini";
+  util::Ini ini;
+  util::iniSet(ini, "a", "1");
+  ASSERT_TRUE(util::writeIni(ini, p, "# now.ini: key=value\n"));
+  EXPECT_EQ(readFile(p), "# now.ini: key=value\na=1\n");
+  EXPECT_FALSE(exists(p + L".tmp"));
+  util::iniSet(ini, "a", "2");
+  ASSERT_TRUE(util::writeIni(ini, p, nullptr));
+  EXPECT_EQ(readFile(p), "a=2\n");
+
+  // The temporary name taken by a folder: nothing written, old text kept.
+  fs::create_directories(fs::path(p + L".tmp"));
+  EXPECT_FALSE(util::writeFileNow(p, "x"));
+  EXPECT_EQ(readFile(p), "a=2\n");
+  fs::remove(fs::path(p + L".tmp"));
+}
+
+TEST(Writer, QueuedTextIsReadBackAndOnlyTheNewestLands) {
+  std::wstring big = work() + L"a_big.ini", p = work() + L"b.ini";
+  util::writeFileAsync(big, std::string(32 << 20, 'z'));
+  waitFor(big + L".tmp", 5000);  // the writer is busy with the big file
+  util::writeFileAsync(p, "k=first\n");
+  util::writeFileAsync(p, "k=second\n");
+  std::string pending;
+  ASSERT_TRUE(util::pendingText(p, &pending));
+  EXPECT_EQ(pending, "k=second\n");
+  EXPECT_TRUE(util::fileExists(p));
+  util::Ini ini;
+  ASSERT_TRUE(util::readIni(ini, p));
+  EXPECT_EQ(util::iniGet(ini, "k", ""), "second");
+  waitWriterIdle();
+  EXPECT_EQ(readFile(p), "k=second\n");
+  EXPECT_EQ(readFile(big).size(), size_t(32) << 20);
+  EXPECT_FALSE(util::pendingText(p, nullptr));
+  EXPECT_FALSE(exists(p + L".tmp"));
+  EXPECT_FALSE(exists(big + L".tmp"));
+}
+
+TEST(Writer, DirectWriteWaitsForTheWriterWriteOfThePath) {
+  std::wstring p = work() + L"c.ini";
+  std::string a(32 << 20, 'A'), b = "B-text\n";
+  hookdouble::reset();
+  util::writeFileAsync(p, a);
+  bool midWrite = waitFor(p + L".tmp", 5000);
+  ASSERT_TRUE(util::writeFileNow(p, b));
+  EXPECT_EQ(readFile(p), b) << "mid-write: " << midWrite;
+  waitWriterIdle();
+  EXPECT_EQ(readFile(p), b);
+  EXPECT_FALSE(exists(p + L".tmp"));
+  // Neither write lost its temporary file to the other.
+  EXPECT_TRUE(hookdouble::logLines().empty());
+}
+
+TEST(Writer, QueuedThenWrittenAtOnce) {
+  std::wstring p = work() + L"d.ini";
+  util::writeFileAsync(p, "first\n");
+  ASSERT_TRUE(util::writeFileNow(p, "second\n"));
+  EXPECT_FALSE(util::pendingText(p, nullptr));
+  waitWriterIdle();
+  EXPECT_EQ(readFile(p), "second\n");
+}
+
+TEST(Writer, HeldWritesAreSkipped) {
+  std::wstring e = work() + L"held.ini", f = work() + L"short.ini", g = work() + L"queued.ini";
+  util::holdWrites({e}, 120);
+  util::Ini ini;
+  util::iniSet(ini, "a", "1");
+  EXPECT_TRUE(util::writeIni(ini, e, "# h\n"));
+  util::writeIniAsync(ini, e, "# h\n");
+  EXPECT_FALSE(util::pendingText(e, nullptr));
+  waitWriterIdle();
+  EXPECT_FALSE(exists(e));
+
+  util::holdWrites({f}, 0.2);
+  EXPECT_TRUE(util::writeFileNow(f, "x"));
+  EXPECT_FALSE(exists(f));
+  Sleep(300);
+  EXPECT_TRUE(util::writeFileNow(f, "y"));
+  EXPECT_EQ(readFile(f), "y");
+
+  // Holding removes a queued text.
+  util::writeFileAsync(work() + L"a_big2.ini", std::string(16 << 20, 'q'));
+  util::writeFileAsync(g, "queued");
+  util::holdWrites({g}, 120);
+  EXPECT_FALSE(util::pendingText(g, nullptr));
+  waitWriterIdle();
+  EXPECT_FALSE(exists(g));
+}
+
+TEST(Writer, FailedMoveKeepsTheTargetAndLogs) {
+  std::wstring p = work() + L"readonly.ini";
+  writeRaw(p, "old");
+  ASSERT_TRUE(SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_READONLY));
+  // Held open without delete sharing as well: Wine lets a move replace a
+  // read-only file.
+  HANDLE held = CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(util::writeFileNow(p, "new"));
+  EXPECT_EQ(readFile(p), "old");
+  EXPECT_TRUE(exists(p + L".tmp"));
+  hookdouble::reset();
+  util::writeFileAsync(p, "newer");
+  waitWriterIdle();
+  EXPECT_EQ(readFile(p), "old");
+  std::vector<std::string> log = hookdouble::logLines();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0], "[Lumicade] could not write " + util::toUtf8(p));
+  EXPECT_FALSE(util::pendingText(p, nullptr));  // dropped, not retried
+  CloseHandle(held);
+  SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(Writer, QueuedWriteLandsAfterThePluginIsFreed) {
+  std::wstring dll = exeDir() + L"menu_core_probe.dll";
+  std::wstring p = work() + L"unload.ini";
+  std::string text(8 << 20, 'u');
+  text += "\nend\n";
+  HMODULE mod = LoadLibraryW(dll.c_str());
+  ASSERT_NE(mod, nullptr);
+  auto queue = reinterpret_cast<void (*)(const wchar_t*, const char*, size_t)>(
+      reinterpret_cast<void*>(GetProcAddress(mod, "probeQueue")));
+  ASSERT_NE(queue, nullptr);
+  queue(p.c_str(), text.data(), text.size());
+  FreeLibrary(mod);
+  std::string got;
+  for (int i = 0; i < 10000; ++i) {
+    got = readFile(p);
+    if (got == text) break;
+    Sleep(1);
+  }
+  EXPECT_EQ(got.size(), text.size());
+  EXPECT_TRUE(got == text);
+  // The writer's reference was the last one: the library goes away.
+  bool gone = false;
+  for (int i = 0; i < 5000 && !gone; ++i) {
+    gone = GetModuleHandleW(L"menu_core_probe.dll") == nullptr;
+    if (!gone) Sleep(1);
+  }
+  EXPECT_TRUE(gone);
+}
+
+TEST(Writer, KilledWriterNeverTearsTheFile) {
+  std::wstring p = work() + L"settings.ini";
+  std::string a(1 << 20, 'A'), b(1 << 20, 'B');
+  a += "\nEND-A\n";
+  b += "\nEND-B\n";
+  ASSERT_TRUE(util::writeFileNow(p, a));
+  std::wstring cmd = L"\"" + exeDir() + L"child\\menu_core_child.exe\" writeloop \"" + p + L"\"";
+  std::mt19937 rng(7);
+  for (int round = 0; round < 8; ++round) {
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    std::wstring line = cmd;
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    Sleep(100 + rng() % 300);
+    TerminateProcess(pi.hProcess, 9);
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::string got = readFile(p);
+    ASSERT_TRUE(got == a || got == b) << "round " << round << ": " << got.size() << " bytes";
+  }
+}
+
+namespace {
+std::wstring locales() { return util::dataFolder() + L"locales\\"; }
+
+std::string line(const std::string& english, const std::string& text) {
+  return i18n::textKey(english) + "=" + text + "\n";
+}
+}  // namespace
+
+TEST(Locales, LoadChecksFormatsAndLogs) {
+  fs::create_directories(fs::path(locales()));
+  const char* forms[] = {"%s", "% d", "%*d", "%S", "%ls", "%p", "%n"};
+  std::string ref = "# en-US\n", fr = "# fr-FR\n";
+  ref += line("Hello", "Hello") + line("Saved %d items", "Saved %d items");
+  fr += line("Hello", " Bonjour ") + line("Saved %d items", "%d enregistrés");
+  for (int i = 0; i < 7; ++i) {
+    std::string english = "Form " + std::to_string(i) + " %d";
+    ref += line(english, english);
+    fr += line(english, std::string("Forme ") + forms[i]);
+  }
+  writeRaw(locales() + L"en-US.ini", ref);
+  writeRaw(locales() + L"fr-FR.ini", fr);
+  hookdouble::reset();
+  ASSERT_TRUE(i18n::loadLanguage("fr-FR"));
+  EXPECT_EQ(i18n::language(), "fr-FR");
+  EXPECT_EQ(i18n::tr("Hello"), " Bonjour ");
+  EXPECT_EQ(i18n::tr("Saved %d items"), "%d enregistrés");
+  for (int i = 0; i < 7; ++i) {
+    std::string english = "Form " + std::to_string(i) + " %d";
+    EXPECT_EQ(i18n::tr(english), english);
+  }
+  std::vector<std::string> log = hookdouble::logLines();
+  ASSERT_EQ(log.size(), 6u);
+  EXPECT_EQ(log[0].rfind("[Lumicade] i18n: fr-FR text.", 0), 0u) << log[0];
+  EXPECT_NE(log[0].find(": its format doesn't match the English; English is shown"), std::string::npos);
+  EXPECT_EQ(log[5], "[Lumicade] i18n: fr-FR loaded, 2 entries (7 dropped for a format mismatch)");
+
+  // Without the reference every translation with a conversion is refused.
+  fs::remove(fs::path(locales() + L"en-US.ini"));
+  ASSERT_TRUE(i18n::loadLanguage("fr-FR"));
+  EXPECT_EQ(i18n::tr("Saved %d items"), "Saved %d items");
+  EXPECT_EQ(i18n::tr("Hello"), " Bonjour ");
+  i18n::loadLanguage("en-US");
+}
+
+TEST(Locales, CodeIsCheckedBeforeItBecomesAPath) {
+  writeRaw(util::dataFolder() + L"evil.ini", line("Hello", "Pwned"));
+  writeRaw(locales() + L"fr-fr.ini", line("Hello", "Lower"));
+  hookdouble::reset();
+  for (const char* code : {"..\\evil", "../evil", "fr-fr", "FR-FR", "xx"}) {
+    EXPECT_FALSE(i18n::loadLanguage(code)) << code;
+    EXPECT_EQ(i18n::language(), "en-US");
+    EXPECT_EQ(i18n::tr("Hello"), "Hello") << code;
+  }
+  EXPECT_TRUE(hookdouble::logLines().empty());
+  EXPECT_TRUE(i18n::loadLanguage(""));
+  EXPECT_EQ(i18n::language(), "en-US");
+  // A listed language without a file: English everywhere.
+  EXPECT_TRUE(i18n::loadLanguage("pl-PL"));
+  EXPECT_EQ(hookdouble::logLines().back(), "[Lumicade] i18n: pl-PL loaded, 0 entries (0 dropped for a format mismatch)");
+  i18n::loadLanguage("en-US");
+}
+
+TEST(Locales, UpperCaseByLanguage) {
+  i18n::setTable("de-DE", {});
+  EXPECT_EQ(i18n::trUpper("\xC3\xA4pfel"), "\xC3\x84PFEL");  // äpfel -> ÄPFEL
+  i18n::setTable("zh-CN", {});
+  EXPECT_EQ(i18n::trUpper("abc \xC3\xA4"), "ABC \xC3\xA4");
+  i18n::setTable("en-US", {});
+  EXPECT_EQ(i18n::trUpper("abc \xC3\xA4"), "ABC \xC3\xA4");
+  EXPECT_EQ(i18n::trUpper(""), "");
+  i18n::setTable("tr-TR", {});
+  std::string turkish = i18n::trUpper("i");
+  i18n::setTable("en-US", {});
+  EXPECT_EQ(turkish, "\xC4\xB0");  // dotted capital I
+}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "core/format.h"
+#include "core/text.h"
+
+using util::split;
+
+TEST(Text, SplitKeepsEmptyFields) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> fields;
+  } cases[] = {
+      {"", {""}},
+      {",", {"", ""}},
+      {"a,,b,", {"a", "", "b", ""}},
+      {"abc", {"abc"}},
+      {",a", {"", "a"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(split(c.text, ','), c.fields) << c.text;
+}
+
+TEST(Text, TrimRemovesOnlyBlanksTabsCrLf) {
+  EXPECT_EQ(util::trim(" \t\r\n"), "");
+  EXPECT_EQ(util::trim("\t a b \r\n"), "a b");
+  EXPECT_EQ(util::trim("\va\v"), "\va\v");  // vertical tab is not trimmed
+}
+
+TEST(Text, CaseMappingIsAsciiOnly) {
+  EXPECT_EQ(util::toLower("AbC\xC3\x84z"), "abc\xC3\x84z");  // Ä stays
+  EXPECT_EQ(util::toUpper("abc\xC3\xA4Z"), "ABC\xC3\xA4Z");  // ä stays
+}
+
+TEST(Text, Utf8LengthAndPrefix) {
+  const std::string s = "\xC3\xA4" "bc";  // äbc
+  EXPECT_EQ(util::utf8Length(s), 3u);
+  EXPECT_EQ(util::utf8Prefix(s, 0), "");
+  EXPECT_EQ(util::utf8Prefix(s, 1), "\xC3\xA4");
+  EXPECT_EQ(util::utf8Prefix(s, 2), "\xC3\xA4" "b");
+  EXPECT_EQ(util::utf8Prefix(s, 3), s);
+  EXPECT_EQ(util::utf8Prefix(s, 99), s);
+  EXPECT_EQ(util::utf8Length("\xE4\xB8\xAD\xF0\x9F\x98\x80"), 2u);  // 中 and an emoji
+}
+
+TEST(Text, Utf8CutFallsBackToCharacterBoundary) {
+  const std::string euro = "\xE2\x82\xAC";   // 3 bytes
+  const std::string emoji = "\xF0\x9F\x98\x80";  // 4 bytes
+  struct Case {
+    std::string text;
+    size_t max;
+    std::string want;
+  } cases[] = {
+      {"ab" + euro, 4, "ab"},
+      {"ab" + euro, 5, "ab" + euro},
+      {"ab" + euro, 3, "ab"},
+      {"a" + emoji + "b", 4, "a"},
+      {"a" + emoji + "b", 5, "a" + emoji},
+      {"abc", 2, "ab"},
+      {"\xC3\xA4\xC3\xA4", 3, "\xC3\xA4"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(util::utf8Cut(c.text, c.max), c.want) << c.max;
+}
+
+TEST(Text, SplitLinesHandlesBomCrLfAndFinalLine) {
+  const std::vector<std::string> want = {"a=1", "", "b=2"};
+  EXPECT_EQ(util::splitLines("a=1\n\nb=2\n"), want);
+  EXPECT_EQ(util::splitLines("\xEF\xBB\xBF" "a=1\r\n\r\nb=2"), want);
+  EXPECT_EQ(util::splitLines("a=1\r\n\nb=2\r"), want);
+  EXPECT_TRUE(util::splitLines("").empty());
+  EXPECT_EQ(util::splitLines("x\r\r\n"), std::vector<std::string>{"x\r"});  // one CR removed
+}
+
+TEST(Format, NullAndLongOutput) {
+  EXPECT_EQ(util::format(nullptr), "");
+  std::string big(3000, 'x');
+  std::string out = util::format("%s", big.c_str());
+  EXPECT_EQ(out, big.substr(0, 1023));
+  EXPECT_EQ(util::format("%d-%s", 7, "a"), "7-a");
+}
+
+TEST(Format, CutNeverSplitsACharacter) {
+  // 1022 ASCII bytes, then a 3-byte character across the 1023-byte limit.
+  std::string text = std::string(1022, 'a') + "\xE2\x82\xAC" "tail";
+  std::string out = util::format("%s", text.c_str());
+  EXPECT_EQ(out, std::string(1022, 'a'));
+  text = std::string(1020, 'a') + "\xE2\x82\xAC" "tail";
+  EXPECT_EQ(util::format("%s", text.c_str()), std::string(1020, 'a') + "\xE2\x82\xAC");
+}
