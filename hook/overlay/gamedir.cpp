@@ -7,6 +7,8 @@
 #include <vector>
 
 namespace gamedir {
+static_assert(std::char_traits<wchar_t>::length(kUiStoreSuffix) == kUiStoreSuffixLength);
+
 namespace {
 bool isFile(const std::wstring& path) {
   const DWORD a = GetFileAttributesW(path.c_str());

@@ -55,9 +55,6 @@ std::wstring findTool() {
   }
   std::wstring beside = core::hookDir() + L"\\torvrpf\\torvrpf.exe";
   if (isFile(beside)) return beside;
-  wchar_t found[260];
-  DWORD n = SearchPathW(nullptr, L"torvrpf.exe", nullptr, 260, found, nullptr);
-  if (n >= 1 && n < 260) return std::wstring(found, n);
   return {};
 }
 
