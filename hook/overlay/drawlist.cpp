@@ -36,11 +36,8 @@ void pushCommand(DrawCommand&& c) {
 }
 
 void beginFrame() {
-  DrawList old;
-  {
-    std::lock_guard<std::mutex> lock(frameMutex);
-    old.swap(frameList);
-  }
+  std::lock_guard<std::mutex> lock(frameMutex);
+  frameList.clear();  // keeps its capacity for the next frame
 }
 
 void submitFrame() {

@@ -472,8 +472,7 @@ void Painter::turn() {
     paintMax = std::max(paintMax, t1 - t0);
     handSum += t2 - t1;
     handMax = std::max(handMax, t2 - t1);
-    pxPainted += (double)(region.r - region.l) * (region.b - region.t) * (software ? 0 : 1) +
-                 (software ? (double)bw * bh : 0);
+    pxPainted += software ? (double)bw * bh : (double)(region.r - region.l) * (region.b - region.t);
     pxWhole += (double)W * H;
   }
   if (target != placedTarget || dst.x != placedOrigin.x || dst.y != placedOrigin.y || bw != placedSize.cx ||

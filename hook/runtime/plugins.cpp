@@ -185,6 +185,20 @@ size_t loadAll() {
   return count;
 }
 
+// A pass folder "<pid>-<pass>" of another game that is still running: its copies
+// may be between being copied and being loaded, so they are left alone.
+static bool ownedByOtherRunningGame(const wchar_t* name) {
+  wchar_t* end = nullptr;
+  unsigned long pid = wcstoul(name, &end, 10);
+  if (end == name || *end != L'-' || pid == GetCurrentProcessId()) return false;
+  HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!process) return false;
+  DWORD code = 0;
+  bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+  CloseHandle(process);
+  return running;
+}
+
 void cleanOldCopies() {
   const std::wstring& folder = copyFolder();
   if (folder.empty()) return;
@@ -193,6 +207,7 @@ void cleanOldCopies() {
   if (find == INVALID_HANDLE_VALUE) return;
   do {
     if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || fd.cFileName[0] == L'.') continue;
+    if (ownedByOtherRunningGame(fd.cFileName)) continue;
     std::wstring sub = folder + L"\\" + fd.cFileName;
     WIN32_FIND_DATAW inner;
     HANDLE f2 = FindFirstFileW((sub + L"\\*").c_str(), &inner);

@@ -82,3 +82,28 @@ TEST(Plugins, MissingImportGetsItsLineAndStatusRow) {
   EXPECT_GE(find(log, "plain: row plain.asi status 0x0"), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
+
+TEST(Plugins, CleanUpKeepsThePassFoldersOfAnotherRunningGame) {
+  // This test process stands for a second game that has copied a plugin and
+  // not loaded it yet; a folder of a process that is gone is removed.
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring copies = std::wstring(temp) + L"Torvalen";
+  const std::wstring running = copies + L"\\" + std::to_wstring(GetCurrentProcessId()) + L"-7";
+  const std::wstring gone = copies + L"\\4000000001-1";
+  for (const std::wstring& dir : {running, gone}) {
+    CreateDirectoryW(copies.c_str(), nullptr);
+    CreateDirectoryW(dir.c_str(), nullptr);
+    HANDLE f = CreateFileW((dir + L"\\other.asi").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+  }
+  e2e::Game g = e2e::makeGame("othergame", {"plain"});
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 60 --fps 200");
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_GE(find(e2e::hookLog(g), "plugin plain.asi loaded"), 0);
+  EXPECT_NE(GetFileAttributesW((running + L"\\other.asi").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(gone.c_str()), INVALID_FILE_ATTRIBUTES);
+  DeleteFileW((running + L"\\other.asi").c_str());
+  RemoveDirectoryW(running.c_str());
+}

@@ -1,0 +1,344 @@
+// Software painter and command bounds, on plain pixel arrays.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "bounds.h"
+#include "softpaint.h"
+
+using namespace overlay;
+
+namespace {
+constexpr int W = 100, H = 100;
+
+struct FakeSource : SoftSource, BoundsSource {
+  std::map<int, std::vector<uint32_t>> px;
+  std::map<int, std::pair<int, int>> size;
+  IntRect text{20, 20, 30, 26};
+  void add(int id, int w, int h, std::vector<uint32_t> p) {
+    px[id] = std::move(p);
+    size[id] = {w, h};
+  }
+  bool texture(int id, SoftPicture& out) override {
+    auto it = px.find(id);
+    if (it == px.end()) return false;
+    out = {it->second.data(), size[id].first, size[id].second};
+    return true;
+  }
+  IntRect textBox(const DrawCommand&, int, int) override { return text; }
+  std::vector<uint32_t> cov;
+  const uint32_t* textCoverage(const DrawCommand&, const IntRect& b, int, int& stride) override {
+    stride = b.r - b.l;
+    cov.assign((size_t)stride * (b.b - b.t), 0x00FFFFFF);
+    return cov.data();
+  }
+  bool textBounds(const DrawCommand&, float, float, RectF& out) override {
+    out = {(float)text.l, (float)text.t, (float)text.r, (float)text.b};
+    return true;
+  }
+  bool bitmapSize(int id, float& w, float& h) override {
+    if (!size.count(id)) return false;
+    w = (float)size[id].first;
+    h = (float)size[id].second;
+    return true;
+  }
+};
+
+// Paints onto a whole-window canvas (box = the window), so pixels are
+// addressed in window coordinates.
+struct Canvas {
+  std::vector<uint32_t> px = std::vector<uint32_t>(W * H, 0);
+  uint32_t at(int x, int y) const { return px[y * W + x]; }
+};
+
+Canvas paint(const DrawList& list, FakeSource& src) {
+  Canvas c;
+  SoftCanvas cv{c.px.data(), W, H, 0, 0, W, H};
+  paintSoftware(list, cv, src);
+  return c;
+}
+
+DrawCommand rect(float x, float y, float w, float h, uint32_t rgba) {
+  DrawCommand c;
+  c.kind = Rect;
+  c.x = x, c.y = y, c.w = w, c.h = h, c.rgba = rgba;
+  return c;
+}
+DrawCommand poly(std::vector<float> pts, uint32_t rgba) {
+  DrawCommand c;
+  c.kind = Poly;
+  c.points = std::move(pts);
+  c.rgba = rgba;
+  return c;
+}
+DrawCommand line(float x1, float y1, float x2, float y2, float width, uint32_t rgba) {
+  DrawCommand c;
+  c.kind = Line;
+  c.points = {x1, y1, x2, y2};
+  c.w = width;
+  c.rgba = rgba;
+  return c;
+}
+DrawCommand image(int id, float x, float y, float w, float h, uint32_t opacity, uint32_t kind = Image) {
+  DrawCommand c;
+  c.kind = kind;
+  c.param = id;
+  c.x = x, c.y = y, c.w = w, c.h = h, c.rgba = opacity;
+  return c;
+}
+DrawCommand maskBegin(int w, int h, std::vector<uint8_t> m) {
+  DrawCommand c;
+  c.kind = MaskBegin;
+  c.param = w;
+  c.param2 = h;
+  c.mask = std::move(m);
+  return c;
+}
+DrawCommand maskEnd() {
+  DrawCommand c;
+  c.kind = MaskEnd;
+  return c;
+}
+}  // namespace
+
+TEST(SoftPaint, BlendAndPremultiply) {
+  EXPECT_EQ(premultiply(0xFF000080), 0x80800000u);
+  EXPECT_EQ(premultiply(0x00FF00FF), 0xFF00FF00u);
+  EXPECT_EQ(blendOver(0xFF0000FFu, 0x80800000u), 0xFF80007Fu);
+  EXPECT_EQ(blendOver(0x12345678u, 0x00000000u), 0x12345678u);
+}
+
+TEST(SoftPaint, RectCoversRoundedPixelsOnly) {
+  FakeSource src;
+  Canvas c = paint({rect(0.1f, 0.1f, 0.2f, 0.2f, 0xFF0000FF)}, src);
+  EXPECT_EQ(c.at(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(c.at(29, 29), 0xFFFF0000u);
+  EXPECT_EQ(c.at(30, 29), 0u);
+  EXPECT_EQ(c.at(9, 10), 0u);
+  Canvas half = paint({rect(0.1f, 0.1f, 0.2f, 0.2f, 0xFF000080)}, src);
+  EXPECT_EQ(half.at(15, 15), 0x80800000u);
+}
+
+TEST(SoftPaint, NegativeWidthRectPaintsNothing) {
+  FakeSource src;
+  DrawList l{rect(0.5f, 0.1f, -0.2f, 0.2f, 0xFF0000FF)};
+  Canvas c = paint(l, src);
+  for (uint32_t p : c.px) ASSERT_EQ(p, 0u);
+  EXPECT_TRUE(softBox(l, W, H, src).empty());
+}
+
+TEST(SoftPaint, PolygonEvenOdd) {
+  FakeSource src;
+  // Triangle (10,10) (90,10) (10,90).
+  Canvas c = paint({poly({0.1f, 0.1f, 0.9f, 0.1f, 0.1f, 0.9f}, 0x00FF00FF)}, src);
+  EXPECT_EQ(c.at(20, 20), 0xFF00FF00u);
+  EXPECT_EQ(c.at(80, 80), 0u);
+  EXPECT_EQ(c.at(5, 50), 0u);
+  // A pentagram: its centre is crossed twice, so it stays empty (even-odd).
+  std::vector<float> star;
+  for (int k = 0; k < 5; ++k) {
+    const double a = (-90 + 144 * k) * 3.14159265358979 / 180;
+    star.push_back((float)(0.5 + 0.4 * std::cos(a)));
+    star.push_back((float)(0.5 + 0.4 * std::sin(a)));
+  }
+  Canvas st = paint({poly(star, 0x00FF00FF)}, src);
+  EXPECT_EQ(st.at(50, 15), 0xFF00FF00u);
+  EXPECT_EQ(st.at(50, 50), 0u);
+}
+
+TEST(SoftPaint, LineOfWidthZeroFillsOnePixel) {
+  FakeSource src;
+  Canvas c = paint({line(0.1f, 0.5f, 0.9f, 0.5f, 0, 0xFFFFFFFF)}, src);
+  int rows = 0;
+  for (int y = 0; y < H; ++y) rows += c.at(50, y) != 0;
+  EXPECT_EQ(rows, 1);
+  Canvas thick = paint({line(0.1f, 0.5f, 0.9f, 0.5f, 0.1f, 0xFFFFFFFF)}, src);
+  rows = 0;
+  for (int y = 0; y < H; ++y) rows += thick.at(50, y) != 0;
+  EXPECT_EQ(rows, 10);
+  Canvas none = paint({line(0.5f, 0.5f, 0.5f, 0.5f, 0.1f, 0xFFFFFFFF)}, src);
+  for (uint32_t p : none.px) ASSERT_EQ(p, 0u);
+}
+
+TEST(SoftPaint, ImageNearestNeighbourWithOpacity) {
+  FakeSource src;
+  src.add(1, 2, 2, {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0x80404040});
+  Canvas c = paint({image(1, 0.1f, 0.1f, 0.04f, 0.04f, 255)}, src);
+  EXPECT_EQ(c.at(10, 10), 0xFFFF0000u);
+  EXPECT_EQ(c.at(11, 11), 0xFFFF0000u);
+  EXPECT_EQ(c.at(12, 10), 0xFF00FF00u);
+  EXPECT_EQ(c.at(10, 12), 0xFF0000FFu);
+  EXPECT_EQ(c.at(13, 13), 0x80404040u);
+  EXPECT_EQ(c.at(14, 14), 0u);
+  Canvas half = paint({image(1, 0.1f, 0.1f, 0.04f, 0.04f, 128)}, src);
+  EXPECT_EQ(half.at(10, 10), 0x80800000u);
+  // Missing texture: nothing.
+  Canvas none = paint({image(7, 0.1f, 0.1f, 0.04f, 0.04f, 255)}, src);
+  for (uint32_t p : none.px) ASSERT_EQ(p, 0u);
+}
+
+TEST(SoftPaint, ImageKeepsAspectWhenHeightIsZero) {
+  FakeSource src;
+  src.add(1, 200, 100, std::vector<uint32_t>(200 * 100, 0xFFFFFFFF));
+  // 400 pixels wide on a 1000 x 1000 window: 200 high.
+  DrawList l{image(1, 0, 0, 0.4f, 0, 255)};
+  std::vector<uint32_t> px(1000 * 1000, 0);
+  SoftCanvas cv{px.data(), 1000, 1000, 0, 0, 1000, 1000};
+  paintSoftware(l, cv, src);
+  EXPECT_NE(px[199 * 1000 + 10], 0u);
+  EXPECT_EQ(px[200 * 1000 + 10], 0u);
+  const IntRect box = softBox(l, 1000, 1000, src);
+  EXPECT_EQ(box.b, 201);
+  RectF b = commandBounds(l[0], 1000, 1000, src);
+  EXPECT_FLOAT_EQ(b.b, 201);
+}
+
+TEST(SoftPaint, AdditiveBlendTintAndSaturation) {
+  FakeSource src;
+  src.add(1, 1, 1, {0xFF604020});
+  Canvas once = paint({image(1, 0, 0, 0.1f, 0.1f, 0xFFFFFF80, ImageAdd)}, src);
+  EXPECT_EQ(once.at(5, 5), 0x60604020u);
+  Canvas twice = paint({image(1, 0, 0, 0.1f, 0.1f, 0xFFFFFFFF, ImageAdd)}, src);
+  EXPECT_EQ(twice.at(5, 5), 0xBFBF8040u);
+  src.add(2, 1, 1, {0xFFC0C0C0});
+  Canvas sat = paint({image(2, 0, 0, 0.1f, 0.1f, 0xFFFFFFFF, ImageAdd)}, src);
+  EXPECT_EQ(sat.at(5, 5), 0xFFFFFFFFu);
+  // Red tint only adds to red.
+  Canvas red = paint({image(2, 0, 0, 0.1f, 0.1f, 0xFF000080, ImageAdd)}, src);
+  EXPECT_EQ(red.at(5, 5), 0xC0C00000u);
+}
+
+TEST(SoftPaint, MasksCutTheirSection) {
+  FakeSource src;
+  const DrawCommand full = rect(0, 0, 1, 1, 0xFFFFFFFF);
+  // Left half opaque, right half clear.
+  Canvas m = paint({maskBegin(2, 1, {255, 0}), full, maskEnd()}, src);
+  EXPECT_EQ(m.at(10, 50), 0xFFFFFFFFu);
+  EXPECT_EQ(m.at(90, 50), 0u);
+  // An empty mask draws unmasked; an unclosed section is closed at the end.
+  Canvas e = paint({maskBegin(0, 0, {}), full, maskEnd()}, src);
+  EXPECT_EQ(e.at(90, 50), 0xFFFFFFFFu);
+  Canvas open = paint({maskBegin(2, 1, {255, 0}), full}, src);
+  EXPECT_EQ(open.at(90, 50), 0u);
+  EXPECT_EQ(open.at(10, 50), 0xFFFFFFFFu);
+  // Nested: inner keeps the top half, outer the left half.
+  Canvas n = paint({maskBegin(2, 1, {255, 0}), maskBegin(1, 2, {255, 0}), full, maskEnd(), maskEnd()}, src);
+  EXPECT_EQ(n.at(10, 10), 0xFFFFFFFFu);
+  EXPECT_EQ(n.at(10, 90), 0u);
+  EXPECT_EQ(n.at(90, 10), 0u);
+  // What lay beneath a section is kept.
+  Canvas under = paint({rect(0, 0, 1, 1, 0x0000FFFF), maskBegin(2, 1, {255, 0}), full, maskEnd()}, src);
+  EXPECT_EQ(under.at(90, 50), 0xFF0000FFu);
+  EXPECT_EQ(under.at(10, 50), 0xFFFFFFFFu);
+}
+
+TEST(SoftPaint, ImageAddInsideMaskIsSkipped) {
+  FakeSource src;
+  src.add(1, 1, 1, {0xFF808080});
+  const DrawCommand add = image(1, 0, 0, 0.1f, 0.1f, 0xFFFFFF80, ImageAdd);
+  Canvas in = paint({maskBegin(1, 1, {255}), add, maskEnd()}, src);
+  EXPECT_EQ(in.at(5, 5), 0u);
+  Canvas after = paint({maskBegin(1, 1, {255}), maskEnd(), add}, src);
+  EXPECT_EQ(after.at(5, 5), 0x80808080u);
+}
+
+TEST(SoftPaint, TextUsesCoverageAndAlpha) {
+  FakeSource src;
+  DrawCommand t;
+  t.kind = Text;
+  t.text = L"x";
+  t.rgba = 0xFF000080;
+  Canvas c = paint({t}, src);
+  EXPECT_EQ(c.at(20, 20), 0x80800000u);
+  EXPECT_EQ(c.at(29, 25), 0x80800000u);
+  EXPECT_EQ(c.at(30, 25), 0u);
+}
+
+TEST(SoftPaint, BoxIsTheClippedUnion) {
+  FakeSource src;
+  DrawList l{rect(0.1f, 0.2f, 0.1f, 0.1f, 0xFFFFFFFF), rect(0.5f, 0.5f, 0.9f, 0.2f, 0xFFFFFFFF),
+             maskBegin(1, 1, {255}), maskEnd()};
+  const IntRect b = softBox(l, W, H, src);
+  EXPECT_EQ(b.l, 10);
+  EXPECT_EQ(b.t, 20);
+  EXPECT_EQ(b.r, W);
+  EXPECT_EQ(b.b, 71);
+  // Painting into a box-sized picture matches the window picture.
+  std::vector<uint32_t> boxPx((b.r - b.l) * (b.b - b.t), 0);
+  SoftCanvas cv{boxPx.data(), b.r - b.l, b.b - b.t, b.l, b.t, W, H};
+  paintSoftware(l, cv, src);
+  Canvas whole = paint(l, src);
+  for (int y = b.t; y < b.b; ++y)
+    for (int x = b.l; x < b.r; ++x) ASSERT_EQ(boxPx[(y - b.t) * (b.r - b.l) + (x - b.l)], whole.at(x, y));
+}
+
+TEST(Bounds, PerKind) {
+  FakeSource src;
+  src.add(1, 200, 100, {});
+  struct Case {
+    DrawCommand c;
+    RectF want;
+    bool empty;
+  } cases[] = {
+      {rect(0.1f, 0.1f, 0.2f, 0.3f, 1), {9, 9, 31, 41}, false},
+      {rect(0.3f, 0.1f, -0.2f, 0.3f, 1), {9, 9, 31, 41}, false},
+      {rect(0.1f, 0.1f, 0, 0.3f, 1), {}, true},
+      {image(1, 0, 0, 0.4f, 0, 255), {-1, -1, 41, 21}, false},
+      {image(9, 0, 0, 0.4f, 0, 255), {}, true},
+      {image(1, 0.1f, 0.1f, 0.1f, 0.1f, 0xFFFFFF80, ImageAdd), {9, 9, 21, 21}, false},
+      {poly({0.1f, 0.1f, 0.2f, 0.1f, 0.1f, 0.2f}, 1), {9, 9, 21, 21}, false},
+      {poly({0.1f, 0.1f, 0.2f, 0.1f, 0.3f, 0.1f}, 1), {}, true},
+      {line(0.1f, 0.5f, 0.9f, 0.5f, 0, 1), {10 - 1.25f, 50 - 1.25f, 90 + 1.25f, 50 + 1.25f}, false},
+      {line(0.1f, 0.5f, 0.9f, 0.5f, 0.1f, 1), {4, 44, 96, 56}, false},
+      {maskEnd(), {0, 0, 100, 100}, false},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    const RectF r = commandBounds(cases[i].c, W, H, src);
+    EXPECT_EQ(r.empty(), cases[i].empty) << i;
+    if (cases[i].empty) continue;
+    EXPECT_NEAR(r.l, cases[i].want.l, 1e-3) << i;
+    EXPECT_NEAR(r.t, cases[i].want.t, 1e-3) << i;
+    EXPECT_NEAR(r.r, cases[i].want.r, 1e-3) << i;
+    EXPECT_NEAR(r.b, cases[i].want.b, 1e-3) << i;
+  }
+}
+
+TEST(Bounds, ChangedRegion) {
+  FakeSource src;
+  DrawList a{rect(0.1f, 0.1f, 0.1f, 0.1f, 1), rect(0.4f, 0.4f, 0.1f, 0.1f, 1), rect(0.7f, 0.7f, 0.1f, 0.1f, 1)};
+  std::vector<RectF> ab, bb;
+  for (auto& c : a) ab.push_back(commandBounds(c, W, H, src));
+
+  DrawList same = a;
+  EXPECT_TRUE(changedRegion(a, ab, same, bb, W, H, src).empty());
+
+  DrawList mid = a;
+  mid[1].x = 0.5f;
+  RectF r = changedRegion(a, ab, mid, bb, W, H, src);
+  EXPECT_FLOAT_EQ(r.l, 39);
+  EXPECT_FLOAT_EQ(r.r, 61);
+  EXPECT_FLOAT_EQ(r.t, 39);
+  EXPECT_FLOAT_EQ(r.b, 51);
+  EXPECT_FLOAT_EQ(bb[1].l, 49);
+
+  DrawList more = a;
+  more.push_back(rect(0.0f, 0.9f, 0.05f, 0.05f, 1));
+  r = changedRegion(a, ab, more, bb, W, H, src);
+  EXPECT_FLOAT_EQ(r.l, -1);
+  EXPECT_FLOAT_EQ(r.t, 89);
+  EXPECT_FLOAT_EQ(r.r, 6);
+  EXPECT_FLOAT_EQ(r.b, 96);
+  EXPECT_FLOAT_EQ(bb[2].l, ab[2].l);
+
+  DrawList fewer{a[0], a[2]};
+  r = changedRegion(a, ab, fewer, bb, W, H, src);
+  EXPECT_FLOAT_EQ(r.l, 39);
+  EXPECT_FLOAT_EQ(r.b, 51);
+
+  const RectF t = expandTiles({33, 1, 70, 95}, 90, 90);
+  EXPECT_FLOAT_EQ(t.l, 32);
+  EXPECT_FLOAT_EQ(t.t, 0);
+  EXPECT_FLOAT_EQ(t.r, 90);
+  EXPECT_FLOAT_EQ(t.b, 90);
+}
