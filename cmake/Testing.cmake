@@ -39,6 +39,11 @@ function(torvalen_add_test name)
     set(T_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT})
+  # End-to-end runs start the stand-in game under Wine with several threads of
+  # its own; give them room so timed scenarios are not starved.
+  if(name MATCHES "e2e")
+    set_tests_properties(${name} PROPERTIES PROCESSORS 4)
+  endif()
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()

@@ -7,9 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "testgame/engine.h"
+#include "testgame/input.h"
 #include "testgame/natives.h"
 #include "testgame/options.h"
 #include "testgame/scripts.h"
+#include "testgame/story.h"
+#include "testgame/traffic.h"
 #include "testgame/window.h"
 #include "testgame/world.h"
 
@@ -105,6 +109,10 @@ void writeDump(const std::wstring& path, const options::Options& o, int64_t fram
   }
   scripts::dump(f);
   natives::dump(f);
+  input::dump(f);
+  engine::dump(f);
+  story::dump(f);
+  traffic::dump(f);
   world::dump(f);
   fprintf(f, "end\n");
   fclose(f);
@@ -149,12 +157,26 @@ int run(int argc, wchar_t** argv) {
 
   // Everything a library may look at is in place before any is loaded.
   world::reset();
+  if (!story::configure(o.story, &error)) {
+    fwprintf(stderr, L"testgame: %ls\n", error.c_str());
+    return 2;
+  }
+  story::start();
+  if (!traffic::configure(o.traffic, &error)) {
+    fwprintf(stderr, L"testgame: %ls\n", error.c_str());
+    return 2;
+  }
+  if (!o.dropPattern.empty() && !engine::dropPattern(o.dropPattern)) {
+    fwprintf(stderr, L"testgame: --drop-pattern: no engine pattern %ls\n", o.dropPattern.c_str());
+    return 2;
+  }
   timeBeginPeriod(1);
   if (!scripts::start(o.threads, o.stopThread, o.stopFrame)) {
     fwprintf(stderr, L"testgame: the tick natives have no handlers\n");
     return 3;
   }
   bool shown = window::create();
+  input::start(o.input);
 
   std::vector<LoadResult> loads;
   for (const auto& l : o.loads) {
@@ -170,10 +192,17 @@ int run(int argc, wchar_t** argv) {
     for (const auto& l : o.loads) {
       if (l.frame == f) loads.push_back(load(f, l.path));
     }
+    for (const auto& c : o.changes) {
+      if (c.frame == f) world::change(c.key.c_str(), c.value);
+    }
+    if (!input::frameBegin(f)) break;
+    story::frame(f);
+    traffic::frame(f);
     if (!scripts::runFrame(f)) {
       exit = "stalled";
       break;
     }
+    input::read(f);
     done = f;
     if (!window::pump()) {
       exit = "closed";
@@ -182,6 +211,7 @@ int run(int argc, wchar_t** argv) {
     pacer.wait(f);
   }
   bool stalled = exit[0] == 's';
+  input::finish();
   scripts::stop(!stalled);
   writeDump(dumpPath, o, done, exit, shown, o.loadHook ? &hook : nullptr, loads);
   // The window goes with the process: hiding it first would wait for an X window manager.

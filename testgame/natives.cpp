@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "testgame/handlers_manifest.h"
+#include "testgame/story.h"
+#include "testgame/traffic.h"
 #include "testgame/world.h"
 
 namespace natives {
@@ -138,10 +140,29 @@ extern "C" int tgNativeCall(NativeContext* ctx, uint32_t row) {
       return 0;
     case natives::kCrashNow:
       return 1;
+    case natives::kIsPedDeadOrDying: {
+      world::Entity p = world::player();
+      put(ctx, 0, arg(ctx, 0) == p.a && arg(ctx, 1) == p.b && world::playerDead() ? 1 : 0);
+      return 0;
+    }
+    case natives::kGetVehiclePedIsUsing: {
+      world::Entity p = world::player();
+      world::Entity v = arg(ctx, 0) == p.a && arg(ctx, 1) == p.b ? world::playerVehicle() : world::Entity{0, 0};
+      put(ctx, 0, v.a);
+      put(ctx, 1, v.b);
+      return 0;
+    }
+    case natives::kGetPlayerWantedLevel: {
+      world::Entity p = world::player();
+      put(ctx, 0, arg(ctx, 0) == p.a && arg(ctx, 1) == p.b ? static_cast<uint32_t>(world::wantedLevel()) : 0);
+      return 0;
+    }
     default:
       break;
   }
 
+  if (story::native(info.id, ctx)) return 0;
+  if (traffic::native(info.id, ctx)) return 0;
   const char* kind = info.kind;
   if (!strcmp(kind, "echo")) {
     for (uint32_t i = 0; i < ctx->argCount && i < static_cast<uint32_t>(info.resultWords); ++i)

@@ -11,6 +11,9 @@ constexpr uint64_t kPlayerPedId = 0x6471F11FF69D8A77ull;
 constexpr uint64_t kGetFrameCount = 0x030EFF3E882056A7ull;
 constexpr uint64_t kGetIdOfThisThread = 0x9410969FAAADA3CBull;
 constexpr uint64_t kCrashNow = 0x2F379AA0F02C1306ull;  // VI_CRASH_NOW_STRING: the game crashes
+constexpr uint64_t kIsPedDeadOrDying = 0x7736AFC7CCE82124ull;
+constexpr uint64_t kGetVehiclePedIsUsing = 0xE5D157829F6B52FEull;
+constexpr uint64_t kGetPlayerWantedLevel = 0xF6740262543ACD06ull;
 
 // Row of the manifest for an id, or -1.
 int rowOf(uint64_t id);

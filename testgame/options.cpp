@@ -99,6 +99,23 @@ bool apply(const std::vector<std::wstring>& args, ReadFile read, Options* o, std
         return fail(error, L"--stop-thread: a script thread id and a frame");
       o->stopThread = static_cast<int32_t>(id);
       o->stopFrame = n;
+    } else if (a == L"--story") {
+      if (!value(&v) || !value(&w)) return fail(error, L"--story: a setting and its value");
+      o->story.emplace_back(v, w);
+    } else if (a == L"--traffic") {
+      if (!value(&v) || !value(&w)) return fail(error, L"--traffic: a setting and its value");
+      o->traffic.emplace_back(v, w);
+    } else if (a == L"--drop-pattern") {
+      if (!value(&o->dropPattern)) return false;
+    } else if (a == L"--world-at") {
+      std::wstring key, val;
+      int64_t amount = 0;
+      if (!value(&v) || !number(v, 1, INT64_MAX / 2, &n) || !value(&key) || !value(&val) ||
+          !number(val, INT32_MIN, INT64_MAX / 2, &amount))
+        return fail(error, L"--world-at: a frame, a key (dead, vehicle, wanted, ped) and a number");
+      if (key != L"dead" && key != L"vehicle" && key != L"wanted" && key != L"ped")
+        return fail(error, L"--world-at: no world key " + key);
+      o->changes.push_back({n, std::string(key.begin(), key.end()), amount});
     } else if (a == L"--scenario") {
       if (!value(&v)) return false;
       std::string text;
@@ -108,6 +125,8 @@ bool apply(const std::vector<std::wstring>& args, ReadFile read, Options* o, std
         *error = v + L": " + *error;
         return false;
       }
+    } else if (int taken = inputscript::parseOption(args, i, &o->input, error); taken >= 0) {
+      if (!taken) return false;
     } else {
       *error = L"unknown option " + a;
       return false;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "testgame/inputscript.h"
+
 namespace options {
 
 struct Load {
@@ -18,8 +20,18 @@ struct Options {
   bool loadHook = false;    // mods\Torvalen.dll before the frame loop
   std::wstring dump;        // empty: testgame-state.txt beside the executable
   std::vector<Load> loads;  // in the order given
+  inputscript::Script input;  // scripted keys, pads and mouse
+  struct WorldChange {
+    int64_t frame;
+    std::string key;  // dead, vehicle, wanted, ped
+    int64_t value;
+  };
+  std::vector<WorldChange> changes;  // at the start of their frame
   int32_t stopThread = 0;   // script thread that stops calling natives ...
   int64_t stopFrame = 0;    // ... from this frame on
+  std::wstring dropPattern;  // engine pattern left out of the image (empty: none)
+  std::vector<std::pair<std::wstring, std::wstring>> story;  // "story KEY VALUE" settings, in order
+  std::vector<std::pair<std::wstring, std::wstring>> traffic;  // "traffic KEY VALUE" settings, in order
 };
 
 // Reads a scenario file's text into the words of the options it gives.

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "testgame/natives.h"
+#include "testgame/story.h"
+#include "testgame/traffic.h"
 #include "testgame/world.h"
 
 namespace scripts {
@@ -59,11 +61,13 @@ void frame(Thread& t, int64_t f) {
       if (static_cast<int32_t>(call(t, rowThread, r)) != t.id) t.wrong.fetch_add(1);
     }
   }
+  traffic::scriptFrame(t.id, f);
   t.frames.fetch_add(1, std::memory_order_relaxed);
 }
 
 void loop(Thread* t) {
   world::setScriptThreadId(t->id);
+  story::attachThread(t->id);
   t->osId = GetCurrentThreadId();
   int64_t last = 0;
   for (;;) {

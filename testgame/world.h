@@ -12,6 +12,14 @@ int64_t frame();
 void setFrame(int64_t f);
 Entity player();
 
+// The player's state that the game-state natives read (changed by --world-at).
+bool playerDead();
+bool playerInVehicle();
+Entity playerVehicle();  // zero when on foot
+int32_t wantedLevel();
+// key: dead 0|1, vehicle 0|1, wanted N, ped N (a new player ped handle).
+bool change(const char* key, int64_t value);
+
 // The script thread id of the calling OS thread (0 outside script threads).
 int32_t scriptThreadId();
 void setScriptThreadId(int32_t id);

@@ -18,6 +18,7 @@
 #include "gamewindow.h"
 #include "hostinfo.h"
 #include "overlay.h"
+#include "previews.h"
 #include "shot.h"
 #include "softtext.h"
 #include "textures.h"
@@ -266,6 +267,7 @@ void Painter::perfWindow() {
 
 void Painter::turn() {
   WaitForSingleObject(wakeEvent, repaintAgain ? 30 : 250);
+  previews::openStore();
   MSG msg;
   while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   const bool gotNew = takeShown(working);

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core.h"
+#include "previews.h"
 #include "torvalen.h"
 #include "widetext.h"
 
@@ -126,9 +127,10 @@ DWORD WINAPI decodeThread(void*) {
     queue.pop_front();
     const std::wstring name = table[id].name;
     const uint64_t key = table[id].previewKey;
+    const bool icon = table[id].previewIcon;
     lock.unlock();
     Pixels p;
-    const bool ok = decodePicture(wic, name, key, p);
+    const bool ok = decodePicture(wic, name, key, icon, p);
     lock.lock();
     Texture& t = table[id];
     t.decoding = false;
@@ -153,9 +155,18 @@ uint64_t paintCounter() { return paints.load(); }
 void nextPaint() { paints.fetch_add(1); }
 void setPainterImaging(IWICImagingFactory* wic) { painterWic = wic; }
 
-bool decodePicture(IWICImagingFactory* wic, const std::wstring& name, uint64_t previewKey, Pixels& out) {
-  // Pictures of the game's texture store are served by the preview service.
-  if (previewKey) return false;
+bool decodePicture(IWICImagingFactory* wic, const std::wstring& name, uint64_t previewKey, bool previewIcon,
+                   Pixels& out) {
+  if (previewKey) {
+    try {
+      auto px = std::make_shared<std::vector<uint32_t>>();
+      if (!previews::decode(previewKey, previewIcon, px.get(), &out.w, &out.h)) return false;
+      out.px = px;
+      return true;
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+  }
   UINT w = 0, h = 0;
   IWICBitmapSource* src = openPicture(wic, name, w, h);
   if (!src) return false;
@@ -178,6 +189,7 @@ ID2D1Bitmap* textureBitmap(ID2D1RenderTarget* rt, int id) {
   Pixels src, dec;
   std::wstring name;
   uint64_t key = 0;
+  bool icon = false;
   uint32_t gen = 0;
   {
     std::lock_guard<std::mutex> lock(texMutex);
@@ -195,6 +207,7 @@ ID2D1Bitmap* textureBitmap(ID2D1RenderTarget* rt, int id) {
     dec = {t.decoded, t.decodedWidth, t.decodedHeight};
     name = t.name;
     key = t.previewKey;
+    icon = t.previewIcon;
     gen = t.generation;
   }
   ID2D1Bitmap* bmp = nullptr;
@@ -211,7 +224,7 @@ ID2D1Bitmap* textureBitmap(ID2D1RenderTarget* rt, int id) {
   } else if (dec.px) {
     fromPixels(dec);
   } else if (key) {
-    if (decodePicture(painterWic, name, key, dec)) fromPixels(dec);
+    if (decodePicture(painterWic, name, key, icon, dec)) fromPixels(dec);
   } else {
     UINT w = 0, h = 0;
     if (IWICBitmapSource* pic = openPicture(painterWic, name, w, h)) {
@@ -239,6 +252,7 @@ ID2D1Bitmap* textureBitmap(ID2D1RenderTarget* rt, int id) {
 bool texturePixels(int id, Pixels& out) {
   std::wstring name;
   uint64_t key = 0;
+  bool icon = false;
   {
     std::lock_guard<std::mutex> lock(texMutex);
     if (id < 0 || (size_t)id >= table.size()) return false;
@@ -250,9 +264,10 @@ bool texturePixels(int id, Pixels& out) {
     if (t.failed) return false;
     name = t.name;
     key = t.previewKey;
+    icon = t.previewIcon;
   }
   Pixels p;
-  const bool ok = decodePicture(painterWic, name, key, p);
+  const bool ok = decodePicture(painterWic, name, key, icon, p);
   std::lock_guard<std::mutex> lock(texMutex);
   Texture& t = table[id];
   if (!ok) {
@@ -272,6 +287,7 @@ bool softTexture(int id, Pixels& out) {
   const uint64_t now = paints.load();
   std::wstring name;
   uint64_t key = 0;
+  bool icon = false;
   uint32_t gen = 0;
   {
     std::lock_guard<std::mutex> lock(texMutex);
@@ -322,9 +338,10 @@ bool softTexture(int id, Pixels& out) {
     }
     name = t.name;
     key = t.previewKey;
+    icon = t.previewIcon;
   }
   Pixels p;
-  const bool ok = decodePicture(painterWic, name, key, p);
+  const bool ok = decodePicture(painterWic, name, key, icon, p);
   if (!ok) core::log("overlay: could not decode texture %d", id);
   std::lock_guard<std::mutex> lock(texMutex);
   SoftEntry e;
@@ -397,9 +414,21 @@ TORVALEN_API int createTexture(const char* utf8Name) {
   if (!utf8Name) return -1;
   const std::string s = utf8Name;
   if (s.compare(0, 13, "game-preview:") == 0) {
-    // Valid names wait for the game's texture store, which this build does
-    // not open: refused like a store that failed to open.
-    return -1;
+    uint64_t key = 0;
+    bool icon = false;
+    if (!previews::parseName(utf8Name, &key, &icon)) return -1;
+    if (const int gate = previews::request(key)) return gate;
+    const std::wstring name = toWide(utf8Name);
+    std::lock_guard<std::mutex> lock(texMutex);
+    auto it = names.find(name);
+    if (it != names.end()) return table[it->second].failed ? -1 : it->second;
+    const int id = (int)table.size();
+    table.emplace_back();
+    table.back().name = name;
+    table.back().previewKey = key;
+    table.back().previewIcon = icon;
+    names[name] = id;
+    return id;
   }
   std::wstring path = toWide(utf8Name);
   if (path.size() < 2 || (path[1] != L':' && path[0] != L'\\' && path[0] != L'/'))

@@ -25,10 +25,11 @@ struct Pixels {
 uint64_t paintCounter();
 void nextPaint();
 
-// Decodes a texture's picture (file through WIC; preview names need the
-// game's texture store). False on any failure, for an empty picture and for
-// one wider or higher than 8192.
-bool decodePicture(IWICImagingFactory* wic, const std::wstring& name, uint64_t previewKey, Pixels& out);
+// Decodes a texture's picture (file through WIC; a non-zero preview key from
+// the game's texture store, boxed for previewIcon). False on any failure, for
+// an empty picture and for one wider or higher than 8192.
+bool decodePicture(IWICImagingFactory* wic, const std::wstring& name, uint64_t previewKey, bool previewIcon,
+                   Pixels& out);
 // WIC factory of the painter thread (null: pictures from files are off).
 void setPainterImaging(IWICImagingFactory* wic);
 

@@ -7,6 +7,7 @@
 #include "hooks.h"
 #include "keys.h"
 #include "menureg.h"
+#include "nativehooks.h"
 #include "pluginlist.h"
 #include "plugins.h"
 #include "scripts.h"
@@ -14,8 +15,13 @@
 
 namespace plugins {
 namespace {
+// Faults seen off the game thread, charged at the next tick.
+struct QueuedFault {
+  HMODULE module;
+  const char* what;
+};
 std::mutex watcherMutex;
-HMODULE watcherFaults[64];
+QueuedFault watcherFaults[64];
 size_t watcherCount = 0;
 
 // Game thread; the caller holds listMutex.
@@ -49,6 +55,7 @@ void fault(HMODULE module, const char* what) {
   events::removeModule(module);
   menureg::removeModule(module);
   hooks::removeModule(module);
+  nativehooks::removeWatchersIn(rec->imageStart, rec->imageEnd);
   std::wstring name;
   {
     std::lock_guard<std::mutex> lock(listMutex);
@@ -121,13 +128,15 @@ std::string timingReport() {
   return out.empty() ? "no plugins loaded" : out;
 }
 
-void noteWatcherFault(HMODULE module) {
+void queueFault(HMODULE module, const char* what) {
   std::lock_guard<std::mutex> lock(watcherMutex);
-  if (watcherCount < 64) watcherFaults[watcherCount++] = module;
+  if (watcherCount < 64) watcherFaults[watcherCount++] = {module, what};
 }
 
+void noteWatcherFault(HMODULE module) { queueFault(module, "a native watcher"); }
+
 void drainWatcherFaults() {
-  HMODULE taken[64];
+  QueuedFault taken[64];
   size_t n;
   {
     std::lock_guard<std::mutex> lock(watcherMutex);
@@ -135,7 +144,7 @@ void drainWatcherFaults() {
     std::copy(watcherFaults, watcherFaults + n, taken);
     watcherCount = 0;
   }
-  for (size_t i = 0; i < n; ++i) fault(taken[i], "a native watcher");
+  for (size_t i = 0; i < n; ++i) fault(taken[i].module, taken[i].what);
 }
 }  // namespace plugins
 

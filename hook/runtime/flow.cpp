@@ -1,7 +1,8 @@
 // Story flow (filled in by the story services).
 #include "flow.h"
 
+#include "phone.h"
+
 namespace flow {
-void tick() {}
-void clearPhoneApps() {}
+void tick() { handPhoneList(); }
 }  // namespace flow

@@ -1,7 +1,10 @@
-// The hook's version and build text.
+// The hook's version, build text and feature answers.
 #include <cstdio>
 
 #include "core.h"
+#include "hookfeatures.h"
+#include "image.h"
+#include "patterns.h"
 #include "torvalen.h"
 
 TORVALEN_API int getHookVersion(void) { return core::kVersion; }
@@ -11,4 +14,13 @@ TORVALEN_API int getHookBuild(char* out, int outSize) {
   snprintf(text, sizeof text, "%d.%d.%d %s %s", core::kVersionMajor, core::kVersionMinor, core::kVersionPatch,
            core::kChannel, core::kBuildTag);
   return core::utf8Out(core::toWide(text).c_str(), out, outSize);
+}
+
+TORVALEN_API int getHookFeature(const char* exportName) {
+  if (!exportName || !*exportName) return -1;
+  const bool exists = GetProcAddress(core::self(), exportName) != nullptr;
+  bool resolved[patterns::kCount];
+  for (int i = 0; i < patterns::kCount; ++i) resolved[i] = patterns::entry(i).address != nullptr;
+  return features::state(exportName, exists, core::staysOff() || core::standingDown(), core::knownBuild() != nullptr,
+                         resolved);
 }

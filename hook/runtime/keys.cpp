@@ -1,8 +1,153 @@
-// Keyboard handler chain (filled in by the keyboard service).
+// Keyboard handler chain: once a frame, every key and pad code compared with
+// the frame before; changes go to the hook keys, the console or the handlers.
 #include "keys.h"
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "console.h"
+#include "core.h"
+#include "input.h"
+#include "overlay.h"
+#include "pads.h"
+#include "pluginlist.h"
+#include "plugins.h"
+#include "scripts.h"
+
 namespace keys {
-void poll() {}
-void removeRange(const void*, const void*) {}
-void markDown(unsigned) {}
+namespace {
+std::mutex mutex;
+std::vector<KeyboardHandler> handlers;
+uint8_t states[256] = {};  // game thread
+
+struct Call {
+  KeyboardHandler handler;
+  unsigned code;
+  uint8_t scan;
+  int alt, down;
+};
+
+void callThunk(void* arg) {
+  const Call* c = (const Call*)arg;
+  c->handler(c->code, 1, c->scan, 0, c->alt, !c->down, !c->down);
+}
+
+// The plugin whose image holds the address, or null.
+HMODULE pluginAt(const void* address) {
+  const uintptr_t a = (uintptr_t)address;
+  std::lock_guard<std::mutex> lock(plugins::listMutex);
+  for (const plugins::PluginRecord* r : plugins::records)
+    if (a >= r->imageStart && a < r->imageEnd) return r->module;
+  return nullptr;
+}
+
+void unregisterFaulted(KeyboardHandler h) {
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    handlers.erase(std::remove(handlers.begin(), handlers.end(), h), handlers.end());
+  }
+  HMODULE module = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     (LPCWSTR)(void*)h, &module);
+  core::log("keyboard handler %p (module %p) faulted: unregistered", (void*)h, (void*)module);
+  plugins::fault(module, "its keyboard handler");
+}
+
+void deliver(const std::vector<KeyboardHandler>& list, unsigned code, int alt, int down) {
+  const uint8_t scan = (uint8_t)MapVirtualKeyW(code, MAPVK_VK_TO_VSC);
+  std::vector<KeyboardHandler> faulted;
+  for (KeyboardHandler h : list) {
+    // Later registrations of a handler that faulted in this pass are gone.
+    if (std::find(faulted.begin(), faulted.end(), h) != faulted.end()) continue;
+    HMODULE plugin = pluginAt((const void*)h);
+    scripts::Context ctx{plugin ? plugin : core::self(), nullptr};
+    scripts::Context* prev = scripts::current();
+    scripts::setCurrent(&ctx);
+    const double t = core::nowMs();
+    const bool ok = callHandler(h, code, scan, alt, down);
+    const double spent = core::nowMs() - t;
+    scripts::setCurrent(prev);
+    if (ok) {
+      if (plugin) plugins::addTime(plugin, spent);
+    } else {
+      faulted.push_back(h);
+      unregisterFaulted(h);
+    }
+  }
+}
+
+bool gameInFront() {
+  HWND f = GetForegroundWindow();
+  DWORD pid = 0;
+  return f && GetWindowThreadProcessId(f, &pid) && pid == GetCurrentProcessId();
+}
+}  // namespace
+
+bool callHandler(KeyboardHandler handler, unsigned code, uint8_t scan, int alt, int down) {
+  Call c{handler, code, scan, alt, down};
+  return core::callGuarded(callThunk, &c) == 0;
+}
+
+void pollWith(const Reads& r) {
+  std::vector<KeyboardHandler> list;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    list = handlers;
+  }
+  for (unsigned code = 1; code <= 254; ++code) {
+    int now = padCodeDown(code, r.padButtons, r.padTriggers);
+    if (now < 0) now = r.front && r.keyDown ? (r.keyDown((int)code) ? 1 : 0) : 0;
+    if (now == states[code]) continue;
+    states[code] = (uint8_t)now;
+    if (code == (unsigned)core::hookKey(0)) {
+      if (now) console::toggle();
+    } else if (code == (unsigned)core::hookKey(1)) {
+      if (now) plugins::requestReload();
+    } else if (console::isOpen()) {
+      if (now) console::keyDown(code);
+    } else {
+      deliver(list, code, r.alt, now);
+    }
+  }
+}
+
+void poll() {
+  Reads r;
+  r.front = gameInFront();
+  r.alt = input::realKeyDown(VK_MENU);
+  if (r.front || overlay::gameVisible()) {
+    r.padButtons = input::padButtons();
+    r.padTriggers = input::padTriggers();
+  }
+  r.keyDown = input::realKeyDown;
+  pollWith(r);
+}
+
+void removeRange(const void* begin, const void* end) {
+  std::lock_guard<std::mutex> lock(mutex);
+  handlers.erase(std::remove_if(handlers.begin(), handlers.end(),
+                                [&](KeyboardHandler h) { return (const void*)h >= begin && (const void*)h < end; }),
+                 handlers.end());
+}
+
+void markDown(unsigned code) {
+  if (code >= 1 && code <= 254) states[code] = 1;
+}
+
+size_t handlerCount() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return handlers.size();
+}
 }  // namespace keys
+
+TORVALEN_API void keyboardHandlerRegister(KeyboardHandler handler) {
+  if (!handler) return;
+  std::lock_guard<std::mutex> lock(keys::mutex);
+  keys::handlers.push_back(handler);
+}
+
+TORVALEN_API void keyboardHandlerUnregister(KeyboardHandler handler) {
+  std::lock_guard<std::mutex> lock(keys::mutex);
+  keys::handlers.erase(std::remove(keys::handlers.begin(), keys::handlers.end(), handler), keys::handlers.end());
+}

@@ -1,12 +1,31 @@
-// Keyboard handler chain.
+// Keyboard handler chain: key and pad changes turned into plugin key events.
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+
+#include "torvalen.h"
+
 namespace keys {
+// What one pass reads.
+struct Reads {
+  bool front = false;  // a window of this process is in front
+  int alt = 0;
+  uint16_t padButtons = 0;
+  unsigned padTriggers = 0;
+  int (*keyDown)(int vk) = nullptr;  // a keyboard key's real state, 1 down
+};
+
 // Per frame: delivers key changes to the handlers and acts on the hook keys.
 void poll();
+// The pass over given reads (poll takes them from the system).
+void pollWith(const Reads& reads);
 // Removes every handler whose address lies inside [begin, end).
 void removeRange(const void* begin, const void* end);
 // Marks a key as already down, so that a held press does not act.
 void markDown(unsigned code);
+// Calls one handler behind a fault guard; false when it faulted.
+bool callHandler(KeyboardHandler handler, unsigned code, uint8_t scan, int alt, int down);
+// The number of registrations (for tests).
+size_t handlerCount();
 }  // namespace keys

@@ -52,6 +52,7 @@ bool read(ReadFn rd, void* ctx, uint64_t base, Image* out) {
     sec.name.assign((const char*)s, strnlen((const char*)s, 8));
     memcpy(&sec.virtualSize, s + 8, 4);
     memcpy(&sec.virtualAddress, s + 12, 4);
+    memcpy(&sec.characteristics, s + 36, 4);
     out->sections.push_back(sec);
   }
   return true;

@@ -12,6 +12,7 @@ struct Section {
   std::string name;
   uint32_t virtualAddress;
   uint32_t virtualSize;
+  uint32_t characteristics;
 };
 struct Dir {
   uint32_t rva;

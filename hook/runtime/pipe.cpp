@@ -1,7 +1,144 @@
-// Pipe console (filled in by the pipe console service).
+// Pipe console: a server thread moves request lines and replies; the
+// commands run on the game's script thread in the tick.
 #include "pipe.h"
 
+#include <windows.h>
+
+#include <sddl.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console.h"
+#include "core.h"
+#include "pipetext.h"
+#include "scripts.h"
+
 namespace pipe {
-void start() {}
-void runRequests() {}
+namespace {
+struct Request {
+  std::string line;
+  std::string reply;
+  bool done = false;
+};
+
+struct Server {
+  std::wstring name, sddl;
+};
+SRWLOCK queueLock = SRWLOCK_INIT;
+CONDITION_VARIABLE answered = CONDITION_VARIABLE_INIT;
+std::deque<Request*> queue;
+
+std::string answer(const std::string& line) {
+  Request r{line, {}, false};
+  AcquireSRWLockExclusive(&queueLock);
+  queue.push_back(&r);
+  while (!r.done) SleepConditionVariableSRW(&answered, &queueLock, INFINITE, 0);
+  ReleaseSRWLockExclusive(&queueLock);
+  return r.reply;
+}
+
+bool writeAll(HANDLE h, const std::string& text) {
+  DWORD n = 0;
+  return WriteFile(h, text.data(), (DWORD)text.size(), &n, nullptr) && n == text.size();
+}
+
+void serveClient(HANDLE h) {
+  LineReader reader;
+  std::vector<Line> lines;
+  char buf[kMaxLine];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(h, buf, sizeof buf, &got, nullptr) || got == 0) return;
+    lines.clear();
+    reader.feed(buf, got, lines);
+    for (const Line& l : lines)
+      if (!writeAll(h, (l.tooLong ? std::string(kTooLongReply) : answer(l.text)) + "\n")) return;
+  }
+}
+
+DWORD WINAPI serve(void* p) {
+  const Server server = *(Server*)p;
+  delete (Server*)p;
+  const wchar_t* name = server.name.c_str();
+  PSECURITY_DESCRIPTOR sd = nullptr;
+  // Never the default security: without the owner-only descriptor there is no pipe.
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(server.sddl.c_str(), SDDL_REVISION_1, &sd, nullptr)) {
+    core::log("pipe: the owner-only security descriptor could not be made (%lu): no pipe is made",
+              GetLastError());
+    return 0;
+  }
+  SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
+  for (;;) {
+    HANDLE h = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX,
+                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
+                                65536, 65536, 0, &sa);
+    if (h == INVALID_HANDLE_VALUE) {
+      core::log("pipe: %ls could not be made (%lu)", name, GetLastError());
+      break;
+    }
+    if (ConnectNamedPipe(h, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) serveClient(h);
+    DisconnectNamedPipe(h);
+    CloseHandle(h);
+  }
+  LocalFree(sd);
+  return 0;
+}
+
+struct Captured {
+  const std::string* line;
+  std::vector<console::CapturedLine> lines;
+};
+void runOne(void* p) {
+  Captured* c = (Captured*)p;
+  c->lines = console::runCaptured(*c->line);
+}
+}  // namespace
+
+void start(const wchar_t* name) { startWith(name, L"D:P(A;;GA;;;OW)"); }
+
+void startWith(const wchar_t* name, const wchar_t* sddl) {
+  // The thread runs for the life of the process: it keeps the hook loaded.
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, (LPCWSTR)(void*)&serve, &self);
+  Server* server = new Server{name, sddl};
+  if (HANDLE t = CreateThread(nullptr, 0, serve, server, 0, nullptr))
+    CloseHandle(t);
+  else
+    delete server;
+  core::log("pipe: listening on %ls ([pipe] on = 1 in Torvalen.ini)", name);
+}
+
+void runRequests() {
+  std::deque<Request*> taken;
+  AcquireSRWLockExclusive(&queueLock);
+  taken.swap(queue);
+  ReleaseSRWLockExclusive(&queueLock);
+  if (taken.empty()) return;
+  // The hook's own context, so that the natives a request calls really run.
+  scripts::Context* before = scripts::current();
+  scripts::setCurrent(scripts::hookContext());
+  for (Request* r : taken) {
+    Captured c{&r->line, {}};
+    const uint32_t code = core::callGuarded(runOne, &c);
+    bool ok = code == 0;
+    if (code) {
+      console::setCapture(nullptr);
+      core::log("pipe: a request faulted (0x%08X): answered with ok false", code);
+    }
+    std::vector<std::string> texts;
+    for (const console::CapturedLine& l : c.lines) {
+      texts.push_back(l.text);
+      if (l.error) ok = false;
+    }
+    std::string text = reply(texts, ok);
+    AcquireSRWLockExclusive(&queueLock);
+    r->reply.swap(text);
+    r->done = true;
+    ReleaseSRWLockExclusive(&queueLock);
+  }
+  scripts::setCurrent(before);
+  WakeAllConditionVariable(&answered);
+}
 }  // namespace pipe

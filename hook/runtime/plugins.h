@@ -32,6 +32,9 @@ void runAs(HMODULE module, void (*callback)(void*), void* arg);
 void addTime(HMODULE module, double ms);
 void updateTimes();
 std::string timingReport();
+// Charges a fault seen off the game thread at the next tick (what: a
+// static text).
+void queueFault(HMODULE module, const char* what);
 void noteWatcherFault(HMODULE module);
 void drainWatcherFaults();
 }  // namespace plugins

@@ -11,6 +11,7 @@
 #include "console.h"
 #include "core.h"
 #include "crash.h"
+#include "events.h"
 #include "image.h"
 #include "input.h"
 #include "keynames.h"
@@ -286,6 +287,7 @@ DWORD WINAPI initThread(void*) {
   }
 
   patterns::resolveAll();
+  events::setAutosaveSource(autosaveRunning);
   natives::buildIndexes();
 
   void* ped = natives::handler(natives::kPlayerPedId);

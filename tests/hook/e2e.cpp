@@ -21,20 +21,26 @@ void copyFile(const std::wstring& from, const std::wstring& to) {
     fwprintf(stderr, L"e2e: cannot copy %ls to %ls (%lu)\n", from.c_str(), to.c_str(), GetLastError());
 }
 
-Game makeGame(const std::string& name, const std::vector<std::string>& plugins, bool seam) {
+Game makeGame(const std::string& name, const std::vector<std::string>& plugins, bool seam, bool loader) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   Game g{std::wstring(temp) + L"tvgame-" + narrow2wide(name) + L"-" + std::to_wstring(GetCurrentProcessId())};
   CreateDirectoryW(g.dir.c_str(), nullptr);
   CreateDirectoryW(g.mods().c_str(), nullptr);
   // Leftovers of an earlier run.
-  for (const wchar_t* f : {L"\\Torvalen.log", L"\\Torvalen.asi.log", L"\\Torvalen.ini"})
+  for (const wchar_t* f : {L"\\Torvalen.log", L"\\Torvalen.asi.log", L"\\Torvalen.ini", L"\\TorvalenLoader.log"})
     DeleteFileW((g.mods() + f).c_str());
   DeleteFileW((g.dir + L"\\testgame-state.txt").c_str());
   for (const char* f : {"testgame.exe", "testgame-unknown.exe", "testgame-pdb.exe", "larp.exe", "larp-stub.exe",
-                        "larp-image-game.exe", "BEClient_x64.dll"})
+                        "larp-image-game.exe", "BEClient_x64.dll", "SDL3.dll", "tgpads.dll"})
     copyFile(testgameFile(f), g.dir + L"\\" + narrow2wide(f));
   copyFile(hookFile(seam), g.mods() + L"\\Torvalen.dll");
+  DeleteFileW((g.dir + L"\\xinput1_4.dll").c_str());
+#ifdef LOADER_DLL
+  if (loader) copyFile(winPath(LOADER_DLL), g.dir + L"\\xinput1_4.dll");
+#else
+  if (loader) fwprintf(stderr, L"e2e: built without LOADER_DLL, no loader in %ls\n", g.dir.c_str());
+#endif
   for (const std::string& p : plugins) copyFile(pluginFile(p.c_str()), g.mods() + L"\\" + narrow2wide(p) + L".asi");
   return g;
 }

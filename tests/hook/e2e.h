@@ -14,7 +14,10 @@ struct Game {
 
 // A fresh game folder: the stand-in's files, mods\Torvalen.dll (the test
 // variant with the short image poll when seam) and the named test plugins.
-Game makeGame(const std::string& name, const std::vector<std::string>& plugins, bool seam = false);
+// With loader, the proxy loader's test variant (built with LOADER_DLL) sits
+// at the top as xinput1_4.dll, so that a plain start brings the hook in.
+Game makeGame(const std::string& name, const std::vector<std::string>& plugins, bool seam = false,
+              bool loader = false);
 void copyFile(const std::wstring& from, const std::wstring& to);
 std::wstring testgameFile(const char* name);
 std::wstring pluginFile(const char* name);

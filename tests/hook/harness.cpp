@@ -1,6 +1,9 @@
 #include "harness.h"
 
 #include "election.h"
+#include "pluginlist.h"
+#include "scripts.h"
+#include "torvalen.h"
 
 namespace harness {
 int64_t frame = 1000;
@@ -56,6 +59,26 @@ std::vector<std::string> linesSince(uint64_t m) {
   std::vector<std::string> out;
   for (auto& l : got) out.push_back(l.text);
   return out;
+}
+
+HMODULE addPlugin(const wchar_t* file, uint32_t status) {
+  static uintptr_t next = 0x6000000;
+  HMODULE m = (HMODULE)next;
+  next += 0x100000;
+  std::lock_guard<std::mutex> lock(plugins::listMutex);
+  if (status == 0)
+    plugins::records.push_back(
+        new plugins::PluginRecord{m, (uintptr_t)m, (uintptr_t)m + 0x1000, plugins::rows.size(), 0, 0, {}});
+  plugins::rows.push_back({file, status, -1.0f, -1.0f});
+  return m;
+}
+
+void clearPlugins() {
+  std::lock_guard<std::mutex> lock(plugins::listMutex);
+  for (auto* r : plugins::records) scriptUnregister(r->module);
+  for (auto* r : plugins::records) delete r;
+  plugins::records.clear();
+  plugins::rows.clear();
 }
 
 int countLines(uint64_t m, const std::string& text) {

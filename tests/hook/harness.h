@@ -30,4 +30,8 @@ const std::wstring& folder();
 uint64_t mark();
 std::vector<std::string> linesSince(uint64_t mark);
 int countLines(uint64_t mark, const std::string& text);
+// A plugin record and row for a made-up module (a status other than 0 gives
+// only a row, as for a file that did not load); clearPlugins drops them all.
+HMODULE addPlugin(const wchar_t* file, uint32_t status = 0);
+void clearPlugins();
 }  // namespace harness

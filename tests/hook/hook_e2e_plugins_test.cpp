@@ -9,12 +9,12 @@ using e2e::find;
 
 TEST(Plugins, FaultingPluginIsSwitchedOffAfterItsThirdFault) {
   e2e::Game g = e2e::makeGame("faults", {"faulty", "plain"});
-  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 300 --fps 200");
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 400 --fps 200");
   ASSERT_FALSE(r.timedOut);
   auto log = e2e::hookLog(g);
   auto dump = e2e::dump(g);
   EXPECT_GE(find(dump, "exit ok"), 0);  // the game kept running
-  EXPECT_GE(find(dump, "frames 300"), 0);
+  EXPECT_GE(find(dump, "frames 400"), 0);
 
   int first = find(log, "its script faulted (1 of 3 before it is switched off)");
   int second = find(log, "its script faulted (2 of 3 before it is switched off)");
@@ -72,7 +72,8 @@ TEST(Plugins, ReloadRunsTheSecondPassFromNewCopies) {
 
 TEST(Plugins, MissingImportGetsItsLineAndStatusRow) {
   e2e::Game g = e2e::makeGame("missing", {"missing", "plain"});
-  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 250 --fps 200");
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 1000 --fps 200", 60000, L"",
+                        "plain: row plain.asi status");
   ASSERT_FALSE(r.timedOut);
   auto log = e2e::hookLog(g);
   EXPECT_EQ(count(log, "plugin missing.asi did not load (Windows error 127): it needs torvalenFutureExport, which "
@@ -99,7 +100,7 @@ TEST(Plugins, CleanUpKeepsThePassFoldersOfAnotherRunningGame) {
     CloseHandle(f);
   }
   e2e::Game g = e2e::makeGame("othergame", {"plain"});
-  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 60 --fps 200");
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 400 --fps 200", 60000, L"", "plugin plain.asi loaded");
   ASSERT_FALSE(r.timedOut);
   EXPECT_GE(find(e2e::hookLog(g), "plugin plain.asi loaded"), 0);
   EXPECT_NE(GetFileAttributesW((running + L"\\other.asi").c_str()), INVALID_FILE_ATTRIBUTES);

@@ -60,11 +60,11 @@ TEST(Textures, CreateFromFileNamesAndPaths) {
   testkit::clearLog();
   EXPECT_EQ(createTexture("missing.png"), -1);
   EXPECT_EQ(testkit::logCount("createTexture: no file missing.png"), 1);
-  // Preview names: malformed ones are refused; the game's texture store is
-  // not opened by this build, so well-formed ones are refused too.
+  // Preview names: malformed ones are refused; a well-formed one waits for
+  // the game's texture store.
   EXPECT_EQ(createTexture("game-preview:i/00000000000000AB"), -1);
   EXPECT_EQ(createTexture("game-preview:x/00000000000000ab"), -1);
-  EXPECT_EQ(createTexture("game-preview:v/00000000000000ab"), -1);
+  EXPECT_EQ(createTexture("game-preview:v/00000000000000ab"), -2);
 }
 
 TEST(Textures, DecodesPngAndJpeg) {

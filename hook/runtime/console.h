@@ -1,6 +1,0 @@
-// Developer console.
-#pragma once
-
-namespace console {
-void registerScript();
-}  // namespace console

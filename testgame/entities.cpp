@@ -1,0 +1,172 @@
+#include "testgame/entities.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace entities {
+namespace {
+struct Thing {
+  Kind kind;
+  uint64_t model;
+  float pos[4];
+  float heading;
+  bool visible;
+  std::vector<uint32_t> weapons;
+};
+struct Blip {
+  uint32_t style;
+  float pos[4];
+  uint32_t name;
+  uint32_t moves;
+};
+constexpr const char* kKindNames[] = {"ped", "vehicle", "object"};
+// The player stands here facing +y.
+constexpr float kPlayerPos[4] = {100.0f, -200.0f, 30.0f, 0.0f};
+
+std::mutex mutex;
+std::map<uint64_t, Thing> things;  // by the entity's first word
+uint64_t serial = 0;
+float drift = 0;
+std::map<uint32_t, Blip> blips;
+uint32_t nextBlip = 1;
+uint32_t removedBlips = 0, keptBlips = 0;
+std::vector<uint32_t> keptStyles;
+
+bool isPlayer(const world::Entity& e) {
+  const world::Entity p = world::player();
+  return e.a == p.a && e.b == p.b;
+}
+Thing* find(const world::Entity& e) {
+  auto it = things.find(e.a);
+  return it == things.end() || e.b != (e.a ^ 0x5EEDull) ? nullptr : &it->second;
+}
+}  // namespace
+
+world::Entity create(Kind kind, uint64_t model, const float* xyz, float heading, float w) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const uint64_t a = (0x51ull << 40) | ((uint64_t)kind << 32) | ++serial;
+  Thing t{kind, model, {xyz[0], xyz[1], xyz[2], w}, heading, kind != kPed, {}};
+  things[a] = t;
+  return {a, a ^ 0x5EEDull};
+}
+
+bool exists(const world::Entity& e) {
+  if (isPlayer(e)) return true;
+  std::lock_guard<std::mutex> lock(mutex);
+  return find(e) != nullptr;
+}
+
+bool position(const world::Entity& e, float* out) {
+  if (isPlayer(e)) {
+    for (int i = 0; i < 4; ++i) out[i] = kPlayerPos[i];
+    return true;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  Thing* t = find(e);
+  if (!t) return false;
+  for (int i = 0; i < 3; ++i) out[i] = t->pos[i];
+  out[3] = 0;
+  return true;
+}
+
+bool setVisible(const world::Entity& e, bool on) {
+  std::lock_guard<std::mutex> lock(mutex);
+  Thing* t = find(e);
+  if (t) t->visible = on;
+  return t != nullptr;
+}
+
+bool remove(const world::Entity& e) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!find(e)) return false;
+  things.erase(e.a);
+  return true;
+}
+
+bool giveWeapon(const world::Entity& ped, uint32_t hash) {
+  if (isPlayer(ped)) return true;
+  std::lock_guard<std::mutex> lock(mutex);
+  Thing* t = find(ped);
+  if (!t || t->kind != kPed) return false;
+  t->weapons.push_back(hash);
+  return true;
+}
+
+void setDrift(float dy) { drift = dy; }
+
+void frame() {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (drift == 0) return;
+  for (auto& [a, t] : things)
+    if (t.kind == kVehicle) t.pos[1] += drift;
+}
+
+uint32_t blipAdd(uint32_t style, const float* p) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const uint32_t id = nextBlip++;
+  blips[id] = Blip{style, {p[0], p[1], p[2], p[3]}, 0, 0};
+  return id;
+}
+
+bool blipMove(uint32_t id, const float* p) {
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = blips.find(id);
+  if (it == blips.end()) return false;
+  for (int i = 0; i < 4; ++i) it->second.pos[i] = p[i];
+  ++it->second.moves;
+  return true;
+}
+
+void blipRemove(uint64_t* slot) {
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = blips.find((uint32_t)*slot);
+  if (it == blips.end()) return;
+  for (uint32_t s : keptStyles)
+    if (s == it->second.style) {
+      ++keptBlips;
+      return;
+    }
+  blips.erase(it);
+  ++removedBlips;
+  *slot = 0;
+}
+
+void blipName(uint32_t id, uint32_t name) {
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = blips.find(id);
+  if (it != blips.end()) it->second.name = name;
+}
+
+void keepStyle(uint32_t style) { keptStyles.push_back(style); }
+
+bool blipAt(uint32_t id, float* p, uint32_t* style, uint32_t* name) {
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = blips.find(id);
+  if (it == blips.end()) return false;
+  for (int i = 0; i < 4; ++i) p[i] = it->second.pos[i];
+  *style = it->second.style;
+  *name = it->second.name;
+  return true;
+}
+
+size_t blipCount() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return blips.size();
+}
+
+void dump(FILE* f) {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const auto& [a, t] : things) {
+    fprintf(f, "entity %016llX:%016llX %s model 0x%llX at %.2f %.2f %.2f w %.2f heading %.2f visible %d\n",
+            (unsigned long long)a, (unsigned long long)(a ^ 0x5EEDull), kKindNames[t.kind],
+            (unsigned long long)t.model, t.pos[0], t.pos[1], t.pos[2], t.pos[3], t.heading, t.visible ? 1 : 0);
+    for (uint32_t w : t.weapons)
+      fprintf(f, "weapon %016llX:%016llX 0x%08X\n", (unsigned long long)a, (unsigned long long)(a ^ 0x5EEDull), w);
+  }
+  for (const auto& [id, b] : blips)
+    fprintf(f, "blip %u style 0x%08X at %.2f %.2f %.2f name 0x%08X moves %u\n", id, b.style, b.pos[0], b.pos[1],
+            b.pos[2], b.name, b.moves);
+  fprintf(f, "blips made %u removed %u kept %u\n", nextBlip - 1, removedBlips, keptBlips);
+}
+}  // namespace entities

@@ -1,0 +1,191 @@
+#include "testgame/story.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "testgame/engine.h"
+#include "testgame/entities.h"
+#include "testgame/scriptmachine.h"
+#include "testgame/tasks.h"
+
+namespace story {
+namespace {
+constexpr uint64_t kCreatePed = 0x84FAC91ED5FE7B56ull;
+constexpr uint64_t kCreateVehicle = 0xE964952958DEF7B3ull;
+constexpr uint64_t kCreateObject = 0xB5D931480F975EE7ull;
+constexpr uint64_t kGiveItem = 0xF6B90B9A3B4F8493ull;
+constexpr uint64_t kSetVisible = 0x37B27ED0E86B4B03ull;
+constexpr uint64_t kExists = 0xD1F0E9882BD42914ull;
+constexpr uint64_t kCoords = 0x6C660BB25792A0F9ull;
+constexpr uint64_t kDelete = 0x42E65B68B32C7387ull;
+constexpr uint64_t kBlipAdd = 0x09692FFDAAB262ACull;
+constexpr uint64_t kBlipCoords = 0x1DC2B631B0098B0Aull;
+constexpr uint64_t kBlipRemove = 0xB8555AB50D3C3625ull;
+constexpr uint64_t kBlipName = 0xDDBB343E2839E45Eull;
+
+int64_t gcEvery = 0;
+uint32_t cutRecord = 0;
+
+uint64_t arg(const NativeContext* c, uint32_t i) { return c->args && i < c->argCount ? c->args[i] : 0; }
+void put(NativeContext* c, uint32_t i, uint64_t v) {
+  if (c->results) c->results[i] = v;
+}
+float lowFloat(uint64_t w) {
+  float f;
+  uint32_t u = (uint32_t)w;
+  memcpy(&f, &u, 4);
+  return f;
+}
+void twoWords(uint64_t xy, uint64_t zw, float* p) {
+  memcpy(p, &xy, 8);
+  memcpy(p + 2, &zw, 8);
+}
+bool writable(const void* p, size_t n) {
+  MEMORY_BASIC_INFORMATION mi{};
+  if (!p || !VirtualQuery(p, &mi, sizeof mi) || mi.State != MEM_COMMIT) return false;
+  if (!(mi.Protect & (PAGE_READWRITE | PAGE_EXECUTE_READWRITE))) return false;
+  return (const uint8_t*)p + n <= (const uint8_t*)mi.BaseAddress + mi.RegionSize;
+}
+bool number(const std::wstring& s, int base, int64_t* out) {
+  if (s.empty()) return false;
+  wchar_t* end = nullptr;
+  *out = (int64_t)wcstoll(s.c_str(), &end, base);
+  return *end == 0;
+}
+std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+}  // namespace
+
+bool configure(const std::vector<Setting>& settings, std::wstring* error) {
+  for (const auto& [key, value] : settings) {
+    int64_t n = 0;
+    tasks::Kind kind;
+    if (key == L"task-frames" && number(value, 10, &n) && n >= 0 && n <= 100000) {
+      tasks::setFrames((int)n);
+    } else if ((key == L"task-refuse" || key == L"task-never" || key == L"task-empty") &&
+               tasks::kindOf(narrow(value), &kind)) {
+      tasks::setMode(kind, key == L"task-refuse" ? tasks::kRefuse : key == L"task-never" ? tasks::kNever : tasks::kEmpty);
+    } else if (key == L"gc-every" && number(value, 10, &n) && n >= 1) {
+      gcEvery = n;
+    } else if (key == L"cut-record" && number(value, 10, &n) && n >= 1 && n < 12) {
+      cutRecord = (uint32_t)n;
+    } else if (key == L"drift") {
+      wchar_t* end = nullptr;
+      const double d = wcstod(value.c_str(), &end);
+      if (value.empty() || *end) return *error = L"--story drift: a distance a frame", false;
+      entities::setDrift((float)d);
+    } else if (key == L"blip-keep" && number(value, 16, &n)) {
+      entities::keepStyle((uint32_t)n);
+    } else {
+      *error = L"--story: unknown setting " + key + L" " + value;
+      return false;
+    }
+  }
+  return true;
+}
+
+extern "C" void tgScriptPin(void* record, uint64_t object);
+extern "C" void tgScriptUnpin(void* record);
+extern "C" uint64_t tgScriptNewobj(uint64_t* out, uint64_t record);
+extern "C" void* tgEngineStory[3];
+
+void start() {
+  machine::start(cutRecord);
+  tgEngineStory[0] = (void*)&tgScriptPin;
+  tgEngineStory[1] = (void*)&tgScriptUnpin;
+  tgEngineStory[2] = (void*)&tgScriptNewobj;
+}
+void attachThread(int32_t id) { machine::attachThread(id); }
+
+void frame(int64_t f) {
+  entities::frame();
+  tasks::frame();
+  if (gcEvery && f % gcEvery == 0) machine::collect();
+}
+
+bool native(uint64_t id, NativeContext* c) {
+  tasks::Params p{};
+  switch (id) {
+    case kCreatePed:
+      p.model = arg(c, 0);
+      twoWords(arg(c, 1), arg(c, 2), p.pos);
+      p.heading = lowFloat(arg(c, 3));
+      put(c, 0, tasks::start(tasks::kPed, (uint32_t)arg(c, 13), p));
+      return true;
+    case kCreateVehicle:
+      p.model = arg(c, 0);
+      twoWords(arg(c, 4), arg(c, 5), p.pos);
+      p.heading = lowFloat(arg(c, 6));
+      put(c, 0, tasks::start(tasks::kVehicle, (uint32_t)arg(c, 13), p));
+      return true;
+    case kCreateObject:
+      p.model = arg(c, 0);
+      twoWords(arg(c, 1), arg(c, 2), p.pos);
+      put(c, 0, tasks::start(tasks::kObject, (uint32_t)arg(c, 10), p));
+      return true;
+    case kGiveItem:
+      p.ped = {arg(c, 0), arg(c, 1)};
+      p.weapon = (uint32_t)arg(c, 4);
+      put(c, 0, tasks::start(tasks::kGive, (uint32_t)arg(c, 9), p));
+      return true;
+    case kSetVisible:
+      entities::setVisible({arg(c, 0), arg(c, 1)}, arg(c, 2) != 0);
+      return true;
+    case kExists:
+      put(c, 0, entities::exists({arg(c, 0), arg(c, 1)}) ? 1 : 0);
+      return true;
+    case kCoords: {
+      float pos[4] = {};
+      entities::position({arg(c, 0), arg(c, 1)}, pos);
+      uint64_t w[2];
+      memcpy(w, pos, 16);
+      put(c, 0, w[0]);
+      put(c, 1, w[1]);
+      return true;
+    }
+    case kDelete: {
+      auto* e = (world::Entity*)(uintptr_t)arg(c, 0);
+      if (writable(e, sizeof *e) && entities::remove(*e)) *e = {0, 0};
+      return true;
+    }
+    case kBlipAdd: {
+      float pos[4];
+      twoWords(arg(c, 1), arg(c, 2), pos);
+      put(c, 0, entities::blipAdd((uint32_t)arg(c, 0), pos));
+      return true;
+    }
+    case kBlipCoords: {
+      float pos[4];
+      twoWords(arg(c, 1), arg(c, 2), pos);
+      put(c, 0, entities::blipMove((uint32_t)arg(c, 0), pos) ? 1 : 0);
+      return true;
+    }
+    case kBlipRemove: {
+      auto* slot = (uint64_t*)(uintptr_t)arg(c, 0);
+      if (writable(slot, 8)) entities::blipRemove(slot);
+      return true;
+    }
+    case kBlipName:
+      entities::blipName((uint32_t)arg(c, 0), (uint32_t)arg(c, 1));
+      return true;
+    default:
+      return false;
+  }
+}
+
+void dump(FILE* f) {
+  machine::dump(f);
+  tasks::dump(f);
+  entities::dump(f);
+}
+}  // namespace story
+
+// The engine functions' behaviour (called from engine_code.S).
+extern "C" void tgScriptPin(void* record, uint64_t object) { machine::pin(record, object); }
+extern "C" void tgScriptUnpin(void* record) { machine::unpin(record); }
+// newobj(u64* out, type record): a young-space object of that type.
+extern "C" uint64_t tgScriptNewobj(uint64_t* out, uint64_t record) {
+  if (!story::writable(out, 8)) return 0;
+  *out = machine::newObject(record, 0x100);
+  return *out;
+}

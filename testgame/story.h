@@ -1,0 +1,25 @@
+// The stand-in's story side: the script machine, creation tasks, entities and
+// blips behind their natives, their scenario settings and dump lines.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testgame/context.h"
+
+namespace story {
+using Setting = std::pair<std::wstring, std::wstring>;
+// Scenario "story KEY VALUE" lines; false with a message on a bad one.
+bool configure(const std::vector<Setting>& settings, std::wstring* error);
+// Before any library loads.
+void start();
+// At the start of a script thread (its TLS block).
+void attachThread(int32_t id);
+// At the start of frame f, before the script threads run it.
+void frame(int64_t f);
+// True when the native is one of the story's (its results are set).
+bool native(uint64_t id, NativeContext* ctx);
+void dump(FILE* f);
+}  // namespace story

@@ -1,0 +1,105 @@
+#include "testgame/tasks.h"
+
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "testgame/entities.h"
+#include "testgame/scriptmachine.h"
+#include "testgame/scriptmachine_layout.h"
+
+using namespace smlayout;
+
+namespace tasks {
+namespace {
+constexpr const char* kNames[] = {"ped", "vehicle", "object", "give"};
+constexpr uint32_t kRecords[] = {kPedRecord, kVehicleRecord, kObjectRecord, kGiveRecord};
+constexpr uint64_t kKeys[] = {kPedKey, kVehicleKey, kObjectKey, kGiveKey};
+
+struct Task {
+  Kind kind;
+  uint32_t handle;
+  int left;
+  Params p;
+  Mode mode;
+  const char* state;
+};
+std::mutex mutex;
+std::vector<Task> list;
+Mode modes[kKinds] = {kFinish, kFinish, kFinish, kFinish};
+int frames = 3;
+uint64_t badTokens = 0;
+// What a refused task's error field points at.
+uint8_t errorObject[64];
+void advance(Task& t);
+}  // namespace
+
+bool kindOf(const std::string& name, Kind* out) {
+  for (int k = 0; k < kKinds; ++k)
+    if (name == kNames[k]) {
+      *out = (Kind)k;
+      return true;
+    }
+  return false;
+}
+
+void setMode(Kind kind, Mode mode) { modes[kind] = mode; }
+void setFrames(int n) { frames = n < 0 ? 0 : n; }
+
+uint64_t start(Kind kind, uint32_t token, const Params& p) {
+  const uint64_t record = machine::recordOf(machine::callingProgram(), token);
+  uint64_t key = 0;
+  if (record) memcpy(&key, (const void*)(uintptr_t)(record + kRecordKey), 8);
+  std::lock_guard<std::mutex> lock(mutex);
+  if (!record || key != kKeys[kind]) {
+    ++badTokens;
+    return 0;
+  }
+  const uint64_t object = machine::newObject(machine::taskRecord(kRecords[kind]), kTaskSize);
+  const uint32_t handle = object ? machine::newHandle(object) : 0;
+  if (!handle) return 0;
+  list.push_back({kind, handle, frames, p, modes[kind], "pending"});
+  if (frames == 0) advance(list.back());
+  return object;
+}
+
+void frame() {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (Task& t : list)
+    if (strcmp(t.state, "pending") == 0 && --t.left <= 0) advance(t);
+}
+
+namespace {
+void advance(Task& t) {
+  uint8_t* o = (uint8_t*)(uintptr_t)machine::objectOf(t.handle);
+  if (!o) return;
+  Mode mode = t.mode;
+  world::Entity made{0, 0};
+  if (mode == kFinish) {
+    if (t.kind == kGive) {
+      if (!entities::giveWeapon(t.p.ped, t.p.weapon)) mode = kRefuse;
+    } else {
+      made = entities::create((entities::Kind)t.kind, t.p.model, t.p.pos, t.p.heading, t.p.pos[3]);
+    }
+  }
+  if (mode == kNever) {
+    t.state = "never";
+    return;
+  }
+  if (mode == kRefuse) {
+    const uint64_t e = (uint64_t)(uintptr_t)errorObject;
+    memcpy(o + kTaskError, &e, 8);
+  }
+  memcpy(o + kTaskResult, &made, 16);
+  o[kTaskState] = kTaskDone;
+  t.state = mode == kRefuse ? "refused" : mode == kEmpty ? "empty" : "done";
+}
+}  // namespace
+
+void dump(FILE* f) {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (size_t i = 0; i < list.size(); ++i)
+    fprintf(f, "story task %zu %s %s\n", i, kNames[list[i].kind], list[i].state);
+  fprintf(f, "story bad-tokens %llu\n", (unsigned long long)badTokens);
+}
+}  // namespace tasks

@@ -1,0 +1,32 @@
+// The stand-in's asynchronous creation tasks: started by the async natives,
+// finished over frames (or refused, or never), as a scenario asks.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "testgame/world.h"
+
+namespace tasks {
+enum Kind { kPed, kVehicle, kObject, kGive, kKinds };
+enum Mode { kFinish, kRefuse, kNever, kEmpty };
+
+bool kindOf(const std::string& name, Kind* out);
+void setMode(Kind kind, Mode mode);
+// Frames a task takes (0: done as it starts).
+void setFrames(int frames);
+
+struct Params {
+  uint64_t model;
+  float pos[4];
+  float heading;
+  world::Entity ped;
+  uint32_t weapon;
+};
+// A task object in young space when the token names this kind's task type in
+// the calling thread's program, else 0.
+uint64_t start(Kind kind, uint32_t token, const Params& p);
+// At every frame start: tasks move on.
+void frame();
+void dump(FILE* f);
+}  // namespace tasks

@@ -1,0 +1,248 @@
+// The keyboard handler chain over given key and pad reads.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <psapi.h>
+
+#include <vector>
+
+#include "console.h"
+#include "harness.h"
+#include "keys.h"
+#include "pluginlist.h"
+#include "plugins.h"
+#include "scripts.h"
+#include "torvalen.h"
+
+namespace {
+struct Event {
+  int who;
+  uint32_t vk;
+  uint16_t repeats;
+  uint8_t scan;
+  int32_t ext, alt, was, up;
+  bool inContext;
+  bool operator==(const Event&) const = default;
+};
+std::vector<Event> events;
+void record(int who, uint32_t vk, uint16_t r, uint8_t s, int32_t e, int32_t a, int32_t w, int32_t u) {
+  events.push_back({who, vk, r, s, e, a, w, u, scripts::current() != nullptr});
+}
+void first(uint32_t vk, uint16_t r, uint8_t s, int32_t e, int32_t a, int32_t w, int32_t u) { record(1, vk, r, s, e, a, w, u); }
+void second(uint32_t vk, uint16_t r, uint8_t s, int32_t e, int32_t a, int32_t w, int32_t u) { record(2, vk, r, s, e, a, w, u); }
+void faulting(uint32_t vk, uint16_t r, uint8_t s, int32_t e, int32_t a, int32_t w, int32_t u) {
+  record(3, vk, r, s, e, a, w, u);
+  *(volatile int*)nullptr = 0;
+}
+
+// The key board as the pass reads it.
+bool down[256];
+int keyDown(int vk) { return vk > 0 && vk < 256 && down[vk] ? 1 : 0; }
+
+struct Keys : ::testing::Test {
+  static void SetUpTestSuite() { harness::setUp(); }
+  keys::Reads r;
+  void SetUp() override {
+    r.front = true;
+    r.keyDown = keyDown;
+    release();
+    events.clear();
+  }
+  void TearDown() override {
+    keyboardHandlerUnregister(first);
+    keyboardHandlerUnregister(second);
+    keyboardHandlerUnregister(faulting);
+    release();
+    if (console::isOpen()) console::toggle();
+  }
+  // Everything up, passed once so the chain's states are up too.
+  void release() {
+    for (bool& d : down) d = false;
+    keys::Reads up = r;
+    up.padButtons = 0, up.padTriggers = 0, up.alt = 0;
+    keyboardHandlerUnregister(first);
+    keys::pollWith(up);
+    keyboardHandlerRegister(first);
+    events.clear();
+  }
+  void press(int vk, bool d = true) {
+    down[vk] = d;
+    keys::pollWith(r);
+  }
+  static uint8_t scan(unsigned vk) { return (uint8_t)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC); }
+};
+
+int scriptResult = -1, scriptIndex = 0;
+unsigned scriptCode = 0;
+void setKeyScript() { scriptResult = setHookKey(scriptIndex, scriptCode); }
+int setFromScript(int index, unsigned code) {
+  scriptIndex = index, scriptCode = code, scriptResult = -1;
+  scriptRegister((HMODULE)0x9100000, setKeyScript);
+  harness::runFrame();
+  return scriptResult;
+}
+}  // namespace
+
+TEST_F(Keys, PressAndReleaseGiveOneEventEachInRegistrationOrder) {
+  keyboardHandlerRegister(second);
+  keyboardHandlerRegister(first);  // twice: every event twice
+  press('W');
+  press('W');  // held: nothing new
+  press('W', false);
+  const uint8_t s = scan('W');
+  const std::vector<Event> want = {
+      {1, 'W', 1, s, 0, 0, 0, 0, true}, {2, 'W', 1, s, 0, 0, 0, 0, true}, {1, 'W', 1, s, 0, 0, 0, 0, true},
+      {1, 'W', 1, s, 0, 0, 1, 1, true}, {2, 'W', 1, s, 0, 0, 1, 1, true}, {1, 'W', 1, s, 0, 0, 1, 1, true}};
+  EXPECT_EQ(events, want);
+  keyboardHandlerUnregister(first);  // every entry of it
+  events.clear();
+  press('Q');
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].who, 2);
+}
+
+TEST_F(Keys, AltMouseButtonsAndTheForeground) {
+  r.alt = 1;
+  press(VK_F4);
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].alt, 1);
+  EXPECT_EQ(events[0].repeats, 1);
+  EXPECT_EQ(events[0].ext, 0);
+  r.alt = 0;
+  press(VK_F4, false);
+  press(VK_LBUTTON);  // the left mouse button is code 1 like any key
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[2].vk, 1u);
+  EXPECT_EQ(events[2].up, 0);
+  // The game loses the front while W and the mouse button are held: both are released at the next pass.
+  press('W');
+  events.clear();
+  r.front = false;
+  keys::pollWith(r);
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].vk, 1u);
+  EXPECT_EQ(events[0].up, 1);
+  EXPECT_EQ(events[1].vk, (uint32_t)'W');
+  EXPECT_EQ(events[1].was, 1);
+}
+
+TEST_F(Keys, PadButtonsAndTriggersAreKeyCodes) {
+  r.front = false;  // pads count without the front (the caller reads them when the game can be seen)
+  r.padButtons = 0x1000;
+  keys::pollWith(r);
+  r.padButtons = 0x1000 | 0x0001;
+  r.padTriggers = 2;
+  keys::pollWith(r);
+  r.padButtons = 0, r.padTriggers = 0;
+  keys::pollWith(r);
+  std::vector<std::pair<uint32_t, int>> got;
+  for (const Event& e : events) got.emplace_back(e.vk, e.up);
+  const std::vector<std::pair<uint32_t, int>> want = {{0xC3, 0}, {0xCA, 0}, {0xCB, 0}, {0xC3, 1}, {0xCA, 1}, {0xCB, 1}};
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(events[0].was, 0);
+  EXPECT_EQ(events[3].was, 1);
+}
+
+TEST_F(Keys, ConsoleKeyAndReloadKeyNeverReachHandlersAndTheOpenConsoleTakesTheKeys) {
+  ASSERT_EQ(getHookKey(0), 192);
+  ASSERT_EQ(getHookKey(1), 45);
+  press('E');  // pressed before the console opens
+  events.clear();
+  press(192);
+  EXPECT_TRUE(console::isOpen());
+  press(192, false);
+  press('E', false);  // its release is not delivered while the console is open
+  press('F');
+  press('F', false);
+  EXPECT_TRUE(events.empty());
+  press(192);
+  press(192, false);
+  EXPECT_FALSE(console::isOpen());
+  press('G');
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].vk, (uint32_t)'G');
+  // The reload key sets the reload flag and goes no further.
+  events.clear();
+  press(45);
+  press(45, false);
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(plugins::requestReload(), 1);
+}
+
+TEST_F(Keys, ANewConsoleKeyHeldWhenChosenDoesNotActOnItsRelease) {
+  press(VK_F7);  // held, delivered as a plain key
+  ASSERT_EQ(setFromScript(0, VK_F7), 1);
+  events.clear();
+  press(VK_F7, false);
+  EXPECT_FALSE(console::isOpen());
+  EXPECT_TRUE(events.empty());
+  press(VK_F7);
+  EXPECT_TRUE(console::isOpen());
+  press(VK_F7, false);
+  press(VK_F7);
+  EXPECT_FALSE(console::isOpen());
+  press(VK_F7, false);
+  ASSERT_EQ(setFromScript(0, 192), 1);
+  // A new key pressed on the frame it is chosen is taken as held as well.
+  ASSERT_EQ(setFromScript(1, VK_F8), 1);
+  press(VK_F8);
+  EXPECT_TRUE(events.empty());
+  press(VK_F8, false);
+  ASSERT_EQ(setFromScript(1, 45), 1);
+}
+
+TEST_F(Keys, AFaultingHandlerIsUnregisteredChargedToItsPluginAndTheOthersStillRun) {
+  // This program as a loaded plugin, so that its handlers belong to one.
+  HMODULE self = GetModuleHandleW(nullptr);
+  MODULEINFO mi{};
+  ASSERT_TRUE(GetModuleInformation(GetCurrentProcess(), self, &mi, sizeof mi));
+  {
+    std::lock_guard<std::mutex> lock(plugins::listMutex);
+    plugins::records.push_back(new plugins::PluginRecord{self, (uintptr_t)mi.lpBaseOfDll,
+                                                         (uintptr_t)mi.lpBaseOfDll + mi.SizeOfImage,
+                                                         plugins::rows.size(), 0, 0, {}});
+    plugins::rows.push_back({L"self.asi", 0, -1.0f, -1.0f});
+  }
+  keyboardHandlerRegister(faulting);
+  keyboardHandlerRegister(second);
+  keyboardHandlerRegister(faulting);
+  const uint64_t mark = harness::mark();
+  press('K');
+  // One call of the faulting handler, then both its entries are gone; the others got the event.
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].who, 1);
+  EXPECT_EQ(events[1].who, 3);
+  EXPECT_EQ(events[2].who, 2);
+  char line[128];
+  snprintf(line, sizeof line, "keyboard handler %p (module %p) faulted: unregistered", (void*)&faulting, (void*)self);
+  EXPECT_EQ(harness::countLines(mark, line), 1);
+  snprintf(line, sizeof line, "plugin %p: its keyboard handler faulted (1 of 3 before it is switched off)", (void*)self);
+  EXPECT_EQ(harness::countLines(mark, line), 1);
+  events.clear();
+  press('K', false);
+  EXPECT_EQ(events.size(), 2u);
+  // Switched off after its third fault: every handler inside its image goes.
+  EXPECT_EQ(keys::handlerCount(), 2u);
+  plugins::fault(self, "its script");
+  plugins::fault(self, "its script");
+  EXPECT_EQ(keys::handlerCount(), 0u);
+  {
+    std::lock_guard<std::mutex> lock(plugins::listMutex);
+    for (auto* rec : plugins::records) delete rec;
+    plugins::records.clear();
+    plugins::rows.clear();
+  }
+}
+
+TEST_F(Keys, RemoveRangeTakesOnlyHandlersInsideIt) {
+  keyboardHandlerRegister(second);
+  keyboardHandlerRegister(nullptr);  // refused
+  EXPECT_EQ(keys::handlerCount(), 2u);
+  keys::removeRange((const void*)((uintptr_t)&second + 1), (const void*)((uintptr_t)&second + 2));
+  EXPECT_EQ(keys::handlerCount(), 2u);
+  keys::removeRange((const void*)&second, (const void*)((uintptr_t)&second + 1));
+  EXPECT_EQ(keys::handlerCount(), 1u);
+  press('Z');
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].who, 1);
+}

@@ -1,0 +1,189 @@
+// hookInstall / hookRemove / hooks::removeModule on the stand-in's engine
+// functions linked into this program.
+#include <windows.h>
+#include <gtest/gtest.h>
+
+#include <MinHook.h>
+#include <cstring>
+
+#include "core.h"
+#include "hooks.h"
+#include "testgame/engine.h"
+#include "testlog.h"
+#include "torvalen.h"
+
+namespace {
+HMODULE const kModA = (HMODULE)0x10000000;
+HMODULE const kModB = (HMODULE)0x20000000;
+
+void* (*newobjOrig)(uint64_t, uint64_t) = nullptr;
+int newobjDetours = 0;
+void* newobjDetour(uint64_t type, uint64_t size) {
+  ++newobjDetours;
+  return newobjOrig(type, size + 1);
+}
+
+void (*unpinOrig)(void*, uint64_t) = nullptr;
+int unpinDetours = 0;
+void unpinDetour(void* rec, uint64_t z) {
+  ++unpinDetours;
+  unpinOrig(rec, z);
+}
+
+void (*pinOrig)(void*, uint64_t) = nullptr;
+int pinDetours = 0;
+void pinDetour(void* rec, uint64_t obj) {
+  ++pinDetours;
+  pinOrig(rec, obj);
+}
+
+struct Bytes {
+  uint8_t b[64];
+};
+Bytes bytesAt(const void* p) {
+  Bytes out;
+  memcpy(out.b, p, sizeof out.b);
+  return out;
+}
+
+class Hooks : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    MH_STATUS st = MH_Initialize();
+    ASSERT_TRUE(st == MH_OK || st == MH_ERROR_ALREADY_INITIALIZED);
+  }
+  void TearDown() override {
+    hooks::removeModule(kModA);
+    hooks::removeModule(kModB);
+    EXPECT_EQ(hooks::count(), 0u);
+  }
+};
+}  // namespace
+
+TEST_F(Hooks, RefusalsLeaveTheTargetAlone) {
+  void* target = (void*)&tgEngineNewobj;
+  const Bytes before = bytesAt(target);
+  void* tramp = nullptr;
+  struct Case {
+    const char* what;
+    void* target;
+    void* detour;
+    void** tramp;
+    const void* expected;
+    int length;
+  } cases[] = {
+      {"null target", nullptr, (void*)&newobjDetour, &tramp, nullptr, 0},
+      {"null detour", target, nullptr, &tramp, nullptr, 0},
+      {"null trampoline", target, (void*)&newobjDetour, nullptr, nullptr, 0},
+      {"length 65", target, (void*)&newobjDetour, &tramp, before.b, 65},
+      {"negative length", target, (void*)&newobjDetour, &tramp, before.b, -1},
+      {"null expected", target, (void*)&newobjDetour, &tramp, nullptr, 8},
+  };
+  const uint64_t mark = testlog::mark();
+  for (const Case& c : cases) {
+    EXPECT_EQ(hookInstall(kModA, c.target, c.detour, c.tramp, c.expected, c.length), 0) << c.what;
+    EXPECT_EQ(memcmp(bytesAt(target).b, before.b, 64), 0) << c.what;
+  }
+  EXPECT_EQ(testlog::since(mark).size(), 0u) << testlog::joined(mark);  // refused without a line
+}
+
+TEST_F(Hooks, ByteCheckDecides) {
+  void* target = (void*)&tgEngineNewobj;
+  Bytes want = bytesAt(target);
+  Bytes wrong = want;
+  wrong.b[11] ^= 1;
+  void* tramp = nullptr;
+  const uint64_t mark = testlog::mark();
+  EXPECT_EQ(hookInstall(kModA, target, (void*)&newobjDetour, &tramp, wrong.b, 16), 0);
+  const std::string line = "hooks: the bytes at " + testlog::ptr(target) + " are not the ones module " +
+                           testlog::ptr(kModA) + " expects: not hooked";
+  EXPECT_EQ(testlog::count(mark, line), 1) << testlog::joined(mark);
+  EXPECT_EQ(memcmp(bytesAt(target).b, want.b, 64), 0);
+
+  // An unreadable target gives the same line.
+  uint8_t* page = (uint8_t*)VirtualAlloc(nullptr, 0x1000, MEM_RESERVE, PAGE_NOACCESS);
+  EXPECT_EQ(hookInstall(kModB, page, (void*)&newobjDetour, &tramp, want.b, 4), 0);
+  EXPECT_EQ(testlog::count(mark, "hooks: the bytes at " + testlog::ptr(page) + " are not the ones module " +
+                                     testlog::ptr(kModB) + " expects: not hooked"),
+            1);
+  VirtualFree(page, 0, MEM_RELEASE);
+
+  // The right bytes: hooked, the detour runs and reaches the original.
+  const int id = hookInstall(kModA, target, (void*)&newobjDetour, (void**)&newobjOrig, want.b, 64);
+  ASSERT_GT(id, 0);
+  EXPECT_NE(memcmp(bytesAt(target).b, want.b, 16), 0);
+  const int detours = newobjDetours;
+  const uint64_t calls = tgEngine.newobjCalls;
+  void* obj = tgEngineNewobj(0x77, 0x10);
+  EXPECT_EQ(obj, (void*)&tgEngine.object[0]);
+  EXPECT_EQ(newobjDetours, detours + 1);
+  EXPECT_EQ(tgEngine.newobjCalls, calls + 1);
+  EXPECT_EQ(tgEngine.newobjSize, 0x11u);  // through the detour
+
+  // One plugin hook per target, whoever asks.
+  void* tramp2 = nullptr;
+  EXPECT_EQ(hookInstall(kModB, target, (void*)&newobjDetour, &tramp2, nullptr, 0), 0);
+  EXPECT_EQ(hookInstall(kModA, target, (void*)&newobjDetour, &tramp2, nullptr, 0), 0);
+
+  EXPECT_EQ(hookRemove(id), 1);
+  EXPECT_EQ(hookRemove(id), 0);
+  EXPECT_EQ(hookRemove(0), 0);
+  EXPECT_EQ(memcmp(bytesAt(target).b, want.b, 64), 0);
+  tgEngineNewobj(0x77, 0x10);
+  EXPECT_EQ(newobjDetours, detours + 1);
+  EXPECT_EQ(tgEngine.newobjSize, 0x10u);
+}
+
+TEST_F(Hooks, ModuleRemovalTakesOnlyThatModulesHooks) {
+  void* tramp = nullptr;
+  // Length 0 with no expected bytes installs without a check.
+  const int a1 = hookInstall(kModA, (void*)&tgEngineNewobj, (void*)&newobjDetour, (void**)&newobjOrig, nullptr, 0);
+  const int a2 = hookInstall(kModA, (void*)&tgEngineUnpin, (void*)&unpinDetour, (void**)&unpinOrig, nullptr, 0);
+  const int b1 = hookInstall(kModB, (void*)&tgEnginePin, (void*)&pinDetour, (void**)&pinOrig, nullptr, 0);
+  ASSERT_GT(a1, 0);
+  EXPECT_GT(a2, a1);
+  EXPECT_GT(b1, a2);
+  EXPECT_EQ(hooks::count(), 3u);
+  (void)tramp;
+
+  struct Rec {
+    uint32_t handle, pad;
+    uint64_t object, rest[2];
+  } rec{};
+  const int n0 = newobjDetours, u0 = unpinDetours, p0 = pinDetours;
+  tgEngineNewobj(1, 2);
+  tgEnginePin(&rec, 3);
+  tgEngineUnpin(&rec, 0);
+  EXPECT_EQ(newobjDetours, n0 + 1);
+  EXPECT_EQ(pinDetours, p0 + 1);
+  EXPECT_EQ(unpinDetours, u0 + 1);
+
+  hooks::removeModule(kModA);
+  EXPECT_EQ(hooks::count(), 1u);
+  tgEngineNewobj(1, 2);
+  tgEnginePin(&rec, 3);
+  tgEngineUnpin(&rec, 0);
+  EXPECT_EQ(newobjDetours, n0 + 1);
+  EXPECT_EQ(unpinDetours, u0 + 1);
+  EXPECT_EQ(pinDetours, p0 + 2);
+  EXPECT_EQ(hookRemove(a1), 0);
+
+  // The target is free again; a new hook gets a new id.
+  const int a3 = hookInstall(kModA, (void*)&tgEngineNewobj, (void*)&newobjDetour, (void**)&newobjOrig, nullptr, 0);
+  EXPECT_GT(a3, b1);
+  EXPECT_EQ(hookRemove(b1), 1);
+  EXPECT_EQ(hookRemove(a3), 1);
+  EXPECT_EQ(hooks::count(), 0u);
+}
+
+TEST(HookInfo, FeatureAndBuildAnswers) {
+  core::adopt(GetModuleHandleW(nullptr), L"");
+  EXPECT_EQ(getHookFeature("logLine"), 1);
+  EXPECT_EQ(getHookFeature("memRead"), 1);
+  EXPECT_EQ(getHookFeature("noSuchExport"), -1);
+  EXPECT_EQ(getHookFeature(""), -1);
+  EXPECT_EQ(getHookFeature(nullptr), -1);
+  char buf[7];
+  EXPECT_EQ(getHookBuild(buf, sizeof buf), 18);
+  EXPECT_STREQ(buf, "0.13.0");
+}

@@ -1,0 +1,216 @@
+// The pipe console in-process: a client thread on a pipe of its own name,
+// the requests run by the harness's ticks.
+#include <gtest/gtest.h>
+
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <atomic>
+#include <thread>
+
+#include "console.h"
+#include "harness.h"
+#include "natives.h"
+#include "pipe.h"
+
+namespace {
+std::atomic<int> coordsCalls{0};
+void playerPed(NativeCallContext* c) {
+  c->results[0] = 0x100000001ull;
+  c->results[1] = 2;
+}
+void coords(NativeCallContext* c) {
+  ++coordsCalls;
+  const float xyz[3] = {1.5f, -2.25f, 30.5f};
+  memcpy(c->results, xyz, 8);
+  memcpy(c->results + 1, xyz + 2, 4);
+}
+
+std::wstring pipeName(const wchar_t* what) {
+  return L"\\\\.\\pipe\\TorvalenTest-" + std::wstring(what) + L"-" + std::to_wstring(GetCurrentProcessId());
+}
+
+HANDLE connect(const std::wstring& name) {
+  for (int i = 0; i < 200; ++i) {
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL, 0, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+    if (h != INVALID_HANDLE_VALUE) return h;
+    Sleep(10);
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
+// Runs client on a thread while the game ticks; returns when it is done.
+void withClient(const std::function<void()>& client) {
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    client();
+    done = true;
+  });
+  for (int i = 0; i < 2000 && !done; ++i) {
+    harness::runFrame();
+    Sleep(2);
+  }
+  t.join();
+}
+
+struct Client {
+  HANDLE h;
+  std::string got;
+  void send(const std::string& bytes) {
+    DWORD n = 0;
+    WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
+  }
+  // The next reply line, without its line feed.
+  std::string reply() {
+    for (;;) {
+      const size_t lf = got.find('\n');
+      if (lf != std::string::npos) {
+        std::string line = got.substr(0, lf);
+        got.erase(0, lf + 1);
+        return line;
+      }
+      char buf[65536];
+      DWORD n = 0;
+      if (!ReadFile(h, buf, sizeof buf, &n, nullptr) || n == 0) return "<closed>";
+      got.append(buf, n);
+    }
+  }
+};
+
+struct Pipe : ::testing::Test {
+  static std::wstring name;
+  static void SetUpTestSuite() {
+    harness::setUp();
+    natives::buildIndexes();
+    natives::setHandler(natives::kPlayerPedId, (void*)&playerPed);
+    natives::setHandler(natives::findByName("GET_ENTITY_COORDS")->id, (void*)&coords);
+    natives::publish();
+    name = pipeName(L"main");
+    pipe::start(name.c_str());
+  }
+};
+std::wstring Pipe::name;
+}  // namespace
+
+TEST_F(Pipe, RepliesInOrderForEachLine) {
+  std::vector<std::string> replies;
+  withClient([&] {
+    Client c{connect(name), {}};
+    ASSERT_NE(c.h, INVALID_HANDLE_VALUE);
+    c.send("help\r\n");
+    replies.push_back(c.reply());
+    c.send("help\n");
+    replies.push_back(c.reply());
+    c.send("# one\nclear\n");  // two lines in one write
+    replies.push_back(c.reply());
+    replies.push_back(c.reply());
+    c.send("\"q\\b\tc\"\n");
+    replies.push_back(c.reply());
+    c.send("info 12345\nnosuch\n");
+    replies.push_back(c.reply());
+    replies.push_back(c.reply());
+    CloseHandle(c.h);
+  });
+  ASSERT_EQ(replies.size(), 7u);
+  EXPECT_EQ(replies[0].rfind("{\"ok\":true,\"lines\":[\"NAME args...", 0), 0u) << replies[0];
+  EXPECT_EQ(replies[0], replies[1]);
+  EXPECT_EQ(std::count(replies[0].begin(), replies[0].end(), '"'), 29 * 2 + 4 + 2 * 2);  // 29 strings, 2 keys, 2 quoted quotes in them
+  EXPECT_EQ(replies[2], "{\"ok\":true,\"lines\":[\"noted in TorvConsole.log\"]}");
+  EXPECT_EQ(replies[3], "{\"ok\":true,\"lines\":[]}");
+  EXPECT_EQ(replies[4],
+            "{\"ok\":false,\"lines\":[\"no native or command \\\"q\\\\b\\u0009c\\\" (help lists the commands)\"]}");
+  EXPECT_EQ(replies[5], "{\"ok\":true,\"lines\":[\"not in the NativeDB\",\"id 0x0000000000003039, not in this game build\"]}");
+  EXPECT_EQ(replies[6], "{\"ok\":false,\"lines\":[\"no native or command nosuch (help lists the commands)\"]}");
+}
+
+TEST_F(Pipe, NativesCalledThroughThePipeReallyRun) {
+  const int before = coordsCalls;
+  std::string reply;
+  withClient([&] {
+    Client c{connect(name), {}};
+    c.send("GET_ENTITY_COORDS me false\n");
+    reply = c.reply();
+    CloseHandle(c.h);
+  });
+  EXPECT_EQ(coordsCalls, before + 1);
+  const size_t n = console::results().size();
+  EXPECT_EQ(reply, "{\"ok\":true,\"lines\":[\"$" + std::to_string(n) + " = (1.50, -2.25, 30.50)\"]}");
+}
+
+TEST_F(Pipe, LongAndBinaryLines) {
+  std::vector<std::string> replies;
+  const std::string tooLong = "{\"ok\":false,\"lines\":[\"a line is at most 4096 bytes\"]}";
+  withClient([&] {
+    Client c{connect(name), {}};
+    c.send("#" + std::string(4095, 'x') + "\n");  // exactly 4096 bytes: runs
+    replies.push_back(c.reply());
+    c.send("#" + std::string(4096, 'x') + "\r\n");  // 4097: refused
+    replies.push_back(c.reply());
+    // 12 KiB of blanks, then help: far over the limit, and its tail never runs.
+    for (int i = 0; i < 3; ++i) c.send(std::string(4096, ' '));
+    c.send("help\n");
+    replies.push_back(c.reply());
+    c.send(std::string("\x01\x02\xFF\x00zz\n", 7));
+    replies.push_back(c.reply());
+    c.send("# still here\n");
+    replies.push_back(c.reply());
+    CloseHandle(c.h);
+  });
+  ASSERT_EQ(replies.size(), 5u);
+  EXPECT_EQ(replies[0], "{\"ok\":true,\"lines\":[\"noted in TorvConsole.log\"]}");
+  EXPECT_EQ(replies[1], tooLong);
+  EXPECT_EQ(replies[2], tooLong);
+  EXPECT_EQ(replies[3],
+            "{\"ok\":false,\"lines\":[\"no native or command \\u0001\\u0002\xFF\\u0000zz (help lists the commands)\"]}");
+  EXPECT_EQ(replies[4], "{\"ok\":true,\"lines\":[\"noted in TorvConsole.log\"]}");
+}
+
+TEST_F(Pipe, ANewClientAfterADisconnect) {
+  for (int round = 0; round < 2; ++round) {
+    std::string reply;
+    withClient([&] {
+      Client c{connect(name), {}};
+      c.send("# round\n");
+      reply = c.reply();
+      CloseHandle(c.h);
+    });
+    EXPECT_EQ(reply, "{\"ok\":true,\"lines\":[\"noted in TorvConsole.log\"]}") << round;
+  }
+}
+
+TEST_F(Pipe, OnlyTheOwnerHasAccess) {
+  std::wstring dacl;
+  withClient([&] {
+    HANDLE h = connect(name);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    PACL acl = nullptr;
+    ASSERT_EQ(GetSecurityInfo(h, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr, &sd),
+              (DWORD)ERROR_SUCCESS);
+    wchar_t* text = nullptr;
+    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                                     &text, nullptr));
+    dacl = text;
+    LocalFree(text);
+    LocalFree(sd);
+    ASSERT_NE(acl, nullptr);
+    EXPECT_EQ(acl->AceCount, 1);
+    CloseHandle(h);
+  });
+  // A protected DACL with one allow entry for the owner; generic-all may be shown mapped to the pipe's full access.
+  EXPECT_TRUE(dacl == L"D:P(A;;GA;;;OW)" || dacl == L"D:P(A;;FA;;;OW)") << std::string(dacl.begin(), dacl.end());
+}
+
+TEST_F(Pipe, NoDescriptorNoPipe) {
+  const uint64_t mark = harness::mark();
+  const std::wstring other = pipeName(L"nosd");
+  pipe::startWith(other.c_str(), L"D:P(Q;;;;;nonsense)");
+  for (int i = 0; i < 50 && harness::countLines(mark, "pipe: the owner-only security descriptor could not be made") == 0;
+       ++i)
+    Sleep(10);
+  EXPECT_EQ(harness::countLines(mark, "pipe: the owner-only security descriptor could not be made ("), 1);
+  EXPECT_EQ(harness::countLines(mark, "): no pipe is made"), 1);
+  EXPECT_FALSE(WaitNamedPipeW(other.c_str(), 200));
+  EXPECT_EQ(CreateFileW(other.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+}

@@ -1,0 +1,133 @@
+// The spawn exports over the stand-in's tasks: frames waited, refusals, the
+// pin held or released, handles that move while a task is pinned.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "harness.h"
+#include "story_fixture.h"
+#include "testgame/entities.h"
+#include "testgame/scriptmachine.h"
+#include "testgame/tasks.h"
+
+namespace {
+struct Tasks : ::testing::Test {
+  static void SetUpTestSuite() { fixture::setUp(); }
+  void TearDown() override {
+    for (int k = 0; k < tasks::kKinds; ++k) tasks::setMode((tasks::Kind)k, tasks::kFinish);
+    tasks::setFrames(3);
+    fixture::onFrame = nullptr;
+  }
+};
+const float kAt[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+}  // namespace
+
+TEST_F(Tasks, SpawnPedWaitsForItsTask) {
+  struct Case {
+    const char* what;
+    int frames;
+    tasks::Mode mode;
+    bool collect;  // the game moves the pinned task every frame
+    int result;
+    int waited;
+    const char* line;  // "" for none
+    size_t pinsLeft;
+  } cases[] = {
+      {"done after 3 frames", 3, tasks::kFinish, false, 1, 3, "", 0},
+      {"done on the first look", 0, tasks::kFinish, false, 1, 0, "", 0},
+      {"handle moves while pinned", 3, tasks::kFinish, true, 1, 3, "", 0},
+      {"refused", 2, tasks::kRefuse, false, 0, 2, "spawnPed: the game refused it (error object at +0x20)", 0},
+      {"empty entity", 1, tasks::kEmpty, false, 0, 1, "", 0},
+      {"never done", 1, tasks::kNever, false, 0, 300, "spawnPed: not done after 300 frames", 1},
+  };
+  for (const Case& c : cases) {
+    tasks::setFrames(c.frames);
+    tasks::setMode(tasks::kPed, c.mode);
+    fixture::onFrame = c.collect ? [] { machine::collect(); } : std::function<void()>();
+    const size_t pins = machine::pinned();
+    const uint64_t mark = harness::mark();
+    int result = -1;
+    int64_t waited = -1;
+    Entity e{9, 9};
+    fixture::runJob([&] {
+      const int64_t f0 = fixture::frames();
+      result = spawnPed(0x1111, kAt, 90.0f, &e);
+      waited = fixture::frames() - f0;
+    });
+    EXPECT_EQ(result, c.result) << c.what;
+    EXPECT_EQ(waited, c.waited) << c.what;
+    EXPECT_EQ(machine::pinned() - pins, c.pinsLeft) << c.what;
+    const auto lines = harness::linesSince(mark);
+    int spawnLines = 0;
+    for (const std::string& l : lines) spawnLines += l.rfind("spawnPed: ", 0) == 0;
+    EXPECT_EQ(spawnLines, c.line[0] ? 1 : 0) << c.what;
+    if (c.line[0]) EXPECT_EQ(harness::countLines(mark, c.line), 1) << c.what;
+    if (c.result) {
+      float p[4];
+      ASSERT_TRUE(entities::position({e.a, e.b}, p)) << c.what;
+      EXPECT_EQ(p[1], 2.0f);
+      EXPECT_NE(e.a, 9u);
+    } else {
+      EXPECT_EQ(e.a, 0u) << c.what << ": out cleared";
+    }
+  }
+}
+
+TEST_F(Tasks, GateAndArgumentsComeFirst) {
+  Entity e{};
+  // Not in a script fiber: refused before any native.
+  uint64_t mark = harness::mark();
+  EXPECT_EQ(spawnPed(0x1111, kAt, 0, &e), 0);
+  EXPECT_EQ(harness::countLines(mark, "spawnPed: refused: it waits for the game, so only a script can call it"), 1);
+  // A null out, a zero weapon: 0 with no line.
+  mark = harness::mark();
+  int a = -1, b = -1, c = -1, d = -1;
+  fixture::runJob([&] {
+    a = spawnVehicle(0x2222, kAt, 0, nullptr);
+    b = giveWeapon(&e, 0);
+    c = spawnVehicle(0x2222, nullptr, 0, &e);
+    d = giveWeapon(nullptr, 0x99);
+  });
+  EXPECT_EQ(a, 0);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(c, 0);
+  EXPECT_EQ(d, 0);
+  const auto lines = harness::linesSince(mark);
+  ASSERT_EQ(lines.size(), 2u) << lines.size();
+  EXPECT_EQ(lines[0], "spawnVehicle: refused: no position given");
+  EXPECT_EQ(lines[1], "giveWeapon: refused: no ped given");
+}
+
+TEST_F(Tasks, WeaponsAndTheMissingTaskType) {
+  Entity ped{};
+  int gave = -1, onNobody = -1;
+  fixture::runJob([&] {
+    spawnPed(0x1111, kAt, 0, &ped);
+    gave = giveWeapon(&ped, 0xABCD1234);
+    Entity nobody{0x77, 0x78};
+    onNobody = giveWeapon(&nobody, 0xABCD1234);
+  });
+  EXPECT_EQ(gave, 1);
+  EXPECT_EQ(onNobody, 0);  // the game refuses a give to no ped
+
+  // A program without the task library: the task type's own line.
+  uint64_t& root = *(uint64_t*)(uintptr_t)(machine::scriptThread(12) + 0x20);
+  const uint64_t saved = root;
+  std::vector<uint8_t> bare(0x200);
+  std::vector<uint8_t> range(24);
+  uint32_t one = 1, first = 1, end = 2;
+  uint64_t mod = machine::program(3), table = (uint64_t)(uintptr_t)range.data();
+  memcpy(range.data(), &mod, 8);
+  memcpy(range.data() + 16, &first, 4);
+  memcpy(range.data() + 20, &end, 4);
+  memcpy(bare.data() + 0x144, &one, 4);
+  memcpy(bare.data() + 0x148, &table, 8);
+  root = (uint64_t)(uintptr_t)bare.data();
+  const uint64_t mark = harness::mark();
+  int r = -1;
+  fixture::runJob([&] { r = giveWeapon(&ped, 0x1); });
+  root = saved;
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(harness::countLines(mark, "giveWeapon: no give task type in this script program"), 1);
+}
