@@ -92,7 +92,8 @@ extern "C" void tgScriptCall(uint64_t thread, const uint8_t* target, uint32_t co
     return;
   }
   cash::cashCalls.fetch_add(1);
-  if (cash::mode == cash::kFault) *(volatile uint64_t*)(uintptr_t)0x10 = 0;
+  static volatile uintptr_t unmapped = 0x10;
+  if (cash::mode == cash::kFault) *(volatile uint64_t*)unmapped = 0;
   if (cash::mode == cash::kHang) return;
   if (count >= 2 && args[0] == cash::menu && cash::menu && args[1] == 1)
     cash::cash = cash::cash + cash::kCheatGives > cash::cap ? (cash::cash > cash::cap ? cash::cash : cash::cap)

@@ -5,6 +5,8 @@
       every row of both lists plus filler rows (so that 1200 ids bind), each as a
       handler in the shape the hook's binding recognises, plus the bad shapes;
       OUT_H is the manifest of rows the stand-in and the tests share.
+      Options after OUT_H: --external ID=LABEL (repeatable) leaves that row's
+      handler to code written elsewhere (global LABEL, in the same shape).
   gen_handlers.py inert COUNT OUT_S
       COUNT handlers of the right shape that only clear their results (a host's
       main module with few handlers).
@@ -116,7 +118,8 @@ def c_str(s):
     return '"' + s.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
 
-def game(natives_tsv, test_tsv, out_s, out_h):
+def game(natives_tsv, test_tsv, out_s, out_h, external=None):
+    external = external or {}
     rows = []  # (id, name, params, returns, kind, handlers, found)
     seen = set()
 
@@ -153,6 +156,8 @@ def game(natives_tsv, test_tsv, out_s, out_h):
         for _ in range(handlers):
             label = f"tgh_{label_n}"
             label_n += 1
+            if ident in external:
+                continue
             if kind == "nonsign":
                 asm.append(nonsign(label, ident))
             elif kind == "before_text":
@@ -163,7 +168,7 @@ def game(natives_tsv, test_tsv, out_s, out_h):
     table = ["\t.data", "\t.p2align 3", "\t.globl tgHandlerAddrs", "tgHandlerAddrs:"]
     label_n = 0
     for ident, name, params, ret, kind, handlers, found in rows:
-        table.append(f"\t.quad tgh_{label_n}")
+        table.append(f"\t.quad {external.get(ident, f'tgh_{label_n}')}")
         label_n += handlers
     asm += table + [""] + tail
     with open(out_s, "w", encoding="utf-8") as f:
@@ -200,6 +205,13 @@ def inert(count, out_s):
 if __name__ == "__main__":
     if len(sys.argv) == 6 and sys.argv[1] == "game":
         game(*sys.argv[2:])
+    elif len(sys.argv) > 6 and sys.argv[1] == "game" and len(sys.argv) % 2 == 0 and \
+            all(a == "--external" for a in sys.argv[6::2]):
+        ext = {}
+        for item in sys.argv[7::2]:
+            ident, _, label = item.partition("=")
+            ext[int(ident, 16)] = label
+        game(*sys.argv[2:6], external=ext)
     elif len(sys.argv) == 4 and sys.argv[1] == "inert":
         inert(int(sys.argv[2]), sys.argv[3])
     else:

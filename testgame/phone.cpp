@@ -4,6 +4,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "testgame/context.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
 
@@ -14,16 +15,14 @@ namespace {
 constexpr uint64_t kSharedWord = 0x5EA7ED0000000001ull;
 
 std::mutex mutex;
-uint64_t lib = 0, ui = 0, stray = 0;
+uint64_t lib = 0, ui = 0;
 int32_t thread = 7;
 uint32_t capacity = 16, standard = 5;
-int64_t extraNotices = 0;
 std::vector<int64_t> openAt;
 bool building = false;
 uint32_t built = 0;
 uint64_t opened = 0, notices = 0, shownCalls = 0;
 std::vector<uint32_t> shown;
-int rowOfNotice = -1;
 
 template <class T>
 T get(uint64_t at) {
@@ -59,7 +58,7 @@ std::vector<uint32_t> idsOf(uint64_t list) {
   return ids;
 }
 
-void notice(NativeHandler handler, uint64_t at) {
+void notice(Notice handler, uint64_t at) {
   if (!handler) return;
   uint64_t args[1] = {at};
   uint64_t results[4] = {};
@@ -92,14 +91,12 @@ int configure(const std::wstring& key, const std::wstring& value) {
   if (key == L"phone-capacity") return number(value, &n) && n >= 1 && n <= 64 ? (capacity = (uint32_t)n, 1) : -1;
   if (key == L"phone-tiles") return number(value, &n) && n >= 1 && n <= 64 ? (standard = (uint32_t)n, 1) : -1;
   if (key == L"phone-thread") return number(value, &n) ? (thread = (int32_t)n, 1) : -1;
-  if (key == L"ui-notices") return number(value, &n) && n >= 0 ? (extraNotices = n, 1) : -1;
   return 0;
 }
 
 void start() {
   lib = machine::addImport(kPhoneHash, kPhoneRecords, kPhoneFirst);
   ui = machine::newObject(record(kPhoneUiRecord), 0x200);
-  stray = machine::newObject(record(kPhoneUiRecord), 0x400);
 }
 
 void open() {
@@ -115,17 +112,16 @@ void open() {
   ++opened;
 }
 
-void uiFrame(NativeHandler handler) {
+void uiFrame(Notice handler) {
   {
     std::lock_guard<std::mutex> lock(mutex);
     if (building) addTile();
     if (built >= standard) building = false;
   }
   if (get<uint64_t>(ui + kPhoneSlot)) notice(handler, ui + kPhoneSlot + kPhoneNear);
-  for (int64_t i = 0; i < extraNotices; ++i) notice(handler, stray + 0x200);
 }
 
-void scriptFrame(int32_t id, int64_t f, NativeHandler handler) {
+void scriptFrame(int32_t id, int64_t f, Notice handler) {
   if (id != thread) return;
   if (std::find(openAt.begin(), openAt.end(), f) != openAt.end()) open();
   uiFrame(handler);

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "testgame/context.h"
+struct NativeContext;
 
 namespace phone {
+using Notice = void (*)(NativeContext*);
 // A "story KEY VALUE" setting: 1 taken, 0 not one of these, -1 bad value.
 int configure(const std::wstring& key, const std::wstring& value);
 // After the script machine started.
@@ -16,9 +17,9 @@ void start();
 // Opens the phone now: the UI script builds a new list from its next frame on.
 void open();
 // Frame f of script thread id (on that thread); notices go to handler.
-void scriptFrame(int32_t id, int64_t f, NativeHandler handler);
+void scriptFrame(int32_t id, int64_t f, Notice handler);
 // The UI script's work of one frame (tests call it directly).
-void uiFrame(NativeHandler handler);
+void uiFrame(Notice handler);
 bool native(uint64_t id, NativeContext* ctx);
 // The app ids of the list the phone holds now, and of the list last shown.
 std::vector<uint32_t> listIds();

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "testgame/natives.h"
+#include "testgame/phone.h"
+#include "testgame/scriptmachine_layout.h"
 #include "testgame/story.h"
 #include "testgame/traffic.h"
 #include "testgame/world.h"
@@ -37,7 +39,7 @@ int finished = 0;
 bool quitting = false;
 int32_t stopId = 0;
 int64_t stopFrame = 0;
-int rowPlayer = -1, rowFrame = -1, rowThread = -1;
+int rowPlayer = -1, rowFrame = -1, rowThread = -1, rowNotice = -1;
 
 uint64_t call(Thread& t, int row, uint64_t* results) {
   results[0] = results[1] = results[2] = results[3] = 0;
@@ -62,6 +64,7 @@ void frame(Thread& t, int64_t f) {
     }
   }
   traffic::scriptFrame(t.id, f);
+  phone::scriptFrame(t.id, f, rowNotice >= 0 ? natives::handler(rowNotice) : nullptr);
   t.frames.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -93,6 +96,7 @@ bool start(int count, int32_t stopThreadId, int64_t stopAtFrame) {
   rowPlayer = natives::rowOf(natives::kPlayerPedId);
   rowFrame = natives::rowOf(natives::kGetFrameCount);
   rowThread = natives::rowOf(natives::kGetIdOfThisThread);
+  rowNotice = natives::rowOf(smlayout::kUiNotice);
   if (rowPlayer < 0 || rowFrame < 0 || rowThread < 0) return false;
   stopId = stopThreadId;
   stopFrame = stopAtFrame;

@@ -4,8 +4,10 @@
 
 #include <cstring>
 
+#include "testgame/cash.h"
 #include "testgame/engine.h"
 #include "testgame/entities.h"
+#include "testgame/phone.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/tasks.h"
 
@@ -54,6 +56,11 @@ bool number(const std::wstring& s, int base, int64_t* out) {
   return *end == 0;
 }
 std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+// The cash and phone settings: 1 taken, -1 bad value, 0 neither.
+int moreSetting(const std::wstring& key, const std::wstring& value) {
+  const int c = cash::configure(key, value);
+  return c ? c : phone::configure(key, value);
+}
 }  // namespace
 
 bool configure(const std::vector<Setting>& settings, std::wstring* error) {
@@ -76,6 +83,8 @@ bool configure(const std::vector<Setting>& settings, std::wstring* error) {
       entities::setDrift((float)d);
     } else if (key == L"blip-keep" && number(value, 16, &n)) {
       entities::keepStyle((uint32_t)n);
+    } else if (const int taken = moreSetting(key, value)) {
+      if (taken < 0) return *error = L"--story: bad value " + key + L" " + value, false;
     } else {
       *error = L"--story: unknown setting " + key + L" " + value;
       return false;
@@ -94,16 +103,20 @@ void start() {
   tgEngineStory[0] = (void*)&tgScriptPin;
   tgEngineStory[1] = (void*)&tgScriptUnpin;
   tgEngineStory[2] = (void*)&tgScriptNewobj;
+  cash::start();
+  phone::start();
 }
 void attachThread(int32_t id) { machine::attachThread(id); }
 
 void frame(int64_t f) {
   entities::frame();
   tasks::frame();
+  cash::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
 }
 
 bool native(uint64_t id, NativeContext* c) {
+  if (phone::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -177,6 +190,8 @@ void dump(FILE* f) {
   machine::dump(f);
   tasks::dump(f);
   entities::dump(f);
+  cash::dump(f);
+  phone::dump(f);
 }
 }  // namespace story
 

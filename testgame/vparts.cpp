@@ -2,6 +2,8 @@
 // components, the lock and the add and remove work behind vparts_code.S.
 #include "testgame/vparts.h"
 
+#include <windows.h>
+
 #include <cstring>
 
 extern "C" {
@@ -30,7 +32,8 @@ struct Vehicle {
   PartList removals;
 };
 
-Record records[kParts + 1];  // records[0] unused: an offset of 0 is an empty slot
+// On the heap, as the game's are; records[0] unused: an offset of 0 is an empty slot.
+Record* records = nullptr;
 uint32_t offsets[kSlots];
 Catalogue catalogue;
 Vehicle vehicles[2];
@@ -65,7 +68,9 @@ int indexOf(uint8_t* c, uint32_t id) {
 }  // namespace
 
 void reset() {
-  memset(records, 0, sizeof records);
+  if (!records)
+    records = (Record*)VirtualAlloc(nullptr, sizeof(Record) * (kParts + 1), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  memset(records, 0, sizeof(Record) * (kParts + 1));
   memset(offsets, 0, sizeof offsets);
   for (int i = 0; i < kParts; ++i) {
     Record& r = records[i + 1];
@@ -95,6 +100,9 @@ void reset() {
   install(kVehicleB[0], 0x1301);
   memset(&counters, 0, sizeof counters);
 }
+
+// In place before anything can look.
+const bool initialised = (reset(), true);
 
 const Stats& stats() { return counters; }
 
@@ -138,7 +146,10 @@ void tgVpUnlock(void*) { --counters.lockDepth; }
 
 // (const Entity*) -> the vehicle object, or null; the fault entity faults.
 void* tgVpEntityLookup(const uint64_t* e) {
-  if (e[0] == kVehicleA && e[1] == kFaultB) return *reinterpret_cast<void* volatile*>(uintptr_t(8));
+  if (e[0] == kVehicleA && e[1] == kFaultB) {
+    void* volatile* bad = nullptr;
+    return bad[1];
+  }
   if (e[0] != kVehicleA) return nullptr;
   for (Vehicle& v : vehicles)
     if (v.b == e[1]) return v.object;

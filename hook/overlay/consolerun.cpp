@@ -7,6 +7,7 @@
 
 #include "console.h"
 #include "core.h"
+#include "hook/story/cash.h"
 #include "image.h"
 #include "natives.h"
 #include "overlay.h"
@@ -100,16 +101,25 @@ void callRaw(const Tokens& t) {
 
 void rpfmod(const Tokens& t) { rpfmodCommand(t); }
 
+void cash(const Tokens&) {
+  const std::string refused = flow::addCash();
+  if (!refused.empty())
+    printColored(refused, kError);
+  else
+    printColored("the playercash cheat ran: +$250,000, as far as the carried cash has room", kDefault);
+}
+
 struct Command {
   const char* word;
   void (*fn)(const Tokens&);
 };
-// The console's commands in matching order. Tracing, the story flow and cash,
-// and the memory, pin, task-type and spawn commands join this table with
-// their services.
+// The console's commands in matching order. Tracing, the story flow and the
+// memory, pin, task-type and spawn commands join this table with their
+// services.
 const Command kCommands[] = {
-    {"HELP", help},   {"?", help},         {"CLEAR", clear}, {"PERF", perf}, {"RELOAD", reload},
-    {"RPFMOD", rpfmod}, {"OVERLAYSHOT", overlayShot}, {"FIND", find}, {"INFO", info}, {"CALL", callRaw},
+    {"HELP", help},     {"?", help},     {"CLEAR", clear}, {"PERF", perf}, {"RELOAD", reload},
+    {"RPFMOD", rpfmod}, {"OVERLAYSHOT", overlayShot},      {"FIND", find}, {"INFO", info},
+    {"CASH", cash},     {"CALL", callRaw},
 };
 
 const char* const kHelp[] = {

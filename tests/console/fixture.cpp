@@ -65,6 +65,9 @@ void setUp() {
   if (ready) return;
   ready = true;
   harness::setUp();
+  // The folder is named after the process id, which Wine hands out again: no files of an earlier run.
+  DeleteFileW((harness::folder() + L"\\TorvConsole.log").c_str());
+  DeleteFileW((harness::folder() + L"\\TorvConsole.run").c_str());
   natives::buildIndexes();
   natives::setHandler(natives::kPlayerPedId, (void*)&playerPed);
   natives::setHandler(nativeId("GET_ENTITY_COORDS"), (void*)&coords);

@@ -40,7 +40,7 @@ TEST_F(Runner, BlanksNotesAndUnknownWords) {
   EXPECT_EQ(unknown[1].text, "no native or command FrobNicate (help lists the commands)");
   EXPECT_EQ(unknown[1].colour, console::kError);
   // Words of services this build does not have reach no command.
-  for (const char* word : {"peek", "pin", "unpin", "tasktypes", "spawn", "trace", "untrace", "flow", "cash"})
+  for (const char* word : {"peek", "pin", "unpin", "tasktypes", "spawn", "trace", "untrace", "flow"})
     EXPECT_EQ(texts(std::string(word) + " 0")[1], "no native or command " + std::string(word) +
                                                        " (help lists the commands)");
 }
@@ -203,6 +203,13 @@ TEST_F(Runner, ClearEmptiesTheScreenButNotTheResults) {
   const size_t results = console::results().size();
   EXPECT_TRUE(texts("clear").empty());
   EXPECT_EQ(console::results().size(), results);
+}
+
+TEST_F(Runner, CashSaysWhyTheGameRefused) {
+  const auto cash = fixture::run("Cash");
+  ASSERT_EQ(cash.size(), 2u);
+  EXPECT_EQ(cash[1].text, "cash does not know this game build's programs");  // no game image here
+  EXPECT_EQ(cash[1].colour, console::kError);
 }
 
 TEST_F(Runner, PerfReloadAndOverlayShot) {

@@ -24,7 +24,7 @@ vise::StrView sv(const char* s) { return {s, s ? strlen(s) : 0}; }
 int32_t initStatus = 0;
 int initCalls = 0, shutdownCalls = 0;
 bool initFaults = false;
-uint64_t tickHandle = 0, hudHandle = 0;
+uint64_t tickHandle = 0;
 std::vector<double> dts;
 void onTick(void*, double dt) { dts.push_back(dt); }
 }  // namespace
@@ -55,6 +55,7 @@ plugins::PluginRecord* record = nullptr;
 struct Vise : ::testing::Test {
   static void SetUpTestSuite() {
     harness::setUp();
+    natives::buildIndexes();
     std::lock_guard<std::mutex> lock(plugins::listMutex);
     record = new plugins::PluginRecord{self(), 0, 0, plugins::rows.size(), 0, 0, {}};
     plugins::records.push_back(record);
@@ -149,7 +150,9 @@ TEST_F(Vise, AFailedOrFaultingInitIsUnloadedAndRunsNothing) {
     const uint64_t mark = harness::mark();
     EXPECT_FALSE(vise::load(self(), "probe.asi"));
     EXPECT_EQ(harness::countLines(mark, c.line), 1) << c.line;
-    if (c.faults) EXPECT_EQ(harness::countLines(mark, "vise_plugin_init faulted (0xC0000005)"), 1);
+    if (c.faults) {
+      EXPECT_EQ(harness::countLines(mark, "vise_plugin_init faulted (0xC0000005)"), 1);
+    }
     EXPECT_EQ(shutdownCalls, 1);
     EXPECT_EQ(vise::hostOf(self()), nullptr);
     harness::runFrame();
@@ -278,7 +281,7 @@ TEST_F(Vise, TicksCallNativesAndAFaultingTickIsDropped) {
   for (int i = 0; i < 3; ++i) harness::runFrame();
   EXPECT_EQ(statusInTick, 0);
   EXPECT_EQ(calledInTick, 0x1234);
-  EXPECT_EQ(resultsInTick, 1u);
+  EXPECT_EQ(resultsInTick, 2u) << "an entity: two words";
   EXPECT_EQ(unboundInTick, 6);
   EXPECT_EQ(waitInTick, 0) << "a tick runs in the plugin's script fiber";
   EXPECT_EQ(faultyRuns, 1);

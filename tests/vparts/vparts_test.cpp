@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -40,10 +41,47 @@ std::vector<uint32_t> installed(uint64_t b) {
   return std::vector<uint32_t>(ids, ids + n);
 }
 
+// The exports run only on the game thread inside the tick: a script runs the job.
+std::function<void()> pending;
+bool jobDone = false;
+void jobScript() {
+  for (;;) {
+    if (pending) {
+      auto job = std::move(pending);
+      pending = nullptr;
+      job();
+      jobDone = true;
+    }
+    scriptWait(0);
+  }
+}
+void onGame(std::function<void()> job) {
+  jobDone = false;
+  pending = std::move(job);
+  for (int n = 0; n < 5 && !jobDone; ++n) harness::runFrame();
+  ASSERT_TRUE(jobDone);
+}
+int add(const Entity* e, uint32_t id) {
+  int r = -9;
+  onGame([&] { r = addVehiclePart(e, id); });
+  return r;
+}
+int remove(const Entity* e, uint32_t id) {
+  int r = -9;
+  onGame([&] { r = removeVehiclePart(e, id); });
+  return r;
+}
+int list(const Entity* e, uint32_t* out, int max) {
+  int r = -9;
+  onGame([&] { r = getVehicleParts(e, out, max); });
+  return r;
+}
+
 struct Vparts : ::testing::Test {
   static void SetUpTestSuite() {
     harness::setUp();
-    harness::elect();
+    scriptRegister((HMODULE)0x6300000, jobScript);
+    harness::runFrame();
   }
   void SetUp() override {
     tgvparts::reset();
@@ -115,7 +153,7 @@ TEST_F(Vparts, ChangedCodeSwitchesOffWithItsReason) {
     const uint64_t copy = addr(code.data());
     if (c.at >= 0) {
       const uint64_t fn = copy + (addr(c.fn) - begin);
-      const uint64_t m = vparts::find(fn, 64, c.pattern.data(), c.pattern.size());
+      const uint64_t m = vparts::find(fn, 208, c.pattern.data(), c.pattern.size());
       ASSERT_NE(m, 0u) << c.reason;
       code[m - copy + c.at] += 1;
     }
@@ -147,7 +185,7 @@ TEST_F(Vparts, FindNeedsTheWholePatternInTheWindow) {
 TEST_F(Vparts, AddKeepsInstalledPartsAndTheirFlags) {
   const uint64_t mark = harness::mark();
   // 0x1102 shares slot 1 with the installed 0x1101, which is not required.
-  EXPECT_EQ(addVehiclePart(&kCar, 0x1102), 1);
+  EXPECT_EQ(add(&kCar, 0x1102), 1);
   EXPECT_EQ(installed(0x9), (std::vector<uint32_t>{0x1101, 0x1301, 0x1102}));
   EXPECT_EQ(tgvparts::record(0x1101)->required, 0);
   EXPECT_EQ(tgvparts::record(0x1301)->required, 0);
@@ -159,7 +197,7 @@ TEST_F(Vparts, AddKeepsInstalledPartsAndTheirFlags) {
   EXPECT_EQ(harness::countLines(mark, "vehicle parts: list at +0x234 of the part component"), 1);
 
   // A required part is added as required.
-  EXPECT_EQ(addVehiclePart(&kCar, 0x1201), 1);
+  EXPECT_EQ(add(&kCar, 0x1201), 1);
   EXPECT_EQ(tgvparts::stats().lastAddRequired, 1u);
 
   // The game's own native drops the slot's other part: what the hook avoids.
@@ -174,17 +212,18 @@ TEST_F(Vparts, AddKeepsInstalledPartsAndTheirFlags) {
 
 TEST_F(Vparts, AddRefusesWithoutCallingTheGame) {
   const Entity none{0, 0}, unknown{kVehicleA, 0x77};
-  EXPECT_EQ(addVehiclePart(&kCar, 0x9999), 0);  // not in the catalogue
-  EXPECT_EQ(addVehiclePart(&kCar, 0), 0);
-  EXPECT_EQ(addVehiclePart(&unknown, 0x1101), 0);
-  EXPECT_EQ(addVehiclePart(&none, 0x1101), 0);
-  EXPECT_EQ(addVehiclePart(nullptr, 0x1101), 0);
-  EXPECT_EQ(removeVehiclePart(&kCar, 0x9999), 0);
-  EXPECT_EQ(removeVehiclePart(&none, 0x1101), 0);
+  EXPECT_EQ(add(&kCar, 0x9999), 0);  // not in the catalogue
+  EXPECT_EQ(add(&kCar, 0), 0);
+  EXPECT_EQ(add(&unknown, 0x1101), 0);
+  EXPECT_EQ(add(&none, 0x1101), 0);
+  EXPECT_EQ(add(nullptr, 0x1101), 0);
+  EXPECT_EQ(remove(&kCar, 0x9999), 0);
+  EXPECT_EQ(remove(&none, 0x1101), 0);
   EXPECT_EQ(tgvparts::stats().addCalls, 0);
   EXPECT_EQ(tgvparts::stats().removeCalls, 0);
   EXPECT_EQ(tgvparts::stats().lockDepth, 0);
   // Off the game thread nothing is done.
+  const int locks = tgvparts::stats().lockCalls;
   int a = -1, r = -1, l = 0;
   std::thread([&] {
     a = addVehiclePart(&kCar, 0x1102);
@@ -194,45 +233,45 @@ TEST_F(Vparts, AddRefusesWithoutCallingTheGame) {
   EXPECT_EQ(a, 0);
   EXPECT_EQ(r, 0);
   EXPECT_EQ(l, -1);
-  EXPECT_EQ(tgvparts::stats().lockCalls, 0);
+  EXPECT_EQ(tgvparts::stats().lockCalls, locks);
 }
 
 TEST_F(Vparts, RemoveMarksThePartForTheGameAndPutsItsFlagBack) {
-  EXPECT_EQ(removeVehiclePart(&kCar, 0x1301), 1);
+  EXPECT_EQ(remove(&kCar, 0x1301), 1);
   EXPECT_EQ(installed(0x9), (std::vector<uint32_t>{0x1101}));
   EXPECT_EQ(tgvparts::record(0x1301)->required, 0);
   EXPECT_EQ(tgvparts::stats().removeCalls, 1);
   EXPECT_EQ(tgvparts::stats().unlockedCalls, 0);
   EXPECT_EQ(tgvparts::stats().lockDepth, 0);
   // A part in the catalogue but not on the vehicle still goes to the game.
-  EXPECT_EQ(removeVehiclePart(&kCar, 0x1401), 1);
+  EXPECT_EQ(remove(&kCar, 0x1401), 1);
   EXPECT_EQ(tgvparts::stats().removeCalls, 2);
 }
 
 TEST_F(Vparts, AddedListedRemoved) {
   uint32_t ids[8] = {};
-  EXPECT_EQ(getVehicleParts(&kOther, ids, 8), 0);
-  EXPECT_EQ(addVehiclePart(&kOther, 0x1401), 1);
-  ASSERT_EQ(getVehicleParts(&kOther, ids, 8), 1);
+  EXPECT_EQ(list(&kOther, ids, 8), 0);
+  EXPECT_EQ(add(&kOther, 0x1401), 1);
+  ASSERT_EQ(list(&kOther, ids, 8), 1);
   EXPECT_EQ(ids[0], 0x1401u);
-  EXPECT_EQ(removeVehiclePart(&kOther, 0x1401), 1);
-  EXPECT_EQ(getVehicleParts(&kOther, ids, 8), 0);
+  EXPECT_EQ(remove(&kOther, 0x1401), 1);
+  EXPECT_EQ(list(&kOther, ids, 8), 0);
 }
 
 TEST_F(Vparts, ListingCountsPastMaxAndReadsThePendingLists) {
   for (uint32_t id : {0x1101u, 0x1201u, 0x1301u, 0x1302u, 0x1401u}) tgvparts::install(0xA, id);
   uint32_t ids[8] = {};
-  EXPECT_EQ(getVehicleParts(&kOther, nullptr, 0), 5);
-  EXPECT_EQ(getVehicleParts(&kOther, ids, 2), 5);
+  EXPECT_EQ(list(&kOther, nullptr, 0), 5);
+  EXPECT_EQ(list(&kOther, ids, 2), 5);
   EXPECT_EQ(ids[0], 0x1101u);
   EXPECT_EQ(ids[1], 0x1201u);
-  EXPECT_EQ(getVehicleParts(&kOther, ids, -1), -1);
-  EXPECT_EQ(getVehicleParts(&kOther, nullptr, 2), -1);
+  EXPECT_EQ(list(&kOther, ids, -1), -1);
+  EXPECT_EQ(list(&kOther, nullptr, 2), -1);
   const Entity none{0, 0};
-  EXPECT_EQ(getVehicleParts(&none, ids, 8), -1);
-  EXPECT_EQ(getVehicleParts(nullptr, ids, 8), -1);
+  EXPECT_EQ(list(&none, ids, 8), -1);
+  EXPECT_EQ(list(nullptr, ids, 8), -1);
   const Entity unknown{kVehicleA, 0x77};
-  EXPECT_EQ(getVehicleParts(&unknown, ids, 8), -1);
+  EXPECT_EQ(list(&unknown, ids, 8), -1);
 
   // Vehicle 9 has 0x1101 and 0x1301; 0x1301 is being removed; 0x1102 and
   // 0x1101 are being added.
@@ -242,15 +281,15 @@ TEST_F(Vparts, ListingCountsPastMaxAndReadsThePendingLists) {
   add.parts[add.count++] = tgvparts::record(0x1102);
   add.parts[add.count++] = tgvparts::record(0x1101);
   uint32_t out[8] = {};
-  ASSERT_EQ(getVehicleParts(&kCar, out, 8), 2);
+  ASSERT_EQ(list(&kCar, out, 8), 2);
   EXPECT_EQ(out[0], 0x1101u);
   EXPECT_EQ(out[1], 0x1102u);
   // With max 0 every candidate counts, repeats too.
-  EXPECT_EQ(getVehicleParts(&kCar, nullptr, 0), 3);
+  EXPECT_EQ(list(&kCar, nullptr, 0), 3);
   // A count past 4096 is not read.
   rem.count = 5000;
   add.count = 5000;
-  EXPECT_EQ(getVehicleParts(&kCar, out, 8), 2);
+  EXPECT_EQ(list(&kCar, out, 8), 2);
   EXPECT_EQ(out[1], 0x1301u);
   EXPECT_EQ(tgvparts::stats().lockDepth, 0);
 }
@@ -259,14 +298,14 @@ TEST_F(Vparts, FaultInTheGameIsLoggedAndTheLockReleased) {
   const Entity faulting{kVehicleA, tgvparts::kFaultB};
   const uint64_t mark = harness::mark();
   uint32_t ids[4];
-  EXPECT_EQ(addVehiclePart(&faulting, 0x1101), 0);
-  EXPECT_EQ(getVehicleParts(&faulting, ids, 4), -1);
-  EXPECT_EQ(removeVehiclePart(&faulting, 0x1101), 0);
+  EXPECT_EQ(add(&faulting, 0x1101), 0);
+  EXPECT_EQ(list(&faulting, ids, 4), -1);
+  EXPECT_EQ(remove(&faulting, 0x1101), 0);
   EXPECT_EQ(harness::countLines(mark, "vehicle parts: faulted (0xC0000005)"), 3);
   EXPECT_EQ(tgvparts::stats().lockCalls, 3);
   EXPECT_EQ(tgvparts::stats().lockDepth, 0);
   // It still works afterwards.
-  EXPECT_EQ(addVehiclePart(&kCar, 0x1401), 1);
+  EXPECT_EQ(add(&kCar, 0x1401), 1);
 }
 
 TEST_F(Vparts, AHookedNativeKeepsTheFeatureOffForGood) {
@@ -275,10 +314,10 @@ TEST_F(Vparts, AHookedNativeKeepsTheFeatureOffForGood) {
   natives::setHandler(vparts::kAddNative, hooked.data());
   const uint64_t mark = harness::mark();
   uint32_t ids[4];
-  EXPECT_EQ(addVehiclePart(&kCar, 0x1102), 0);
-  EXPECT_EQ(getVehicleParts(&kCar, ids, 4), -1);
+  EXPECT_EQ(add(&kCar, 0x1102), 0);
+  EXPECT_EQ(list(&kCar, ids, 4), -1);
   natives::setHandler(vparts::kAddNative, (void*)&tgVpAddHandler);
-  EXPECT_EQ(removeVehiclePart(&kCar, 0x1101), 0);
+  EXPECT_EQ(remove(&kCar, 0x1101), 0);
   EXPECT_EQ(harness::countLines(mark, "vehicle parts: off: the add-a-part native is hooked (a trace on it?)"), 1);
   EXPECT_EQ(harness::countLines(mark, "vehicle parts: "), 1);
   EXPECT_EQ(tgvparts::stats().lockCalls, 0);
