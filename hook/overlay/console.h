@@ -74,6 +74,18 @@ const std::vector<ConsoleResult>& results();
 // Out-buffer n (0..7), 64 bytes.
 uint8_t* outBuffer(int n);
 
+// ---- memory, pins, task types and spawns (consolemem.cpp) ----
+void peek(const Tokens& tokens);
+void pin(const Tokens& tokens);
+void unpin(const Tokens& tokens);
+void taskTypes(const Tokens& tokens);
+void spawnCommand(const Tokens& tokens);
+// A committed, readable page holds address (0x10000..0x7FFFFFFEFFFF).
+bool readable(uint64_t address);
+// Copies length bytes behind a fault guard when the first and last byte are
+// readable; false for length 0 or a fault.
+bool readMemory(uint64_t address, void* out, uint64_t length);
+
 // ---- log and command file (consolelog.cpp) ----
 void appendLog(const std::string& text);
 void pollRunFile();

@@ -113,13 +113,13 @@ struct Command {
   const char* word;
   void (*fn)(const Tokens&);
 };
-// The console's commands in matching order. Tracing, the story flow and the
-// memory, pin, task-type and spawn commands join this table with their
-// services.
+// The console's commands in matching order. Tracing and the story flow join
+// this table with their services.
 const Command kCommands[] = {
     {"HELP", help},     {"?", help},     {"CLEAR", clear}, {"PERF", perf}, {"RELOAD", reload},
     {"RPFMOD", rpfmod}, {"OVERLAYSHOT", overlayShot},      {"FIND", find}, {"INFO", info},
-    {"CASH", cash},     {"CALL", callRaw},
+    {"PEEK", peek},     {"TASKTYPES", taskTypes},          {"CASH", cash}, {"SPAWN", spawnCommand},
+    {"PIN", pin},       {"UNPIN", unpin},                  {"CALL", callRaw},
 };
 
 const char* const kHelp[] = {

@@ -40,7 +40,7 @@ TEST_F(Runner, BlanksNotesAndUnknownWords) {
   EXPECT_EQ(unknown[1].text, "no native or command FrobNicate (help lists the commands)");
   EXPECT_EQ(unknown[1].colour, console::kError);
   // Words of services this build does not have reach no command.
-  for (const char* word : {"peek", "pin", "unpin", "tasktypes", "spawn", "trace", "untrace", "flow"})
+  for (const char* word : {"trace", "untrace", "flow"})
     EXPECT_EQ(texts(std::string(word) + " 0")[1], "no native or command " + std::string(word) +
                                                        " (help lists the commands)");
 }
