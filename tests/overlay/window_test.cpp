@@ -320,9 +320,11 @@ TEST_F(PainterTest, CoveringWindowHidesTheOverlay) {
     ASSERT_NE(cover.window, nullptr);
     ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == cover.window; }));
     EXPECT_TRUE(waitFor([] { return !overlayShown(); }));
-    EXPECT_GE(testkit::logCount("overlay: a menu is drawn but not shown: another program's window is in front and "
-                                "covers the game"),
-              1);
+    // The painter hides first and logs after.
+    EXPECT_TRUE(waitFor([] {
+      return testkit::logCount("overlay: a menu is drawn but not shown: another program's window is in front and "
+                               "covers the game") >= 1;
+    }));
     EXPECT_FALSE(gameVisible());
     EXPECT_EQ(gameInView(), 0);
   }
