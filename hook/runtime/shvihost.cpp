@@ -206,6 +206,12 @@ void onKey(uint32_t vk, uint16_t, uint8_t, int32_t, int32_t, int32_t, int32_t is
     copy = keyHandlers;
   }
   for (const KeyHandler& k : copy) {
+    // A plugin switched off after its faults gets no keys (its handlers go).
+    if (plugins::isSwitchedOff(k.module)) {
+      std::lock_guard<std::mutex> g(lock);
+      std::erase_if(keyHandlers, [&](const KeyHandler& x) { return x.module == k.module; });
+      continue;
+    }
     KeyCall call{k.fn, vk, isUp ? 0u : 1u, k.user};
     if (!core::callGuarded(callKey, &call)) continue;
     core::log("ScriptHook VI key handler of module %p faulted: it is dropped", (void*)k.module);

@@ -12,6 +12,8 @@
 
 #include "harness.h"
 #include "natives.h"
+#include "pluginlist.h"
+#include "plugins.h"
 #include "scripts.h"
 #include "shvi.h"
 #include "torvalen.h"
@@ -193,6 +195,24 @@ TEST_F(Shvi, KeyHandlersGetDownAndUp) {
   EXPECT_EQ(harness::countLines(mark, "ScriptHook VI key handler of module "), 1);
   EXPECT_EQ(shvi::keyHandlerCount(), 1u);
   shvi::dropModule(self());
+  EXPECT_EQ(shvi::keyHandlerCount(), 0u);
+}
+
+TEST_F(Shvi, ASwitchedOffPluginGetsNoKeys) {
+  keys.clear();
+  ASSERT_EQ(shvi::addKeyHandler(keyHandler, (void*)"a"), 0);
+  plugins::PluginRecord off{self(), 0, 0, 0, 0, 1, {}};
+  {
+    std::lock_guard<std::mutex> lock(plugins::listMutex);
+    plugins::records.push_back(&off);
+  }
+  ASSERT_TRUE(plugins::isSwitchedOff(self()));
+  shvi::onKey(0x42, 1, 30, 0, 0, 0, 0);
+  {
+    std::lock_guard<std::mutex> lock(plugins::listMutex);
+    std::erase(plugins::records, &off);
+  }
+  EXPECT_TRUE(keys.empty());
   EXPECT_EQ(shvi::keyHandlerCount(), 0u);
 }
 
