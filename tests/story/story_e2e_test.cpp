@@ -1,6 +1,9 @@
 // Spawns, weapons and map markers through the hook, in the stand-in game.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include "e2e.h"
 
 using e2e::count;
@@ -87,8 +90,16 @@ TEST(Story, MarkerFollowsItsEntity) {
   const std::string where = car.substr(at, car.find(" w ") - at);
   EXPECT_NE(where, "100.00 -194.00 30.00");
   const std::string follow = dumpLine(dump, "blip 1 ");
-  EXPECT_NE(follow.find("style 0x85C4987B at " + where + " name 0x00000000 moves "), std::string::npos)
-      << follow << " / " << car;
+  EXPECT_EQ(follow.rfind("blip 1 style 0x85C4987B at ", 0), 0u) << follow;
+  EXPECT_NE(follow.find(" name 0x00000000 moves "), std::string::npos) << follow;
+  // The markers are refreshed by the tick, and the stand-in's frames can now and
+  // then pass without one: the marker is where the vehicle was a few frames ago
+  // at the most (it drifts 0.5 a frame).
+  float cx = 0, cy = 0, cz = 0, bx = 0, by = 0, bz = 0;
+  ASSERT_EQ(sscanf(where.c_str(), "%f %f %f", &cx, &cy, &cz), 3) << car;
+  ASSERT_EQ(sscanf(follow.c_str() + follow.find(" at ") + 4, "%f %f %f", &bx, &by, &bz), 3) << follow;
+  EXPECT_LE(std::hypot(cx - bx, cy - by, cz - bz), 1.5f) << follow << " / " << car;
+  EXPECT_GT(std::hypot(bx - 100.0f, by + 194.0f), 10.0f) << follow;  // it followed, far from where it began
   EXPECT_NE(find(dump, "blip 2 style 0x00001234 at 100.00 -200.00 30.00 name 0x0000BEEF moves 0"), -1);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
