@@ -22,6 +22,8 @@ int64_t menuAt = 0;  // frame the cheat menu object appears; 0 at start, -1 neve
 enum Mode { kOk, kFault, kHang } mode = kOk;
 uint64_t cheat = 0, flowProgram = 0, menu = 0;
 std::atomic<uint64_t> cashCalls{0}, otherCalls{0};
+constexpr int kMoreFunctions = 4;
+std::atomic<ScriptFunctions> more[kMoreFunctions];
 
 bool number(const std::wstring& s, int64_t* out) {
   if (s.empty()) return false;
@@ -68,6 +70,13 @@ void frame(int64_t f) {
   if (menuAt > 0 && f == menuAt) makeMenu();
 }
 
+void addScriptFunctions(ScriptFunctions functions) {
+  for (auto& slot : more) {
+    ScriptFunctions none = nullptr;
+    if (slot.load() == functions || slot.compare_exchange_strong(none, functions)) return;
+  }
+}
+
 int64_t carried() { return cash; }
 uint64_t cheatObject() { return menu; }
 
@@ -87,6 +96,15 @@ extern "C" void tgScriptCall(uint64_t thread, const uint8_t* target, uint32_t co
   memcpy(&program, target + 8, 8);
   uint8_t* state = (uint8_t*)(uintptr_t)(thread + kThreadCallState);
   if (program != cash::cheat || function != kCashFunction) {
+    for (auto& slot : cash::more) {
+      const cash::ScriptFunctions fn = slot.load();
+      const int taken = fn ? fn(thread, function, program, count, args, results, resultCount) : 0;
+      if (taken == 2) return;
+      if (taken == 1) {
+        *state = 2;
+        return;
+      }
+    }
     cash::otherCalls.fetch_add(1);
     *state = 2;
     return;

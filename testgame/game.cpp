@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testgame/engine.h"
+#include "testgame/flowworld.h"
 #include "testgame/input.h"
 #include "testgame/natives.h"
 #include "testgame/options.h"
@@ -112,6 +113,7 @@ void writeDump(const std::wstring& path, const options::Options& o, int64_t fram
   input::dump(f);
   engine::dump(f);
   story::dump(f);
+  flowworld::dump(f);
   traffic::dump(f);
   world::dump(f);
   fprintf(f, "end\n");
@@ -157,11 +159,13 @@ int run(int argc, wchar_t** argv) {
 
   // Everything a library may look at is in place before any is loaded.
   world::reset();
-  if (!story::configure(o.story, &error)) {
+  std::vector<story::Setting> storySettings;
+  if (!flowworld::configure(o.story, &storySettings, &error) || !story::configure(storySettings, &error)) {
     fwprintf(stderr, L"testgame: %ls\n", error.c_str());
     return 2;
   }
   story::start();
+  flowworld::start();
   if (!traffic::configure(o.traffic, &error)) {
     fwprintf(stderr, L"testgame: %ls\n", error.c_str());
     return 2;
@@ -197,6 +201,7 @@ int run(int argc, wchar_t** argv) {
     }
     if (!input::frameBegin(f)) break;
     story::frame(f);
+    flowworld::frame(f);
     traffic::frame(f);
     if (!scripts::runFrame(f)) {
       exit = "stalled";

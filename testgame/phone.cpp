@@ -7,6 +7,7 @@
 #include "testgame/context.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
+#include "testgame/words.h"
 
 using namespace smlayout;
 
@@ -24,16 +25,8 @@ uint32_t built = 0;
 uint64_t opened = 0, notices = 0, shownCalls = 0;
 std::vector<uint32_t> shown;
 
-template <class T>
-T get(uint64_t at) {
-  T v;
-  memcpy(&v, (const void*)(uintptr_t)at, sizeof v);
-  return v;
-}
-template <class T>
-void put(uint64_t at, T v) {
-  memcpy((void*)(uintptr_t)at, &v, sizeof v);
-}
+using words::get;
+using words::put;
 
 uint64_t record(uint32_t index) { return get<uint64_t>(lib + kProgramTypes) + index * kRecordSize; }
 

@@ -11,6 +11,7 @@
 
 #include "testgame/engine.h"
 #include "testgame/scriptmachine_layout.h"
+#include "testgame/words.h"
 
 using namespace smlayout;
 
@@ -36,6 +37,7 @@ uint32_t gcCount = 0;
 uint8_t *young = nullptr, *old = nullptr;
 uint64_t youngUsed = 0, oldUsed = 0;
 std::unordered_map<uint64_t, uint64_t> sizes;        // object -> size
+std::map<std::pair<int32_t, uint32_t>, std::vector<uint8_t>> droppedRanges;  // (thread, hash) -> its range
 std::unordered_map<uint32_t, uint32_t> forwarded;    // handle -> its next handle
 // A pin: its record and the handle it holds (a record left behind may be reused for another pin).
 struct Pin {
@@ -50,12 +52,7 @@ template <class T>
 void put(uint8_t* at, uint64_t offset, T v) {
   memcpy(at + offset, &v, sizeof v);
 }
-template <class T>
-T get(uint64_t at) {
-  T v;
-  memcpy(&v, (const void*)(uintptr_t)at, sizeof v);
-  return v;
-}
+using words::get;
 
 uint64_t mix(uint64_t x) {
   x += 0x9E3779B97F4A7C15ull;
@@ -232,9 +229,71 @@ uint64_t addImport(uint32_t hash, uint32_t records, uint32_t first) {
   return (uint64_t)(uintptr_t)m;
 }
 
+uint64_t importOf(uint32_t hash) {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (auto& [id, prog] : programs) {
+    const uint64_t p = (uint64_t)(uintptr_t)prog;
+    const uint32_t count = get<uint32_t>(p + kProgramRangeCount);
+    const uint64_t ranges = get<uint64_t>(p + kProgramRanges);
+    for (uint32_t i = 0; i < count; ++i)
+      if (get<uint32_t>(ranges + i * kRangeSize + kRangeHash) == hash) return get<uint64_t>(ranges + i * kRangeSize);
+  }
+  return 0;
+}
+
+void dropImport(uint32_t hash) {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (auto& [id, prog] : programs) {
+    const uint64_t p = (uint64_t)(uintptr_t)prog;
+    const uint32_t count = get<uint32_t>(p + kProgramRangeCount);
+    uint8_t* ranges = (uint8_t*)(uintptr_t)get<uint64_t>(p + kProgramRanges);
+    for (uint32_t i = 0; i < count; ++i) {
+      uint8_t* r = ranges + i * kRangeSize;
+      if (get<uint32_t>((uint64_t)(uintptr_t)r + kRangeHash) != hash) continue;
+      droppedRanges[{id, hash}].assign(r, r + kRangeSize);
+      memmove(r, r + kRangeSize, (count - i - 1) * kRangeSize);
+      put<uint32_t>(prog, kProgramRangeCount, count - 1);
+      break;
+    }
+  }
+}
+
+void restoreImport(uint32_t hash) {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (auto& [id, prog] : programs) {
+    auto it = droppedRanges.find({id, hash});
+    if (it == droppedRanges.end()) continue;
+    const uint64_t p = (uint64_t)(uintptr_t)prog;
+    const uint32_t count = get<uint32_t>(p + kProgramRangeCount);
+    uint8_t* ranges = zeroed((count + 1) * kRangeSize);
+    memcpy(ranges, (const void*)(uintptr_t)get<uint64_t>(p + kProgramRanges), count * kRangeSize);
+    memcpy(ranges + count * kRangeSize, it->second.data(), kRangeSize);
+    put<uint32_t>(prog, kProgramRangeCount, count + 1);
+    put<uint64_t>(prog, kProgramRanges, (uint64_t)(uintptr_t)ranges);
+    droppedRanges.erase(it);
+  }
+}
+
 uint64_t newObject(uint64_t record, uint64_t size) {
   std::lock_guard<std::mutex> lock(mutex);
   return allocate(young, youngUsed, record, size);
+}
+
+uint64_t youngMark() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return youngUsed;
+}
+
+void rewindYoung(uint64_t mark) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (mark >= youngUsed) return;
+  memset(young + mark, 0, youngUsed - mark);
+  const uint64_t from = (uint64_t)(uintptr_t)young + mark, end = (uint64_t)(uintptr_t)young + kSpaceSize;
+  for (auto it = sizes.begin(); it != sizes.end();) {
+    if (it->first >= from && it->first < end) it = sizes.erase(it);
+    else ++it;
+  }
+  youngUsed = mark;
 }
 
 bool inSpaces(uint64_t a) {

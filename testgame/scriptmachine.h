@@ -27,11 +27,20 @@ uint64_t recordOf(uint64_t program, uint32_t token);
 // A module of that many records whose import every program gains, at token
 // first on (start-up, after start).
 uint64_t addImport(uint32_t hash, uint32_t records, uint32_t first);
+// The module of that hash as the programs import it (0 when none does, or
+// while it is dropped); drops it from every program's imports / puts it back.
+uint64_t importOf(uint32_t hash);
+void dropImport(uint32_t hash);
+void restoreImport(uint32_t hash);
 
 // A young-space object of that type record (header with tag bits), zeroed;
 // 0 when the space is full.
 uint64_t newObject(uint64_t record, uint64_t size);
 bool inSpaces(uint64_t address);
+// Young space used so far; rewindYoung clears everything made since that
+// mark and hands the space out again (tests that rebuild a world).
+uint64_t youngMark();
+void rewindYoung(uint64_t mark);
 uint64_t youngSpace();
 uint64_t oldSpace();
 uint64_t pool();

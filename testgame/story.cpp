@@ -27,6 +27,7 @@ constexpr uint64_t kBlipRemove = 0xB8555AB50D3C3625ull;
 constexpr uint64_t kBlipName = 0xDDBB343E2839E45Eull;
 
 int64_t gcEvery = 0;
+bool (*moreNatives)(uint64_t, NativeContext*) = nullptr;
 uint32_t cutRecord = 0;
 
 uint64_t arg(const NativeContext* c, uint32_t i) { return c->args && i < c->argCount ? c->args[i] : 0; }
@@ -115,7 +116,10 @@ void frame(int64_t f) {
   if (gcEvery && f % gcEvery == 0) machine::collect();
 }
 
+void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
+
 bool native(uint64_t id, NativeContext* c) {
+  if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {

@@ -22,4 +22,6 @@ void frame(int64_t f);
 // True when the native is one of the story's (its results are set).
 bool native(uint64_t id, NativeContext* ctx);
 void dump(FILE* f);
+// More story natives (the flow world's), asked before the others.
+void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx));
 }  // namespace story

@@ -660,6 +660,47 @@ TORVALEN_API int getVehicleParts(const Entity* vehicle, uint32_t* out, int max);
 // Removes the part of that id from the vehicle; 1 when the game was asked to, else 0.
 TORVALEN_API int removeVehiclePart(const Entity* vehicle, uint32_t partId);
 
+// ---- Story flow ----------------------------------------------------------------
+//
+// The story is driven by the game's flow runner: its active flow nodes are
+// the points the story stands at. These four work on the known game build
+// only and on the game's script thread only (a script or plugin callback);
+// elsewhere they refuse. The three that read or steer the runner log why
+// they refused in Torvalen.log (a refusal repeated call after call is logged
+// once). flowRun, getFlowActiveNodes and setFlowRunning search the script
+// heaps for the runner on every call, so they are for occasional use, not
+// every frame.
+
+// The flow's state as getFlowState reads it.
+typedef struct FlowState {
+  int32_t isRunning;       // 1 while the flow controller runs the flow
+  int32_t runnerTicking;   // 1 while the runner ticks (0 while a mission holds it)
+  int32_t controllerBusy;  // 1 while a flow jump runs
+  int32_t activeNodes;     // number of active flow nodes
+} FlowState;
+
+// Runs a "flow" console command without its first word (null or "" runs
+// "flow" alone, the status) and writes its output lines, joined by line
+// feeds, into out (cut to fit; out may be null). Returns 1 when every line
+// reports success (also when there is none), 0 otherwise or when refused.
+TORVALEN_API int flowRun(const char* command, char* out, int outSize);
+
+// Writes the ids of the active flow nodes into ids, at most capacity of them
+// (ids may be null); returns how many there are (may exceed capacity), or -1
+// when refused.
+TORVALEN_API int getFlowActiveNodes(int* ids, int capacity);
+
+// Fills *state; returns 1, or 0 when refused (the record is then all zero).
+// Cheap enough to poll: the runner found once is checked again on each call
+// and searched for only when it no longer checks out.
+TORVALEN_API int getFlowState(FlowState* state);
+
+// Starts (running non-zero) or stops (0) the story flow. Returns 1 when the
+// flow is in the wanted state afterwards, else 0. Refused while a flow jump
+// runs, and a start is refused while a mission holds the runner, unless this
+// function stopped the flow itself.
+TORVALEN_API int setFlowRunning(int running);
+
 // ---- Story services: cash and phone app tiles ----------------------------------
 
 // Runs the game's own "playercash" cheat for the player (what it gives and how

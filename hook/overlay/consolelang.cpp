@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/text/joaat.h"
+
 namespace console {
 namespace {
 int digitValue(char c) {
@@ -129,19 +131,7 @@ bool parseBool(const std::string& token, uint64_t& out) {
   return false;
 }
 
-uint32_t textHash(const std::string& text) {
-  uint32_t h = 0;
-  for (unsigned char c : text) {
-    if (c >= 'A' && c <= 'Z') c = (unsigned char)(c + 32);
-    h += c;
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
-}
+uint32_t textHash(const std::string& text) { return joaat::of(text); }
 
 std::string upper(const std::string& text) {
   std::string u = text;

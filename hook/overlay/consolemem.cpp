@@ -10,6 +10,7 @@
 #include "console.h"
 #include "console_enginefn.h"
 #include "core.h"
+#include "mem.h"
 #include "natives.h"
 #include "patterns.h"
 #include "hook/story/spawn.h"
@@ -48,16 +49,6 @@ bool numberOrResult(const std::string& token, uint64_t& out) {
   if (!specialArg(token, 'a', w)) return false;
   out = w[0];
   return true;
-}
-
-struct Copy {
-  void* to;
-  const void* from;
-  size_t n;
-};
-void copyThunk(void* p) {
-  Copy* c = (Copy*)p;
-  memcpy(c->to, c->from, c->n);
 }
 
 uint64_t* callByName(const char* name, std::initializer_list<uint64_t> words) {
@@ -117,8 +108,7 @@ bool readMemory(uint64_t address, void* out, uint64_t length) {
   const uint64_t last = address + length - 1;
   if (last < address) return false;
   if (!readable(address) || !readable(last)) return false;
-  Copy c{out, (const void*)(uintptr_t)address, (size_t)length};
-  return core::callGuarded(copyThunk, &c) == 0;
+  return mem::copyGuarded(out, (const void*)(uintptr_t)address, (size_t)length) == 1;
 }
 
 void pin(const Tokens& t) {

@@ -8,7 +8,9 @@
 #include "console.h"
 #include "core.h"
 #include "hook/story/cash.h"
+#include "hook/story/flowrunner.h"
 #include "image.h"
+#include "nativehooks.h"
 #include "natives.h"
 #include "overlay.h"
 #include "plugins.h"
@@ -109,16 +111,41 @@ void cash(const Tokens&) {
     printColored("the playercash cheat ran: +$250,000, as far as the carried cash has room", kDefault);
 }
 
+void flowCommand(const Tokens& t) {
+  for (const flow::FlowLine& line : flow::command(t)) printColored(line.text, line.ok ? kDefault : kError);
+}
+
+void untrace(const Tokens&) { printColored(nativehooks::traceStop(), kDefault); }
+
+void trace(const Tokens& t) {
+  if (t.size() < 2) {
+    printColored(nativehooks::traceStatus(), kDefault);
+    return;
+  }
+  const std::string sub = upper(t[1]);
+  if (sub == "COUNT") {
+    uint64_t seconds = 10;
+    if (t.size() < 3 || !parseInt(t[2], seconds)) seconds = 10;
+    // Far-out numbers keep their side of the 1..300 s clamp.
+    const int64_t s = (int64_t)seconds;
+    printColored(nativehooks::traceCount(s > 100000 ? 100000 : s < 0 ? 0 : (int32_t)s), kDefault);
+  } else if (sub == "FIND") {
+    printColored(nativehooks::traceFind(std::vector<std::string>(t.begin() + 2, t.end())), kDefault);
+  } else {
+    for (size_t i = 1; i < t.size(); ++i) printColored(nativehooks::traceStart(t[i]), kDefault);
+  }
+}
+
 struct Command {
   const char* word;
   void (*fn)(const Tokens&);
 };
-// The console's commands in matching order. Tracing and the story flow join
-// this table with their services.
+// The console's commands in matching order.
 const Command kCommands[] = {
     {"HELP", help},     {"?", help},     {"CLEAR", clear}, {"PERF", perf}, {"RELOAD", reload},
-    {"RPFMOD", rpfmod}, {"OVERLAYSHOT", overlayShot},      {"FIND", find}, {"INFO", info},
-    {"PEEK", peek},     {"TASKTYPES", taskTypes},          {"CASH", cash}, {"SPAWN", spawnCommand},
+    {"RPFMOD", rpfmod}, {"OVERLAYSHOT", overlayShot},      {"UNTRACE", untrace}, {"TRACE", trace},
+    {"FIND", find},     {"INFO", info},
+    {"PEEK", peek},     {"TASKTYPES", taskTypes},          {"FLOW", flowCommand}, {"CASH", cash}, {"SPAWN", spawnCommand},
     {"PIN", pin},       {"UNPIN", unpin},                  {"CALL", callRaw},
 };
 

@@ -31,14 +31,7 @@ void queueText(const char* utf8, float x, float y, float size, unsigned int rgba
 
 TORVALEN_API void drawRect(float x, float y, float w, float h, unsigned int rgba) {
   if ((rgba & 0xFF) == 0) return;
-  DrawCommand c;
-  c.kind = Rect;
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.rgba = rgba;
-  pushCommand(std::move(c));
+  pushBox(Rect, x, y, w, h, rgba);
 }
 
 TORVALEN_API void drawText(const char* utf8, float x, float y, float size, unsigned int rgba, int align) {
@@ -57,30 +50,14 @@ TORVALEN_API void drawImage(int texture, float x, float y, float w, float h, flo
   alpha = alpha > 1 ? 1 : alpha < 0 ? 0 : alpha;
   const int opacity = (int)(alpha * 255 + 0.5f);
   if (opacity == 0) return;
-  DrawCommand c;
-  c.kind = Image;
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.rgba = (uint32_t)opacity;
-  c.param = texture;
-  pushCommand(std::move(c));
+  pushBox(Image, x, y, w, h, (uint32_t)opacity, texture);
 }
 
 TORVALEN_API void drawImageAdd(int texture, float x, float y, float w, float h, unsigned int rgba) {
   if (texture < 0 || (rgba & 0xFF) == 0 || rgba < 256 || !inRange(x) || !inRange(y) || !inRange(w) ||
       !inRange(h) || w <= 0 || h <= 0)
     return;
-  DrawCommand c;
-  c.kind = ImageAdd;
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.rgba = rgba;
-  c.param = texture;
-  pushCommand(std::move(c));
+  pushBox(ImageAdd, x, y, w, h, rgba, texture);
 }
 
 TORVALEN_API void drawLine(float x1, float y1, float x2, float y2, float width, unsigned int rgba) {

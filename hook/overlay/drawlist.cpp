@@ -35,6 +35,18 @@ void pushCommand(DrawCommand&& c) {
   frameList.push_back(std::move(c));
 }
 
+void pushBox(uint32_t kind, float x, float y, float w, float h, uint32_t rgba, int32_t param) {
+  DrawCommand c;
+  c.kind = kind;
+  c.x = x;
+  c.y = y;
+  c.w = w;
+  c.h = h;
+  c.rgba = rgba;
+  c.param = param;
+  pushCommand(std::move(c));
+}
+
 void beginFrame() {
   std::lock_guard<std::mutex> lock(frameMutex);
   frameList.clear();  // keeps its capacity for the next frame

@@ -34,6 +34,8 @@ bool listsEqual(const DrawList& a, const DrawList& b);
 
 // Appends to the frame list (frame-list mutex for the append alone). Any thread.
 void pushCommand(DrawCommand&& c);
+// Appends a command over the box x, y, w, h (Rect, Image, ImageAdd).
+void pushBox(uint32_t kind, float x, float y, float w, float h, uint32_t rgba, int32_t param = 0);
 // Empties the frame list (start of a game frame).
 void beginFrame();
 // Hands the frame list to the painter unless it equals the shown list.

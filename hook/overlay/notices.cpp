@@ -21,14 +21,7 @@ std::mutex noticeMutex;
 std::deque<Notification> list;
 
 void rect(float x, float y, float w, float h, uint32_t rgb, int alpha) {
-  DrawCommand c;
-  c.kind = Rect;
-  c.x = x;
-  c.y = y;
-  c.w = w;
-  c.h = h;
-  c.rgba = (rgb << 8) | (uint32_t)alpha;
-  pushCommand(std::move(c));
+  pushBox(Rect, x, y, w, h, (rgb << 8) | (uint32_t)alpha);
 }
 }  // namespace
 

@@ -1,8 +1,14 @@
-// Story flow (filled in by the story services).
+// Story flow: the once-a-frame step of the story services.
 #include "flow.h"
 
+#include "flowrunner.h"
 #include "phone.h"
 
 namespace flow {
-void tick() { handPhoneList(); }
+void tick() {
+  handPhoneList();
+  tickArmed();
+  tickStats();
+  tickJumpWatch();
+}
 }  // namespace flow

@@ -8,6 +8,7 @@
 
 #include "core.h"
 #include "imagetext.h"
+#include "mem.h"
 #include "pe.h"
 #include "torvalen.h"
 
@@ -25,22 +26,11 @@ uint32_t build = 0;
 constexpr const char* kByPdb = "its PDB name";
 constexpr const char* kByLayer = "a layer's image name";
 constexpr const char* kByMain = "the main module";
-
-struct Copy {
-  void* to;
-  const void* from;
-  size_t n;
-};
-void copyThunk(void* p) {
-  Copy* c = (Copy*)p;
-  memcpy(c->to, c->from, c->n);
-}
 }  // namespace
 
 bool guardedRead(void*, uint64_t addr, void* out, size_t len) {
   if (addr < 0x10000) return false;
-  Copy c{out, (const void*)(uintptr_t)addr, len};
-  return core::callGuarded(copyThunk, &c) == 0;
+  return mem::copyGuarded(out, (const void*)(uintptr_t)addr, len) == 1;
 }
 
 uint32_t sizeOfImage(const void* module) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -54,11 +55,30 @@ int32_t watchersInFlight();
 void tick();
 
 // ---- native tracing (nativetrace.cpp) ----
+constexpr int32_t kMaxTraced = 1000, kDistinctLines = 40, kFindLines = 6000;
+// The console's trace commands (game script thread); each returns its answer.
+std::string traceStart(const std::string& word);
+std::string traceCount(int32_t seconds);
+std::string traceFind(const std::vector<std::string>& words);
+std::string traceStop();
+std::string traceStatus();
 bool findRunning();
 bool countRunning();
+// From the stub handler, after the game's handler ran (any game thread).
 void findCheck(NativeHook* rec, const uint64_t* args, int32_t count, const uint64_t* results);
 void logDistinctCall(NativeHook* rec, const uint64_t* args, int32_t count, const uint64_t* results);
+// Per frame: ends a count whose time is up.
 void traceTick();
+// One time-stamped line into TorvTrace.log (any thread).
+void traceLine(const std::string& text);
+// Guarded reads of game memory; false outside the user range or on a fault.
+bool readWords(uint64_t address, uint64_t out[4]);
+bool readU32(uint64_t address, uint32_t* out);
+// The task type a task object's first word leads to, or 0.
+uint64_t taskType(uint64_t word);
+// The game script thread making the call (GET_ID_OF_THIS_THREAD), -1 unbound.
+int32_t scriptThreadId();
+std::string countReport();
 }  // namespace nativehooks
 
 namespace saves {

@@ -1,14 +1,13 @@
 // ScriptHook VI plugin host: per-module ticks, script threads, key handlers,
 // code hooks and guarded function calls, on the hook's own machinery.
-#include <array>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include "core.h"
 #include "plugins.h"
 #include "scripts.h"
 #include "shvi.h"
+#include "thunks.h"
 #include "torvalen.h"
 
 namespace shvi {
@@ -107,16 +106,8 @@ void threadThunk() {
   if (threads[I].serial == mine.serial) threads[I] = Thread{};
 }
 
-template <int... I>
-constexpr std::array<void (*)(), sizeof...(I)> tickTable(std::integer_sequence<int, I...>) {
-  return {&tickThunk<I>...};
-}
-template <int... I>
-constexpr std::array<void (*)(), sizeof...(I)> threadTable(std::integer_sequence<int, I...>) {
-  return {&threadThunk<I>...};
-}
-constexpr auto tickThunks = tickTable(std::make_integer_sequence<int, kTickSlots>{});
-constexpr auto threadThunks = threadTable(std::make_integer_sequence<int, kThreads>{});
+constexpr auto tickThunks = thunks::table<kTickSlots>([](auto i) { return &tickThunk<decltype(i)::value>; });
+constexpr auto threadThunks = thunks::table<kThreads>([](auto i) { return &threadThunk<decltype(i)::value>; });
 
 void keyboardThunk(uint32_t vk, uint16_t repeats, uint8_t scan, int32_t extended, int32_t alt, int32_t wasDown,
                    int32_t isUp) {

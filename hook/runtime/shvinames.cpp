@@ -2,6 +2,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "common/text/joaat.h"
 #include "natives.h"
 #include "shvi.h"
 
@@ -30,17 +31,10 @@ uint32_t joaat(const char* name) {
   bool quoted = *p == '"';
   if (quoted) ++p;
   for (; *p && !(quoted && *p == '"'); ++p) {
-    uint8_t c = (uint8_t)*p;
-    if (c >= 'A' && c <= 'Z') c = (uint8_t)(c - 'A' + 'a');
-    if (c == '\\') c = '/';
-    h += c;
-    h += h << 10;
-    h ^= h >> 6;
+    const uint8_t c = (uint8_t)*p;
+    h = ::joaat::add(h, c == '\\' ? '/' : c);
   }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
+  return ::joaat::finish(h);
 }
 
 uint64_t nativeId(uint64_t id) {

@@ -12,6 +12,7 @@
 #include "core.h"
 #include "crash.h"
 #include "events.h"
+#include "flowrunner.h"
 #include "image.h"
 #include "input.h"
 #include "keynames.h"
@@ -288,6 +289,7 @@ DWORD WINAPI initThread(void*) {
 
   patterns::resolveAll();
   events::setAutosaveSource(autosaveRunning);
+  events::setFlowStateSource(flow::flowFacts);
   natives::buildIndexes();
 
   void* ped = natives::handler(natives::kPlayerPedId);

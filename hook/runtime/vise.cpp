@@ -2,13 +2,11 @@
 // thunks, and the host functions.
 #include "vise.h"
 
-#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "core.h"
@@ -18,6 +16,7 @@
 #include "overlay.h"
 #include "plugins.h"
 #include "scripts.h"
+#include "thunks.h"
 #include "torvalen.h"
 
 namespace vise {
@@ -203,16 +202,8 @@ void threadThunk() {
   if (threads[I].id == mine.id) threads[I] = Thread{};
 }
 
-template <int... I>
-constexpr std::array<void (*)(), sizeof...(I)> tickTable(std::integer_sequence<int, I...>) {
-  return {&tickThunk<I>...};
-}
-template <int... I>
-constexpr std::array<void (*)(), sizeof...(I)> threadTable(std::integer_sequence<int, I...>) {
-  return {&threadThunk<I>...};
-}
-constexpr auto tickThunks = tickTable(std::make_integer_sequence<int, kSlots>{});
-constexpr auto threadThunks = threadTable(std::make_integer_sequence<int, kThreads>{});
+constexpr auto tickThunks = thunks::table<kSlots>([](auto i) { return &tickThunk<decltype(i)::value>; });
+constexpr auto threadThunks = thunks::table<kThreads>([](auto i) { return &threadThunk<decltype(i)::value>; });
 
 void keyboardThunk(uint32_t vk, uint16_t repeats, uint8_t scan, int32_t extended, int32_t alt, int32_t wasDown,
                    int32_t isUp) {

@@ -2,6 +2,7 @@
 // and the command file, read back from TorvConsole.log.
 #include <gtest/gtest.h>
 
+#include "clipboard.h"
 #include "e2e.h"
 
 #include <tlhelp32.h>
@@ -25,16 +26,6 @@ void writeFile(const std::wstring& path, const std::string& text) {
   ASSERT_TRUE(f);
   fwrite(text.data(), 1, text.size(), f);
   fclose(f);
-}
-
-void setClipboard(const std::wstring& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(h);
-  SetClipboardData(CF_UNICODETEXT, h);
-  CloseClipboard();
 }
 
 // Once the console's script runs in the game, sets the stand-in's input
@@ -61,8 +52,9 @@ void startInputWhenReady(const e2e::Game& g, std::atomic<bool>& stop, std::atomi
   }
 }
 
-// Key events: each key held for 3 frames, then 2 frames of rest (Wine may
-// report a key's state up to 50 ms late).
+// Key events: each key held for 5 frames, then 2 frames of rest (Wine may
+// report a key's state up to 50 ms late, and the stand-in's script threads
+// miss a tick now and then).
 struct Keys {
   std::string text;
   int frame;
@@ -72,8 +64,8 @@ struct Keys {
   }
   void tap(int vk) {
     at(vk, true, frame);
-    at(vk, false, frame + 3);
-    frame += 5;
+    at(vk, false, frame + 5);
+    frame += 7;
   }
   void with(int modifier, int vk) {
     at(modifier, true, frame);

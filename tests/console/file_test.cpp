@@ -30,16 +30,7 @@ void writeRun(const std::string& text) {
   CloseHandle(h);
 }
 
-std::string logText() {
-  std::string text;
-  if (FILE* f = _wfopen((harness::folder() + L"\\TorvConsole.log").c_str(), L"rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    fclose(f);
-  }
-  return text;
-}
+std::string logText() { return harness::fileText(harness::folder() + L"\\TorvConsole.log"); }
 
 std::vector<std::string> logLines() {
   std::istringstream in(logText());

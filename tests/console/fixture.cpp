@@ -14,15 +14,10 @@ std::vector<uint64_t> echoCounts;
 
 namespace {
 const HMODULE kModule = (HMODULE)0x6000000;
-std::function<void()> body;
 bool consoleRegistered = false;
 
-uint64_t floats(float lo, float hi) {
-  uint32_t a, b;
-  memcpy(&a, &lo, 4);
-  memcpy(&b, &hi, 4);
-  return a | ((uint64_t)b << 32);
-}
+using harness::floats;
+
 void playerPed(NativeCallContext* c) {
   c->results[0] = 0x100000001ull;
   c->results[1] = 2;
@@ -48,11 +43,6 @@ void writes(NativeCallContext* c) {
 }
 void faulting(NativeCallContext*) { *(volatile int*)nullptr = 1; }
 void nothing(NativeCallContext*) {}
-
-void once() {
-  body();
-  body = nullptr;
-}
 }  // namespace
 
 uint64_t nativeId(const char* name) {
@@ -80,11 +70,7 @@ void setUp() {
 }
 
 void inScript(std::function<void()> fn) {
-  body = std::move(fn);
-  scriptRegister(kModule, once);
-  harness::runFrame();
-  harness::runFrame();
-  EXPECT_FALSE(body) << "the script did not run";
+  EXPECT_TRUE(harness::inScript(kModule, std::move(fn))) << "the script did not run";
 }
 
 std::vector<console::ConsoleLine> run(const std::string& line) {

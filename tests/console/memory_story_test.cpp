@@ -16,12 +16,7 @@
 
 namespace {
 float heading = 0;
-uint64_t floats(float lo, float hi) {
-  uint32_t a, b;
-  memcpy(&a, &lo, 4);
-  memcpy(&b, &hi, 4);
-  return a | ((uint64_t)b << 32);
-}
+using harness::floats;
 void playerPed(NativeCallContext* c) {
   c->results[0] = 0x51;
   c->results[1] = 0;

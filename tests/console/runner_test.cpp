@@ -2,6 +2,7 @@
 // fibers and native invocation, with small handlers.
 #include <gtest/gtest.h>
 
+#include <MinHook.h>
 #include "core.h"
 #include "fixture.h"
 #include "natives.h"
@@ -39,10 +40,40 @@ TEST_F(Runner, BlanksNotesAndUnknownWords) {
   ASSERT_EQ(unknown.size(), 2u);
   EXPECT_EQ(unknown[1].text, "no native or command FrobNicate (help lists the commands)");
   EXPECT_EQ(unknown[1].colour, console::kError);
-  // Words of services this build does not have reach no command.
-  for (const char* word : {"trace", "untrace", "flow"})
-    EXPECT_EQ(texts(std::string(word) + " 0")[1], "no native or command " + std::string(word) +
-                                                       " (help lists the commands)");
+  // TRACE and UNTRACE reach the trace service, in the default colour.
+  const auto trace = fixture::run("Trace 0");
+  ASSERT_EQ(trace.size(), 2u);
+  EXPECT_EQ(trace[1].text, "no native matches 0");
+  EXPECT_EQ(trace[1].colour, console::kDefault);
+  EXPECT_EQ(texts("trace")[1], "nothing is traced");
+  EXPECT_EQ(texts("UNTRACE 0")[1], "nothing is traced");
+  // Each further token is a target of its own; COUNT and FIND in any case.
+  EXPECT_EQ(texts("trace nope1 Nope2"),
+            (std::vector<std::string>{"> trace nope1 Nope2", "no native matches nope1", "no native matches Nope2"}));
+  EXPECT_EQ(texts("trace Find")[1], "trace find VALUE...   (u32 ids to watch for)");
+  MH_Initialize();  // the count hooks through MinHook, as the running hook does
+  const auto counts = [](const std::string& text, const std::string& seconds) {
+    const std::string tail = " natives for " + seconds + " s";
+    return text.rfind("counting calls to ", 0) == 0 && text.size() > tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  };
+  for (const char* line : {"trace count", "trace COUNT x"}) {
+    const auto c = texts(line);
+    ASSERT_EQ(c.size(), 2u) << line;
+    EXPECT_TRUE(counts(c[1], "10")) << c[1];
+    EXPECT_EQ(texts("untrace")[1].rfind("count over ", 0), 0u);
+  }
+  const std::string one = texts("trace count 0")[1];
+  EXPECT_TRUE(counts(one, "1")) << one;
+  EXPECT_EQ(texts("untrace")[1].rfind("count over ", 0), 0u);
+  // FLOW runs the story flow command: without a known game its status line,
+  // then the refusal in the error colour.
+  const auto flow = fixture::run("Flow active");
+  ASSERT_EQ(flow.size(), 3u);
+  EXPECT_EQ(flow[1].text, "program 0x0  runner type rec 0x0 (hash 0x0)  state rec 0x0  provider rec 0x0");
+  EXPECT_EQ(flow[1].colour, console::kDefault);
+  EXPECT_EQ(flow[2].text, "flow does not know this game build's programs");
+  EXPECT_EQ(flow[2].colour, console::kError);
 }
 
 TEST_F(Runner, CapturedRunDropsTheEchoAndMarksErrors) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "clipboard.h"
 #include "core.h"
 #include "drawlist.h"
 #include "fixture.h"
@@ -23,16 +24,6 @@ struct Window : ::testing::Test {
     for (char c : text) console::handleKey(c == ' ' ? VK_SPACE : (c >= 'a' && c <= 'z') ? c - 32 : c);
   }
 };
-
-void setClipboard(const std::wstring& text) {
-  ASSERT_TRUE(OpenClipboard(nullptr));
-  EmptyClipboard();
-  HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-  memcpy(GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-  GlobalUnlock(h);
-  SetClipboardData(CF_UNICODETEXT, h);
-  CloseClipboard();
-}
 
 void press(WORD vk, bool down) {
   INPUT in{};

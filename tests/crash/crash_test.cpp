@@ -162,16 +162,7 @@ LONG WINAPI gameFilter(EXCEPTION_POINTERS* ep) {
   return crash::filter(ep) == 0 ? 7 : -7;
 }
 size_t shortInfo(char* out, size_t size) { return (size_t)snprintf(out, size, "INFO"); }
-std::string slurp(const std::wstring& path) {
-  FILE* f = _wfopen(path.c_str(), L"rb");
-  if (!f) return "<none>";
-  std::string s;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-  fclose(f);
-  return s;
-}
+std::string slurp(const std::wstring& path) { return harness::fileText(path, "<none>"); }
 }  // namespace
 
 TEST(CrashFilter, WritesOnceChainsAndComesBackInFront) {

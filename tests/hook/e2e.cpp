@@ -133,6 +133,12 @@ int count(const std::vector<std::string>& ls, const std::string& text) {
   return n;
 }
 
+long long after(const std::vector<std::string>& ls, const std::string& text, int from) {
+  int i = find(ls, text, from);
+  if (i < 0) return -1;
+  return std::stoll(ls[i].substr(ls[i].find(text) + text.size()));
+}
+
 std::string joined(const std::vector<std::string>& ls) {
   std::string s;
   for (const std::string& l : ls) s += l + "\n";

@@ -39,5 +39,7 @@ std::vector<std::string> dump(const Game& g);
 // Index of the first line containing text at or after from, or -1.
 int find(const std::vector<std::string>& lines, const std::string& text, int from = 0);
 int count(const std::vector<std::string>& lines, const std::string& text);
+// The number after text in the first line at or after from holding it, or -1.
+long long after(const std::vector<std::string>& lines, const std::string& text, int from = 0);
 std::string joined(const std::vector<std::string>& lines);
 }  // namespace e2e

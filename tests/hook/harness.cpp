@@ -1,5 +1,8 @@
 #include "harness.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "election.h"
 #include "pluginlist.h"
 #include "scripts.h"
@@ -12,6 +15,26 @@ int trampolineCalls = 0;
 namespace {
 std::wstring dir;
 bool ready = false;
+std::function<void()> body;
+std::function<void()> pending;
+bool done = false;
+
+void scriptOnce() {
+  body();
+  body = nullptr;
+}
+
+void jobScript() {
+  for (;;) {
+    if (pending) {
+      auto job = std::move(pending);
+      pending = nullptr;
+      job();
+      done = true;
+    }
+    scriptWait(0);
+  }
+}
 }  // namespace
 
 void frameCount(NativeCallContext* c) { c->results[0] = (uint64_t)frame; }
@@ -41,12 +64,30 @@ void runFrame(int64_t fromThread, int calls) {
   ++frame;
 }
 
+uint64_t floats(float lo, float hi) {
+  uint32_t a, b;
+  memcpy(&a, &lo, 4);
+  memcpy(&b, &hi, 4);
+  return a | ((uint64_t)b << 32);
+}
+
 void elect() {
   while (core::electedThread() != 1) runFrame(1);
   runFrame(1);
 }
 
 const std::wstring& folder() { return dir; }
+
+std::string fileText(const std::wstring& path, const std::string& missing) {
+  FILE* f = _wfopen(path.c_str(), L"rb");
+  if (!f) return missing;
+  std::string text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  return text;
+}
 
 uint64_t mark() {
   std::vector<logtext::Line> none;
@@ -86,4 +127,21 @@ int countLines(uint64_t m, const std::string& text) {
   for (const std::string& l : linesSince(m)) n += l.find(text) != std::string::npos;
   return n;
 }
+
+bool inScript(HMODULE plugin, std::function<void()> fn) {
+  body = std::move(fn);
+  scriptRegister(plugin, scriptOnce);
+  runFrame();
+  runFrame();
+  return !body;
+}
+
+void startJobs(HMODULE plugin) { scriptRegister(plugin, jobScript); }
+
+void postJob(std::function<void()> job) {
+  done = false;
+  pending = std::move(job);
+}
+
+bool jobDone() { return done; }
 }  // namespace harness

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,13 @@ void trampoline(NativeCallContext* c);
 void setUp();
 // Runs one game frame: the detour called from the thread (calls times).
 void runFrame(int64_t fromThread = 1, int calls = 1);
+// A result word of two floats, lo in its low half.
+uint64_t floats(float lo, float hi);
 // Frames until thread 1 is elected.
 void elect();
 const std::wstring& folder();
+// The file's bytes, or missing when it cannot be opened.
+std::string fileText(const std::wstring& path, const std::string& missing = "");
 // Kept log lines written after mark; mark() gives the current counter.
 uint64_t mark();
 std::vector<std::string> linesSince(uint64_t mark);
@@ -34,4 +39,13 @@ int countLines(uint64_t mark, const std::string& text);
 // only a row, as for a file that did not load); clearPlugins drops them all.
 HMODULE addPlugin(const wchar_t* file, uint32_t status = 0);
 void clearPlugins();
+
+// Runs fn inside a script of the made-up module plugin for one frame (two
+// frames run); false when the script did not run.
+bool inScript(HMODULE plugin, std::function<void()> fn);
+// A script of the made-up module plugin that runs, on the game thread, each
+// job handed to postJob; jobDone() turns true once the last job returned.
+void startJobs(HMODULE plugin);
+void postJob(std::function<void()> job);
+bool jobDone();
 }  // namespace harness

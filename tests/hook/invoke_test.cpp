@@ -34,18 +34,9 @@ void faultIf(NativeCallContext* c) {
 }
 void other(NativeCallContext* c) { c->results[0] = 0x0BE; }
 
-// Runs body inside a registered script for one frame.
-std::function<void()> body;
-void scriptOnce() {
-  body();
-  body = nullptr;
-}
+// Runs fn inside a registered script for one frame.
 void inScript(std::function<void()> fn) {
-  body = std::move(fn);
-  scriptRegister(kPlugin, scriptOnce);
-  harness::runFrame();
-  harness::runFrame();
-  ASSERT_FALSE(body) << "the script did not run";
+  ASSERT_TRUE(harness::inScript(kPlugin, std::move(fn))) << "the script did not run";
 }
 
 uint64_t* call(uint64_t id, std::initializer_list<uint64_t> args) {

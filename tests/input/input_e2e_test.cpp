@@ -56,14 +56,15 @@ TEST(Start, PlainStartBringsTheHookInThroughTheLoader) {
 TEST(Keys, HandlersGetTheKeysSentAndABlockedKeyNeverReachesTheGame) {
   e2e::Game g = e2e::makeGame("input-keys", {"inputs"}, false, true);
   Result r = play(g,
-                  L"--end-after 130 --frames 3000 --fps 100 "
+                  L"--end-after 190 --frames 3000 --fps 100 "
+                  // Keys are held a few frames: the stand-in's script threads miss a tick now and then.
                   // B blocked by the plugin, C not
                   L"--key-at 5 0x42 down --key-at 25 0x42 up --key-at 10 0x43 down --key-at 30 0x43 up "
                   // G: a second handler faults on it
-                  L"--key-at 15 0x47 down --key-at 17 0x47 up "
-                  L"--key-at 55 0x46 down --key-at 57 0x46 up "
+                  L"--key-at 15 0x47 down --key-at 21 0x47 up "
+                  L"--key-at 55 0x46 down --key-at 61 0x46 up "
                   // the reload key reloads the plugin; afterwards D reaches one handler once
-                  L"--key-at 60 0x2D down --key-at 62 0x2D up --key-at 100 0x44 down --key-at 102 0x44 up",
+                  L"--key-at 64 0x2D down --key-at 70 0x2D up --key-at 160 0x44 down --key-at 166 0x44 up",
                   L"TG_INPUTS=blockkey=0x42 faultkey=0x47");
   ASSERT_FALSE(r.run.timedOut);
   ASSERT_GE(find(r.dump, "input-start "), 0);

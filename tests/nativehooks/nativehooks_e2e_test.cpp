@@ -8,6 +8,7 @@
 
 #include "e2e.h"
 
+using e2e::after;
 using e2e::count;
 using e2e::find;
 
@@ -29,12 +30,6 @@ std::vector<Echo> echoes(const std::vector<std::string>& dump) {
     out.push_back(e);
   }
   return out;
-}
-// The number after text in the first line holding it, or -1.
-long long after(const std::vector<std::string>& lines, const std::string& text) {
-  int i = find(lines, text);
-  if (i < 0) return -1;
-  return std::stoll(lines[i].substr(lines[i].find(text) + text.size()));
 }
 }  // namespace
 

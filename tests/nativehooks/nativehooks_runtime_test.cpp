@@ -29,17 +29,8 @@ void echoImpl(NativeCallContext* c) {
   c->results[3] = c->argCount;
 }
 
-std::function<void()> body;
-void scriptOnce() {
-  body();
-  body = nullptr;
-}
 void inScript(std::function<void()> fn) {
-  body = std::move(fn);
-  scriptRegister(kPlugin, scriptOnce);
-  harness::runFrame();
-  harness::runFrame();
-  ASSERT_FALSE(body) << "the script did not run";
+  ASSERT_TRUE(harness::inScript(kPlugin, std::move(fn))) << "the script did not run";
 }
 int watchInScript(uint64_t id, NativeWatcher fn) {
   int r = -7;

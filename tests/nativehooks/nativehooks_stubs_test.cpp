@@ -21,17 +21,8 @@ void counting(uint64_t, const uint64_t*, int32_t, uint64_t* results) {
   results[0] = 2;
 }
 
-std::function<void()> body;
-void scriptOnce() {
-  body();
-  body = nullptr;
-}
 void inScript(std::function<void()> fn) {
-  body = std::move(fn);
-  scriptRegister(kPlugin, scriptOnce);
-  harness::runFrame();
-  harness::runFrame();
-  ASSERT_FALSE(body) << "the script did not run";
+  ASSERT_TRUE(harness::inScript(kPlugin, std::move(fn))) << "the script did not run";
 }
 }  // namespace
 

@@ -6,25 +6,14 @@
 
 #include "drawlist.h"
 #include "gamewindow.h"
+#include "testkit.h"
 #include "torvalen.h"
 
 using namespace overlay;
 
+using testkit::queued;
+
 namespace {
-// Runs fn inside a frame and returns what it queued.
-DrawList queued(const std::function<void()>& fn) {
-  beginFrame();
-  fn();
-  DrawCommand sentinel;  // makes every frame differ from the one before
-  sentinel.kind = MaskEnd;
-  sentinel.param = rand();
-  pushCommand(std::move(sentinel));
-  submitFrame();
-  DrawList out;
-  takeShown(out);
-  out.pop_back();
-  return out;
-}
 const float kNan = NAN;
 }  // namespace
 

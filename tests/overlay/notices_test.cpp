@@ -3,6 +3,7 @@
 
 #include "drawlist.h"
 #include "notices.h"
+#include "testkit.h"
 #include "torvalen.h"
 
 using namespace overlay;
@@ -10,17 +11,7 @@ using namespace overlay;
 namespace {
 // The commands one frame at time now queues.
 DrawList frame(uint64_t now, bool shown) {
-  beginFrame();
-  drawNotificationsAt(now, shown);
-  DrawCommand sentinel;
-  sentinel.kind = MaskEnd;
-  sentinel.param = rand();
-  pushCommand(std::move(sentinel));
-  submitFrame();
-  DrawList out;
-  takeShown(out);
-  out.pop_back();
-  return out;
+  return testkit::queued([&] { drawNotificationsAt(now, shown); });
 }
 
 struct Notices : ::testing::Test {

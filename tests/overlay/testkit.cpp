@@ -135,4 +135,18 @@ int distance(uint32_t a, uint32_t b) {
   for (int s = 0; s < 32; s += 8) d = std::max(d, std::abs((int)((a >> s) & 0xFF) - (int)((b >> s) & 0xFF)));
   return d;
 }
+
+overlay::DrawList queued(const std::function<void()>& fn) {
+  overlay::beginFrame();
+  fn();
+  overlay::DrawCommand sentinel;  // makes every frame differ from the one before
+  sentinel.kind = overlay::MaskEnd;
+  sentinel.param = rand();
+  overlay::pushCommand(std::move(sentinel));
+  overlay::submitFrame();
+  overlay::DrawList out;
+  overlay::takeShown(out);
+  out.pop_back();
+  return out;
+}
 }  // namespace testkit

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "drawlist.h"
+
 namespace testkit {
 std::vector<std::string> logLines();
 void clearLog();
@@ -29,4 +31,6 @@ struct Picture {
 bool readPicture(const std::wstring& path, Picture& out);
 // Channel-wise distance of two pixels (largest of the four).
 int distance(uint32_t a, uint32_t b);
+// Runs fn inside a frame and returns what it queued.
+overlay::DrawList queued(const std::function<void()>& fn);
 }  // namespace testkit

@@ -2,13 +2,11 @@
 // on, a client on \\.\pipe\Torvalen.
 #include <gtest/gtest.h>
 
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <atomic>
 #include <thread>
 
 #include "e2e.h"
+#include "pipeclient.h"
 
 using e2e::count;
 using e2e::find;
@@ -22,52 +20,6 @@ void writeIni(const e2e::Game& g, const char* text) {
   fclose(f);
 }
 
-struct Client {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  std::string got;
-  bool open(DWORD ms) {
-    const uint64_t t0 = GetTickCount64();
-    while (GetTickCount64() - t0 < ms) {
-      h = CreateFileW(kPipe, GENERIC_READ | GENERIC_WRITE | READ_CONTROL, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-      if (h != INVALID_HANDLE_VALUE) return true;
-      Sleep(20);
-    }
-    return false;
-  }
-  void send(const std::string& bytes) {
-    DWORD n = 0;
-    WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
-  }
-  std::string reply() {
-    for (;;) {
-      const size_t lf = got.find('\n');
-      if (lf != std::string::npos) {
-        std::string line = got.substr(0, lf);
-        got.erase(0, lf + 1);
-        return line;
-      }
-      char buf[65536];
-      DWORD n = 0;
-      if (!ReadFile(h, buf, sizeof buf, &n, nullptr) || n == 0) return "<closed>";
-      got.append(buf, n);
-    }
-  }
-};
-
-std::wstring dacl(HANDLE h) {
-  PSECURITY_DESCRIPTOR sd = nullptr;
-  if (GetSecurityInfo(h, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr, nullptr, &sd))
-    return L"<no security info>";
-  wchar_t* text = nullptr;
-  std::wstring out = L"<no text>";
-  if (ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text,
-                                                           nullptr)) {
-    out = text;
-    LocalFree(text);
-  }
-  LocalFree(sd);
-  return out;
-}
 }  // namespace
 
 TEST(PipeGame, RequestsRunNativesAndGetJsonReplies) {
@@ -77,10 +29,10 @@ TEST(PipeGame, RequestsRunNativesAndGetJsonReplies) {
   std::wstring security;
   std::atomic<bool> connected{false};
   std::thread client([&] {
-    Client c;
-    if (!c.open(20000)) return;
+    pipeclient::Client c{pipeclient::connect(kPipe, 20000, 20)};
+    if (c.h == INVALID_HANDLE_VALUE) return;
     connected = true;
-    security = dacl(c.h);
+    security = pipeclient::dacl(c.h);
     c.send("GET_ENTITY_COORDS me false\n");
     replies.push_back(c.reply());
     c.send("#" + std::string(4096, 'x') + "\n");

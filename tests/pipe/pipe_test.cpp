@@ -2,9 +2,6 @@
 // the requests run by the harness's ticks.
 #include <gtest/gtest.h>
 
-#include <aclapi.h>
-#include <sddl.h>
-
 #include <atomic>
 #include <thread>
 
@@ -12,6 +9,7 @@
 #include "harness.h"
 #include "natives.h"
 #include "pipe.h"
+#include "pipeclient.h"
 
 namespace {
 std::atomic<int> coordsCalls{0};
@@ -30,15 +28,9 @@ std::wstring pipeName(const wchar_t* what) {
   return L"\\\\.\\pipe\\TorvalenTest-" + std::wstring(what) + L"-" + std::to_wstring(GetCurrentProcessId());
 }
 
-HANDLE connect(const std::wstring& name) {
-  for (int i = 0; i < 200; ++i) {
-    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE | READ_CONTROL, 0, nullptr, OPEN_EXISTING, 0,
-                           nullptr);
-    if (h != INVALID_HANDLE_VALUE) return h;
-    Sleep(10);
-  }
-  return INVALID_HANDLE_VALUE;
-}
+using pipeclient::Client;
+
+HANDLE connect(const std::wstring& name) { return pipeclient::connect(name, 2000, 10); }
 
 // Runs client on a thread while the game ticks; returns when it is done.
 void withClient(const std::function<void()>& client) {
@@ -53,30 +45,6 @@ void withClient(const std::function<void()>& client) {
   }
   t.join();
 }
-
-struct Client {
-  HANDLE h;
-  std::string got;
-  void send(const std::string& bytes) {
-    DWORD n = 0;
-    WriteFile(h, bytes.data(), (DWORD)bytes.size(), &n, nullptr);
-  }
-  // The next reply line, without its line feed.
-  std::string reply() {
-    for (;;) {
-      const size_t lf = got.find('\n');
-      if (lf != std::string::npos) {
-        std::string line = got.substr(0, lf);
-        got.erase(0, lf + 1);
-        return line;
-      }
-      char buf[65536];
-      DWORD n = 0;
-      if (!ReadFile(h, buf, sizeof buf, &n, nullptr) || n == 0) return "<closed>";
-      got.append(buf, n);
-    }
-  }
-};
 
 struct Pipe : ::testing::Test {
   static std::wstring name;
@@ -181,23 +149,14 @@ TEST_F(Pipe, ANewClientAfterADisconnect) {
 
 TEST_F(Pipe, OnlyTheOwnerHasAccess) {
   std::wstring dacl;
+  int aces = 0;
   withClient([&] {
     HANDLE h = connect(name);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    PACL acl = nullptr;
-    ASSERT_EQ(GetSecurityInfo(h, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &acl, nullptr, &sd),
-              (DWORD)ERROR_SUCCESS);
-    wchar_t* text = nullptr;
-    ASSERT_TRUE(ConvertSecurityDescriptorToStringSecurityDescriptorW(sd, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
-                                                                     &text, nullptr));
-    dacl = text;
-    LocalFree(text);
-    LocalFree(sd);
-    ASSERT_NE(acl, nullptr);
-    EXPECT_EQ(acl->AceCount, 1);
+    dacl = pipeclient::dacl(h, &aces);
     CloseHandle(h);
   });
+  EXPECT_EQ(aces, 1);
   // A protected DACL with one allow entry for the owner; generic-all may be shown mapped to the pipe's full access.
   EXPECT_TRUE(dacl == L"D:P(A;;GA;;;OW)" || dacl == L"D:P(A;;FA;;;OW)") << std::string(dacl.begin(), dacl.end());
 }

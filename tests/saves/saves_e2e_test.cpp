@@ -6,15 +6,11 @@
 
 #include "e2e.h"
 
+using e2e::after;
 using e2e::count;
 using e2e::find;
 
 namespace {
-long long after(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
-  int i = find(lines, text, from);
-  if (i < 0) return -1;
-  return std::stoll(lines[i].substr(lines[i].find(text) + text.size()));
-}
 std::string s(long long n) { return std::to_string(n); }
 int starting(const std::vector<std::string>& lines, const std::string& text) {
   int n = 0;

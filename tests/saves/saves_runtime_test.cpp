@@ -37,17 +37,8 @@ uint64_t testClock() { return clockMs; }
 
 NativeHandler saveHandler, autosaveHandler;
 
-std::function<void()> body;
-void scriptOnce() {
-  body();
-  body = nullptr;
-}
 void inScript(std::function<void()> fn) {
-  body = std::move(fn);
-  scriptRegister(kPlugin, scriptOnce);
-  harness::runFrame();
-  harness::runFrame();
-  ASSERT_FALSE(body) << "the script did not run";
+  ASSERT_TRUE(harness::inScript(kPlugin, std::move(fn))) << "the script did not run";
 }
 int32_t hold(uint32_t ms) {
   int32_t r = -7;

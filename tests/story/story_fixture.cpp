@@ -21,25 +21,11 @@ namespace fixture {
 std::function<void()> onFrame;
 namespace {
 const HMODULE kPlugin = (HMODULE)0x6200000;
-std::function<void()> pending;
-bool jobDone = false;
 int64_t frameCount = 0;
 
 template <uint64_t Id>
 void handler(NativeCallContext* c) {
   story::native(Id, (NativeContext*)c);
-}
-
-void jobScript() {
-  for (;;) {
-    if (pending) {
-      auto job = std::move(pending);
-      pending = nullptr;
-      job();
-      jobDone = true;
-    }
-    scriptWait(0);
-  }
 }
 }  // namespace
 
@@ -65,7 +51,7 @@ void setUp() {
   natives::setHandler(0xB8555AB50D3C3625ull, (void*)&handler<0xB8555AB50D3C3625ull>);
   natives::setHandler(0xDDBB343E2839E45Eull, (void*)&handler<0xDDBB343E2839E45Eull>);
   natives::publish();
-  scriptRegister(kPlugin, jobScript);
+  harness::startJobs(kPlugin);
   frame();
 }
 
@@ -79,11 +65,10 @@ void frame() {
 int64_t frames() { return frameCount; }
 
 int runJob(std::function<void()> job, int limit) {
-  jobDone = false;
-  pending = std::move(job);
+  harness::postJob(std::move(job));
   for (int n = 0; n <= limit; ++n) {
     frame();
-    if (jobDone) return n;
+    if (harness::jobDone()) return n;
   }
   return -1;
 }

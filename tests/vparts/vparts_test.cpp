@@ -42,24 +42,10 @@ std::vector<uint32_t> installed(uint64_t b) {
 }
 
 // The exports run only on the game thread inside the tick: a script runs the job.
-std::function<void()> pending;
-bool jobDone = false;
-void jobScript() {
-  for (;;) {
-    if (pending) {
-      auto job = std::move(pending);
-      pending = nullptr;
-      job();
-      jobDone = true;
-    }
-    scriptWait(0);
-  }
-}
 void onGame(std::function<void()> job) {
-  jobDone = false;
-  pending = std::move(job);
-  for (int n = 0; n < 5 && !jobDone; ++n) harness::runFrame();
-  ASSERT_TRUE(jobDone);
+  harness::postJob(std::move(job));
+  for (int n = 0; n < 5 && !harness::jobDone(); ++n) harness::runFrame();
+  ASSERT_TRUE(harness::jobDone());
 }
 int add(const Entity* e, uint32_t id) {
   int r = -9;
@@ -80,7 +66,7 @@ int list(const Entity* e, uint32_t* out, int max) {
 struct Vparts : ::testing::Test {
   static void SetUpTestSuite() {
     harness::setUp();
-    scriptRegister((HMODULE)0x6300000, jobScript);
+    harness::startJobs((HMODULE)0x6300000);
     harness::runFrame();
   }
   void SetUp() override {

@@ -1,0 +1,35 @@
+# In-process test programs over the hook's runtime, driven by the harness
+# (harness.h), for any test area. Include from an area's CMakeLists; use
+# inside if(TORVALEN_WINDOWS) (with STORY: if(TORVALEN_WINDOWS AND TARGET testgame)).
+
+# torvalen_runtime_test(name SOURCES ... [STORY] [TIMEOUT s] [LIBS ...] [INCLUDES ...])
+# With STORY the program is the game image: the story fixture (story_fixture.h),
+# 64 MiB and more, the stand-in's engine code and script machine linked in,
+# and the known build's time stamp.
+function(torvalen_runtime_test name)
+  cmake_parse_arguments(R "STORY" "TIMEOUT" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT R_TIMEOUT)
+    set(R_TIMEOUT 120)
+  endif()
+  set(tests ${CMAKE_SOURCE_DIR}/tests)
+  set(tg ${CMAKE_SOURCE_DIR}/testgame)
+  set(sources ${R_SOURCES})
+  set(includes ${tests}/hook)
+  if(R_STORY)
+    list(APPEND sources ${tests}/story/story_fixture.cpp ${tests}/story/bigimage.S)
+    set(includes ${tests}/story ${tests}/hook)
+  endif()
+  list(APPEND sources ${tests}/hook/harness.cpp)
+  if(R_STORY)
+    list(APPEND sources ${tg}/story.cpp ${tg}/scriptmachine.cpp ${tg}/tasks.cpp ${tg}/entities.cpp ${tg}/world.cpp
+                        ${tg}/engine.cpp ${tg}/engine_code.S ${tg}/tlsblock.S ${tg}/cash.cpp ${tg}/phone.cpp)
+  endif()
+  torvalen_add_test(${name} SOURCES ${sources} LIBS torvalen_runtime torvalen_startup ${R_LIBS}
+                    TIMEOUT ${R_TIMEOUT})
+  target_include_directories(${name} PRIVATE ${includes} ${R_INCLUDES})
+  if(R_STORY)
+    find_package(Python3 REQUIRED COMPONENTS Interpreter)
+    add_custom_command(TARGET ${name} POST_BUILD
+      COMMAND Python3::Interpreter ${tg}/pe_patch.py $<TARGET_FILE:${name}> --stamp 0x6AF783D4 VERBATIM)
+  endif()
+endfunction()
