@@ -51,3 +51,38 @@ function(torvalen_add_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
 endfunction()
+
+# torvalen_add_fuzz(name SOURCES ... [FLAGS ...] [DEPENDS ...] [SECONDS s] [MAX_LEN n] [EACH s] [COMMENT text])
+# A bounded libFuzzer run (ASan and UBSan on) built with clang beside the host
+# build: the program <name>er and the test <name>. Nothing when there is no clang++.
+# The run's length is the cache setting <NAME>_SECONDS (default SECONDS, 15).
+function(torvalen_add_fuzz name)
+  cmake_parse_arguments(F "" "SECONDS;MAX_LEN;EACH;COMMENT" "SOURCES;FLAGS;DEPENDS" ${ARGN})
+  find_program(TORVALEN_CLANGXX NAMES clang++ clang++-14)
+  if(NOT TORVALEN_CLANGXX)
+    message(STATUS "${name}: no clang++, fuzz run not built")
+    return()
+  endif()
+  foreach(v SECONDS:15 MAX_LEN:4096 EACH:5)
+    string(REPLACE ":" ";" kv ${v})
+    list(GET kv 0 key)
+    list(GET kv 1 default)
+    if(NOT F_${key})
+      set(F_${key} ${default})
+    endif()
+  endforeach()
+  set(program ${CMAKE_CURRENT_BINARY_DIR}/${name}er)
+  add_custom_command(OUTPUT ${program}
+    COMMAND ${TORVALEN_CLANGXX} -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+            ${F_FLAGS} ${F_SOURCES} -o ${program}
+    DEPENDS ${F_SOURCES} ${F_DEPENDS}
+    COMMENT "${F_COMMENT}"
+    VERBATIM)
+  add_custom_target(${name}er_build ALL DEPENDS ${program})
+  string(TOUPPER ${name} upper)
+  set(${upper}_SECONDS ${F_SECONDS} CACHE STRING "Length of the ${name} run in seconds")
+  add_test(NAME ${name}
+           COMMAND ${program} -max_total_time=${${upper}_SECONDS} -timeout=${F_EACH} -rss_limit_mb=2048
+                   -max_len=${F_MAX_LEN} -seed=1 -print_final_stats=1)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 120)
+endfunction()
