@@ -5,14 +5,11 @@
 #include <atomic>
 #include <cstring>
 
+#include "testgame/scriptcall.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
 
 using namespace smlayout;
-
-extern "C" void* tgEngineStory[];
-extern "C" void tgScriptCall(uint64_t thread, const uint8_t* target, uint32_t count, const uint64_t* args,
-                             uint64_t* results, uint32_t resultCount);
 
 namespace cash {
 namespace {
@@ -21,9 +18,7 @@ int64_t cash = 0, cap = 999999999;
 int64_t menuAt = 0;  // frame the cheat menu object appears; 0 at start, -1 never
 enum Mode { kOk, kFault, kHang } mode = kOk;
 uint64_t cheat = 0, flowProgram = 0, menu = 0;
-std::atomic<uint64_t> cashCalls{0}, otherCalls{0};
-constexpr int kMoreFunctions = 4;
-std::atomic<ScriptFunctions> more[kMoreFunctions];
+std::atomic<uint64_t> cashCalls{0};
 
 bool number(const std::wstring& s, int64_t* out) {
   if (s.empty()) return false;
@@ -42,6 +37,20 @@ void makeMenu() {
   const uint64_t target = machine::newObject(record(flowProgram, kCheatFlowTokens[1]), 0x40);
   menu = machine::newObject(record(cheat, kCheatMenuToken), kCheatMenuSize);
   if (menu) memcpy((void*)(uintptr_t)(menu + kCheatMenuRef), &target, 8);
+}
+
+// The cheat program's cash function: (cheat menu object, 1) gives the cheat's cash.
+int cashFunction(uint64_t, uint32_t function, uint64_t program, uint32_t count, const uint64_t* args,
+                 uint64_t* results, uint32_t resultCount) {
+  if (program != cheat || function != kCashFunction) return 0;
+  cashCalls.fetch_add(1);
+  static volatile uintptr_t unmapped = 0x10;
+  if (mode == kFault) *(volatile uint64_t*)unmapped = 0;
+  if (mode == kHang) return 2;
+  if (count >= 2 && args[0] == menu && menu && args[1] == 1)
+    cash = cash + kCheatGives > cap ? (cash > cap ? cash : cap) : cash + kCheatGives;
+  if (results && resultCount >= 1) results[0] = 0;
+  return 1;
 }
 }  // namespace
 
@@ -63,18 +72,12 @@ void start() {
   cheat = machine::addImport(kCheatHash, kCheatRecords, kCheatFirst);
   flowProgram = machine::addImport(kFlowHash, kFlowRecords, kFlowFirst);
   if (menuAt == 0) makeMenu();
-  tgEngineStory[3] = (void*)&tgScriptCall;
+  scriptcall::add(&cashFunction);
+  scriptcall::install();
 }
 
 void frame(int64_t f) {
   if (menuAt > 0 && f == menuAt) makeMenu();
-}
-
-void addScriptFunctions(ScriptFunctions functions) {
-  for (auto& slot : more) {
-    ScriptFunctions none = nullptr;
-    if (slot.load() == functions || slot.compare_exchange_strong(none, functions)) return;
-  }
 }
 
 int64_t carried() { return cash; }
@@ -82,40 +85,6 @@ uint64_t cheatObject() { return menu; }
 
 void dump(FILE* f) {
   fprintf(f, "story cash %lld cash-calls %llu other-calls %llu\n", (long long)cash,
-          (unsigned long long)cashCalls.load(), (unsigned long long)otherCalls.load());
+          (unsigned long long)cashCalls.load(), (unsigned long long)scriptcall::unknownCalls());
 }
 }  // namespace cash
-
-// script_call's behaviour: runs the script function the target names. A
-// function that returns leaves 2 in the thread's call state.
-extern "C" void tgScriptCall(uint64_t thread, const uint8_t* target, uint32_t count, const uint64_t* args,
-                             uint64_t* results, uint32_t resultCount) {
-  uint32_t function;
-  uint64_t program;
-  memcpy(&function, target, 4);
-  memcpy(&program, target + 8, 8);
-  uint8_t* state = (uint8_t*)(uintptr_t)(thread + kThreadCallState);
-  if (program != cash::cheat || function != kCashFunction) {
-    for (auto& slot : cash::more) {
-      const cash::ScriptFunctions fn = slot.load();
-      const int taken = fn ? fn(thread, function, program, count, args, results, resultCount) : 0;
-      if (taken == 2) return;
-      if (taken == 1) {
-        *state = 2;
-        return;
-      }
-    }
-    cash::otherCalls.fetch_add(1);
-    *state = 2;
-    return;
-  }
-  cash::cashCalls.fetch_add(1);
-  static volatile uintptr_t unmapped = 0x10;
-  if (cash::mode == cash::kFault) *(volatile uint64_t*)unmapped = 0;
-  if (cash::mode == cash::kHang) return;
-  if (count >= 2 && args[0] == cash::menu && cash::menu && args[1] == 1)
-    cash::cash = cash::cash + cash::kCheatGives > cash::cap ? (cash::cash > cash::cap ? cash::cash : cash::cap)
-                                                             : cash::cash + cash::kCheatGives;
-  if (results && resultCount >= 1) results[0] = 0;
-  *state = 2;
-}

@@ -14,10 +14,4 @@ void frame(int64_t f);
 int64_t carried();
 uint64_t cheatObject();
 void dump(FILE* f);
-
-// Script functions of other programs, run by the same script_call: 0 not
-// one of these, 1 returned, 2 did not return (the call state stays as it was).
-using ScriptFunctions = int (*)(uint64_t thread, uint32_t function, uint64_t program, uint32_t count,
-                                const uint64_t* args, uint64_t* results, uint32_t resultCount);
-void addScriptFunctions(ScriptFunctions functions);
 }  // namespace cash

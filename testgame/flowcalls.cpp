@@ -2,9 +2,9 @@
 // natives.
 #include <algorithm>
 
-#include "testgame/cash.h"
 #include "testgame/context.h"
 #include "testgame/flowstate.h"
+#include "testgame/scriptcall.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
 #include "testgame/story.h"
@@ -186,7 +186,8 @@ bool native(uint64_t id, NativeContext* ctx) {
 }
 
 void registerCalls() {
-  cash::addScriptFunctions(&functions);
+  scriptcall::add(&functions);
+  scriptcall::install();
   story::addNatives(&native);
 }
 }  // namespace flowworld

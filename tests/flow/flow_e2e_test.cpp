@@ -80,10 +80,12 @@ TEST(FlowE2e, PipeAndFlowRunListAndPassNodes) {
   EXPECT_GE(find(dump, "flow native D247 words C8513199 1 0"), 0);
   const int at = find(log, "flowpilot: pass at frame ");
   ASSERT_GE(at, 0);
-  const int frame = atoi(log[at].c_str() + log[at].find("frame ") + 6);
-  const int next = find(log, "flowpilot: frame " + std::to_string(frame + 1), at);
+  // The plugin's script logs each frame it runs in; the stand-in's elected
+  // thread misses a tick now and then, so the next two such lines, whatever
+  // their frame numbers, are the next two ticks.
+  const int next = find(log, "flowpilot: frame ", at);
   const int sent = find(log, "flow pass: stats bus D247(0x5AE70594, 1, 0) sent", at);
-  const int later = find(log, "flowpilot: frame " + std::to_string(frame + 2), at);
+  const int later = next < 0 ? -1 : find(log, "flowpilot: frame ", next + 1);
   EXPECT_GT(next, at);
   EXPECT_GT(sent, next) << e2e::joined(log);
   EXPECT_GT(later, sent);

@@ -24,10 +24,14 @@ static void script() {
   while (frameCount() < 100) scriptWait(0);
   say("flowpilot: pass at frame %d", frameCount());
   runFlow("pass", "pass BE16EF50 0");
+  bool posted = false;  // at the first frame from 110 on: a tick may be missed
   for (int f = frameCount(); f < 120; f = frameCount()) {
     scriptWait(0);
     say("flowpilot: frame %d", frameCount());
-    if (frameCount() == 110) runFlow("post", "post 1A2B 0x362E5B2F");
+    if (!posted && frameCount() >= 110) {
+      posted = true;
+      runFlow("post", "post 1A2B 0x362E5B2F");
+    }
   }
   for (;;) scriptWait(1000);
 }
