@@ -25,6 +25,7 @@ thread_local uint8_t ownCall = 0;
 namespace {
 std::atomic<uint8_t> tickBusy{0};
 std::atomic<DWORD> gameTid{0};
+std::atomic<DWORD> electedTid{0};  // the OS thread the last tick ran on
 NativeHandler trampoline = nullptr;
 void* frameHandler = nullptr;
 void* threadHandler = nullptr;
@@ -58,6 +59,7 @@ void tick() {
   if (thread <= 0 || !electThread(frame, thread)) return;
   lastTickFrame = frame;
   gameTid = GetCurrentThreadId();
+  electedTid.store(gameTid, std::memory_order_relaxed);
 
   if (rateWindows < 6) {
     if (rateWindowStart == 0) rateWindowStart = now;
@@ -100,6 +102,21 @@ void tick() {
 
 void tickThunk(void*) { tick(); }
 
+// Other game threads take the flag only to find that it is not their turn.
+// The elected thread waits them out (briefly) rather than lose its frame.
+bool takeTick() {
+  uint8_t idle = 0;
+  if (tickBusy.compare_exchange_strong(idle, 1)) return true;
+  if (electedTid.load(std::memory_order_relaxed) != GetCurrentThreadId()) return false;
+  const uint64_t until = GetTickCount64() + 20;
+  do {
+    SwitchToThread();
+    idle = 0;
+    if (tickBusy.compare_exchange_strong(idle, 1)) return true;
+  } while (GetTickCount64() < until);
+  return false;
+}
+
 void tickGuarded() {
   const uint32_t code = callGuarded(tickThunk, nullptr);
   if (code) {
@@ -117,14 +134,11 @@ void setTickHandlers(void* frameCount, void* threadId, void* tramp) {
 }
 
 void tickDetour(NativeCallContext* ctx) {
-  if ((int32_t)ctx->argCount >= 0) {
-    uint8_t idle = 0;
-    if (tickBusy.compare_exchange_strong(idle, 1)) {
-      ownCall = 1;
-      tickGuarded();
-      ownCall = 0;
-      tickBusy.store(0);
-    }
+  if ((int32_t)ctx->argCount >= 0 && !ownCall && takeTick()) {
+    ownCall = 1;
+    tickGuarded();
+    ownCall = 0;
+    tickBusy.store(0);
   }
   trampoline(ctx);
 }

@@ -119,7 +119,7 @@ TEST(FlowE2e, AFaultingScriptCallSwitchesFlowWorkOff) {
   EXPECT_GE(find(log, "flowpilot: pass 0"), 0);
   // Later flow work is refused; the game and the plugin's script go on.
   EXPECT_GE(find(log, "flowpilot| refused: an earlier script call faulted, the script thread is suspect"), 0);
-  EXPECT_GE(find(log, "flowpilot: frame 120"), 0);
+  EXPECT_GE(find(log, "flowpilot: done at frame 12"), 0);  // 120 or a little later
   EXPECT_EQ(find(dump, "flow native "), -1) << e2e::joined(dump);
   EXPECT_EQ(find(dump, "flow post "), -1);
   EXPECT_GE(find(dump, "flow calls "), 0);

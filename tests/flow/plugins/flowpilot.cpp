@@ -1,6 +1,7 @@
 // Runs "flow" commands through flowRun from its script: lists the active
 // nodes on frame 80, passes node BE16EF50 on frame 100, posts an event to
-// node 1A2B on frame 110, and logs every frame from the pass to frame 120.
+// node 1A2B on frame 110, and logs every frame from the pass to frame 120,
+// then "done".
 #include <cstring>
 
 #include "plugin.h"
@@ -33,6 +34,7 @@ static void script() {
       runFlow("post", "post 1A2B 0x362E5B2F");
     }
   }
+  say("flowpilot: done at frame %d", frameCount());
   for (;;) scriptWait(1000);
 }
 

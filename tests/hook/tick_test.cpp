@@ -1,0 +1,66 @@
+// The tick on the elected thread while other game threads call the hooked
+// native at the same moment.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "harness.h"
+#include "scripts.h"
+#include "torvalen.h"
+
+namespace {
+const HMODULE kPlugin = (HMODULE)0x6000000;
+
+int frames = 0;
+void countFrames() {
+  for (;;) {
+    ++frames;
+    scriptWait(0);
+  }
+}
+
+// Thread ids by OS thread: the test's own thread is the elected script thread
+// 1; the other one is script thread 2 and stays a few ms inside the handler,
+// so it holds the tick while the elected thread arrives.
+thread_local int64_t scriptThread = 1;
+std::atomic<bool> otherInside{false};
+void slowThreadId(NativeCallContext* c) {
+  c->results[0] = (uint64_t)scriptThread;
+  if (scriptThread == 2) {
+    otherInside = true;
+    Sleep(5);
+  }
+}
+
+void callDetour() {
+  uint64_t args[1] = {}, res[4] = {};
+  NativeCallContext ctx{args, res, 0, 4};
+  core::tickDetour(&ctx);
+}
+}  // namespace
+
+TEST(Tick, TheElectedThreadTicksWhileAnotherThreadChecksItsTurn) {
+  harness::setUp();
+  core::setTickHandlers((void*)&harness::frameCount, (void*)&slowThreadId, (void*)&harness::trampoline);
+  scriptRegister(kPlugin, countFrames);
+  harness::runFrame();  // the script starts
+  const int before = frames, calls = harness::trampolineCalls;
+  constexpr int kFrames = 20;
+  for (int i = 0; i < kFrames; ++i) {
+    otherInside = false;
+    std::thread other([] {
+      scriptThread = 2;
+      callDetour();
+    });
+    while (!otherInside) Sleep(0);
+    callDetour();
+    other.join();
+    ++harness::frame;
+  }
+  EXPECT_EQ(frames - before, kFrames);  // not one frame lost
+  EXPECT_EQ(harness::trampolineCalls - calls, 2 * kFrames);  // the game's own call goes on each time
+  scriptUnregister(kPlugin);
+  harness::runFrame();
+  core::setTickHandlers((void*)&harness::frameCount, (void*)&harness::threadId, (void*)&harness::trampoline);
+}
