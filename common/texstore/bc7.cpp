@@ -1,5 +1,8 @@
-// BC7 (BPTC) block decoding as published for Direct3D 11.
+// BC7 (BPTC) block decoding as published for Direct3D 11. parseBc7 reads the fields one by one;
+// decodeBc7Block has a decoder per mode with every field position fixed at compile time.
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "common/texstore/blocks.h"
 
@@ -44,7 +47,6 @@ struct AnchorMasks {
   }
 };
 const AnchorMasks anchorMasks;
-const uint8_t noPartition[16] = {};
 
 inline void readIndices(Bits& br, unsigned bits, uint16_t anchors, uint8_t out[16]) {
   // one index set is at most 63 bits: take them as one word
@@ -56,10 +58,6 @@ inline void readIndices(Bits& br, unsigned bits, uint16_t anchors, uint8_t out[1
     w >>= bits - a;
   }
   br.pos += 16 * bits - __builtin_popcount(anchors);
-}
-
-inline uint8_t interpolate(unsigned e0, unsigned e1, unsigned w) {
-  return static_cast<uint8_t>((e0 * (64 - w) + e1 * w + 32) >> 6);
 }
 
 }  // namespace
@@ -141,6 +139,72 @@ bool parseBc7(const uint8_t block[16], Bc7Parsed* out) {
 
 namespace {
 
+// The decoder keeps a colour as four 16-bit lanes of one word: B at bit 0, R at 16, G at 32,
+// A at 48, so that v | v >> 24 puts the bytes in ARGB order.
+constexpr uint64_t laneOne = 0x0001000100010001ull;
+constexpr uint64_t laneByte = 0x00FF00FF00FF00FFull;
+
+// bc7Endpoint on every lane; n is the lanes' width in bits (4..8).
+inline uint64_t widenLanes(uint64_t v, unsigned n) {
+  v <<= 8 - n;
+  return (v | (v >> n)) & laneByte;
+}
+
+// The interpolation (e0 * (64 - w) + e1 * w + 32) >> 6 of two endpoints on all lanes, as
+// e0 * 64 + 32 + (e1 - e0) * w. The lanes of e1 - e0 may borrow from each other, but the sum is
+// exact modulo 2^64 and every lane of it lies in 0 .. 255 * 64 + 32, so the lanes come out apart.
+struct Line {
+  uint64_t base, diff;
+};
+
+inline Line line(uint64_t e0, uint64_t e1) { return {e0 * 64 + 32 * laneOne, e1 - e0}; }
+
+inline uint32_t colorAt(const Line& l, unsigned w) {
+  const uint64_t v = ((l.base + l.diff * w) >> 6) & laneByte;
+  return static_cast<uint32_t>(v | (v >> 24));
+}
+
+// Swaps lane A with the lane at bit 'at' (itself when at is 48).
+inline uint64_t swapLanes(uint64_t v, unsigned at) {
+  const uint64_t a = v >> 48, c = (v >> at) & 0xFFFF;
+  v &= ~((uint64_t{0xFFFF} << 48) | (uint64_t{0xFFFF} << at));
+  return v | (a << at) | (c << 48);
+}
+
+// Swaps byte A of a pixel with the byte at bit 'at' (itself when at is 24).
+inline uint32_t swapBytes(uint32_t v, unsigned at) {
+  const uint32_t a = v >> 24, c = (v >> at) & 0xFF;
+  v &= ~((0xFFu << 24) | (0xFFu << at));
+  return v | (a << at) | (c << 24);
+}
+
+// A zero bit inserted at bit k (k < 64); the top bit falls out.
+inline uint64_t insertZero(uint64_t v, unsigned k) {
+  const uint64_t low = (uint64_t{1} << k) - 1;
+  return (v & low) | ((v << 1) & ~low & ~(low + 1));
+}
+
+// Calls f(integral_constant<I>) for I = 0 .. N-1, so that I is a constant in the body.
+template <unsigned N, class F>
+inline void unroll(F&& f) {
+  [&]<unsigned... I>(std::integer_sequence<unsigned, I...>) {
+    (f(std::integral_constant<unsigned, I>{}), ...);
+  }(std::make_integer_sequence<unsigned, N>{});
+}
+
+// Anchors of the three-subset partitions in pixel order.
+struct SortedAnchors {
+  uint8_t a[64][2];
+  SortedAnchors() {
+    for (unsigned p = 0; p < 64; ++p) {
+      const uint8_t x = bc7Anchor3a[p], y = bc7Anchor3b[p];
+      a[p][0] = x < y ? x : y;
+      a[p][1] = x < y ? y : x;
+    }
+  }
+};
+const SortedAnchors sortedAnchors3;
+
 struct ModeFacts {
   unsigned subsets, partitionBits, rotationBits, selectionBits, colorBits, alphaBits, endpointPBits, sharedPBits,
       indexBits, index2Bits;
@@ -151,105 +215,147 @@ constexpr ModeFacts modeFacts[8] = {
     {1, 0, 0, 0, 7, 7, 1, 0, 4, 0}, {2, 6, 0, 0, 5, 5, 1, 0, 2, 0},
 };
 
-// One mode with its field sizes known at compile time, so every loop has a fixed count.
+// Bit positions of a mode's fields; every mode's fields fill the 128 bits exactly.
 template <unsigned M>
-void decodeMode(const uint8_t block[16], uint32_t pixels[16]) {
-  constexpr ModeFacts m = modeFacts[M];
-  constexpr unsigned S = m.subsets;
-  constexpr bool pb = m.endpointPBits || m.sharedPBits;
-  Bits br(block, M + 1);
-  const unsigned partition = m.partitionBits ? br.get(m.partitionBits) : 0;
-  const unsigned rotation = m.rotationBits ? br.get(m.rotationBits) : 0;
-  const unsigned selection = m.selectionBits ? br.get(m.selectionBits) : 0;
+struct Layout {
+  static constexpr ModeFacts f = modeFacts[M];
+  static constexpr unsigned S = f.subsets;
+  static constexpr unsigned partition = M + 1;
+  static constexpr unsigned rotation = partition + f.partitionBits;
+  static constexpr unsigned selection = rotation + f.rotationBits;
+  static constexpr unsigned color = selection + f.selectionBits;  // R, G, B; each subset 0 1 ..; each e0 e1
+  static constexpr unsigned alpha = color + 3 * S * 2 * f.colorBits;
+  static constexpr unsigned pbits = alpha + S * 2 * f.alphaBits;
+  static constexpr unsigned index = pbits + (f.endpointPBits ? 2 * S : f.sharedPBits ? S : 0);
+  static constexpr unsigned index2 = index + 16 * f.indexBits - S;
+  static_assert(index2 + (f.index2Bits ? 16 * f.index2Bits - 1 : 0) == 128);
+};
 
-  unsigned raw[S][2][4];
-  for (unsigned c = 0; c < 3; ++c)
-    for (unsigned s = 0; s < S; ++s)
-      for (unsigned e = 0; e < 2; ++e) raw[s][e][c] = br.get(m.colorBits);
-  for (unsigned s = 0; s < S; ++s)
-    for (unsigned e = 0; e < 2; ++e) raw[s][e][3] = m.alphaBits ? br.get(m.alphaBits) : 0;
-  unsigned p[S][2] = {};
-  if constexpr (m.endpointPBits) {
-    for (unsigned s = 0; s < S; ++s)
-      for (unsigned e = 0; e < 2; ++e) p[s][e] = br.get(1);
-  } else if constexpr (m.sharedPBits) {
-    for (unsigned s = 0; s < S; ++s) p[s][0] = p[s][1] = br.get(1);
+// N bits from bit Pos (N may be 0).
+template <unsigned Pos, unsigned N>
+inline unsigned field(unsigned __int128 v) {
+  return static_cast<unsigned>(static_cast<uint64_t>(v >> Pos) & ((uint64_t{1} << N) - 1));
+}
+
+// N bits from bit Pos, placed at bit At of the result.
+template <unsigned Pos, unsigned N, unsigned At>
+inline uint64_t fieldTo(unsigned __int128 v) {
+  constexpr uint64_t mask = ((uint64_t{1} << N) - 1) << At;
+  if constexpr (Pos >= At)
+    return static_cast<uint64_t>(v >> (Pos - At)) & mask;
+  else
+    return (static_cast<uint64_t>(v) << (At - Pos)) & mask;
+}
+
+// One index set as 16 fields of 'bits' bits each: the anchors' missing top bits put back as 0.
+template <unsigned Pos, unsigned S>
+inline uint64_t indexWord(unsigned __int128 v, unsigned bits, unsigned partition) {
+  uint64_t w = insertZero(static_cast<uint64_t>(v >> Pos), bits - 1);
+  if constexpr (S == 2) w = insertZero(w, (bc7Anchor2[partition] + 1) * bits - 1);
+  if constexpr (S == 3) {
+    w = insertZero(w, (sortedAnchors3.a[partition][0] + 1) * bits - 1);
+    w = insertZero(w, (sortedAnchors3.a[partition][1] + 1) * bits - 1);
   }
-  uint8_t ep[S][2][4];
-  for (unsigned s = 0; s < S; ++s)
-    for (unsigned e = 0; e < 2; ++e) {
-      for (unsigned c = 0; c < 3; ++c)
-        ep[s][e][c] = pb ? bc7Endpoint((raw[s][e][c] << 1) | p[s][e], m.colorBits + 1) : bc7Endpoint(raw[s][e][c], m.colorBits);
-      if constexpr (m.alphaBits)
-        ep[s][e][3] = pb ? bc7Endpoint((raw[s][e][3] << 1) | p[s][e], m.alphaBits + 1) : bc7Endpoint(raw[s][e][3], m.alphaBits);
-      else
-        ep[s][e][3] = 255;
-    }
+  return w;
+}
 
-  uint8_t idx[16], idx2[16];
-  readIndices(br, m.indexBits, anchorMasks.m[S][partition], idx);
-  if constexpr (m.index2Bits) readIndices(br, m.index2Bits, 1, idx2);
+// One mode with every field position known at compile time.
+template <unsigned M>
+void decodeMode(unsigned __int128 v, uint32_t pixels[16]) {
+  using L = Layout<M>;
+  constexpr ModeFacts m = L::f;
+  constexpr unsigned S = L::S;
+  constexpr unsigned pb = m.endpointPBits || m.sharedPBits ? 1 : 0;
+  const unsigned partition = field<L::partition, m.partitionBits>(v);
 
-  const uint8_t* colorIdx = idx;
-  const uint8_t* alphaIdx = idx;
-  unsigned colorBits = m.indexBits, alphaBits = m.indexBits;
-  if constexpr (m.index2Bits) {
-    if (selection) {
-      colorIdx = idx2;
-      colorBits = m.index2Bits;
+  // endpoints as lanes; alpha shares the colour's width in modes 6 and 7 and is 255 in modes 0-3
+  uint64_t ep[S][2];
+  unroll<2 * S>([&](auto i) {
+    constexpr unsigned s = i / 2, e = i % 2, cb = m.colorBits, ab = m.alphaBits;
+    // R, G, B into their lanes, one bit up where a p-bit goes below them
+    const uint64_t rgb = fieldTo<L::color + (0 * S + s) * 2 * cb + e * cb, cb, 16 + pb>(v) |
+                         fieldTo<L::color + (1 * S + s) * 2 * cb + e * cb, cb, 32 + pb>(v) |
+                         fieldTo<L::color + (2 * S + s) * 2 * cb + e * cb, cb, 0 + pb>(v);
+    if constexpr (pb) {
+      constexpr unsigned at = L::pbits + (m.endpointPBits ? 2 * s + e : s);
+      const uint64_t p = (0 - static_cast<uint64_t>(field<at, 1>(v))) & (ab ? laneOne : laneOne >> 16);
+      const uint64_t x = widenLanes(rgb | fieldTo<L::alpha + (2 * s + e) * ab, ab, 49>(v) | p, cb + 1);
+      ep[s][e] = ab ? x : x | (uint64_t{255} << 48);
+    } else if constexpr (ab == cb) {
+      ep[s][e] = widenLanes(rgb | fieldTo<L::alpha + (2 * s + e) * ab, ab, 48>(v), cb);
     } else {
-      alphaIdx = idx2;
-      alphaBits = m.index2Bits;
+      const unsigned a = field<L::alpha + (2 * s + e) * ab, ab>(v);
+      ep[s][e] = widenLanes(rgb, cb) | (static_cast<uint64_t>(ab ? bc7Endpoint(a, ab) : 255) << 48);
     }
-  }
-  const uint8_t* cw = weightTable(colorBits);
-  const uint8_t* aw = weightTable(alphaBits);
-  uint32_t color[S][16], alpha[S][16];
-  for (unsigned s = 0; s < S; ++s) {
-    const uint8_t* e0 = ep[s][0];
-    const uint8_t* e1 = ep[s][1];
-    for (unsigned i = 0; i < (1u << colorBits); ++i) {
-      const unsigned w = cw[i];
-      color[s][i] = (static_cast<uint32_t>(interpolate(e0[0], e1[0], w)) << 16) |
-                    (static_cast<uint32_t>(interpolate(e0[1], e1[1], w)) << 8) | interpolate(e0[2], e1[2], w);
-    }
-    for (unsigned i = 0; i < (1u << alphaBits); ++i) alpha[s][i] = static_cast<uint32_t>(interpolate(e0[3], e1[3], aw[i])) << 24;
-  }
-  if constexpr (S == 1) {
-    for (unsigned px = 0; px < 16; ++px) pixels[px] = color[0][colorIdx[px]] | alpha[0][alphaIdx[px]];
-  } else {
+  });
+
+  constexpr unsigned ib = m.indexBits, imask = (1u << ib) - 1;
+  const uint64_t w1 = indexWord<L::index, S>(v, ib, partition);
+  const uint8_t* wt = weightTable(ib);
+
+  if constexpr (m.index2Bits) {
+    // modes 4 and 5: set 1 and set 2 each weight one palette; the selection bit says which is colour
+    constexpr unsigned ib2 = m.index2Bits, imask2 = (1u << ib2) - 1;
+    const uint64_t w2 = indexWord<L::index2, 1>(v, ib2, 0);
+    const uint8_t* wt2 = weightTable(ib2);
+    const unsigned rotation = field<L::rotation, m.rotationBits>(v);
+    const unsigned selection = field<L::selection, m.selectionBits>(v);
+    // rotation swaps A with R, G or B: swap the endpoints' lanes and the palettes' masks
+    constexpr uint8_t laneOf[4] = {48, 16, 32, 0};  // A (none), R, G, B
+    const Line l = line(swapLanes(ep[0][0], laneOf[rotation]), swapLanes(ep[0][1], laneOf[rotation]));
+    const uint32_t mask1 = swapBytes(selection ? 0xFF000000u : 0x00FFFFFFu, 8 * (3 - rotation));
+    uint32_t pal1[1u << ib], pal2[1u << ib2];
+    unroll<imask + 1>([&](auto i) { pal1[i] = colorAt(l, wt[i]) & mask1; });
+    unroll<imask2 + 1>([&](auto i) { pal2[i] = colorAt(l, wt2[i]) & ~mask1; });
+    unroll<16>([&](auto px) {
+      pixels[px] = pal1[(w1 >> (ib * px)) & imask] | pal2[(w2 >> (ib2 * px)) & imask2];
+    });
+  } else if constexpr (S == 1 || S * (1u << ib) > 16) {
+    // mode 6 (one subset) and mode 0 (24 palette entries): interpolate per pixel
+    Line l[S];
+    for (unsigned s = 0; s < S; ++s) l[s] = line(ep[s][0], ep[s][1]);
     const uint8_t* part = S == 2 ? bc7Partition2[partition] : bc7Partition3[partition];
-    for (unsigned px = 0; px < 16; ++px) {
-      const unsigned s = part[px];
-      pixels[px] = color[s][colorIdx[px]] | alpha[s][alphaIdx[px]];
-    }
-  }
-  if constexpr (m.rotationBits) {
-    if (rotation) {
-      const unsigned shift = 16 - 8 * (rotation - 1);  // R 16, G 8, B 0
-      for (unsigned px = 0; px < 16; ++px) {
-        const uint32_t v = pixels[px];
-        const uint32_t a = v >> 24, c = (v >> shift) & 0xFF;
-        pixels[px] = (v & ~(0xFFu << shift) & 0x00FFFFFFu) | (a << shift) | (c << 24);
-      }
-    }
+    unroll<16>([&](auto px) {
+      const unsigned s = S == 1 ? 0 : part[px];
+      pixels[px] = colorAt(l[s], wt[(w1 >> (ib * px)) & imask]);
+    });
+  } else {
+    // a palette per subset
+    uint32_t pal[S][1u << ib];
+    unroll<S << ib>([&](auto i) {
+      constexpr unsigned s = i >> ib, k = i & imask;
+      pal[s][k] = colorAt(line(ep[s][0], ep[s][1]), wt[k]);
+    });
+    const uint8_t* part = S == 2 ? bc7Partition2[partition] : bc7Partition3[partition];
+    unroll<16>([&](auto px) { pixels[px] = pal[part[px]][(w1 >> (ib * px)) & imask]; });
   }
 }
+
+void decodeNoMode(unsigned __int128, uint32_t pixels[16]) { std::memset(pixels, 0, 16 * sizeof(uint32_t)); }
+
+// The decoder per value of byte 0 (its lowest set bit is the mode).
+using ModeDecoder = void (*)(unsigned __int128, uint32_t*);
+struct ModeDecoders {
+  ModeDecoder f[256];
+  constexpr ModeDecoders() : f() {
+    constexpr ModeDecoder modes[9] = {decodeMode<0>, decodeMode<1>, decodeMode<2>, decodeMode<3>, decodeMode<4>,
+                                      decodeMode<5>, decodeMode<6>, decodeMode<7>, decodeNoMode};
+    for (unsigned b = 0; b < 256; ++b) {
+      unsigned m = 0;
+      while (m < 8 && !((b >> m) & 1)) ++m;
+      f[b] = modes[m];
+    }
+  }
+};
+constexpr ModeDecoders modeDecoders;
 
 }  // namespace
 
 void decodeBc7Block(const uint8_t block[16], uint32_t pixels[16]) {
-  switch (block[0] ? __builtin_ctz(block[0]) : 8) {
-    case 0: decodeMode<0>(block, pixels); break;
-    case 1: decodeMode<1>(block, pixels); break;
-    case 2: decodeMode<2>(block, pixels); break;
-    case 3: decodeMode<3>(block, pixels); break;
-    case 4: decodeMode<4>(block, pixels); break;
-    case 5: decodeMode<5>(block, pixels); break;
-    case 6: decodeMode<6>(block, pixels); break;
-    case 7: decodeMode<7>(block, pixels); break;
-    default: std::memset(pixels, 0, 16 * sizeof(uint32_t));
-  }
+  uint64_t lo, hi;
+  std::memcpy(&lo, block, 8);
+  std::memcpy(&hi, block + 8, 8);
+  modeDecoders.f[block[0]]((static_cast<unsigned __int128>(hi) << 64) | lo, pixels);
 }
 
 void decodeBc1Block(const uint8_t block[8], uint32_t pixels[16]) {

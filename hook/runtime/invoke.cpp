@@ -16,7 +16,7 @@ namespace {
 uint64_t currentId = 0;
 uint64_t argStack[32];
 uint32_t argCount = 0;
-uint64_t results[16];
+alignas(16) uint64_t results[16];
 uint32_t lastFaultCode = 0;
 // Per called id: its handler and its count of faults in a row. An open
 // table of a power-of-two size, filled at a native's first call.
@@ -61,6 +61,12 @@ Slot* slotFor(uint64_t id) {
   ++slotsUsed;
   return &slots[i];
 }
+// A loop of plain stores: as a memset, GCC makes it rep stosq, which costs
+// more than the rest of a call.
+__attribute__((optimize("no-tree-loop-distribute-patterns"))) void clearResults() {
+  for (uint64_t& r : results) r = 0;
+}
+
 thread_local uint64_t offThread[16];
 std::atomic<bool> offThreadLogged{false};
 RecentCall ring[16];
@@ -86,7 +92,7 @@ uint64_t* invoke(bool counted) {
     return offThread;
   }
   lastFaultCode = 0;
-  memset(results, 0, sizeof results);
+  clearResults();
   const uint64_t id = currentId;
   scripts::Context* ctx = scripts::current();
   if (!ctx) {

@@ -68,6 +68,17 @@ TEST_F(Invoke, PushedWordsReachTheHandlerExactly) {
   });
 }
 
+TEST_F(Invoke, EachCallStartsWithZeroedResults) {
+  inScript([] {
+    std::initializer_list<uint64_t> sixteen = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    uint64_t* r = call(kEcho, sixteen);
+    ASSERT_EQ(r[15], 16u);
+    r = call(kOther, {});  // writes only the first word
+    EXPECT_EQ(r[0], 0x0BEu);
+    for (int i = 1; i < 16; ++i) EXPECT_EQ(r[i], 0u) << "word " << i;
+  });
+}
+
 TEST_F(Invoke, FortyPushesDeliverTheFirst32) {
   inScript([] {
     nativeInit(kContext);

@@ -99,6 +99,22 @@ TEST(Reference, Bc7AgreesWithPillow) {
       addBlock(blocks, b, 16);
     }
   }
+  // every partition of the partitioned modes (anchor order differs between them), random fields
+  for (int mode : {0, 1, 2, 3, 7}) {
+    const unsigned bits = bc7Modes[mode].partitionBits;
+    for (unsigned p = 0; p < (1u << bits); ++p)
+      for (int k = 0; k < 4; ++k) {
+        uint8_t b[16];
+        for (auto& v : b) v = static_cast<uint8_t>(rng());
+        unsigned __int128 v = 0;
+        for (int i = 15; i >= 0; --i) v = (v << 8) | b[i];
+        const unsigned at = mode + 1;
+        v &= ~(((static_cast<unsigned __int128>(1) << (at + bits)) - 1));
+        v |= (static_cast<unsigned __int128>(p) << at) | (static_cast<unsigned __int128>(1) << mode);
+        for (int i = 0; i < 16; ++i) b[i] = static_cast<uint8_t>(v >> (8 * i));
+        addBlock(blocks, b, 16);
+      }
+  }
   for (unsigned code = 0; code < 512; ++code) {
     const int v = bcpackControl(code);
     if (v < 0) continue;

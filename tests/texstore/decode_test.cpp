@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <random>
 
@@ -463,12 +464,17 @@ TEST(Blocks, Bc1WorkedValues) {
   decodeBc1Block(half, px);
   EXPECT_EQ(px[0], 0xFF000004u);  // (0 + 8) / 2 = 4
   EXPECT_EQ(px[1], 0xFF000000u);
-  // BC7 without a mode: transparent black
-  uint8_t none[16] = {};
-  none[5] = 0xFF;
-  uint32_t p7[16];
-  decodeBc7Block(none, p7);
-  for (uint32_t v : p7) EXPECT_EQ(v, 0u);
+  // BC7 without a mode (byte 0 is 0): transparent black whatever the other bytes hold
+  // (Pillow gives opaque black here)
+  for (uint8_t fill : {0x00, 0x5A, 0xFF}) {
+    uint8_t none[16];
+    std::memset(none, fill, 16);
+    none[0] = 0;
+    uint32_t p7[16];
+    std::memset(p7, 0xEE, sizeof p7);
+    decodeBc7Block(none, p7);
+    for (uint32_t v : p7) EXPECT_EQ(v, 0u) << int(fill);
+  }
 }
 
 TEST(Blocks, Bc7TablesAreConsistent) {

@@ -2,6 +2,7 @@
 // and the chunk decoders on raw bytes.
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -60,8 +61,15 @@ const std::vector<uint8_t>& baseStore() {
   return bytes;
 }
 
+// This process's store file, removed when the run ends.
+struct ScratchFile {
+  std::string path = "/tmp/texstore_fuzz_" + std::to_string(getpid());
+  ~ScratchFile() { std::remove(path.c_str()); }
+};
+
 void decodeAll(const std::vector<uint8_t>& file) {
-  static const std::string path = "/tmp/texstore_fuzz_" + std::to_string(getpid());
+  static const ScratchFile scratch;
+  const std::string& path = scratch.path;
   fixture::writeFile(path, file);
   texstore::Store store;
   std::string err;
