@@ -47,7 +47,7 @@ double bestNs(Body&& body, uint64_t iterations, int runs = 7)
 inline bool report(const char* name, double ns, double baseNs, double target)
 {
     double ratio = baseNs > 0 ? ns / baseNs : 1e300;
-    bool ok = ratio <= target;
+    bool ok = ns > 0 && ratio <= target;  // a difference of times can come out negative: not a pass
     printf("%s: %.2f ns vs %.2f ns, ratio %.2f (target <= %g)%s\n", name, ns, baseNs, ratio, target,
            ok ? "" : " MISSED");
     fflush(stdout);

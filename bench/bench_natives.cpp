@@ -1,5 +1,7 @@
 // The hook's native call path, a script's wait and the tick, measured in-process
 // on the real tick (fake frame-count, thread-id and trampoline handlers).
+#include <MinHook.h>
+
 #include "bench/bench.h"
 #include "harness.h"
 #include "natives.h"
@@ -49,6 +51,10 @@ void WINAPI bounce(void*) {
   for (;;) SwitchToFiber(mainFiber);
 }
 
+// No window in front, answered without asking the window manager: under Wine
+// each ask is a wineserver round trip whose jitter would drown what is measured.
+HWND WINAPI noForeground() { return nullptr; }
+
 double frameNs(int frames) {
   return bench::bestNs([](uint64_t n) {
     for (uint64_t i = 0; i < n; ++i) harness::runFrame();
@@ -64,6 +70,11 @@ int main() {
   harness::runFrame();
   harness::runFrame();
   if (!callsMeasured) printf("the measuring script did not run\n");
+
+  const double asked = frameNs(2000);
+  if (MH_Initialize() != MH_OK || MH_CreateHookApi(L"user32", "GetForegroundWindow", (void*)&noForeground, nullptr) != MH_OK ||
+      MH_EnableHook(MH_ALL_HOOKS) != MH_OK)
+    printf("could not answer GetForegroundWindow in process: the tick figures include the window manager\n");
 
   // One waiting script's round trip: the frame with it against the frame
   // without it, compared with two raw fiber switches.
@@ -86,5 +97,6 @@ int main() {
   const double eight = frameNs(20000);
   printf("tick with 8 idle scripts: %.2f us a frame (frame budget 16.7 ms: %.4f%%); empty tick %.2f us\n",
          eight / 1000, eight / 16.7e6 * 100, empty / 1000);
+  printf("empty tick asking the window manager for the foreground window: %.2f us\n", asked / 1000);
   return bench::finish();
 }
