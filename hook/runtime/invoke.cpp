@@ -16,7 +16,7 @@ namespace {
 uint64_t currentId = 0;
 uint64_t argStack[32];
 uint32_t argCount = 0;
-alignas(16) uint64_t results[16];
+uint64_t results[16];
 uint32_t lastFaultCode = 0;
 // Per called id: its handler and its count of faults in a row. An open
 // table of a power-of-two size, filled at a native's first call.

@@ -53,14 +53,16 @@ void setUp() {
   elect();
 }
 
-void runFrame(int64_t fromThread, int calls) {
-  thread = fromThread;
+void callDetour() {
   uint64_t args[1] = {};
   uint64_t res[4] = {};
-  for (int i = 0; i < calls; ++i) {
-    NativeCallContext ctx{args, res, 0, 4};
-    core::tickDetour(&ctx);
-  }
+  NativeCallContext ctx{args, res, 0, 4};
+  core::tickDetour(&ctx);
+}
+
+void runFrame(int64_t fromThread, int calls) {
+  thread = fromThread;
+  for (int i = 0; i < calls; ++i) callDetour();
   ++frame;
 }
 

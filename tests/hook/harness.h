@@ -22,6 +22,8 @@ void trampoline(NativeCallContext* c);
 
 // Adopts a hook folder (a fresh temporary one) and installs the handlers.
 void setUp();
+// One call of the PLAYER_PED_ID detour, as a game script makes it.
+void callDetour();
 // Runs one game frame: the detour called from the thread (calls times).
 void runFrame(int64_t fromThread = 1, int calls = 1);
 // A result word of two floats, lo in its low half.

@@ -32,12 +32,6 @@ void slowThreadId(NativeCallContext* c) {
     Sleep(5);
   }
 }
-
-void callDetour() {
-  uint64_t args[1] = {}, res[4] = {};
-  NativeCallContext ctx{args, res, 0, 4};
-  core::tickDetour(&ctx);
-}
 }  // namespace
 
 TEST(Tick, TheElectedThreadTicksWhileAnotherThreadChecksItsTurn) {
@@ -51,10 +45,11 @@ TEST(Tick, TheElectedThreadTicksWhileAnotherThreadChecksItsTurn) {
     otherInside = false;
     std::thread other([] {
       scriptThread = 2;
-      callDetour();
+      harness::callDetour();
     });
-    while (!otherInside) Sleep(0);
-    callDetour();
+    for (int waited = 0; !otherInside && waited < 2000; ++waited) Sleep(1);
+    EXPECT_TRUE(otherInside) << "the other thread never reached the thread-id handler (frame " << i << ")";
+    harness::callDetour();
     other.join();
     ++harness::frame;
   }

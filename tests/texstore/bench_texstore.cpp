@@ -173,22 +173,20 @@ int main(int argc, char** argv) {
     return seconds(t0);
   };
   double ours = 1e300;
-  if (argc > 1 && std::string(argv[1]) == "pillow") {
-    if (std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") != 0) {
-      for (int r = 0; r < runs; ++r) ours = std::min(ours, timeOurs());
-      std::printf("bc7 blocks: ours %.1f Mblocks/s  (Pillow not found: comparison skipped)", blocks / ours / 1e6);
-    } else {
-      double pil = 1e300;
-      const bool got = pillowRounds(b, [&] { ours = std::min(ours, timeOurs()); }, &pil);
-      if (got)
-        std::printf("bc7 blocks: ours %.1f Mblocks/s  pillow %.1f Mblocks/s  ratio %.2f%s", blocks / ours / 1e6,
-                    blocks / pil / 1e6, pil / ours, verdict(pil / ours, bc7Target));
-      else
-        std::printf("bc7 blocks: ours %.1f Mblocks/s  pillow FAILED%s", blocks / ours / 1e6, verdict(0, bc7Target));
-    }
+  const bool wantPillow = argc > 1 && std::string(argv[1]) == "pillow";
+  const bool havePillow = wantPillow && std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0;
+  if (havePillow) {
+    double pil = 1e300;
+    const bool got = pillowRounds(b, [&] { ours = std::min(ours, timeOurs()); }, &pil);
+    if (got)
+      std::printf("bc7 blocks: ours %.1f Mblocks/s  pillow %.1f Mblocks/s  ratio %.2f%s", blocks / ours / 1e6,
+                  blocks / pil / 1e6, pil / ours, verdict(pil / ours, bc7Target));
+    else
+      std::printf("bc7 blocks: ours %.1f Mblocks/s  pillow FAILED%s", blocks / ours / 1e6, verdict(0, bc7Target));
   } else {
     for (int r = 0; r < runs; ++r) ours = std::min(ours, timeOurs());
-    std::printf("bc7 blocks: ours %.1f Mblocks/s", blocks / ours / 1e6);
+    std::printf("bc7 blocks: ours %.1f Mblocks/s%s", blocks / ours / 1e6,
+                wantPillow ? "  (Pillow not found: comparison skipped)" : "");
   }
   std::printf("  (%u)\n", sink & 1);
 
