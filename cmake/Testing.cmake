@@ -54,14 +54,14 @@ endfunction()
 
 # torvalen_add_fuzz(name SOURCES ... [FLAGS ...] [DEPENDS ...] [SECONDS s] [MAX_LEN n] [EACH s] [COMMENT text])
 # A bounded libFuzzer run (ASan and UBSan on) built with clang beside the host
-# build: the program <name>er and the test <name>. Nothing when there is no clang++.
+# build: the program <name>er and the test <name>. A missing clang++ is an error:
+# the runs are part of the suite.
 # The run's length is the cache setting <NAME>_SECONDS (default SECONDS, 15).
 function(torvalen_add_fuzz name)
   cmake_parse_arguments(F "" "SECONDS;MAX_LEN;EACH;COMMENT" "SOURCES;FLAGS;DEPENDS" ${ARGN})
   find_program(TORVALEN_CLANGXX NAMES clang++ clang++-14)
   if(NOT TORVALEN_CLANGXX)
-    message(STATUS "${name}: no clang++, fuzz run not built")
-    return()
+    message(FATAL_ERROR "${name}: no clang++ for the libFuzzer run (Debian packages clang and libclang-rt-14-dev)")
   endif()
   foreach(v SECONDS:15 MAX_LEN:4096 EACH:5)
     string(REPLACE ":" ";" kv ${v})

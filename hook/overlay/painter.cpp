@@ -31,7 +31,7 @@ HANDLE wakeEvent = nullptr;
 std::atomic<bool> forceSoftware{false};
 std::atomic<HWND> overlayHwnd{nullptr};
 std::atomic<bool> shownFlag{false};
-std::atomic<unsigned long long> updates{0};
+std::atomic<unsigned long long> updates{0}, turns{0};
 std::atomic<bool> ready{false};
 
 template <class T>
@@ -499,7 +499,10 @@ void wakePainter() {
 DWORD WINAPI painterThread(void*) {
   painter = new Painter();
   painter->start();
-  for (;;) painter->turn();
+  for (;;) {
+    painter->turn();
+    ++turns;
+  }
   return 0;
 }
 
@@ -514,5 +517,6 @@ void forceSoftwarePainter(bool on) { forceSoftware = on; }
 HWND overlayWindow() { return overlayHwnd.load(); }
 bool overlayShown() { return shownFlag.load(); }
 unsigned long long painterUpdates() { return updates.load(); }
+unsigned long long painterTurns() { return turns.load(); }
 bool painterReady() { return ready.load(); }
 }  // namespace overlay

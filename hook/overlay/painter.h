@@ -16,6 +16,9 @@ void forceSoftwarePainter(bool on);
 HWND overlayWindow();
 bool overlayShown();
 unsigned long long painterUpdates();
+// Rounds of the painter's loop so far: two more rounds mean it has seen
+// everything handed over before.
+unsigned long long painterTurns();
 // The painter finished starting (its ready line is logged).
 bool painterReady();
 }  // namespace overlay

@@ -211,7 +211,9 @@ TEST_F(Window, OpenConsoleDrawsEachFrameAndEscCloses) {
   console::handleKey(VK_ESCAPE);
   EXPECT_FALSE(console::isOpen());
   fixture::frame();
-  if (overlay::takeShown(list)) EXPECT_TRUE(shownTexts(list).empty() || shownTexts(list)[0] != "TORVALEN CONSOLE");
+  // The closed console's frame differs from the open one's: it is handed over, without the panel.
+  ASSERT_TRUE(overlay::takeShown(list));
+  for (const auto& t : shownTexts(list)) EXPECT_NE(t, "TORVALEN CONSOLE");
   console::toggle();
   EXPECT_TRUE(console::isOpen());
 }

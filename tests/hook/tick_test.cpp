@@ -24,13 +24,20 @@ void countFrames() {
 // 1; the other one is script thread 2 and stays a few ms inside the handler,
 // so it holds the tick while the elected thread arrives.
 thread_local int64_t scriptThread = 1;
-std::atomic<bool> otherInside{false};
+std::atomic<bool> otherInside{false}, electedCalling{false};
+// Holds the tick until the elected thread is on its way in, then a moment
+// longer (spun, not slept, so a loaded machine does not stretch it past the
+// elected thread's wait).
 void slowThreadId(NativeCallContext* c) {
   c->results[0] = (uint64_t)scriptThread;
-  if (scriptThread == 2) {
-    otherInside = true;
-    Sleep(5);
-  }
+  if (scriptThread != 2) return;
+  otherInside = true;
+  for (int waited = 0; !electedCalling && waited < 2000; ++waited) Sleep(1);
+  LARGE_INTEGER f, t0, t;
+  QueryPerformanceFrequency(&f);
+  QueryPerformanceCounter(&t0);
+  do QueryPerformanceCounter(&t);
+  while (t.QuadPart - t0.QuadPart < f.QuadPart / 1000);
 }
 }  // namespace
 
@@ -42,13 +49,14 @@ TEST(Tick, TheElectedThreadTicksWhileAnotherThreadChecksItsTurn) {
   const int before = frames, calls = harness::trampolineCalls;
   constexpr int kFrames = 20;
   for (int i = 0; i < kFrames; ++i) {
-    otherInside = false;
+    otherInside = electedCalling = false;
     std::thread other([] {
       scriptThread = 2;
       harness::callDetour();
     });
     for (int waited = 0; !otherInside && waited < 2000; ++waited) Sleep(1);
     EXPECT_TRUE(otherInside) << "the other thread never reached the thread-id handler (frame " << i << ")";
+    electedCalling = true;
     harness::callDetour();
     other.join();
     ++harness::frame;

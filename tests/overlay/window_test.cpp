@@ -38,6 +38,13 @@ bool waitFor(const std::function<bool()>& pred, int ms = 3000) {
   return pred();
 }
 
+// Waits until the painter has gone round twice: it has then taken and
+// painted (or left alone) whatever it was given before the call.
+bool painterCaughtUp() {
+  const auto from = painterTurns();
+  return waitFor([&] { return painterTurns() >= from + 2; }, 5000);
+}
+
 std::wstring exeDir() {
   wchar_t p[MAX_PATH];
   GetModuleFileNameW(nullptr, p, MAX_PATH);
@@ -267,14 +274,14 @@ TEST_F(PainterTest, ShotShowsTheScene) {
 TEST_F(PainterTest, EqualFrameWakesNoPainter) {
   frame(scene);
   ASSERT_TRUE(waitFor([] { return overlayShown(); }));
-  Sleep(400);
+  ASSERT_TRUE(painterCaughtUp());
   const auto updates = painterUpdates();
   const auto paints = paintCounter();
   for (int i = 0; i < 10; ++i) {
     frame(scene);
     Sleep(30);
   }
-  Sleep(300);
+  ASSERT_TRUE(painterCaughtUp());
   EXPECT_EQ(painterUpdates(), updates);
   EXPECT_EQ(paintCounter(), paints);
   frame([] { drawRect(0.5f, 0.5f, 0.1f, 0.1f, 0xFFFFFFFF); });
@@ -341,11 +348,11 @@ TEST_F(PainterTest, ProgramBesideTheGameLeavesItInView) {
   Fixture beside(exeDir() + L"\\overlay_fixture.exe", L"Beside", {c.right + 20, c.top, c.right + 220, c.top + 150},
                  L"front");
   ASSERT_TRUE(waitFor([&] { return GetForegroundWindow() == beside.window; }));
-  Sleep(600);
+  const char* stays = "overlay: another program is in front, but the game is in plain view: the menu stays on it";
+  EXPECT_TRUE(waitFor([&] { return testkit::logCount(stays) >= 1; }));
+  ASSERT_TRUE(painterCaughtUp());
   EXPECT_TRUE(overlayShown());
-  EXPECT_EQ(testkit::logCount("overlay: another program is in front, but the game is in plain view: the menu stays on it"),
-            1);
-  Sleep(200);
+  EXPECT_EQ(testkit::logCount(stays), 1);
   EXPECT_TRUE(waitFor([] { return gameVisible(); }));
 }
 
@@ -356,7 +363,8 @@ TEST_F(PainterTest, OwnWindowsInFront) {
   HWND launcher = game().make(L"TestLauncher", L"launcher", 200, 200, 300, 200, WS_POPUP);
   ShowWindow(launcher, SW_SHOW);
   SetForegroundWindow(launcher);
-  Sleep(600);
+  EXPECT_TRUE(waitFor([&] { return GetForegroundWindow() == launcher; }));
+  ASSERT_TRUE(painterCaughtUp());
   EXPECT_TRUE(overlayShown());
   int reason = -1;
   EXPECT_EQ(chooseTarget(game().window, reason), game().window);
@@ -414,11 +422,16 @@ TEST_F(PainterTest, TenThousandCommands) {
     }
   });
   ASSERT_TRUE(waitFor([&] { return painterUpdates() > before; }, 60000));
-  // The lists are not cut; the painter's layout cache is, at 6000.
-  EXPECT_LE(layoutCount(), 6000u);
-  frame([] { drawRect(0, 0, 0.1f, 0.1f, 0xFF0000FF); });
+  // The lists are not cut; Direct2D's layout cache is, at 6000 (the software
+  // painter keeps no layouts).
+  if (!kSoftware) {
+    EXPECT_GT(layoutCount(), 0u);
+    EXPECT_LE(layoutCount(), 6000u);
+  }
+  // The painter goes on with the next frame.
   const auto u = painterUpdates();
-  EXPECT_TRUE(waitFor([&] { return painterUpdates() > u || overlayShown(); }));
+  frame([] { drawRect(0, 0, 0.1f, 0.1f, 0xFF0000FF); });
+  EXPECT_TRUE(waitFor([&] { return painterUpdates() > u; }));
 }
 
 TEST_F(PainterTest, ShotWhileCoveredPaintsWithoutShowing) {

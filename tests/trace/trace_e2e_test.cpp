@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -60,7 +61,8 @@ TEST(TraceE2E, TraceThenCountTheGamesOwnCalls) {
     threads.insert(l.substr(7, l.find(' ', 7) - 7));
   }
   EXPECT_EQ(traced, 40) << e2e::joined(trace);
-  for (const auto& t : threads) EXPECT_TRUE(t == "12" || t == "7" || t == "3") << t;
+  // 40 distinct calls take some 16 frames: every script thread is in them.
+  EXPECT_EQ(threads, (std::set<std::string>{"12", "7", "3"})) << e2e::joined(trace);
   EXPECT_EQ(count(trace, "[no more distinct calls logged for this native]"), 1);
   const int off = find(trace, "trace off: GET_FRAME_COUNT called ");
   ASSERT_GT(off, 0);
@@ -70,14 +72,25 @@ TEST(TraceE2E, TraceThenCountTheGamesOwnCalls) {
   const int head = find(trace, "count over ");
   ASSERT_GT(head, off) << e2e::joined(trace);
   EXPECT_EQ(trace[head].rfind("count over 2.", 0), 0u) << trace[head];
+  long long total = -1;
+  EXPECT_EQ(sscanf(trace[head].c_str(), "count over %*f s: %lld calls by game scripts to 2 natives", &total), 1)
+      << trace[head];
   EXPECT_NE(trace[head].find(" natives (ours left out)"), std::string::npos) << trace[head];
   const long long frames = countRow(trace, head, "GET_FRAME_COUNT");
   const long long ids = countRow(trace, head, "GET_ID_OF_THIS_THREAD");
-  // Two threads every frame, one every other: 2.5 calls a frame, at most
-  // 100 frames a second (fewer on a busy machine).
-  EXPECT_GT(frames, 50) << e2e::joined(trace);
-  EXPECT_LT(frames, 600);
-  EXPECT_NEAR((double)ids, (double)frames, 10.0);
+  EXPECT_EQ(frames + ids, total) << e2e::joined(trace);
+  // Each script thread asks both once in every frame it runs: the counts can
+  // part only by a frame a thread was in when the count began or ended, and
+  // cannot pass the frames the threads ran in the whole game.
+  long long threadFrames = 0;
+  for (const auto& l : dump) {
+    int id = 0;
+    unsigned long long n = 0;
+    if (sscanf(l.c_str(), "thread %d os %*u frames %llu", &id, &n) == 2) threadFrames += (long long)n;
+  }
+  EXPECT_GT(frames, 0) << e2e::joined(trace);
+  EXPECT_LE(frames, threadFrames) << e2e::joined(dump);
+  EXPECT_LE(std::llabs(ids - frames), 6) << frames << " " << ids;
   EXPECT_EQ(countRow(trace, head, "PLAYER_PED_ID"), -1);  // the tick's own native is never hooked
 
   // The console: the answers, then the count's first line when it ended.
