@@ -36,6 +36,11 @@ const StepList kFeatureSteps{nullptr, 0};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
 const Step* const kRecovery = nullptr;
 const size_t kRecoveryCount = 0;
+// The start-up's data loaders after settings.ini: keybinds, remember,
+// speedometer and visuals settings, models, bookmarks, locations; then the
+// page tree and the Remember Options pass.
+void (*const* const kLoaders)() = nullptr;
+const size_t kLoaderCount = 0;
 
 LoopParts g_parts = defaultLoopParts();
 
@@ -80,7 +85,9 @@ LoopParts& loopParts() { return g_parts; }
 void startUp(Loop& loop) {
   instance::claim();
   srand(GetTickCount());
+  // settings::load of the settings area goes here, before perf_log is read.
   readPerfSwitch();
+  for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
   readyLine();
   loop.prev = g_parts.clock();
 }
