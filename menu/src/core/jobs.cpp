@@ -19,7 +19,8 @@ bool g_started = false;
 
 bool enqueue(const char* name, std::function<void()> run) {
   if (g_queue.size() >= kMaxWaiting) {
-    const std::string who = g_running ? i18n::tr(g_current) : i18n::tr("a job");
+    // "a job" also while a job without a name runs.
+    const std::string who = g_current.empty() ? i18n::tr("a job") : i18n::tr(g_current);
     util::notify("Busy: %s is still running", who.c_str());
     return false;
   }
