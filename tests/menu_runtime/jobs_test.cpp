@@ -84,6 +84,9 @@ TEST_F(Jobs, AnEmptyNamedJobCountsAsBusyWhileItRuns) {
   EXPECT_EQ(jobs::currentName(), "");
   EXPECT_EQ(jobs::queued(), 0u);
   EXPECT_TRUE(jobs::busy());
+  for (int i = 0; i < 32; ++i) ASSERT_TRUE(jobs::enqueue("Give Weapon", [] {}));
+  EXPECT_FALSE(jobs::enqueue("Give Weapon", [] {}));
+  EXPECT_EQ(busyNotices("Busy: a job is still running"), 1);
   release = true;
   ASSERT_TRUE(drain());
   EXPECT_FALSE(jobs::busy());
