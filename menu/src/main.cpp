@@ -1,4 +1,12 @@
-// Lumicade.asi entry.
+// Lumicade.asi entry: registers the two scripts at load, undoes at unload.
 #include <windows.h>
 
-BOOL WINAPI DllMain(HINSTANCE, DWORD, LPVOID) { return TRUE; }
+#include "core/app.h"
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH)
+    app::attach(module);
+  else if (reason == DLL_PROCESS_DETACH)
+    app::detach(reserved != nullptr);
+  return TRUE;
+}

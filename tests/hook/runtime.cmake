@@ -2,14 +2,17 @@
 # (harness.h), for any test area. Include from an area's CMakeLists; use
 # inside if(TORVALEN_WINDOWS) (with STORY: if(TORVALEN_WINDOWS AND TARGET testgame)).
 
-# torvalen_runtime_test(name SOURCES ... [STORY] [TIMEOUT s] [LIBS ...] [INCLUDES ...])
+# torvalen_runtime_test(name SOURCES ... [STORY] [STAMP t] [TIMEOUT s] [LIBS ...] [INCLUDES ...])
 # With STORY the program is the game image: the story fixture (story_fixture.h),
 # 64 MiB and more, the stand-in's engine code and script machine linked in,
-# and the known build's time stamp.
+# and the known build's time stamp (or STAMP).
 function(torvalen_runtime_test name)
-  cmake_parse_arguments(R "STORY" "TIMEOUT" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(R "STORY" "TIMEOUT;STAMP" "SOURCES;LIBS;INCLUDES" ${ARGN})
   if(NOT R_TIMEOUT)
     set(R_TIMEOUT 120)
+  endif()
+  if(NOT R_STAMP)
+    set(R_STAMP 0x6AF783D4)
   endif()
   set(tests ${CMAKE_SOURCE_DIR}/tests)
   set(tg ${CMAKE_SOURCE_DIR}/testgame)
@@ -30,6 +33,6 @@ function(torvalen_runtime_test name)
   if(R_STORY)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
     add_custom_command(TARGET ${name} POST_BUILD
-      COMMAND Python3::Interpreter ${tg}/pe_patch.py $<TARGET_FILE:${name}> --stamp 0x6AF783D4 VERBATIM)
+      COMMAND Python3::Interpreter ${tg}/pe_patch.py $<TARGET_FILE:${name}> --stamp ${R_STAMP} VERBATIM)
   endif()
 endfunction()

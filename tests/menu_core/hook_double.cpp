@@ -25,6 +25,19 @@ void drawText(const char* text, float x, float y, float size, unsigned int rgba,
   std::lock_guard<std::mutex> l(g_lock);
   g_texts.push_back({text ? text : "(null)", x, y, size, rgba, align});
 }
+void scriptRegister(void*, void (*)()) {}
+void scriptUnregister(void*) {}
+void scriptWait(unsigned int) {}
+uint32_t getGameVersion() { return 0; }
+uint32_t getHookVersion() { return 0; }
+void nativeInit(uint64_t) {}
+void nativePush64(uint64_t) {}
+uint64_t* nativeCall() {
+  static uint64_t zeros[16];
+  return zeros;
+}
+bool setPerfLog(int) { return false; }
+bool unloadHandlerRegister(void*, void (*)()) { return false; }
 }  // namespace hookapi
 
 namespace hookdouble {

@@ -1,4 +1,5 @@
-// Records what the core hands to the hook, in place of Torvalen.dll.
+// Records what the core hands to the hook, in place of Torvalen.dll (the
+// script and native calls do nothing: a hook with no game).
 #pragma once
 
 #include <string>

@@ -1,9 +1,71 @@
-// Process-wide switches of the menu.
+// Process-wide switches of the menu, its module and its two loops: the UI
+// script's frame with its ordered step table, and the undo chain at unload.
 #pragma once
+
+#include <cstddef>
 
 namespace app {
 
+// The menu's version text, one constant for every use.
+extern const char kVersion[];
+
 // Clean Recording Mode: nothing of the menu is drawn or shown.
 extern bool cleanRecording;
+// Set by "Unload Lumicade": the frame does no work, the claim holds.
+extern bool unloaded;
+
+// The plug-in's module handle, stored first at attach.
+void* module();
+void setModule(void* m);
+
+// One per-frame step; its label is its own qualified name, compared by pointer.
+struct Step {
+  const char* label;
+  void (*run)(double now, float dt);
+};
+struct StepList {
+  const Step* rows;
+  size_t count;
+};
+
+// What the frame calls, in order; tests put their own rows and clock in.
+struct LoopParts {
+  double (*clock)();            // seconds
+  bool (*playerPedExists)();    // the hot-reload recovery waits for it
+  StepList input;               // steps 1 and 2 (pads, UI)
+  StepList features;            // steps 3 to 48 (features, then drawing)
+  const Step* recovery;         // hot-reload recovery, in order (dt unused)
+  size_t recoveryCount;
+};
+LoopParts& loopParts();
+// The menu's own parts.
+LoopParts defaultLoopParts();
+
+// State of the running UI script.
+struct Loop {
+  double prev = 0.0;
+  bool recovered = false;
+};
+
+// The script handed to the hook: start-up, then one frame per game frame.
+void uiScript();
+// Start-up steps after the first-entry check; fills loop.prev last.
+void startUp(Loop& loop);
+// One frame's work (without the closing scriptWait); a re-claim waits inside.
+void frame(Loop& loop);
+
+// Entry and teardown. The chain runs once: from the hook's unload handler,
+// or at detach when the handler has not run.
+struct UndoStep {
+  const char* name;
+  void (*run)(bool processEnding);
+};
+void attach(void* module);
+void detach(bool processEnding);
+void onUnload();
+bool undone();
+// Tests: the chain's rows (null restores the menu's own) and a fresh state.
+void useUndoSteps(const UndoStep* rows, size_t count);
+void resetUndo();
 
 }  // namespace app

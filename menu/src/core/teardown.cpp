@@ -1,0 +1,55 @@
+// Entry and the undo chain at unload.
+#include <windows.h>
+
+#include "core/app.h"
+#include "core/hookapi.h"
+#include "core/instance.h"
+#include "core/jobs.h"
+
+namespace app {
+
+namespace {
+// In exactly this order; each area adds its row at its place (pads,
+// body shape, spooner, UI, weather fix, weather, first person, weapon
+// values, vehicle pictures, keyboard handler), before these last two.
+void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
+void releaseInstance(bool) { instance::release(); }
+
+const UndoStep kUndoChain[] = {
+    {"scriptUnregister", unregisterScripts},
+    {"instance::release", releaseInstance},
+};
+
+const UndoStep* g_rows = kUndoChain;
+size_t g_count = sizeof kUndoChain / sizeof kUndoChain[0];
+// The chain runs once per copy: a reload with the module pinned by one of
+// its threads runs it from the unload handler, and the later detach, on
+// that thread, must not undo what the new copy adopted.
+volatile LONG g_undone = 0;
+
+void runChain(bool processEnding) {
+  if (InterlockedExchange(&g_undone, 1)) return;
+  for (size_t i = 0; i < g_count; ++i) g_rows[i].run(processEnding);
+}
+}  // namespace
+
+void attach(void* m) {
+  setModule(m);
+  DisableThreadLibraryCalls(static_cast<HMODULE>(m));
+  hookapi::scriptRegister(m, uiScript);
+  hookapi::scriptRegister(m, jobs::workerScript);
+  hookapi::unloadHandlerRegister(m, onUnload);
+}
+
+void detach(bool processEnding) { runChain(processEnding); }
+void onUnload() { runChain(false); }
+bool undone() { return g_undone != 0; }
+
+void useUndoSteps(const UndoStep* rows, size_t count) {
+  g_rows = rows ? rows : kUndoChain;
+  g_count = rows ? count : sizeof kUndoChain / sizeof kUndoChain[0];
+}
+
+void resetUndo() { g_undone = 0; }
+
+}  // namespace app

@@ -1,0 +1,133 @@
+// The UI script: start-up, then the frame with its fixed step order.
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "core/app.h"
+#include "core/clock.h"
+#include "core/files.h"
+#include "core/folders.h"
+#include "core/hookapi.h"
+#include "core/ini.h"
+#include "core/instance.h"
+#include "core/log.h"
+#include "core/perf.h"
+
+namespace app {
+
+namespace {
+constexpr uint32_t kKnownBuild = 0x6AF783D4;
+constexpr uint64_t kPlayerPedId = 0x6471F11FF69D8A77ull;  // PLAYER_PED_ID
+
+bool g_started = false;
+
+bool nativePlayerPedExists() {
+  hookapi::nativeInit(kPlayerPedId);
+  const uint64_t* r = hookapi::nativeCall();
+  return r && (r[0] != 0 || r[1] != 0);
+}
+
+// The step tables. Each area adds its row at its place in the order: input
+// (pads::tick, ui::tick), then the feature ticks from keybinds::tick to
+// addons::tick, then the drawing steps from npc::drawHud to speedometer::draw.
+// Rows of areas not built yet are absent.
+const StepList kInputSteps{nullptr, 0};
+const StepList kFeatureSteps{nullptr, 0};
+// freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
+const Step* const kRecovery = nullptr;
+const size_t kRecoveryCount = 0;
+// The start-up's data loaders after settings.ini: keybinds, remember,
+// speedometer and visuals settings, models, bookmarks, locations; then the
+// page tree and the Remember Options pass.
+void (*const* const kLoaders)() = nullptr;
+const size_t kLoaderCount = 0;
+
+LoopParts g_parts = defaultLoopParts();
+
+void runSteps(const StepList& list, double now, float dt, bool timed) {
+  for (size_t i = 0; i < list.count; ++i) {
+    const Step& s = list.rows[i];
+    if (!timed) {
+      s.run(now, dt);
+      continue;
+    }
+    const int64_t before = perf::steadyNs();
+    s.run(now, dt);
+    perf::add(s.label, double(perf::steadyNs() - before) / 1000000.0);
+  }
+}
+
+void readPerfSwitch() {
+  util::Ini settings;
+  util::readIni(settings, util::dataFolder() + L"settings.ini");
+  perf::setEnabled(util::iniGetInt(settings, "perf_log", 0) != 0);
+  if (!perf::enabled()) return;
+  util::log("perf: perf_log=1: Lumicade's per-frame steps are timed and logged every 10 s");
+  hookapi::setPerfLog(1);
+}
+
+void readyLine() {
+  const uint32_t game = hookapi::getGameVersion();
+  // The layer's display name and the Open / Close Menu key name follow
+  // once the layer detection and the hotkeys are in.
+  util::log("v%s ready (game %u, Torvalen %06X)", kVersion, (unsigned)game, (unsigned)hookapi::getHookVersion());
+  if (game != kKnownBuild)
+    util::toast("Lumicade v%s: untested game build %u (made for Xbox Series 1.0.2.1)", kVersion, (unsigned)game);
+}
+}  // namespace
+
+LoopParts defaultLoopParts() {
+  return LoopParts{util::now, nativePlayerPedExists, kInputSteps, kFeatureSteps, kRecovery, kRecoveryCount};
+}
+
+LoopParts& loopParts() { return g_parts; }
+
+void startUp(Loop& loop) {
+  instance::claim();
+  srand(GetTickCount());
+  // settings::load of the settings area goes here, before perf_log is read.
+  readPerfSwitch();
+  for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
+  readyLine();
+  loop.prev = g_parts.clock();
+}
+
+void frame(Loop& loop) {
+  double now;
+  float dt;
+  for (;;) {
+    now = g_parts.clock();
+    double d = now - loop.prev;
+    dt = float(d < 0.0 ? 0.0 : d > 0.1 ? 0.1 : d);
+    loop.prev = now;
+    if (instance::heartbeat(now)) break;
+    instance::claim();
+    loop.prev = g_parts.clock();
+  }
+  if (unloaded) return;
+  const bool timed = perf::enabled();
+  if (timed) perf::frameStart();
+  if (!loop.recovered && g_parts.playerPedExists()) {
+    for (size_t i = 0; i < g_parts.recoveryCount; ++i) g_parts.recovery[i].run(now, dt);
+    loop.recovered = true;
+  }
+  runSteps(g_parts.input, now, dt, timed);
+  runSteps(g_parts.features, now, dt, timed);
+  perf::report(now);
+}
+
+void uiScript() {
+  if (g_started) {
+    util::log("UI script started a second time in this copy: the second one stops");
+    return;
+  }
+  g_started = true;
+  Loop loop;
+  startUp(loop);
+  for (;;) {
+    frame(loop);
+    hookapi::scriptWait(0);
+  }
+}
+
+}  // namespace app
