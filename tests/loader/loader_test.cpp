@@ -291,6 +291,22 @@ TEST_F(GameFolder, HookAlreadyLoadedIsLeftAloneAndLogKept) {
   EXPECT_EQ(logs().size(), 1u);
 }
 
+TEST_F(GameFolder, FreedAfterAProbeStaysMappedUnderItsThreadAndCallers) {
+  put(Art::Loader, L"xinput1_4.dll");
+  put(Art::Host, L"host.exe");
+  put(Art::Hook, L"mods\\Torvalen.dll");
+
+  ASSERT_EQ(run(L"host.exe", L"report.txt free"), 0u) << "the process died under the freed loader";
+  Report r = report(L"report.txt");
+  ASSERT_EQ(r["xinput"], utf8(at(L"xinput1_4.dll")));
+  EXPECT_EQ(r["freed"], "1");
+  EXPECT_EQ(r["settled"], "1");
+  EXPECT_EQ(r["after_free"], utf8(at(L"xinput1_4.dll")));
+  EXPECT_EQ(r["hooks"], utf8(at(L"mods\\Torvalen.dll")));
+  EXPECT_EQ(r["call"].rfind("fault", 0), std::string::npos) << r["call"];
+  EXPECT_FALSE(r["call"].empty());
+}
+
 // ---- forwarding ----
 
 const xcalls::Export* exportOf(int ordinal) {
