@@ -58,6 +58,31 @@ void serveClient(HANDLE h) {
   }
 }
 
+// The pipe's one instance. It must be the first of its name: another program (another
+// account, too) that made the name first would own the pipe and see every command. Where
+// the system does not refuse a second "first" instance, the instance count tells.
+HANDLE makeInstance(const wchar_t* name, SECURITY_ATTRIBUTES* sa) {
+  HANDLE h = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                              PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 65536,
+                              65536, 0, sa);
+  DWORD error = h == INVALID_HANDLE_VALUE ? GetLastError() : 0;
+  DWORD instances = 0;
+  if (h != INVALID_HANDLE_VALUE && GetNamedPipeHandleStateW(h, nullptr, &instances, nullptr, nullptr, nullptr, 0) &&
+      instances > 1) {
+    CloseHandle(h);
+    h = INVALID_HANDLE_VALUE;
+    error = ERROR_ACCESS_DENIED;
+  }
+  if (h != INVALID_HANDLE_VALUE) return h;
+  if (error == ERROR_ACCESS_DENIED || error == ERROR_PIPE_BUSY)
+    core::log("pipe: %ls was already made by another program (%lu): no pipe console (end that program, then "
+              "restart the game)",
+              name, error);
+  else
+    core::log("pipe: %ls could not be made (%lu)", name, error);
+  return INVALID_HANDLE_VALUE;
+}
+
 DWORD WINAPI serve(void* p) {
   const Server server = *(Server*)p;
   delete (Server*)p;
@@ -70,17 +95,19 @@ DWORD WINAPI serve(void* p) {
     return 0;
   }
   SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
+  // One instance serves client after client, so the name is never free between them.
+  HANDLE h = INVALID_HANDLE_VALUE;
   for (;;) {
-    HANDLE h = CreateNamedPipeW(name, PIPE_ACCESS_DUPLEX,
-                                PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-                                65536, 65536, 0, &sa);
-    if (h == INVALID_HANDLE_VALUE) {
-      core::log("pipe: %ls could not be made (%lu)", name, GetLastError());
-      break;
-    }
-    if (ConnectNamedPipe(h, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) serveClient(h);
+    if (h == INVALID_HANDLE_VALUE && (h = makeInstance(name, &sa)) == INVALID_HANDLE_VALUE) break;
+    const bool connected = ConnectNamedPipe(h, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED;
+    // A client gone before it was taken (ERROR_NO_DATA) leaves the instance as it was.
+    const bool reusable = connected || GetLastError() == ERROR_NO_DATA;
+    if (connected) serveClient(h);
     DisconnectNamedPipe(h);
-    CloseHandle(h);
+    if (!reusable) {
+      CloseHandle(h);
+      h = INVALID_HANDLE_VALUE;
+    }
   }
   LocalFree(sd);
   return 0;

@@ -27,6 +27,28 @@ void coords(NativeCallContext* c) {
 std::wstring pipeName(const wchar_t* what) {
   return L"\\\\.\\pipe\\TorvalenTest-" + std::wstring(what) + L"-" + std::to_wstring(GetCurrentProcessId());
 }
+std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// Waits up to ms for a log line after mark that holds text; its count.
+int awaitLine(uint64_t mark, const std::string& text, int ms = 3000) {
+  for (int i = 0; i < ms / 10 && harness::countLines(mark, text) == 0; ++i) Sleep(10);
+  return harness::countLines(mark, text);
+}
+
+// Another program's pipe of the same name: any number of instances, and the one made here
+// taken by that program's own client.
+struct OtherPipe {
+  HANDLE server = INVALID_HANDLE_VALUE, client = INVALID_HANDLE_VALUE;
+  explicit OtherPipe(const std::wstring& name) {
+    server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                              4096, 4096, 0, nullptr);
+    client = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  ~OtherPipe() {
+    if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+    if (server != INVALID_HANDLE_VALUE) CloseHandle(server);
+  }
+};
 
 using pipeclient::Client;
 
@@ -172,4 +194,59 @@ TEST_F(Pipe, NoDescriptorNoPipe) {
   EXPECT_EQ(harness::countLines(mark, "): no pipe is made"), 1);
   EXPECT_FALSE(WaitNamedPipeW(other.c_str(), 200));
   EXPECT_EQ(CreateFileW(other.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(Pipe, ANameAnotherProgramMadeFirstIsRefused) {
+  const std::wstring name = pipeName(L"squat");
+  {
+    OtherPipe theirs(name);
+    ASSERT_NE(theirs.server, INVALID_HANDLE_VALUE);
+    ASSERT_NE(theirs.client, INVALID_HANDLE_VALUE);
+    const uint64_t mark = harness::mark();
+    pipe::startWith(name.c_str(), L"D:P(A;;GA;;;OW)");
+    EXPECT_EQ(awaitLine(mark, "pipe: " + narrow(name) + " was already made by another program ("), 1);
+    EXPECT_EQ(harness::countLines(mark, "): no pipe console (end that program, then restart the game)"), 1);
+    // No instance of the hook's joined theirs: with theirs taken, no client gets in.
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  EXPECT_FALSE(WaitNamedPipeW(name.c_str(), 200)) << "the hook made an instance of the name";
+}
+
+TEST_F(Pipe, TheNameIsNeverFreeBetweenClients) {
+  const std::wstring name = pipeName(L"rounds");
+  const uint64_t mark = harness::mark();
+  pipe::startWith(name.c_str(), L"D:P(A;;GA;;;OW)");
+  bool listening = false;
+  for (int i = 0; i < 200 && !(listening = WaitNamedPipeW(name.c_str(), 10)); ++i) Sleep(10);
+  ASSERT_TRUE(listening);
+  // Another program tries all the time to make an instance of the name.
+  std::atomic<bool> stop{false};
+  std::atomic<int> attempts{0}, made{0};
+  std::thread squatter([&] {
+    while (!stop) {
+      HANDLE h = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                  PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+      ++attempts;
+      if (h != INVALID_HANDLE_VALUE) {
+        ++made;
+        CloseHandle(h);
+      }
+    }
+  });
+  std::vector<std::string> replies;
+  for (int round = 0; round < 20; ++round)
+    withClient([&] {
+      Client c{connect(name), {}};
+      c.send("# round\n");
+      replies.push_back(c.reply());
+      CloseHandle(c.h);
+    });
+  stop = true;
+  squatter.join();
+  EXPECT_GT(attempts, 20);
+  EXPECT_EQ(made, 0) << "the name was free between two clients";
+  EXPECT_EQ(replies, std::vector<std::string>(20, "{\"ok\":true,\"lines\":[\"noted in TorvConsole.log\"]}"));
+  EXPECT_EQ(harness::countLines(mark, "pipe: " + narrow(name)), 0) << "the hook had to make its pipe again";
 }
