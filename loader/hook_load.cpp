@@ -29,6 +29,14 @@ bool modulePath(HMODULE module, wchar_t (&out)[kPathChars]) {
 
 namespace loader {
 
+bool isVolumeRoot(const std::wstring& path) {
+  if (isVolumeRootForm(path)) return true;
+  std::wstring withSep = path + L"\\";
+  wchar_t volume[kPathChars];
+  if (!GetVolumePathNameW(withSep.c_str(), volume, kPathChars)) return false;
+  return _wcsicmp(volume, withSep.c_str()) == 0;
+}
+
 void run() {
   if (GetModuleHandleW(L"Torvalen.dll")) return;  // brought in by other means
 
@@ -41,8 +49,10 @@ void run() {
   std::wstring dir = folderOf(own);
   std::wstring mods = dir + L"\\mods";
   if (!vodka) {
+    // Never through a volume root: other accounts may make folders there.
     std::wstring parent = folderOf(dir);
-    if (!parent.empty() && isFile(parent + L"\\mods\\Torvalen.dll")) mods = parent + L"\\mods";
+    if (!parent.empty() && !isVolumeRoot(parent) && isFile(parent + L"\\mods\\Torvalen.dll"))
+      mods = parent + L"\\mods";
   }
 
   std::wstring hook = mods + L"\\Torvalen.dll";

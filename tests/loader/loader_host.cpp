@@ -2,6 +2,7 @@
 //   loader_host <report> layout [<hook to load first>]
 //   loader_host <report> real                 every export against the system library
 //   loader_host <report> stub [<stub path>]   every export with traceable arguments
+//   loader_host <report> free                 loads, frees at once, then calls an export
 #include <windows.h>
 #include <shellapi.h>
 
@@ -208,6 +209,28 @@ int stub(const wchar_t* stubPath) {
   return 0;
 }
 
+// A game that probes for XInput and frees it again at once, while the loader's thread is
+// only starting, then calls through a pointer it kept.
+int freed() {
+  AddVectoredExceptionHandler(1, probeHandler);
+  DWORD mainThread = GetCurrentThreadId();
+  std::set<DWORD> before = report::threads();
+  HMODULE x = LoadLibraryW(L"xinput1_4.dll");
+  report::line(L"xinput", x ? report::modulePath(x) : L"none");
+  if (!x) return 0;
+  FARPROC getState = GetProcAddress(x, "XInputGetState");
+  report::line(L"freed", FreeLibrary(x) ? L"1" : L"0");
+  report::line(L"settled", report::settle(before, 10000) ? L"1" : L"0");
+  HMODULE after = GetModuleHandleW(L"xinput1_4.dll");
+  report::line(L"after_free", after ? report::modulePath(after) : L"none");
+  bool offMain = false;
+  report::line(L"hooks", report::hooks(mainThread, &offMain));
+  static BYTE state[16];
+  const uint64_t args[2] = {0, reinterpret_cast<uintptr_t>(state)};
+  report::line(L"call", getState ? probe(getState, xcalls::Shape::U32Ptr, args) : L"noexport");
+  return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -220,6 +243,7 @@ int main() {
   if (mode == L"layout") rc = layout(extra);
   else if (mode == L"real") rc = real();
   else if (mode == L"stub") rc = stub(extra);
+  else if (mode == L"free") rc = freed();
   if (rc != 0) return rc;
   return report::write(argv[1]) ? 0 : 1;
 }

@@ -27,4 +27,37 @@ TEST(LoaderPaths, FolderAndFileName) {
   }
 }
 
+TEST(LoaderPaths, VolumeRootsByTheirForm) {
+  const struct {
+    const wchar_t* path;
+    bool root;
+  } cases[] = {
+      {L"C:", true},
+      {L"z:", true},
+      {L"C:\\", true},
+      {L"\\", true},
+      {L"\\\\server\\share", true},
+      {L"\\\\server\\share\\", true},
+      {L"//server/share", true},
+      {L"\\\\?\\C:", true},
+      {L"\\\\.\\D:", true},
+      {L"\\\\?\\UNC\\server\\share", true},
+      {L"\\\\?\\unc\\server\\share\\", true},
+      {L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}", true},
+      {L"C:\\Games", false},
+      {L"C:Games", false},
+      {L"1:", false},
+      {L"\\\\server\\share\\Games", false},
+      {L"\\\\?\\C:\\Games", false},
+      {L"\\\\?\\UNC\\server\\share\\Games", false},
+      {L"\\\\?\\Volume{0b1c2d3e-0000-0000-0000-100000000000}\\Games", false},
+      {L"Games", false},
+      {L"", false},
+  };
+  for (const auto& c : cases) {
+    std::wstring p = c.path;
+    EXPECT_EQ(loader::isVolumeRootForm(c.path), c.root) << std::string(p.begin(), p.end());
+  }
+}
+
 }  // namespace

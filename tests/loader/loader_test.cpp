@@ -275,6 +275,50 @@ TEST_P(LoaderLayout, LoadsFromTheRightFolderOrWritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Cases, LoaderLayout, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A game folder directly under the root of drive C:, where anyone may make C:\mods; a hook
+// is planted there.
+class RootGameFolder : public GameFolder {
+ protected:
+  const fs::path planted_ = L"C:\\mods\\Torvalen.dll";
+  bool modsExisted_ = false;
+
+  void SetUp() override {
+    root_ = L"C:\\torvloader-root-" + std::to_wstring(GetCurrentProcessId());
+    fs::remove_all(root_);
+    ASSERT_TRUE(fs::create_directories(root_));
+    modsExisted_ = fs::exists(planted_.parent_path());
+    fs::create_directories(planted_.parent_path());
+    fs::copy_file(artifact(Art::Hook), planted_, fs::copy_options::overwrite_existing);
+    fs::remove(planted_.parent_path() / L"TorvalenLoader.log");
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove(planted_, ec);
+    fs::remove(planted_.parent_path() / L"TorvalenLoader.log", ec);
+    if (!modsExisted_) fs::remove(planted_.parent_path(), ec);
+    GameFolder::TearDown();
+  }
+};
+
+TEST_F(RootGameFolder, HookPlantedInTheRootsModsIsNeverLoaded) {
+  for (bool ownHook : {true, false}) {
+    SCOPED_TRACE(ownHook ? "with a hook in the game's mods" : "with the planted hook only");
+    put(Art::Loader, L"xinput1_4.dll");
+    put(Art::Game, L"game.exe");
+    if (ownHook) put(Art::Hook, L"mods\\Torvalen.dll");
+
+    ASSERT_EQ(run(L"game.exe", L""), 0u);
+    Report r = report(L"fixture-report.txt");
+    ASSERT_EQ(r["settled"], "1");
+    EXPECT_EQ(r["hooks"], ownHook ? utf8(at(L"mods\\Torvalen.dll")) : "none");
+    EXPECT_FALSE(fs::exists(planted_.parent_path() / L"TorvalenLoader.log"));
+    EXPECT_EQ(logs().size(), ownHook ? 1u : 0u);
+
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+}
+
 TEST_F(GameFolder, HookAlreadyLoadedIsLeftAloneAndLogKept) {
   put(Art::Loader, L"xinput1_4.dll");
   put(Art::Host, L"host.exe");
@@ -289,6 +333,22 @@ TEST_F(GameFolder, HookAlreadyLoadedIsLeftAloneAndLogKept) {
   EXPECT_EQ(r["hooks"], utf8(at(L"asi\\Torvalen.dll")));
   EXPECT_EQ(readFile(at(L"mods\\TorvalenLoader.log")).value_or(""), "earlier line\n");
   EXPECT_EQ(logs().size(), 1u);
+}
+
+TEST_F(GameFolder, FreedAfterAProbeStaysMappedUnderItsThreadAndCallers) {
+  put(Art::Loader, L"xinput1_4.dll");
+  put(Art::Host, L"host.exe");
+  put(Art::Hook, L"mods\\Torvalen.dll");
+
+  ASSERT_EQ(run(L"host.exe", L"report.txt free"), 0u) << "the process died under the freed loader";
+  Report r = report(L"report.txt");
+  ASSERT_EQ(r["xinput"], utf8(at(L"xinput1_4.dll")));
+  EXPECT_EQ(r["freed"], "1");
+  EXPECT_EQ(r["settled"], "1");
+  EXPECT_EQ(r["after_free"], utf8(at(L"xinput1_4.dll")));
+  EXPECT_EQ(r["hooks"], utf8(at(L"mods\\Torvalen.dll")));
+  EXPECT_EQ(r["call"].rfind("fault", 0), std::string::npos) << r["call"];
+  EXPECT_FALSE(r["call"].empty());
 }
 
 // ---- forwarding ----

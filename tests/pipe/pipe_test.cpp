@@ -13,12 +13,14 @@
 
 namespace {
 std::atomic<int> coordsCalls{0};
+std::atomic<int> coordsSleepMs{0};  // a native that keeps the tick busy
 void playerPed(NativeCallContext* c) {
   c->results[0] = 0x100000001ull;
   c->results[1] = 2;
 }
 void coords(NativeCallContext* c) {
   ++coordsCalls;
+  if (coordsSleepMs) Sleep(coordsSleepMs);
   const float xyz[3] = {1.5f, -2.25f, 30.5f};
   memcpy(c->results, xyz, 8);
   memcpy(c->results + 1, xyz + 2, 4);
@@ -27,6 +29,28 @@ void coords(NativeCallContext* c) {
 std::wstring pipeName(const wchar_t* what) {
   return L"\\\\.\\pipe\\TorvalenTest-" + std::wstring(what) + L"-" + std::to_wstring(GetCurrentProcessId());
 }
+std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+// Waits up to ms for a log line after mark that holds text; its count.
+int awaitLine(uint64_t mark, const std::string& text, int ms = 3000) {
+  for (int i = 0; i < ms / 10 && harness::countLines(mark, text) == 0; ++i) Sleep(10);
+  return harness::countLines(mark, text);
+}
+
+// Another program's pipe of the same name: any number of instances, and the one made here
+// taken by that program's own client.
+struct OtherPipe {
+  HANDLE server = INVALID_HANDLE_VALUE, client = INVALID_HANDLE_VALUE;
+  explicit OtherPipe(const std::wstring& name) {
+    server = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, PIPE_UNLIMITED_INSTANCES,
+                              4096, 4096, 0, nullptr);
+    client = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  ~OtherPipe() {
+    if (client != INVALID_HANDLE_VALUE) CloseHandle(client);
+    if (server != INVALID_HANDLE_VALUE) CloseHandle(server);
+  }
+};
 
 using pipeclient::Client;
 
@@ -164,7 +188,7 @@ TEST_F(Pipe, OnlyTheOwnerHasAccess) {
 TEST_F(Pipe, NoDescriptorNoPipe) {
   const uint64_t mark = harness::mark();
   const std::wstring other = pipeName(L"nosd");
-  pipe::startWith(other.c_str(), L"D:P(Q;;;;;nonsense)");
+  pipe::startWith(other.c_str(), L"D:P(Q;;;;;nonsense)", pipe::kReplyWaitMs);
   for (int i = 0; i < 50 && harness::countLines(mark, "pipe: the owner-only security descriptor could not be made") == 0;
        ++i)
     Sleep(10);
@@ -172,4 +196,114 @@ TEST_F(Pipe, NoDescriptorNoPipe) {
   EXPECT_EQ(harness::countLines(mark, "): no pipe is made"), 1);
   EXPECT_FALSE(WaitNamedPipeW(other.c_str(), 200));
   EXPECT_EQ(CreateFileW(other.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(Pipe, ANameAnotherProgramMadeFirstIsRefused) {
+  const std::wstring name = pipeName(L"squat");
+  {
+    OtherPipe theirs(name);
+    ASSERT_NE(theirs.server, INVALID_HANDLE_VALUE);
+    ASSERT_NE(theirs.client, INVALID_HANDLE_VALUE);
+    const uint64_t mark = harness::mark();
+    pipe::startWith(name.c_str(), L"D:P(A;;GA;;;OW)", pipe::kReplyWaitMs);
+    EXPECT_EQ(awaitLine(mark, "pipe: " + narrow(name) + " was already made by another program ("), 1);
+    EXPECT_EQ(harness::countLines(mark, "): no pipe console (end that program, then restart the game)"), 1);
+    // No instance of the hook's joined theirs: with theirs taken, no client gets in.
+    HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    EXPECT_EQ(h, INVALID_HANDLE_VALUE);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+  }
+  EXPECT_FALSE(WaitNamedPipeW(name.c_str(), 200)) << "the hook made an instance of the name";
+}
+
+TEST_F(Pipe, TheNameIsNeverFreeBetweenClients) {
+  const std::wstring name = pipeName(L"rounds");
+  const uint64_t mark = harness::mark();
+  pipe::startWith(name.c_str(), L"D:P(A;;GA;;;OW)", pipe::kReplyWaitMs);
+  bool listening = false;
+  for (int i = 0; i < 200 && !(listening = WaitNamedPipeW(name.c_str(), 10)); ++i) Sleep(10);
+  ASSERT_TRUE(listening);
+  // Another program tries all the time to make an instance of the name.
+  std::atomic<bool> stop{false};
+  std::atomic<int> attempts{0}, made{0};
+  std::thread squatter([&] {
+    while (!stop) {
+      HANDLE h = CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                  PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+      ++attempts;
+      if (h != INVALID_HANDLE_VALUE) {
+        ++made;
+        CloseHandle(h);
+      }
+    }
+  });
+  std::vector<std::string> replies;
+  for (int round = 0; round < 20; ++round)
+    withClient([&] {
+      Client c{connect(name), {}};
+      c.send("# round\n");
+      replies.push_back(c.reply());
+      CloseHandle(c.h);
+    });
+  stop = true;
+  squatter.join();
+  EXPECT_GT(attempts, 20);
+  EXPECT_EQ(made, 0) << "the name was free between two clients";
+  EXPECT_EQ(replies, std::vector<std::string>(20, "{\"ok\":true,\"lines\":[\"noted in TorvConsole.log\"]}"));
+  EXPECT_EQ(harness::countLines(mark, "pipe: " + narrow(name)), 0) << "the hook had to make its pipe again";
+}
+
+TEST_F(Pipe, ARequestTheTickDoesNotAnswerIsGivenUpAfterTheWait) {
+  const std::wstring name = pipeName(L"wait");
+  pipe::startWith(name.c_str(), L"D:P(A;;GA;;;OW)", 1000);
+  Client c{connect(name), {}};
+  ASSERT_NE(c.h, INVALID_HANDLE_VALUE);
+  // Sends a line on a thread; whether its reply came within ms with no frame run. Then
+  // frames run until the reply comes (they free a pipe thread that would wait for ever).
+  auto ask = [&](const std::string& line, int ms, std::string& reply) {
+    std::atomic<bool> done{false};
+    std::thread t([&] {
+      c.send(line);
+      reply = c.reply();
+      done = true;
+    });
+    for (int i = 0; i < ms / 10 && !done; ++i) Sleep(10);
+    const bool inTime = done;
+    for (int i = 0; i < 2000 && !done; ++i) {
+      harness::runFrame();
+      Sleep(2);
+    }
+    t.join();
+    return inTime;
+  };
+  const uint64_t mark = harness::mark();
+  const int calls = coordsCalls;
+  std::string reply;
+
+  // No tick at all (stand-down, no game image yet, loading): still queued, never run.
+  EXPECT_TRUE(ask("GET_ENTITY_COORDS me false\n", 5000, reply)) << "the reply waited for a tick";
+  EXPECT_EQ(reply,
+            "{\"ok\":false,\"lines\":[\"not run: the game ran no script tick for 1 s (loading, paused or Torvalen "
+            "off)\"]}");
+  for (int i = 0; i < 5; ++i) harness::runFrame();
+  EXPECT_EQ(coordsCalls, calls) << "a request given up still ran";
+  EXPECT_EQ(harness::countLines(
+                mark, "pipe: a request waited 1 s for the game's script tick: not run, answered with ok false"),
+            1);
+
+  // Taken by the tick, which is held up past the wait inside the command.
+  coordsSleepMs = 2500;
+  ask("GET_ENTITY_COORDS me false\n", 0, reply);
+  coordsSleepMs = 0;
+  EXPECT_EQ(coordsCalls, calls + 1);
+  EXPECT_EQ(reply,
+            "{\"ok\":false,\"lines\":[\"no answer after 1 s: the game took the command but did not finish it\"]}");
+  EXPECT_EQ(harness::countLines(
+                mark, "pipe: a request taken by the tick had no answer after 1 s: answered with ok false"),
+            1);
+
+  // The connection stays in step: the next line gets its own reply.
+  ask("# next\n", 0, reply);
+  EXPECT_EQ(reply, "{\"ok\":true,\"lines\":[\"noted in TorvConsole.log\"]}");
+  CloseHandle(c.h);
 }
