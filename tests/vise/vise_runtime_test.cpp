@@ -384,7 +384,9 @@ TEST_F(Vise, EventsReachSubscribersButNotTheEmitter) {
   EXPECT_EQ(eventsSeen, (std::vector<std::string>{"v ping [{\"n\":1}]", "other ping [{\"n\":1}]",
                                                   "other ping [{\"n\":2}]", "v ping []", "other ping []",
                                                   "v ping []", "other ping [null]"}));
+  EXPECT_EQ(vise::eventRecordCount(), 1u);
   EXPECT_EQ(vise::unsubscribe(h->context, (uint32_t)s1), 0);
+  EXPECT_EQ(vise::eventRecordCount(), 0u) << "freed at unsubscribe, not at unload";
   EXPECT_EQ(vise::unsubscribe(h->context, (uint32_t)s1), 6);
   eventsSeen.clear();
   eventEmit("ping", "1");
