@@ -451,6 +451,7 @@ int32_t callNative(void*, uint64_t nativeId, NativeCall* call) {
   for (uint32_t i = 0; i < call->argCount; ++i) nativePush64(call->args[i]);
   const uint64_t* r = nativeCall();
   if (natives::lastFault()) return kInternal;
+  if (natives::lastBarred()) return kUnavailable;
   const NativeInfo* info = natives::info(nativeId);
   int words = info ? natives::resultWords(info->returns) : 1;
   if (words > 4) words = 4;
