@@ -142,7 +142,11 @@ TEST(DataFolder, FolderOfFileNames) {
 }
 
 TEST(Misc, SessionIdAndClock) {
+  // A locale that "translates" the id's format does not change the id.
+  i18n::setTable("fr-FR", {{i18n::textKey("%08lX%08lX-%lu"), "session"}});
+  ASSERT_EQ(i18n::tr("%08lX%08lX-%lu"), "session");
   std::string id = util::sessionId();
+  i18n::setTable("en-US", {});
   EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{16}-[0-9]+"))) << id;
   EXPECT_EQ(id.substr(17), std::to_string(GetCurrentProcessId()));
   EXPECT_EQ(util::sessionId(), id);
