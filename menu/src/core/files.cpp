@@ -82,7 +82,7 @@ bool writeFileAtomic(const std::wstring& path, const std::string& text) {
   HANDLE h = INVALID_HANDLE_VALUE;
   for (int tries = 0; tries < 16 && h == INVALID_HANDLE_VALUE; ++tries) {
     wchar_t tag[40];
-    swprintf(tag, 40, L".%lX-%lX.tmp", GetCurrentThreadId(), ++counter);
+    swprintf(tag, 40, L".%lX-%lX.tmp", (unsigned long)GetCurrentThreadId(), (unsigned long)++counter);
     tmp = path + tag;
     h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
