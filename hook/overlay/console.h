@@ -71,7 +71,8 @@ std::string formatAny(uint64_t value);
 bool readCString(uint64_t address, char* buffer, uint64_t size);
 uint64_t nativeIdByName(const char* name);
 const std::vector<ConsoleResult>& results();
-// Out-buffer n (0..7), 64 bytes.
+// Out-buffer n (0..7) of kOutBufferSize bytes; null when they could not be made.
+constexpr size_t kOutBufferSize = 4096;
 uint8_t* outBuffer(int n);
 
 // ---- memory, pins, task types and spawns (consolemem.cpp) ----

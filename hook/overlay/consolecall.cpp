@@ -12,7 +12,22 @@
 namespace console {
 namespace {
 std::vector<ConsoleResult> resultList;
-alignas(16) uint8_t buffers[8][64];
+// The out-buffers, a page each, each followed by a no-access page: a native
+// that writes more than a page faults (and is caught) instead of writing
+// into the next buffer.
+uint8_t* bufferBlock() {
+  static uint8_t* const block = [] {
+    auto* b = (uint8_t*)VirtualAlloc(nullptr, 16 * kOutBufferSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    DWORD old = 0;
+    for (int i = 0; b && i < 8; ++i)
+      if (!VirtualProtect(b + (2 * i + 1) * kOutBufferSize, kOutBufferSize, PAGE_NOACCESS, &old)) {
+        VirtualFree(b, 0, MEM_RELEASE);
+        b = nullptr;
+      }
+    return b;
+  }();
+  return block;
+}
 
 bool pageReadable(uint64_t address) {
   if (address < 0x10000 || address > 0x7FFFFFFEFFFFull) return false;
@@ -57,7 +72,10 @@ uint64_t* call(uint64_t id, std::initializer_list<uint64_t> words) {
 }  // namespace
 
 const std::vector<ConsoleResult>& results() { return resultList; }
-uint8_t* outBuffer(int n) { return n >= 0 && n < 8 ? buffers[n] : nullptr; }
+uint8_t* outBuffer(int n) {
+  uint8_t* block = bufferBlock();
+  return block && n >= 0 && n < 8 ? block + 2 * (size_t)n * kOutBufferSize : nullptr;
+}
 
 bool readCString(uint64_t address, char* buffer, uint64_t size) {
   if (!buffer || size == 0) return false;
@@ -90,8 +108,10 @@ bool specialArg(const std::string& token, char letter, uint64_t out[2]) {
   }
   if (letter == 'a' && !t.empty() && t[0] == '&') {
     if (t.size() > 1 && (!parseInt(t.substr(1), n) || n >= 8)) return false;
-    memset(buffers[n], 0, sizeof buffers[n]);
-    out[0] = (uint64_t)(uintptr_t)buffers[n];
+    uint8_t* buffer = outBuffer((int)n);
+    if (!buffer) return false;
+    memset(buffer, 0, kOutBufferSize);
+    out[0] = (uint64_t)(uintptr_t)buffer;
     out[1] = 0;
     return true;
   }
@@ -161,8 +181,10 @@ void callNative(uint64_t id, const char* name, const char* params, const char* r
     if (t.empty() || t[0] != '&') continue;
     uint64_t n = 0;
     if (t.size() > 1 && (!parseInt(t.substr(1), n) || n > 7)) continue;
+    const uint8_t* buffer = outBuffer((int)n);
+    if (!buffer) continue;
     uint64_t four[4];
-    memcpy(four, buffers[n], sizeof four);
+    memcpy(four, buffer, sizeof four);
     printColored(t + " = " + formatValues("aaaa", four, 4), kDefault);
   }
 }

@@ -38,6 +38,19 @@ void insertText(const std::string& text) {
   updateCompletion();
 }
 
+// Cursor steps over whole UTF-8 characters: past continuation bytes.
+bool continuation(size_t at) { return at < edit.size() && ((unsigned char)edit[at] & 0xC0) == 0x80; }
+uint64_t charBefore(uint64_t at) {
+  while (at > 0 && continuation((size_t)--at)) {
+  }
+  return at;
+}
+uint64_t charAfter(uint64_t at) {
+  if (at < edit.size()) ++at;
+  while (continuation((size_t)at)) ++at;
+  return at;
+}
+
 void showHistory() {
   cur = edit.size();
   updateCompletion();
@@ -108,8 +121,9 @@ void handleKey(uint32_t vk) {
   switch (vk) {
     case 8:
       if (cur > 0) {
-        --cur;
-        edit.erase((size_t)cur, 1);
+        const uint64_t from = charBefore(cur);
+        edit.erase((size_t)from, (size_t)(cur - from));
+        cur = from;
       }
       updateCompletion();
       return;
@@ -132,7 +146,7 @@ void handleKey(uint32_t vk) {
     case 35: cur = edit.size(); return;
     case 36: cur = 0; return;
     case 37:
-      if (cur > 0) --cur;
+      cur = charBefore(cur);
       return;
     case 38:
       if (hist.empty()) return;
@@ -141,7 +155,7 @@ void handleKey(uint32_t vk) {
       showHistory();
       return;
     case 39:
-      if (cur < edit.size()) ++cur;
+      cur = charAfter(cur);
       return;
     case 40:
       if (hist.empty()) return;
@@ -156,7 +170,7 @@ void handleKey(uint32_t vk) {
       showHistory();
       return;
     case 46:
-      if (cur < edit.size()) edit.erase((size_t)cur, 1);
+      if (cur < edit.size()) edit.erase((size_t)cur, (size_t)(charAfter(cur) - cur));
       updateCompletion();
       return;
     default: break;

@@ -35,7 +35,7 @@ TORVALEN_API void drawRect(float x, float y, float w, float h, unsigned int rgba
 }
 
 TORVALEN_API void drawText(const char* utf8, float x, float y, float size, unsigned int rgba, int align) {
-  if (!utf8 || (rgba & 0xFF) == 0) return;
+  if (!utf8 || (rgba & 0xFF) == 0 || !inRange(x) || !inRange(y) || !inRange(size)) return;
   queueText(utf8, x, y, size, rgba, align, 0);
 }
 

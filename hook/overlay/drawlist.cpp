@@ -32,7 +32,7 @@ bool listsEqual(const DrawList& a, const DrawList& b) {
 
 void pushCommand(DrawCommand&& c) {
   std::lock_guard<std::mutex> lock(frameMutex);
-  frameList.push_back(std::move(c));
+  if (frameList.size() < kMaxFrameCommands) frameList.push_back(std::move(c));
 }
 
 void pushBox(uint32_t kind, float x, float y, float w, float h, uint32_t rgba, int32_t param) {

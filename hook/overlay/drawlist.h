@@ -33,6 +33,9 @@ bool commandsEqual(const DrawCommand& a, const DrawCommand& b);
 bool listsEqual(const DrawList& a, const DrawList& b);
 
 // Appends to the frame list (frame-list mutex for the append alone). Any thread.
+// A list already holding kMaxFrameCommands takes no more (a thread drawing
+// while no frame empties the list).
+constexpr size_t kMaxFrameCommands = 65536;
 void pushCommand(DrawCommand&& c);
 // Appends a command over the box x, y, w, h (Rect, Image, ImageAdd).
 void pushBox(uint32_t kind, float x, float y, float w, float h, uint32_t rgba, int32_t param = 0);

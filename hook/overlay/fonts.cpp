@@ -112,18 +112,44 @@ IDWriteTextFormat* cachedFormat(float px, int align, int font) {
 }
 
 // ---- GDI fonts (painter thread) ----
+constexpr size_t kFontsKept = 32;
 std::map<int, HFONT> gdiFonts;
+HFONT lastGdiFont = nullptr;
+
+// The kept font for key; when the cache is full it is emptied first, but for
+// the font handed out last, which its caller's DC may still hold selected.
+HFONT keptFont(std::map<int, HFONT>& cache, HFONT& last, int key, int px, int font) {
+  auto it = cache.find(key);
+  if (it == cache.end() && cache.size() >= kFontsKept) {
+    for (auto i = cache.begin(); i != cache.end();) {
+      if (i->second == last) {
+        ++i;
+        continue;
+      }
+      if (i->second) DeleteObject(i->second);
+      i = cache.erase(i);
+    }
+  }
+  HFONT& slot = cache[key];
+  if (!slot) slot = makeGdiFont(px, font);
+  last = slot;
+  return slot;
+}
 
 // ---- measuring (any thread, own state) ----
 std::mutex measureMutex;
 IDWriteFactory* measureFactory = nullptr;
 HDC measureDc = nullptr;
 std::map<int, HFONT> measureFonts;
+HFONT lastMeasureFont = nullptr;
 }  // namespace
 
 const FontSpec& fontSpec(int index) { return kFonts[index >= 0 && index < kFontCount ? index : 0]; }
 
-float textPx(float size, float H) { return std::max(H * size, 6.0f); }
+float textPx(float size, float H) {
+  const float px = H * size;
+  return px >= 6.0f ? std::min(px, kMaxTextPx) : 6.0f;  // NaN too
+}
 
 const wchar_t* localeName() {
   static const std::wstring name = [] {
@@ -236,9 +262,12 @@ HFONT makeGdiFont(int px, int font) {
 
 HFONT gdiFont(int px, int font) {
   font = font >= 0 && font < kFontCount ? font : 0;
-  HFONT& slot = gdiFonts[px * 6 + font];
-  if (!slot) slot = makeGdiFont(px, font);
-  return slot;
+  return keptFont(gdiFonts, lastGdiFont, px * 6 + font, px, font);
+}
+
+size_t gdiFontCount() {
+  std::lock_guard<std::mutex> lock(measureMutex);
+  return gdiFonts.size() + measureFonts.size();
 }
 
 bool softwarePainter() { return software.load(); }
@@ -270,9 +299,7 @@ float measureText(const std::wstring& text, float size, float clientHeight, bool
   if (!measureDc) measureDc = CreateCompatibleDC(nullptr);
   if (!measureDc) return 0;
   const int ipx = (int)(px + 0.5f);
-  HFONT& f = measureFonts[ipx * 6];
-  if (!f) f = makeGdiFont(ipx, 0);
-  SelectObject(measureDc, f);
+  SelectObject(measureDc, keptFont(measureFonts, lastMeasureFont, ipx * 6, ipx, 0));
   SIZE s{};
   if (!GetTextExtentPoint32W(measureDc, text.c_str(), (int)text.size(), &s)) return 0;
   return (float)s.cx;

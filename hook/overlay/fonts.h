@@ -19,7 +19,8 @@ struct FontSpec {
 constexpr int kFontCount = 6;
 // An index above 5 is 0.
 const FontSpec& fontSpec(int index);
-// max(H x size, 6)
+constexpr float kMaxTextPx = 2048;
+// H x size within 6 to 2048 (6 for NaN)
 float textPx(float size, float H);
 const wchar_t* localeName();
 
@@ -42,6 +43,8 @@ size_t formatCount();
 // Painter side (software): the GDI font for a pixel size and font, kept.
 HFONT gdiFont(int px, int font);
 HFONT makeGdiFont(int px, int font);
+// Tests: GDI fonts kept by the painter and by measuring.
+size_t gdiFontCount();
 
 // The software flag: chosen once by the painter, read by measuring.
 bool softwarePainter();

@@ -13,6 +13,9 @@ void drawNotifications();
 void submitFrame();
 // Stops the texture decode thread (before plugins are unloaded).
 void stopDecoder();
+// Frees the pixels of the textures a module made from pixels (it is being
+// unloaded or was switched off); their ids stay, drawing nothing.
+void dropTexturesOf(const void* module);
 
 // The game window is in front, a window of the game is, or it is in plain
 // view (cached for 100 ms). Any thread.

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core.h"
+#include "overlay.h"
 #include "previews.h"
 #include "torvalen.h"
 #include "widetext.h"
@@ -30,6 +31,7 @@ struct Texture {
   bool released = false;
   PixelBuffer source;
   int sourceWidth = 0, sourceHeight = 0;
+  const void* owner = nullptr;  // module that made it from pixels
   uint32_t generation = 0, bitmapGeneration = 0;
 };
 
@@ -388,6 +390,18 @@ void stopDecoder() {
   stopFlag = false;
 }
 
+void dropTexturesOf(const void* module) {
+  if (!module) return;
+  std::lock_guard<std::mutex> lock(texMutex);
+  for (Texture& t : table) {
+    if (t.owner != module) continue;
+    t.owner = nullptr;
+    t.source.reset();
+    t.sourceWidth = t.sourceHeight = 0;
+    t.released = true;  // bitmap and cache entry go at the painter's next turn
+  }
+}
+
 size_t texturesHoldingData() {
   std::lock_guard<std::mutex> lock(texMutex);
   size_t n = 0;
@@ -449,6 +463,9 @@ TORVALEN_API int createTexture(const char* utf8Name) {
 
 TORVALEN_API int createTextureFromPixels(const unsigned int* pixels, int width, int height) {
   if (!pixels || !sizeOk(width, height)) return -1;
+  HMODULE owner = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     (LPCWSTR)__builtin_return_address(0), &owner);
   PixelBuffer px = copyPixels(pixels, width, height);
   if (!px) return -1;
   std::lock_guard<std::mutex> lock(texMutex);
@@ -458,6 +475,7 @@ TORVALEN_API int createTextureFromPixels(const unsigned int* pixels, int width, 
   t.source = std::move(px);
   t.sourceWidth = width;
   t.sourceHeight = height;
+  t.owner = owner;
   return id;
 }
 

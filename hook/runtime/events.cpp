@@ -25,7 +25,8 @@ std::mutex eventsMutex;
 std::vector<EventRecord> queue;
 std::vector<Subscription> subs;
 int32_t nextId = 1;
-bool dropWarned = false;
+bool dropWarned = false;  // re-armed by a frame without drops
+bool droppedSinceDispatch = false;
 
 // Game thread only.
 WatchState watch;
@@ -82,6 +83,7 @@ bool post(const char* name, const char* json, HMODULE emitter) {
   std::lock_guard<std::mutex> lock(eventsMutex);
   if (subs.empty()) return true;
   if (queue.size() >= kMaxQueued) {
+    droppedSinceDispatch = true;
     if (!dropWarned) {
       dropWarned = true;
       core::log("events: more than %zu in one frame, \"%s\" and later ones dropped", kMaxQueued, name);
@@ -157,7 +159,8 @@ void dispatch(bool watchOn) {
   {
     std::lock_guard<std::mutex> lock(eventsMutex);
     taken.swap(queue);
-    dropWarned = false;
+    if (!droppedSinceDispatch) dropWarned = false;
+    droppedSinceDispatch = false;
   }
   for (const EventRecord& ev : taken) {
     for (const Subscription& s : snapshot) {

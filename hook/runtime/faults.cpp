@@ -8,6 +8,7 @@
 #include "keys.h"
 #include "menureg.h"
 #include "nativehooks.h"
+#include "overlay.h"
 #include "pluginlist.h"
 #include "plugins.h"
 #include "scripts.h"
@@ -56,6 +57,7 @@ void fault(HMODULE module, const char* what) {
   menureg::removeModule(module);
   hooks::removeModule(module);
   nativehooks::removeWatchersIn(rec->imageStart, rec->imageEnd);
+  overlay::dropTexturesOf(module);
   std::wstring name;
   {
     std::lock_guard<std::mutex> lock(listMutex);

@@ -18,6 +18,7 @@ uint64_t argStack[32];
 uint32_t argCount = 0;
 uint64_t results[16];
 uint32_t lastFaultCode = 0;
+bool lastBarredFlag = false;
 // Per called id: its handler and its count of faults in a row. An open
 // table of a power-of-two size, filled at a native's first call.
 struct Slot {
@@ -92,6 +93,7 @@ uint64_t* invoke(bool counted) {
     return offThread;
   }
   lastFaultCode = 0;
+  lastBarredFlag = false;
   clearResults();
   const uint64_t id = currentId;
   scripts::Context* ctx = scripts::current();
@@ -112,7 +114,10 @@ uint64_t* invoke(bool counted) {
     ringCounter.store(n + 1, std::memory_order_release);
   }
   uint32_t& count = slot->faults;
-  if (counted && count >= 3) return results;
+  if (counted && count >= 3) {
+    lastBarredFlag = true;
+    return results;
+  }
   NativeCallContext call{argStack, results, argCount, 4};
   Call c{slot->fn, &call};
   const uint32_t code = core::callGuarded(callHandler, &c);
@@ -132,6 +137,7 @@ uint64_t* invoke(bool counted) {
 
 uint64_t* callUnbarred() { return invoke(false); }
 uint32_t lastFault() { return lastFaultCode; }
+bool lastBarred() { return lastBarredFlag; }
 
 const RecentCall* recentCalls(uint32_t* counter) {
   if (counter) *counter = ringCounter.load();

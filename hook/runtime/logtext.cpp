@@ -15,6 +15,16 @@ std::string format(const char* fmt, va_list ap) {
   int n = vsnprintf(buf, sizeof buf, fmt, copy);
   va_end(copy);
   if (n < 0) buf[0] = 0;
+  if (n > (int)kCut) {
+    // Cut: drop a character whose last bytes fell past the cut.
+    size_t lead = kCut;
+    while (lead > 0 && kCut - lead < 3 && ((unsigned char)buf[lead - 1] & 0xC0) == 0x80) --lead;
+    if (lead > 0) {
+      const unsigned char b = (unsigned char)buf[lead - 1];
+      const size_t need = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      if (need > 1 && kCut - (lead - 1) < need) buf[lead - 1] = 0;
+    }
+  }
   return buf;
 }
 

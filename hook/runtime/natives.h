@@ -52,6 +52,8 @@ size_t bindAll();
 uint64_t* invoke(bool counted);
 uint64_t* callUnbarred();
 uint32_t lastFault();
+// The last call was not made: the native faulted three calls in a row.
+bool lastBarred();
 struct RecentCall {
   uint64_t id;
   void* module;

@@ -256,6 +256,7 @@ void reload() {
     hooks::removeModule(r->module);
   }
   overlay::stopDecoder();
+  for (PluginRecord* r : recs) overlay::dropTexturesOf(r->module);
   nativehooks::dropWatchers();
   flow::clearPhoneApps();
   {

@@ -2,6 +2,7 @@
 // thunks, and the host functions.
 #include "vise.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -210,6 +211,17 @@ void keyboardThunk(uint32_t vk, uint16_t repeats, uint8_t scan, int32_t extended
   onKey(vk, repeats, scan, extended, alt, wasDown, isUp);
 }
 
+// Frees an event record whose subscription is gone (when it is still ours).
+void dropRecord(EventRecord* r) {
+  {
+    Guard g(lock);
+    auto it = std::find(eventRecords.begin(), eventRecords.end(), r);
+    if (it == eventRecords.end()) return;
+    eventRecords.erase(it);
+  }
+  delete r;
+}
+
 void eventDispatcher(const char* name, const char* json, void* user) {
   EventCall call{};
   HMODULE module;
@@ -231,11 +243,7 @@ void eventDispatcher(const char* name, const char* json, void* user) {
   if (!core::callGuarded(callEvent, &call)) return;
   core::log("VISE event handler of module %p faulted on \"%s\": unsubscribed", (void*)module, name);
   eventUnsubscribe(subscription);
-  {
-    Guard g(lock);
-    for (EventRecord* x : eventRecords)
-      if (x == user) x->fn = nullptr;
-  }
+  dropRecord((EventRecord*)user);
   plugins::fault(module, "a VISE event handler");
 }
 
@@ -443,6 +451,7 @@ int32_t callNative(void*, uint64_t nativeId, NativeCall* call) {
   for (uint32_t i = 0; i < call->argCount; ++i) nativePush64(call->args[i]);
   const uint64_t* r = nativeCall();
   if (natives::lastFault()) return kInternal;
+  if (natives::lastBarred()) return kUnavailable;
   const NativeInfo* info = natives::info(nativeId);
   int words = info ? natives::resultWords(info->returns) : 1;
   if (words > 4) words = 4;
@@ -504,6 +513,7 @@ int32_t subscribe(void* ctx, StrView name, EventFn fn, void* user, uint64_t* han
 
 int32_t unsubscribe(void* ctx, uint32_t id) {
   int subscription = 0;
+  EventRecord* record = nullptr;
   {
     Guard g(lock);
     const HMODULE module = moduleOf(ctx);
@@ -511,11 +521,13 @@ int32_t unsubscribe(void* ctx, uint32_t id) {
       if (r->id == id && r->module == module && module && r->fn) {
         subscription = r->subscription;
         r->fn = nullptr;
+        record = r;
         break;
       }
   }
   if (!subscription) return kNotFound;
   eventUnsubscribe(subscription);
+  dropRecord(record);
   return kOk;
 }
 

@@ -25,6 +25,8 @@ struct Kept {
 };
 Kept kept;
 uint64_t searches = 0;
+double searchAgainAt = 0;   // while nothing checked out
+std::string lastRefusal;    // of that search
 bool hookStopped = false;
 
 // Logs a refusal text once per change; an empty text (got through) resets.
@@ -75,8 +77,15 @@ std::string keptController(FlowRunner& r, uint64_t* controller) {
     return threadChecks(r);
   }
   kept.valid = false;
+  *controller = 0;
+  if (core::nowMs() < searchAgainAt) return lastRefusal;
   const std::string text = controllerFor(r, controller);
-  if (*controller) kept = Kept{true, r, *controller};
+  if (*controller) {
+    kept = Kept{true, r, *controller};
+  } else {
+    searchAgainAt = core::nowMs() + kSearchBackoffMs;
+    lastRefusal = text;
+  }
   return text;
 }
 }  // namespace
@@ -93,16 +102,12 @@ std::string controllerFor(FlowRunner& r, uint64_t* controller) {
 }
 
 uint64_t flowStateSearches() { return searches; }
+void endSearchBackoff() { searchAgainAt = 0; }
 
-// While no runner is found (no story loaded yet), the watcher's polls search
-// the heaps at most every 10 s.
 int flowFacts(events::FlowFacts* facts) {
-  static double retryAt = 0;
   FlowState s{};
   *facts = {};
-  if (!kept.valid && core::nowMs() < retryAt) return 0;
   const int filled = getFlowState(&s);
-  if (!kept.valid) retryAt = core::nowMs() + kSearchBackoffMs;
   *facts = {s.isRunning, s.runnerTicking, s.controllerBusy, s.activeNodes};
   return filled;
 }

@@ -134,6 +134,8 @@ std::string controllerFor(FlowRunner& r, uint64_t* controller);
 int flowFacts(events::FlowFacts* state);
 // Heap searches the flow-state export has made (it keeps the runner it found).
 uint64_t flowStateSearches();
+// Tests: the next getFlowState searches at once.
+void endSearchBackoff();
 
 // ---- the "flow" command (flowcommand.cpp) ----
 FlowLines command(const std::vector<std::string>& words);

@@ -8,6 +8,7 @@ namespace spawn {
 namespace {
 constexpr int kOldSpace = 5, kYoungSpace = 4;
 constexpr DWORD kWritable = PAGE_READWRITE | PAGE_EXECUTE_READWRITE;
+constexpr uint64_t kChunk = 0x10000;  // bytes read at a time
 
 std::vector<uint64_t> findBuffer;
 
@@ -34,9 +35,12 @@ void walkSpace(int index, HeapVisitor visit, void* capture, std::vector<uint64_t
     if (mi.State == MEM_COMMIT && (mi.Protect & kWritable)) {
       const uint64_t n = budget < mi.RegionSize ? budget : mi.RegionSize;
       budget -= n;
-      buffer.resize(n / 8);
-      if (readGuarded(base, buffer.data(), n))
-        for (size_t i = 0; i < buffer.size(); ++i) visit(capture, base + i * 8, buffer[i] & kLow56);
+      for (uint64_t at = 0; at < n; at += kChunk) {
+        const uint64_t part = n - at < kChunk ? n - at : kChunk;
+        buffer.resize(part / 8);
+        if (readGuarded(base + at, buffer.data(), part))
+          for (size_t i = 0; i < buffer.size(); ++i) visit(capture, base + at + i * 8, buffer[i] & kLow56);
+      }
     }
     if (!query(base + mi.RegionSize, &mi)) return;
   }

@@ -4,7 +4,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core.h"
 #include "log.h"
@@ -306,9 +308,11 @@ int listParts(const VehiclePartGame& g, const Entity* vehicle, uint32_t* out, in
   const uint32_t removals = pending(component, g.removalOffset, &removal);
   const uint32_t additions = pending(component, g.additionOffset, &addition);
   int written = 0, counted = 0;
+  std::vector<uint32_t> seen;  // sorted: every id counted once, also past max
   auto take = [&](uint32_t id) {
-    for (int i = 0; i < written; ++i)
-      if (out[i] == id) return;
+    const auto at = std::lower_bound(seen.begin(), seen.end(), id);
+    if (at != seen.end() && *at == id) return;
+    seen.insert(at, id);
     if (written < max) out[written++] = id;
     ++counted;
   };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "harness.h"
@@ -41,6 +42,7 @@ void writes(NativeCallContext* c) {
   p[0] = 7;
   p[1] = 8;
 }
+void fill(NativeCallContext* c) { memset((void*)c->args[0], 0xAB, (size_t)c->args[1]); }
 void faulting(NativeCallContext*) { *(volatile int*)nullptr = 1; }
 void nothing(NativeCallContext*) {}
 }  // namespace
@@ -66,6 +68,7 @@ void setUp() {
   natives::setHandler(nativeId("GET_ENTITY_HEADING"), (void*)&writes);
   natives::setHandler(kEcho, (void*)&echo);
   natives::setHandler(kFault, (void*)&faulting);
+  natives::setHandler(kFill, (void*)&fill);
   natives::publish();
 }
 

@@ -11,6 +11,7 @@
 
 namespace fixture {
 constexpr uint64_t kEcho = 0xEC40, kFault = 0xFA11;
+constexpr uint64_t kFill = 0xF111;  // fills its second argument's count of bytes at its first with 0xAB
 extern std::vector<std::vector<uint64_t>> coordsCalls;  // argument words of each GET_ENTITY_COORDS call
 extern std::vector<uint64_t> echoCounts;                // argument counts of each kEcho call
 

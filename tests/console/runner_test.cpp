@@ -202,6 +202,21 @@ TEST_F(Runner, RawCallsBuffersAndWordLimits) {
   EXPECT_EQ(texts("call 0xEC40 &8")[1], "argument 1 (any): can't read &8");
 }
 
+TEST_F(Runner, OutBuffersHoldLargeStructuresAndEndInAGuard) {
+  // A structure far larger than a vector leaves the next buffer alone.
+  memset(console::outBuffer(1), 0x5A, 64);
+  auto big = texts("call 0xF111 &0 1024");
+  EXPECT_EQ(big.back(), "&0 = 0xABABABABABABABAB, 0xABABABABABABABAB, 0xABABABABABABABAB, 0xABABABABABABABAB");
+  EXPECT_EQ(console::outBuffer(1)[0], 0x5A);
+  EXPECT_EQ(console::outBuffer(0)[1023], 0xAB);
+  EXPECT_EQ(console::outBuffer(0)[1024], 0) << "zeroed before the call";
+  // Writing past a buffer's end faults in the guard page and is reported.
+  auto past = texts("call 0xF111 &0 8192");
+  ASSERT_GE(past.size(), 2u);
+  EXPECT_EQ(past[1], "0x000000000000F111 faulted (0xC0000005): wrong arguments?");
+  EXPECT_EQ(console::outBuffer(1)[0], 0x5A);
+}
+
 TEST_F(Runner, VehicleAndPositionTokensCallNativesByName) {
   fixture::coordsCalls.clear();
   std::vector<std::string> got = texts("GET_VEHICLE_PED_IS_USING me false");

@@ -94,16 +94,37 @@ TEST_F(Window, TypingEditingAndHistory) {
   fixture::frame();
 }
 
-TEST_F(Window, BackspaceWorksOnBytes) {
-  console::acceptCompletion("a\xC3\xA9");
-  console::handleKey(VK_BACK);
-  EXPECT_EQ(console::editLine(), "a\xC3");
+TEST_F(Window, EditingStepsOverWholeCharacters) {
+  // "a", e acute (2 bytes), the euro sign (3), a G clef (4), "b".
+  const std::string line = "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E" "b";
+  console::acceptCompletion(line);
+  ASSERT_EQ(console::cursor(), line.size());
+  const uint64_t lefts[] = {10, 6, 3, 1, 0, 0};
+  for (uint64_t want : lefts) {
+    console::handleKey(VK_LEFT);
+    EXPECT_EQ(console::cursor(), want);
+  }
+  const uint64_t rights[] = {1, 3, 6, 10, 11, 11};
+  for (uint64_t want : rights) {
+    console::handleKey(VK_RIGHT);
+    EXPECT_EQ(console::cursor(), want);
+  }
+  console::handleKey(VK_LEFT);
+  console::handleKey(VK_BACK);  // the G clef
+  EXPECT_EQ(console::editLine(), "a\xC3\xA9\xE2\x82\xAC" "b");
+  EXPECT_EQ(console::cursor(), 6u);
+  console::handleKey(VK_LEFT);
+  console::handleKey(VK_DELETE);  // the euro sign
+  EXPECT_EQ(console::editLine(), "a\xC3\xA9" "b");
+  console::handleKey(VK_BACK);  // e acute
+  EXPECT_EQ(console::editLine(), "ab");
+  EXPECT_EQ(console::cursor(), 1u);
   console::handleKey(VK_HOME);
   console::handleKey(VK_BACK);  // at 0: nothing
-  EXPECT_EQ(console::editLine(), "a\xC3");
+  EXPECT_EQ(console::editLine(), "ab");
   console::handleKey(VK_END);
-  console::handleKey(VK_RIGHT);
-  EXPECT_EQ(console::cursor(), 2u);
+  console::handleKey(VK_DELETE);  // at the end: nothing
+  EXPECT_EQ(console::editLine(), "ab");
 }
 
 TEST_F(Window, CompletionOffersPrefixesFirst) {

@@ -155,9 +155,17 @@ TEST_F(Events, ThirtyTenInOneFrameDeliverTheFirst1024AndLogOnce) {
   ASSERT_EQ(got.size(), 1024u);
   EXPECT_EQ(got.front().name, "e0");
   EXPECT_EQ(got.back().name, "e1023");
-  // The dispatch cleared the flag: the next overflow is logged again.
+  // The flood goes on in the next frame: not logged again.
   for (int i = 0; i < 1025; ++i) eventEmit("again", "{}");
-  EXPECT_EQ(harness::countLines(mark, "events: more than 1024 in one frame, \"again\""), 1);
+  harness::runFrame();
+  for (int i = 0; i < 1025; ++i) eventEmit("still", "{}");
+  harness::runFrame();
+  EXPECT_EQ(harness::countLines(mark, "events: more than 1024 in one frame"), 1);
+  // A frame without drops ends the flood: the next one is logged.
+  harness::runFrame();
+  for (int i = 0; i < 1025; ++i) eventEmit("later", "{}");
+  EXPECT_EQ(harness::countLines(mark, "events: more than 1024 in one frame, \"later\""), 1);
+  harness::runFrame();
 }
 
 namespace {

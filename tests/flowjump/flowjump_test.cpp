@@ -29,6 +29,7 @@ struct FlowJump : ::testing::Test {
   // A fresh world; no jump watched.
   static void world(const Settings& s) {
     flow::jumpWatch() = flow::JumpWatch{};
+    flow::endSearchBackoff();
     flowworld::reset(s);
   }
 };
@@ -414,26 +415,33 @@ TEST_F(FlowJump, GetFlowStateKeepsItsRunnerAndFindsAMovedOne) {
   EXPECT_EQ(flow::flowStateSearches(), searches + 1);
 }
 
-TEST_F(FlowJump, TheWatchersSourceSearchesSeldomWhileNoRunnerIsFound) {
+TEST_F(FlowJump, GetFlowStateSearchesSeldomWhileNoRunnerIsFound) {
   const uint64_t runner = flowworld::objects().runner;
   uint64_t header = 0;
   memcpy(&header, (void*)(uintptr_t)runner, 8);
   const uint64_t dead = 0;
   memcpy((void*)(uintptr_t)runner, &dead, 8);
   const uint64_t searches = flow::flowStateSearches();
+  const uint64_t m = harness::mark();
+  // Polled by the watcher's source and by a plugin every frame: one search.
   events::FlowFacts facts{};
-  for (int i = 0; i < 5; ++i) EXPECT_EQ(onGame([&] { return flow::flowFacts(&facts); }), 0);
-  EXPECT_EQ(flow::flowStateSearches(), searches + 1);
-  // The export itself still searches on every call.
   FlowState s{};
-  EXPECT_EQ(onGame([&] { return getFlowState(&s); }), 0);
-  EXPECT_EQ(flow::flowStateSearches(), searches + 2);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(onGame([&] { return flow::flowFacts(&facts); }), 0);
+    EXPECT_EQ(onGame([&] { return getFlowState(&s); }), 0);
+  }
+  EXPECT_EQ(flow::flowStateSearches(), searches + 1);
+  EXPECT_EQ(harness::countLines(m, "getFlowState: no runner object in the script heaps"), 1);
+  // The story comes back: found at the next search.
   memcpy((void*)(uintptr_t)runner, &header, 8);
+  EXPECT_EQ(onGame([&] { return getFlowState(&s); }), 0);
+  EXPECT_EQ(flow::flowStateSearches(), searches + 1);
+  flow::endSearchBackoff();
   EXPECT_EQ(onGame([&] { return getFlowState(&s); }), 1);
   // With a runner kept, the source reads it at once.
   EXPECT_EQ(onGame([&] { return flow::flowFacts(&facts); }), 1);
   EXPECT_EQ(facts.activeNodes, 25);
-  EXPECT_EQ(flow::flowStateSearches(), searches + 3);
+  EXPECT_EQ(flow::flowStateSearches(), searches + 2);
 }
 
 TEST_F(FlowJump, GetFlowStateRefusals) {
@@ -457,6 +465,7 @@ TEST_F(FlowJump, GetFlowStateRefusals) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(onGame([&] { return getFlowState(&s); }), 0);
   EXPECT_EQ(harness::countLines(m, "getFlowState: no runner object in the script heaps"), 1);
   memcpy((void*)(uintptr_t)runner, &header, 8);
+  flow::endSearchBackoff();
   EXPECT_EQ(onGame([&] { return getFlowState(&s); }), 1);
   memcpy((void*)(uintptr_t)runner, &dead, 8);
   EXPECT_EQ(onGame([&] { return getFlowState(&s); }), 0);

@@ -47,6 +47,22 @@ TEST(LogText, LongLineIsWholeInTheFileAndCutInMemory) {
   fclose(f);
 }
 
+TEST(LogText, TheCutKeepsWholeCharacters) {
+  // A character of 2, 3 or 4 bytes starting at each place near the cut:
+  // whole when it fits before it, else left out with all its bytes.
+  const std::string chars[] = {"\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"};
+  FILE* f = tmpfile();
+  ASSERT_NE(f, nullptr);
+  for (const std::string& c : chars)
+    for (size_t at = 2047 - 5; at < 2047; ++at) {
+      const std::string text = std::string(at, 'x') + c + std::string(100, 'y');
+      const std::string kept = both(f, "%s", text.c_str());
+      const bool fits = at + c.size() <= 2047;
+      EXPECT_EQ(kept, fits ? text.substr(0, 2047) : std::string(at, 'x')) << c.size() << " bytes at " << at;
+    }
+  fclose(f);
+}
+
 TEST(LogText, KeepsTheLast512NumberedLines) {
   for (int i = 1; i <= 600; ++i) logtext::keep("line " + std::to_string(i));
   std::vector<logtext::Line> all;

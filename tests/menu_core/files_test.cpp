@@ -59,6 +59,26 @@ bool waitFor(const std::wstring& path, int ms) {
   return false;
 }
 
+// Temporary files of writes to path (its name plus ".<thread>-<n>.tmp").
+int tmpCount(const std::wstring& path) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((path + L".*.tmp").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  int n = 0;
+  do ++n;
+  while (FindNextFileW(h, &fd));
+  FindClose(h);
+  return n;
+}
+
+bool waitForTmp(const std::wstring& path, int ms) {
+  for (int i = 0; i < ms; ++i) {
+    if (tmpCount(path)) return true;
+    Sleep(1);
+  }
+  return false;
+}
+
 // Work folder of the writer tests, inside the data folder.
 std::wstring work() {
   std::wstring dir = util::dataFolder() + L"work\\";
@@ -122,7 +142,11 @@ TEST(DataFolder, FolderOfFileNames) {
 }
 
 TEST(Misc, SessionIdAndClock) {
+  // A locale that "translates" the id's format does not change the id.
+  i18n::setTable("fr-FR", {{i18n::textKey("%08lX%08lX-%lu"), "session"}});
+  ASSERT_EQ(i18n::tr("%08lX%08lX-%lu"), "session");
   std::string id = util::sessionId();
+  i18n::setTable("en-US", {});
   EXPECT_TRUE(std::regex_match(id, std::regex("[0-9A-F]{16}-[0-9]+"))) << id;
   EXPECT_EQ(id.substr(17), std::to_string(GetCurrentProcessId()));
   EXPECT_EQ(util::sessionId(), id);
@@ -160,22 +184,24 @@ TEST(Files, WriteNowGoesThroughTmpAndMove) {
   util::iniSet(ini, "a", "1");
   ASSERT_TRUE(util::writeIni(ini, p, "# now.ini: key=value\n"));
   EXPECT_EQ(readFile(p), "# now.ini: key=value\na=1\n");
-  EXPECT_FALSE(exists(p + L".tmp"));
+  EXPECT_EQ(tmpCount(p), 0);
   util::iniSet(ini, "a", "2");
   ASSERT_TRUE(util::writeIni(ini, p, nullptr));
   EXPECT_EQ(readFile(p), "a=2\n");
 
-  // The temporary name taken by a folder: nothing written, old text kept.
+  // The old temporary name taken by a folder is no hindrance; a folder that
+  // doesn't exist is.
   fs::create_directories(fs::path(p + L".tmp"));
-  EXPECT_FALSE(util::writeFileNow(p, "x"));
-  EXPECT_EQ(readFile(p), "a=2\n");
+  EXPECT_TRUE(util::writeFileNow(p, "x"));
+  EXPECT_EQ(readFile(p), "x");
   fs::remove(fs::path(p + L".tmp"));
+  EXPECT_FALSE(util::writeFileNow(work() + L"no-such-folder\\x.ini", "x"));
 }
 
 TEST(Writer, QueuedTextIsReadBackAndOnlyTheNewestLands) {
   std::wstring big = work() + L"a_big.ini", p = work() + L"b.ini";
   util::writeFileAsync(big, std::string(32 << 20, 'z'));
-  waitFor(big + L".tmp", 5000);  // the writer is busy with the big file
+  waitForTmp(big, 5000);  // the writer is busy with the big file
   util::writeFileAsync(p, "k=first\n");
   util::writeFileAsync(p, "k=second\n");
   std::string pending;
@@ -189,8 +215,8 @@ TEST(Writer, QueuedTextIsReadBackAndOnlyTheNewestLands) {
   EXPECT_EQ(readFile(p), "k=second\n");
   EXPECT_EQ(readFile(big).size(), size_t(32) << 20);
   EXPECT_FALSE(util::pendingText(p, nullptr));
-  EXPECT_FALSE(exists(p + L".tmp"));
-  EXPECT_FALSE(exists(big + L".tmp"));
+  EXPECT_EQ(tmpCount(p), 0);
+  EXPECT_EQ(tmpCount(big), 0);
 }
 
 TEST(Writer, DirectWriteWaitsForTheWriterWriteOfThePath) {
@@ -198,12 +224,12 @@ TEST(Writer, DirectWriteWaitsForTheWriterWriteOfThePath) {
   std::string a(32 << 20, 'A'), b = "B-text\n";
   hookdouble::reset();
   util::writeFileAsync(p, a);
-  bool midWrite = waitFor(p + L".tmp", 5000);
+  bool midWrite = waitForTmp(p, 5000);
   ASSERT_TRUE(util::writeFileNow(p, b));
   EXPECT_EQ(readFile(p), b) << "mid-write: " << midWrite;
   waitWriterIdle();
   EXPECT_EQ(readFile(p), b);
-  EXPECT_FALSE(exists(p + L".tmp"));
+  EXPECT_EQ(tmpCount(p), 0);
   // Neither write lost its temporary file to the other.
   EXPECT_TRUE(hookdouble::logLines().empty());
 }
@@ -254,7 +280,7 @@ TEST(Writer, FailedMoveKeepsTheTargetAndLogs) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   EXPECT_FALSE(util::writeFileNow(p, "new"));
   EXPECT_EQ(readFile(p), "old");
-  EXPECT_TRUE(exists(p + L".tmp"));
+  EXPECT_EQ(tmpCount(p), 0) << "no temporary file is left behind";
   hookdouble::reset();
   util::writeFileAsync(p, "newer");
   waitWriterIdle();
@@ -294,6 +320,60 @@ TEST(Writer, QueuedWriteLandsAfterThePluginIsFreed) {
     if (!gone) Sleep(1);
   }
   EXPECT_TRUE(gone);
+}
+
+TEST(Writer, FlushWritesEverythingQueuedBeforeItReturns) {
+  std::wstring big = work() + L"f_big.ini", p = work() + L"f.ini";
+  std::string text(16 << 20, 'f');
+  util::writeFileAsync(big, text);
+  util::writeFileAsync(p, "k=flushed\n");
+  util::flushWrites();
+  EXPECT_FALSE(util::pendingText(big, nullptr));
+  EXPECT_FALSE(util::pendingText(p, nullptr));
+  EXPECT_EQ(readFile(p), "k=flushed\n");
+  EXPECT_TRUE(readFile(big) == text);
+  util::flushWrites();  // nothing queued: returns at once
+  waitWriterIdle();
+}
+
+TEST(Writer, TwoCopiesWritingOnePathNeverShareATemporaryFile) {
+  // The probe library is a second copy of the writer, with its own locks, as
+  // an old and a new copy of the menu are across a reload.
+  std::wstring dll = exeDir() + L"menu_core_probe.dll";
+  HMODULE mod = LoadLibraryW(dll.c_str());
+  ASSERT_NE(mod, nullptr);
+  auto writeNow = reinterpret_cast<int (*)(const wchar_t*, const char*, size_t)>(
+      reinterpret_cast<void*>(GetProcAddress(mod, "probeWriteNow")));
+  ASSERT_NE(writeNow, nullptr);
+  std::wstring p = work() + L"shared.ini";
+  std::string a(8 << 20, 'A'), b(8 << 20, 'B');
+  struct Other {
+    decltype(writeNow) fn;
+    const std::wstring* path;
+    const std::string* text;
+    int ok;
+  } other{writeNow, &p, &a, 0};
+  for (int round = 0; round < 4; ++round) {
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID v) -> DWORD {
+          auto* o = static_cast<Other*>(v);
+          for (int i = 0; i < 3; ++i) o->ok += o->fn(o->path->c_str(), o->text->data(), o->text->size());
+          return 0;
+        },
+        &other, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    int ok = 0;
+    for (int i = 0; i < 3; ++i) ok += util::writeFileNow(p, b);
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+    EXPECT_EQ(ok, 3) << round;
+    EXPECT_EQ(other.ok, 3 * (round + 1)) << round;
+    std::string got = readFile(p);
+    EXPECT_TRUE(got == a || got == b) << "round " << round << ": " << got.size() << " bytes";
+    EXPECT_EQ(tmpCount(p), 0);
+  }
+  FreeLibrary(mod);
 }
 
 TEST(Writer, KilledWriterNeverTearsTheFile) {

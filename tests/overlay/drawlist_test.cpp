@@ -118,3 +118,12 @@ TEST_F(DrawListTest, LateCommandsAreDiscardedAtNextFrame) {
   EXPECT_FALSE(takeShown(got));
   EXPECT_EQ(wakes, 1);
 }
+
+TEST_F(DrawListTest, TheFrameListIsCapped) {
+  // Drawing goes on while no frame begins: the list stops growing.
+  for (size_t i = 0; i < kMaxFrameCommands + 100; ++i) pushCommand(rect(0.5f));
+  EXPECT_EQ(frameCount(), kMaxFrameCommands);
+  beginFrame();
+  pushCommand(rect(0.5f));
+  EXPECT_EQ(frameCount(), 1u);
+}

@@ -29,6 +29,10 @@ TEST(DrawExports, RefusedCallsQueueNothing) {
       {"rect alpha 0", [] { drawRect(0, 0, 1, 1, 0xFFFFFF00); }},
       {"text null", [] { drawText(nullptr, 0, 0, 0.1f, 0xFFFFFFFF, 0); }},
       {"text alpha 0", [] { drawText("a", 0, 0, 0.1f, 0xFFFFFF00, 0); }},
+      {"text x far", [] { drawText("a", 2000000, 0, 0.1f, 0xFFFFFFFF, 0); }},
+      {"text y inf", [] { drawText("a", 0, INFINITY, 0.1f, 0xFFFFFFFF, 0); }},
+      {"text size nan", [] { drawText("a", 0, 0, kNan, 0xFFFFFFFF, 0); }},
+      {"text size huge", [] { drawText("a", 0, 0, 3e9f, 0xFFFFFFFF, 0); }},
       {"textFont x far", [] { drawTextFont("a", 2000000, 0, 0.1f, 0xFFFFFFFF, 0, 1); }},
       {"textFont size nan", [] { drawTextFont("a", 0, 0, kNan, 0xFFFFFFFF, 0, 1); }},
       {"textFont null", [] { drawTextFont(nullptr, 0, 0, 0.1f, 0xFFFFFFFF, 0, 1); }},
@@ -66,9 +70,8 @@ TEST(DrawExports, QueuedCommands) {
     drawLine(0.1f, 0.2f, 0.3f, 0.4f, 0.005f, 0xFF0000FF);
     drawPoly(xy, 3, 0x00FF00FF);
     drawText("", 0, 0, 0.02f, 0xFFFFFFFF, 0);
-    drawText(1e7f > 0 ? "far" : "", 1e7f, 0, 0.02f, 0xFFFFFFFF, 0);  // drawText leaves floats alone
   });
-  ASSERT_EQ(l.size(), 11u);
+  ASSERT_EQ(l.size(), 10u);
   EXPECT_EQ(l[0].kind, Rect);
   EXPECT_EQ(l[0].rgba, 0x11223344u);
   EXPECT_FLOAT_EQ(l[0].h, 0.4f);
@@ -91,7 +94,6 @@ TEST(DrawExports, QueuedCommands) {
   EXPECT_EQ(l[8].kind, Poly);
   EXPECT_EQ(l[8].points.size(), 6u);
   EXPECT_TRUE(l[9].text.empty());
-  EXPECT_FLOAT_EQ(l[10].x, 1e7f);
 }
 
 TEST(DrawExports, PolyOf64PointsKeepsAll) {

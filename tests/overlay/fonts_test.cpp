@@ -2,6 +2,8 @@
 // measuring, and the families this system lacks.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "fonts.h"
 #include "gamewindow.h"
 #include "testkit.h"
@@ -49,6 +51,9 @@ HWND plainWindow(int w, int h) {
 TEST(Fonts, SizesAndTable) {
   EXPECT_FLOAT_EQ(textPx(0.001f, 1080), 6.0f);
   EXPECT_FLOAT_EQ(textPx(0.02f, 1000), 20.0f);
+  EXPECT_FLOAT_EQ(textPx(NAN, 1000), 6.0f);
+  EXPECT_FLOAT_EQ(textPx(1e6f, 4000), 2048.0f);
+  EXPECT_FLOAT_EQ(textPx(-INFINITY, 1000), 6.0f);
   EXPECT_STREQ(fontSpec(9).family, L"Segoe UI");
   EXPECT_STREQ(fontSpec(2).gdiFace, L"Bahnschrift Condensed");
   EXPECT_EQ(fontSpec(2).stretch, 3);
@@ -66,6 +71,16 @@ TEST(Fonts, GdiFontFaceAndWeight) {
   EXPECT_EQ(lf.lfWeight, 600);
   EXPECT_EQ(lf.lfHeight, -20);
   EXPECT_EQ(lf.lfQuality, ANTIALIASED_QUALITY);
+}
+
+TEST(Fonts, GdiFontCachesStayBounded) {
+  HFONT last = nullptr;
+  for (int px = 6; px < 206; ++px) last = gdiFont(px, 1);
+  for (int px = 6; px < 206; ++px) measureText(L"m", px / 1000.0f, 1000, true);
+  EXPECT_LE(gdiFontCount(), 64u);
+  LOGFONTW lf{};
+  EXPECT_GT(GetObjectW(last, sizeof lf, &lf), 0) << "the font handed out last stays";
+  EXPECT_EQ(gdiFont(205, 1), last);
 }
 
 TEST(Fonts, MissingFamiliesUseAnInstalledOne) {

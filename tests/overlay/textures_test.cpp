@@ -129,6 +129,29 @@ TEST(Textures, PixelsAndTheirChecks) {
   EXPECT_EQ((*p.px)[0], 0xFFFF0000u);
 }
 
+TEST(Textures, PixelsOfAnUnloadedModuleAreFreed) {
+  // This program made them; another module's drop leaves them alone.
+  std::vector<unsigned int> px(64 * 64, 0xFF0000FF);
+  const int id = createTextureFromPixels(px.data(), 64, 64);
+  ASSERT_GE(id, 0);
+  std::weak_ptr<const std::vector<uint32_t>> held;
+  {
+    Pixels p;
+    ASSERT_TRUE(decoded(id, p));  // the software cache shares the source
+    held = p.px;
+  }
+  overlay::dropTexturesOf(GetModuleHandleW(L"kernel32.dll"));
+  textureHousekeeping();
+  EXPECT_TRUE(textureState(id).hasSource);
+  EXPECT_FALSE(held.expired());
+
+  overlay::dropTexturesOf(GetModuleHandleW(nullptr));
+  EXPECT_FALSE(textureState(id).hasSource);
+  textureHousekeeping();
+  EXPECT_TRUE(held.expired());
+  EXPECT_EQ(setTexturePixels(id, px.data(), 64, 64), 0);
+}
+
 TEST(Textures, ReleasedTextureDecodesAgain) {
   setPainterImaging(testkit::wic());
   const int id = createTexture(testkit::narrow(files().png).c_str());

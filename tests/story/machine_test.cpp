@@ -199,6 +199,7 @@ TEST_F(Machine, HeapWalkFindsTheObjectAndKeepsItsBudget) {
   Seen all, page;
   spawn::walkHeaps(count, &all, buffer);
   EXPECT_EQ(all.words, 2 * kSpaceSize / 8);
+  EXPECT_LT(buffer.capacity() * 8, kSpaceSize / 8) << "read in chunks, not a region at a time";
   spawn::walkHeaps(count, &page, buffer, 0x1000);
   EXPECT_EQ(page.words, 0x1000u / 8);
   EXPECT_EQ(page.oldWords, page.words);

@@ -262,6 +262,14 @@ void nativeTick(void* user, double) {
   unboundInTick = vise::callNative(ctx, 0x1111222233334444ull, &call);
   waitInTick = vise::wait(ctx, 0);
 }
+constexpr uint64_t kFaultingNative = 0x5A5A0000DEAD0001ull;
+void faultingNative(NativeCallContext*) { *(volatile int*)nullptr = 1; }
+std::vector<int32_t> faultingStatuses;
+void faultingNativeTick(void* user, double) {
+  vise::NativeCall call{};
+  call.size = sizeof call;
+  if (faultingStatuses.size() < 4) faultingStatuses.push_back(vise::callNative(user, kFaultingNative, &call));
+}
 int faultyRuns = 0;
 void faultyTick(void*, double) {
   ++faultyRuns;
@@ -288,6 +296,18 @@ TEST_F(Vise, TicksCallNativesAndAFaultingTickIsDropped) {
   EXPECT_EQ(harness::countLines(mark, "VISE plugin probe.asi: a tick faulted: it is dropped"), 1);
   EXPECT_EQ(record->faults, 1);
   EXPECT_EQ(vise::removeTick(h->context, (uint32_t)b), 6);
+}
+
+TEST_F(Vise, ANativeBarredAfterThreeFaultsIsUnavailable) {
+  natives::setHandler(kFaultingNative, (void*)&faultingNative);
+  natives::publish();
+  const vise::Host* h = load();
+  uint64_t a = 0;
+  ASSERT_EQ(vise::addTick(h->context, faultingNativeTick, h->context, &a), 0);
+  faultingStatuses.clear();
+  for (int i = 0; i < 4; ++i) harness::runFrame();
+  // Three faults (internal), then barred: not called, and not reported as done.
+  EXPECT_EQ(faultingStatuses, (std::vector<int32_t>{8, 8, 8, 7}));
 }
 
 namespace {
@@ -384,7 +404,9 @@ TEST_F(Vise, EventsReachSubscribersButNotTheEmitter) {
   EXPECT_EQ(eventsSeen, (std::vector<std::string>{"v ping [{\"n\":1}]", "other ping [{\"n\":1}]",
                                                   "other ping [{\"n\":2}]", "v ping []", "other ping []",
                                                   "v ping []", "other ping [null]"}));
+  EXPECT_EQ(vise::eventRecordCount(), 1u);
   EXPECT_EQ(vise::unsubscribe(h->context, (uint32_t)s1), 0);
+  EXPECT_EQ(vise::eventRecordCount(), 0u) << "freed at unsubscribe, not at unload";
   EXPECT_EQ(vise::unsubscribe(h->context, (uint32_t)s1), 6);
   eventsSeen.clear();
   eventEmit("ping", "1");

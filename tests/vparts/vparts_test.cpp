@@ -270,8 +270,10 @@ TEST_F(Vparts, ListingCountsPastMaxAndReadsThePendingLists) {
   ASSERT_EQ(list(&kCar, out, 8), 2);
   EXPECT_EQ(out[0], 0x1101u);
   EXPECT_EQ(out[1], 0x1102u);
-  // With max 0 every candidate counts, repeats too.
-  EXPECT_EQ(list(&kCar, nullptr, 0), 3);
+  // Counting first gives the same total as fetching: a part both installed
+  // and being added counts once, also past max.
+  EXPECT_EQ(list(&kCar, nullptr, 0), 2);
+  EXPECT_EQ(list(&kCar, out, 1), 2);
   // A count past 4096 is not read.
   rem.count = 5000;
   add.count = 5000;

@@ -1,7 +1,9 @@
 // Data files: line reader and file writer.
 #include "core/files.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cwchar>
 #include <map>
 
 #include "core/clock.h"
@@ -72,16 +74,38 @@ bool fileExists(const std::wstring& path) {
 }
 
 bool writeFileAtomic(const std::wstring& path, const std::string& text) {
-  std::wstring tmp = path + L".tmp";
-  FILE* f = _wfopen(tmp.c_str(), L"wb");
-  if (!f) return false;
-  size_t written = text.empty() ? 0 : fwrite(text.data(), 1, text.size(), f);
-  bool closed = fclose(f) == 0;
-  if (written != text.size() || !closed) {
-    DeleteFileW(tmp.c_str());
-    return false;
+  // Each write has a temporary file of its own, made exclusively, so that two
+  // writers of the path (an old and a new copy of the menu across a reload
+  // have a write lock each) never write into one.
+  static uint32_t counter = 0;
+  std::wstring tmp;
+  HANDLE h = INVALID_HANDLE_VALUE;
+  for (int tries = 0; tries < 16 && h == INVALID_HANDLE_VALUE; ++tries) {
+    wchar_t tag[40];
+    swprintf(tag, 40, L".%lX-%lX.tmp", (unsigned long)GetCurrentThreadId(), (unsigned long)++counter);
+    tmp = path + tag;
+    h = CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return false;
   }
-  return MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  if (h == INVALID_HANDLE_VALUE) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    const DWORD part = (DWORD)std::min<size_t>(text.size() - done, 1u << 24);
+    DWORD wrote = 0;
+    if (!WriteFile(h, text.data() + done, part, &wrote, nullptr) || wrote != part) break;
+    done += part;
+  }
+  bool ok = CloseHandle(h) != 0 && done == text.size();
+  // Another writer's move onto the same target can refuse this one for a
+  // moment: a few more tries before it counts as failed.
+  for (int tries = 0; ok; ++tries) {
+    if (MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    const DWORD error = GetLastError();
+    ok = tries < 8 && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION);
+    if (ok) Sleep(2);
+  }
+  DeleteFileW(tmp.c_str());
+  return false;
 }
 
 bool writeFileNow(const std::wstring& path, const std::string& text) {
@@ -91,7 +115,7 @@ bool writeFileNow(const std::wstring& path, const std::string& text) {
     if (writesHeld(path)) return true;
   }
   // The write lock also makes this wait for a writer-thread write in
-  // progress, so two writes never share one ".tmp" file.
+  // progress, so this newer text lands last.
   AcquireSRWLockExclusive(&g_writeLock);
   bool ok = writeFileAtomic(path, text);
   ReleaseSRWLockExclusive(&g_writeLock);
@@ -128,6 +152,22 @@ DWORD WINAPI writerThread(LPVOID module) {
   ReleaseSRWLockExclusive(&g_queueLock);
   FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
   return 0;
+}
+
+void flushWrites() {
+  AcquireSRWLockExclusive(&g_queueLock);
+  while (!g_pending.empty()) {
+    auto first = g_pending.begin();
+    std::wstring path = first->first;
+    std::string text = first->second.text;
+    uint64_t generation = first->second.generation;
+    ReleaseSRWLockExclusive(&g_queueLock);
+    flushWrite(path, text, generation);
+    AcquireSRWLockExclusive(&g_queueLock);
+  }
+  ReleaseSRWLockExclusive(&g_queueLock);
+  AcquireSRWLockExclusive(&g_writeLock);  // a write in progress ends first
+  ReleaseSRWLockExclusive(&g_writeLock);
 }
 
 void writeFileAsync(const std::wstring& path, const std::string& text) {

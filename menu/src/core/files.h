@@ -1,6 +1,7 @@
 // Reading the data folder's files and the file writer: every file is written
-// whole to its name plus ".tmp" and moved over the old one, at once or queued
-// for the writer thread, which keeps only the newest text of each path.
+// whole to a temporary file of its own beside it (its name plus
+// ".<thread>-<n>.tmp") and moved over the old one, at once or queued for the
+// writer thread, which keeps only the newest text of each path.
 // Windows only.
 #pragma once
 
@@ -18,6 +19,9 @@ bool fileExists(const std::wstring& path);
 // True when the file now holds text, or when writes to the path are held.
 bool writeFileNow(const std::wstring& path, const std::string& text);
 void writeFileAsync(const std::wstring& path, const std::string& text);
+// Writes every queued text now on the caller's thread and returns after the
+// writer thread's write in progress (the unload, before a new copy reads).
+void flushWrites();
 // Skips the menu's writes to these paths for the given seconds; returns after
 // any write in progress has finished.
 void holdWrites(const std::vector<std::wstring>& paths, double seconds);

@@ -1,8 +1,9 @@
 // The id of the current game run.
 #include <windows.h>
 
+#include <cstdio>
+
 #include "core/folders.h"
-#include "core/format.h"
 
 namespace util {
 
@@ -12,9 +13,13 @@ std::string g_session;
 
 BOOL CALLBACK makeSessionId(PINIT_ONCE, PVOID, PVOID*) {
   FILETIME created, exited, kernel, user;
-  if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
-    g_session = format("%08lX%08lX-%lu", (unsigned long)created.dwHighDateTime,
-                       (unsigned long)created.dwLowDateTime, (unsigned long)GetCurrentProcessId());
+  // Not util::format: the id must not go through translation.
+  if (GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) {
+    char id[40];
+    snprintf(id, sizeof id, "%08lX%08lX-%lu", (unsigned long)created.dwHighDateTime,
+             (unsigned long)created.dwLowDateTime, (unsigned long)GetCurrentProcessId());
+    g_session = id;
+  }
   return TRUE;
 }
 }  // namespace

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "core/app.h"
+#include "core/files.h"
 #include "core/hookapi.h"
 #include "core/instance.h"
 #include "core/jobs.h"
@@ -14,10 +15,16 @@ namespace {
 // values, vehicle pictures, keyboard handler), before these last two.
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
+// At a reload the queued texts reach the disk before the new copy reads them.
+// Not at process end: the writer thread may have been stopped mid-write.
+void flushWrites(bool processEnding) {
+  if (!processEnding) util::flushWrites();
+}
 
 const UndoStep kUndoChain[] = {
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},
+    {"util::flushWrites", flushWrites},
 };
 
 const UndoStep* g_rows = kUndoChain;
