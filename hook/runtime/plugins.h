@@ -23,6 +23,8 @@ bool takeReload();
 void setupCopies();
 const std::wstring& copyFolder();
 std::wstring shownPath(HMODULE module);
+// GetModuleFileNameW past the detour: a module's true path, allocating nothing.
+DWORD realModuleFileName(HMODULE module, wchar_t* buffer, DWORD size);
 
 // ---- faults and timing (faults.cpp) ----
 void fault(HMODULE module, const char* what);
