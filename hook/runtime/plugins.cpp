@@ -282,7 +282,15 @@ void reload() {
     scripts::setCurrent(prev);
   }
   scripts::removeDone();
-  for (PluginRecord* r : recs) FreeLibrary(r->module);
+  for (PluginRecord* r : recs) {
+    // Its detours are off, but a thread that entered one may still be in it.
+    if (hooks::everHooked(r->module)) {
+      core::log("plugin module %p stays loaded: it hooked code that other threads may still be running in",
+                (void*)r->module);
+      continue;
+    }
+    FreeLibrary(r->module);
+  }
   {
     std::lock_guard<std::mutex> lock(listMutex);
     records.clear();
