@@ -41,7 +41,8 @@ struct Out {
 void fileName(HMODULE m, char* out, size_t size) {
   out[0] = 0;
   wchar_t path[261];
-  DWORD n = GetModuleFileNameW(m, path, 261);
+  // Past the module-path detour, which would allocate.
+  DWORD n = plugins::realModuleFileName(m, path, 261);
   if (!n || n > 260) return;
   path[n] = 0;
   const wchar_t* name = wcsrchr(path, L'\\');

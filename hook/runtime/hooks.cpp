@@ -16,17 +16,47 @@ struct PluginHook {
   HMODULE module;
   void* target;
 };
+// One per target ever hooked, kept for the life of the process: the MinHook
+// hook goes to a pad of ours that jumps to the current detour, so the
+// trampoline stays valid for a thread still inside an old detour, and the
+// target can be hooked again (the pad retargeted) after its hook was removed.
+struct Kept {
+  void* target;
+  uint8_t* pad;
+  void* trampoline;
+};
 
 std::mutex listMutex;
 std::vector<PluginHook> list;
+std::vector<Kept> kept;
+std::vector<HMODULE> hookedModules;
 int32_t nextId = 1;
 constexpr unsigned kMaxExpected = 64;
+constexpr size_t kPadSize = 16, kPadBlock = 0x10000;
+uint8_t* padBlock = nullptr;
+size_t padFill = kPadBlock;
 
-// Under listMutex.
+// Under listMutex. jmp [rip+2]; two int3; the detour's address.
+uint8_t* newPad() {
+  if (padFill + kPadSize > kPadBlock) {
+    uint8_t* b = (uint8_t*)VirtualAlloc(nullptr, kPadBlock, MEM_RESERVE | MEM_COMMIT, PAGE_EXECUTE_READWRITE);
+    if (!b) return nullptr;
+    padBlock = b;
+    padFill = 0;
+  }
+  uint8_t* pad = padBlock + padFill;
+  static const uint8_t code[8] = {0xFF, 0x25, 0x02, 0x00, 0x00, 0x00, 0xCC, 0xCC};
+  memcpy(pad, code, sizeof code);
+  return pad;
+}
+void aimPad(uint8_t* pad, void* detour) {
+  __atomic_store_n((void**)(pad + 8), detour, __ATOMIC_RELEASE);
+  FlushInstructionCache(GetCurrentProcess(), pad, kPadSize);
+}
+
+// Under listMutex. Only disables: the MinHook hook and its trampoline stay.
 int removeLocked(const PluginHook& h) {
-  MH_STATUS st = MH_DisableHook(h.target);
-  if (st == MH_OK) st = MH_RemoveHook(h.target);
-  if (st == MH_OK) return 1;
+  if (MH_DisableHook(h.target) == MH_OK) return 1;
   core::log("hooks: the hook on %p could not be removed", h.target);
   return 0;
 }
@@ -34,14 +64,21 @@ int removeLocked(const PluginHook& h) {
 
 void removeModule(HMODULE module) {
   std::lock_guard<std::mutex> lock(listMutex);
-  std::vector<PluginHook> kept;
+  std::vector<PluginHook> others;
   for (const PluginHook& h : list) {
     if (h.module == module)
       removeLocked(h);
     else
-      kept.push_back(h);
+      others.push_back(h);
   }
-  list.swap(kept);
+  list.swap(others);
+}
+
+bool everHooked(HMODULE module) {
+  std::lock_guard<std::mutex> lock(listMutex);
+  for (HMODULE m : hookedModules)
+    if (m == module) return true;
+  return false;
 }
 
 size_t count() {
@@ -65,11 +102,31 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
   std::lock_guard<std::mutex> lock(listMutex);
   for (const PluginHook& h : list)
     if (h.target == target) return 0;
-  if (MH_CreateHook(target, detour, trampoline) != MH_OK) return 0;
-  if (MH_EnableHook(target) != MH_OK) {
-    MH_RemoveHook(target);
-    return 0;
+  Kept* k = nullptr;
+  for (Kept& x : kept)
+    if (x.target == target) k = &x;
+  if (k) {
+    aimPad(k->pad, detour);
+    *trampoline = k->trampoline;
+    if (MH_EnableHook(target) != MH_OK) return 0;
+  } else {
+    uint8_t* pad = newPad();
+    if (!pad) return 0;
+    aimPad(pad, detour);
+    void* tramp = nullptr;
+    if (MH_CreateHook(target, pad, &tramp) != MH_OK) return 0;
+    *trampoline = tramp;
+    if (MH_EnableHook(target) != MH_OK) {
+      // Never enabled: no thread can be inside it.
+      MH_RemoveHook(target);
+      return 0;
+    }
+    padFill += kPadSize;
+    kept.push_back({target, pad, tramp});
   }
+  bool known = false;
+  for (HMODULE m : hookedModules) known = known || m == module;
+  if (!known) hookedModules.push_back(module);
   const int32_t id = nextId++;
   list.push_back({id, module, target});
   return id;

@@ -56,10 +56,14 @@ DWORD WINAPI detourA(HMODULE module, LPSTR buffer, DWORD size) {
 
 const std::wstring& copyFolder() { return copies; }
 
+DWORD realModuleFileName(HMODULE module, wchar_t* buffer, DWORD size) {
+  return realW ? realW(module, buffer, size) : GetModuleFileNameW(module, buffer, size);
+}
+
 std::wstring shownPath(HMODULE module) {
   if (!module || copies.empty()) return {};
   wchar_t path[1024];
-  DWORD n = realW ? realW(module, path, 1024) : GetModuleFileNameW(module, path, 1024);
+  DWORD n = realModuleFileName(module, path, 1024);
   if (n < 1 || n > 1023) return {};
   if (_wcsnicmp(path, copies.c_str(), copies.size()) != 0) return {};
   if (path[copies.size()] != L'\\') return {};

@@ -39,6 +39,24 @@ std::mutex handlersMutex;
 std::vector<UnloadHandler> unloadHandlers;
 std::atomic<uint8_t> reloadFlag{0};
 std::atomic<uint8_t> firstPassDone{0};
+std::atomic<uint8_t> firstPassRunning{0};
+std::atomic<uint8_t> delivering{0};
+
+// The first loading pass, from its start to its end (on any return).
+struct FirstPass {
+  bool mine = false;
+  FirstPass() {
+    if (firstPassDone.load()) return;
+    mine = true;
+    firstPassRunning.store(1);
+    while (delivering.load()) Sleep(1);
+  }
+  ~FirstPass() {
+    if (!mine) return;
+    firstPassDone.store(1);
+    firstPassRunning.store(0);
+  }
+};
 unsigned passNumber = 0;
 
 void callVoid(void* fn) { ((void (*)())fn)(); }
@@ -104,6 +122,7 @@ int missingImports(const std::wstring& path, HMODULE self, char* out, size_t out
 }
 
 size_t loadAll() {
+  FirstPass pass;
   const std::wstring& dir = core::hookDir();
   WIN32_FIND_DATAW fd;
   HANDLE find = FindFirstFileW((dir + L"\\*.asi").c_str(), &fd);
@@ -113,7 +132,6 @@ size_t loadAll() {
       std::lock_guard<std::mutex> lock(listMutex);
       rows.clear();
     }
-    firstPassDone = 1;
     return 0;
   }
   std::wstring passFolder;
@@ -181,7 +199,6 @@ size_t loadAll() {
     rows.swap(passRows);
     count = records.size();
   }
-  firstPassDone = 1;
   return count;
 }
 
@@ -266,7 +283,15 @@ void reload() {
     scripts::setCurrent(prev);
   }
   scripts::removeDone();
-  for (PluginRecord* r : recs) FreeLibrary(r->module);
+  for (PluginRecord* r : recs) {
+    // Its detours are off, but a thread that entered one may still be in it.
+    if (hooks::everHooked(r->module)) {
+      core::log("plugin module %p stays loaded: it hooked code that other threads may still be running in",
+                (void*)r->module);
+      continue;
+    }
+    FreeLibrary(r->module);
+  }
   {
     std::lock_guard<std::mutex> lock(listMutex);
     records.clear();
@@ -283,6 +308,14 @@ void reload() {
 
 int requestReload() { return reloadFlag.exchange(1); }
 bool takeReload() { return firstPassDone && reloadFlag.exchange(0) != 0; }
+
+bool beginDelivery() {
+  delivering.store(1);
+  if (!firstPassRunning.load()) return true;
+  delivering.store(0);
+  return false;
+}
+void endDelivery() { delivering.store(0); }
 }  // namespace plugins
 
 TORVALEN_API int pluginsReload(void) { return plugins::requestReload(); }

@@ -17,12 +17,20 @@ int missingImports(const std::wstring& path, HMODULE self, char* out, size_t out
 int requestReload();
 // Takes the reload flag; never before the init thread's first loading pass is over.
 bool takeReload();
+// The tick's delivery of scripts, keys and events: false (deliver nothing this
+// frame) while the first loading pass runs on the init thread, whose plugins'
+// entry points must not overlap their scripts; the pass waits for a delivery
+// under way to end. endDelivery after every true.
+bool beginDelivery();
+void endDelivery();
 
 // ---- copies and module paths (modpath.cpp) ----
 // Start-up step: copy folder and the GetModuleFileName detours.
 void setupCopies();
 const std::wstring& copyFolder();
 std::wstring shownPath(HMODULE module);
+// GetModuleFileNameW past the detour: a module's true path, allocating nothing.
+DWORD realModuleFileName(HMODULE module, wchar_t* buffer, DWORD size);
 
 // ---- faults and timing (faults.cpp) ----
 void fault(HMODULE module, const char* what);

@@ -167,6 +167,8 @@ bool load(HMODULE module, const char* name) {
   }
   core::log("ScriptHook VI plugin %s: shvi_plugin_load returned %d", name, c.status);
   runUnload(module);
+  // It stays loaded as a plain plugin: only the scripts this host made for it end.
+  stopScripts(module);
   dropModule(module);
   return false;
 }

@@ -23,6 +23,8 @@ static_assert(sizeof(Host) == 336);
 bool load(HMODULE module, const char* name);
 void unload(HMODULE module);
 void dropModule(HMODULE module);
+// Ends the tick and thread scripts the host registered for the module.
+void stopScripts(HMODULE module);
 const Host* host();
 
 // Name keys: the top 16 bits 0x5649, the low 32 the joaat hash of the name.

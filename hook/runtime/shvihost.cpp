@@ -101,9 +101,11 @@ void threadThunk() {
     std::lock_guard<std::mutex> g(lock);
     mine = threads[I];
   }
-  if (mine.fn && mine.module == runningModule()) mine.fn(mine.user);
+  // A thunk left over from another module leaves that module's entry alone.
+  if (!mine.fn || mine.module != runningModule()) return;
+  mine.fn(mine.user);
   std::lock_guard<std::mutex> g(lock);
-  if (threads[I].serial == mine.serial) threads[I] = Thread{};
+  if (threads[I].serial == mine.serial && threads[I].module == mine.module) threads[I] = Thread{};
 }
 
 constexpr auto tickThunks = thunks::table<kTickSlots>([](auto i) { return &tickThunk<decltype(i)::value>; });
@@ -122,6 +124,20 @@ HMODULE moduleOf(const void* address) {
                                       (LPCWSTR)address, &m))
     return nullptr;
   return m;
+}
+
+void stopScripts(HMODULE module) {
+  std::vector<void (*)()> thunks;
+  {
+    std::lock_guard<std::mutex> g(lock);
+    for (int i = 0; i < kTickSlots; ++i)
+      if (tickModules[i] == module) thunks.push_back(tickThunks[i]);
+    for (int i = 0; i < kThreads; ++i)
+      if (threads[i].fn && threads[i].module == module) thunks.push_back(threadThunks[i]);
+  }
+  // The entries are the module's, so every script of these thunks is either
+  // its own or a leftover that would end by itself.
+  for (auto fn : thunks) scripts::unregisterFunction(fn);
 }
 
 void dropModule(HMODULE module) {

@@ -76,13 +76,18 @@ void tick() {
   double t0 = 0, t1 = 0, t2 = 0;
   if (perf) t0 = nowMs();
   overlay::beginFrame();
-  keys::poll();
+  // Nothing reaches plugins while the init thread's first pass loads them.
+  const bool deliver = plugins::beginDelivery();
+  if (deliver) keys::poll();
   pipe::runRequests();
   plugins::drainWatcherFaults();
-  events::dispatch();
+  if (deliver) events::dispatch();
   if (perf) t1 = nowMs();
-  scripts::runPass();
-  if (plugins::takeReload()) plugins::reload();
+  if (deliver) {
+    scripts::runPass();
+    if (plugins::takeReload()) plugins::reload();
+    plugins::endDelivery();
+  }
   if (perf) t2 = nowMs();
   nativehooks::tick();
   flow::tick();
@@ -121,6 +126,7 @@ void tickGuarded() {
   const uint32_t code = callGuarded(tickThunk, nullptr);
   if (code) {
     log("tick faulted (0x%08X)", code);
+    plugins::endDelivery();
     scripts::setCurrent(nullptr);
     gameTid = 0;
   }

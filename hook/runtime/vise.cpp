@@ -341,20 +341,32 @@ bool load(HMODULE module, const char* name) {
 
 void unload(HMODULE module) {
   if (!module) return;
+  // The shutdown runs with the lock released: a plugin that joins a worker of
+  // its own there may have that worker call host functions.
+  auto shutdown = (ShutdownFn)(void*)GetProcAddress(module, "vise_plugin_shutdown");
+  std::vector<int> mine;
+  {
+    Guard g(lock);
+    for (int i = 0; i < kSlots; ++i)
+      if (slots[i].module == module) mine.push_back(i);
+  }
+  for (int i : mine) {
+    // The slot keeps its module (so no load takes it) until it is reset below.
+    if (!shutdown) break;
+    std::string name;
+    {
+      Guard g(lock);
+      name = slots[i].name;
+    }
+    ShutdownCall call{shutdown, &slots[i].host};
+    if (core::callGuarded(callShutdown, &call)) core::log("VISE plugin %s: vise_plugin_shutdown faulted", name.c_str());
+  }
   std::vector<int> hookIds, subscriptions;
   std::vector<void (*)()> stopped;
   {
     Guard g(lock);
-    auto shutdown = (ShutdownFn)(void*)GetProcAddress(module, "vise_plugin_shutdown");
-    for (Slot& s : slots) {
-      if (s.module != module) continue;
-      if (shutdown) {
-        ShutdownCall call{shutdown, &s.host};
-        if (core::callGuarded(callShutdown, &call))
-          core::log("VISE plugin %s: vise_plugin_shutdown faulted", s.name.c_str());
-      }
-      s = Slot{};
-    }
+    for (int i : mine)
+      if (slots[i].module == module) slots[i] = Slot{};
     for (int i = 0; i < kThreads; ++i)
       if (threads[i].fn && threads[i].module == module) {
         threads[i] = Thread{};

@@ -3,7 +3,12 @@
 // and its one report per process.
 #include <gtest/gtest.h>
 
+#include <MinHook.h>
+
+#include <atomic>
+#include <cstdlib>
 #include <mutex>
+#include <new>
 #include <string>
 #include <thread>
 
@@ -14,6 +19,19 @@
 #include "plugins.h"
 #include "scripts.h"
 #include "torvalen.h"
+
+// Allocations made on a thread while it counts them (the filter must make none).
+namespace {
+thread_local bool countingNews = false;
+std::atomic<int> countedNews{0};
+}  // namespace
+void* operator new(size_t n) {
+  if (countingNews) ++countedNews;
+  if (void* p = malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { free(p); }
+void operator delete(void* p, size_t) noexcept { free(p); }
 
 namespace {
 std::string report(DWORD code, void* at, std::initializer_list<ULONG_PTR> params, crash::InfoFn info = nullptr) {
@@ -202,4 +220,36 @@ TEST(CrashFilter, WritesOnceChainsAndComesBackInFront) {
   SetUnhandledExceptionFilter(nullptr);
   EXPECT_FALSE(crash::reinstall());
   EXPECT_EQ(crash::filter(&ep), 0);
+}
+
+TEST(CrashText, AModuleLoadedFromAPluginCopyIsNamedWithoutAllocating) {
+  // The module-path detours in place, and a module under the copy folder:
+  // the detour would build its shown path on the heap.
+  harness::setUp();
+  const MH_STATUS st = MH_Initialize();
+  ASSERT_TRUE(st == MH_OK || st == MH_ERROR_ALREADY_INITIALIZED);
+  plugins::setupCopies();
+  ASSERT_FALSE(plugins::copyFolder().empty());
+  const std::wstring pass = plugins::copyFolder() + L"\\crashtest-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(plugins::copyFolder().c_str(), nullptr);
+  CreateDirectoryW(pass.c_str(), nullptr);
+  std::wstring from;
+  for (const char* c = CRASH_PROBE_DLL; *c; ++c) from += *c == '/' ? L'\\' : (wchar_t)*c;
+  if (from[0] == L'\\') from = L"Z:" + from;
+  const std::wstring copy = pass + L"\\crash_probe.dll";
+  ASSERT_TRUE(CopyFileW(from.c_str(), copy.c_str(), FALSE));
+  HMODULE m = LoadLibraryW(copy.c_str());
+  ASSERT_NE(m, nullptr);
+  ASSERT_FALSE(plugins::shownPath(m).empty()) << "the detour shows it another path";
+
+  char name[1024];
+  countedNews = 0;
+  countingNews = true;
+  crash::nameAddress((const char*)m + 0x1000, name, sizeof name);
+  countingNews = false;
+  EXPECT_EQ(countedNews.load(), 0);
+  EXPECT_STREQ(name, "crash_probe.dll+0x1000");
+  FreeLibrary(m);
+  DeleteFileW(copy.c_str());
+  RemoveDirectoryW(pass.c_str());
 }

@@ -5,6 +5,7 @@
 
 #include <MinHook.h>
 #include <cstring>
+#include <thread>
 
 #include "core.h"
 #include "hooks.h"
@@ -186,4 +187,63 @@ TEST(HookInfo, FeatureAndBuildAnswers) {
   char buf[7];
   EXPECT_EQ(getHookBuild(buf, sizeof buf), 18);
   EXPECT_STREQ(buf, "0.13.0");
+}
+
+namespace {
+// noipa: callers must not rely on what these clobber, as a detour runs instead.
+__attribute__((noipa)) int victimA(volatile int* p) {
+  int s = 0;
+  for (int i = 0; i < *p; ++i) s += i * p[1];
+  return s + 7;
+}
+__attribute__((noipa)) int victimB(volatile int* p) {
+  int s = 1;
+  for (int i = 0; i < *p; ++i) s *= p[1] + i;
+  return s - 3;
+}
+int (*victimAOrig)(volatile int*) = nullptr;
+int (*victimBOrig)(volatile int*) = nullptr;
+HANDLE inside = nullptr, goOn = nullptr;
+// Holds its thread inside until goOn, then calls the game's own code.
+int slowDetour(volatile int* p) {
+  SetEvent(inside);
+  WaitForSingleObject(goOn, 10000);
+  return victimAOrig(p);
+}
+int otherDetour(volatile int* p) { return victimBOrig(p) + 1000; }
+int againDetour(volatile int* p) { return victimAOrig(p) + 2000; }
+}  // namespace
+
+TEST_F(Hooks, AThreadInsideADetourSurvivesItsModulesRemoval) {
+  // The module's hooks go (switch-off or reload) while another thread is in
+  // its detour; the next hook made must not take that thread's trampoline.
+  volatile int args[2] = {4, 3};
+  const int wantA = victimA(args), wantB = victimB(args);
+  inside = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  goOn = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_GT(hookInstall(kModA, (void*)&victimA, (void*)&slowDetour, (void**)&victimAOrig, nullptr, 0), 0);
+  int got = 0;
+  std::thread t([&] { got = victimA(args); });
+  ASSERT_EQ(WaitForSingleObject(inside, 10000), WAIT_OBJECT_0);
+  hooks::removeModule(kModA);
+  EXPECT_TRUE(hooks::everHooked(kModA)) << "its module is not to be freed";
+  EXPECT_FALSE(hooks::everHooked((HMODULE)0x30000000));
+  const int b = hookInstall(kModB, (void*)&victimB, (void*)&otherDetour, (void**)&victimBOrig, nullptr, 0);
+  ASSERT_GT(b, 0);
+  EXPECT_EQ(victimB(args), wantB + 1000);
+  SetEvent(goOn);
+  t.join();
+  EXPECT_EQ(got, wantA) << "the old detour's trampoline still runs the game's code";
+  EXPECT_EQ(victimA(args), wantA) << "not hooked any more";
+
+  // The same target hooked again (a reloaded plugin): its new detour runs.
+  const int again = hookInstall(kModB, (void*)&victimA, (void*)&againDetour, (void**)&victimAOrig, nullptr, 0);
+  ASSERT_GT(again, b);
+  EXPECT_EQ(victimA(args), wantA + 2000);
+  EXPECT_EQ(hookRemove(again), 1);
+  EXPECT_EQ(victimA(args), wantA);
+  EXPECT_EQ(hookRemove(b), 1);
+  EXPECT_EQ(victimB(args), wantB);
+  CloseHandle(inside);
+  CloseHandle(goOn);
 }

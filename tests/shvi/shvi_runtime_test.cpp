@@ -183,6 +183,52 @@ TEST_F(Shvi, ScriptThreadsRunOnceAndSixtyFourFit) {
   harness::runFrame();
 }
 
+namespace {
+// This program as a ScriptHook VI plugin: its load adds a tick and starts a
+// script thread, then returns loadResult.
+int32_t loadResult = 0;
+int loadTicks = 0, loadThreadRuns = 0;
+void loadTick(void*) { ++loadTicks; }
+void loadThread(void*) { ++loadThreadRuns; }
+}  // namespace
+
+extern "C" __declspec(dllexport) int32_t shvi_plugin_load(const shvi::Host*) {
+  shvi::addTick(self(), loadTick, nullptr);
+  shvi::startScript(self(), loadThread, nullptr);
+  return loadResult;
+}
+
+TEST_F(Shvi, AFailedLoadLeavesNoScriptsBehind) {
+  loadTicks = loadThreadRuns = 0;
+  loadResult = 3;
+  EXPECT_FALSE(shvi::load(self(), "probe.asi"));
+  loadResult = 0;
+  ASSERT_TRUE(shvi::load(self(), "probe.asi"));
+  for (int i = 0; i < 3; ++i) harness::runFrame();
+  EXPECT_EQ(loadTicks, 3) << "one tick thunk a frame, not the failed load's as well";
+  EXPECT_EQ(loadThreadRuns, 1);
+  shvi::unload(self());
+  scriptUnregister(self());
+  harness::runFrame();
+}
+
+TEST_F(Shvi, AStaleThreadThunkLeavesAnotherModulesEntryAlone) {
+  // A module's thread entry dropped while its thunk is still registered; the
+  // next module's script takes the same entry.
+  int value = 0;
+  threadRuns = 0;
+  ASSERT_EQ(shvi::startScript(self(), threadOnce, &value), 0);
+  shvi::dropModule(self());
+  const HMODULE other = GetModuleHandleA("kernel32");
+  ASSERT_EQ(shvi::startScript(other, threadOnce, &value), 0);
+  for (int i = 0; i < 3; ++i) harness::runFrame();
+  EXPECT_EQ(threadRuns, 1) << "the other module's thread ran";
+  scriptUnregister(self());
+  scriptUnregister(other);
+  shvi::dropModule(other);
+  harness::runFrame();
+}
+
 TEST_F(Shvi, KeyHandlersGetDownAndUp) {
   keys.clear();
   EXPECT_EQ(shvi::addKeyHandler(nullptr, nullptr), -1);

@@ -24,6 +24,9 @@ vise::StrView sv(const char* s) { return {s, s ? strlen(s) : 0}; }
 int32_t initStatus = 0;
 int initCalls = 0, shutdownCalls = 0;
 bool initFaults = false;
+// The shutdown joins a worker that logs through the host (bounded wait).
+bool shutdownJoinsWorker = false;
+DWORD workerWait = WAIT_FAILED;
 uint64_t tickHandle = 0;
 std::vector<double> dts;
 void onTick(void*, double dt) { dts.push_back(dt); }
@@ -43,7 +46,20 @@ extern "C" __declspec(dllexport) int32_t vise_plugin_init(const vise::Host* host
 
 extern "C" __declspec(dllexport) void vise_plugin_shutdown(const vise::Host* host) {
   ++shutdownCalls;
-  // Host functions work under the lock the shutdown is called with.
+  if (shutdownJoinsWorker) {
+    HANDLE worker = CreateThread(
+        nullptr, 0,
+        [](void* p) -> DWORD {
+          auto* host = (const vise::Host*)p;
+          using Log = int32_t (*)(void*, int32_t, vise::StrView);
+          ((Log)host->entries[0])(host->context, 2, sv("worker before shutdown"));
+          return 0;
+        },
+        (void*)host, 0, nullptr);
+    workerWait = WaitForSingleObject(worker, 5000);
+    CloseHandle(worker);
+  }
+  // Host functions work while the shutdown runs.
   uint64_t h = 0;
   using AddHud = int32_t (*)(void*, vise::HudFn, void*, uint64_t*);
   EXPECT_EQ(((AddHud)host->entries[17])(host->context, [](void*, const vise::DrawContext*) {}, nullptr, &h), 0);
@@ -67,6 +83,8 @@ struct Vise : ::testing::Test {
     harness::runFrame();
     initStatus = 0;
     initFaults = false;
+    shutdownJoinsWorker = false;
+    workerWait = WAIT_FAILED;
     initCalls = shutdownCalls = 0;
     dts.clear();
     std::lock_guard<std::mutex> lock(plugins::listMutex);
@@ -158,6 +176,28 @@ TEST_F(Vise, AFailedOrFaultingInitIsUnloadedAndRunsNothing) {
     harness::runFrame();
     harness::runFrame();
     EXPECT_TRUE(dts.empty());
+  }
+}
+
+TEST_F(Vise, AShutdownThatJoinsAWorkerCallingTheHostEnds) {
+  // At unload and after a failed init: the worker's log call must not wait on
+  // a lock the unloading thread holds.
+  for (int32_t status : {0, 2}) {
+    initStatus = status;
+    shutdownJoinsWorker = true;
+    workerWait = WAIT_FAILED;
+    shutdownCalls = 0;
+    const uint64_t mark = harness::mark();
+    if (status == 0) {
+      ASSERT_TRUE(vise::load(self(), "probe.asi"));
+      vise::unload(self());
+    } else {
+      EXPECT_FALSE(vise::load(self(), "probe.asi"));
+    }
+    EXPECT_EQ(shutdownCalls, 1) << status;
+    EXPECT_EQ(workerWait, WAIT_OBJECT_0) << "the worker was stuck, init status " << status;
+    EXPECT_EQ(harness::countLines(mark, "[probe.asi] worker before shutdown"), 1) << status;
+    EXPECT_EQ(vise::hostOf(self()), nullptr);
   }
 }
 
