@@ -66,6 +66,14 @@ void submitFrame() {
   if (wake && wakeFn) wakeFn();
 }
 
+void showAgain() {
+  {
+    std::lock_guard<std::mutex> lock(shownMutex);
+    newList = true;
+  }
+  if (wakeFn) wakeFn();
+}
+
 bool takeShown(DrawList& out) {
   std::lock_guard<std::mutex> lock(shownMutex);
   if (!newList) return false;

@@ -43,6 +43,9 @@ void pushBox(uint32_t kind, float x, float y, float w, float h, uint32_t rgba, i
 void beginFrame();
 // Hands the frame list to the painter unless it equals the shown list.
 void submitFrame();
+// New pixels in a picture the shown list may hold: the painter takes the
+// shown list again, even when no frame changes it, and is woken. Any thread.
+void showAgain();
 // Painter side: when a new list was handed over, copies it into out and
 // returns true (the new-list flag is cleared).
 bool takeShown(DrawList& out);

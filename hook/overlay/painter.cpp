@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <map>
 #include <vector>
 
 #include "core.h"
@@ -63,6 +64,8 @@ struct Painter {
   // lists
   DrawList working, lastPainted;
   std::vector<RectF> lastBounds, workBounds;
+  // Per texture of the last painted list: the pixel generation painted.
+  std::map<int, uint32_t> paintedGens, workGens;
   // window
   HWND window = nullptr, madeFor = nullptr;
   bool shown = false, repaintAgain = false, retryWhole = false;
@@ -107,6 +110,12 @@ struct Painter {
     shownFlag = false;
   }
   bool makeWindow(HWND target);
+  RectF newPixels();
+  void painted() {
+    lastPainted = working;
+    lastBounds = workBounds;
+    paintedGens.swap(workGens);
+  }
   void scalerCheck(HWND target);
   bool picture(int w, int h);
 };
@@ -217,6 +226,24 @@ void Painter::scalerCheck(HWND target) {
     if (affinity == WDA_EXCLUDEFROMCAPTURE) SetWindowDisplayAffinity(window, WDA_NONE);
     excludedByUs = false;
   }
+}
+
+// The pictures of the working list whose pixels changed since they were
+// painted (its commands may all be the same); fills workGens.
+RectF Painter::newPixels() {
+  workGens.clear();
+  RectF region;
+  for (size_t i = 0; i < working.size(); ++i) {
+    const DrawCommand& c = working[i];
+    if (c.kind != Image && c.kind != ImageAdd) continue;
+    auto known = workGens.find(c.param);
+    const uint32_t gen = known != workGens.end() ? known->second : textureGeneration(c.param);
+    workGens[c.param] = gen;
+    auto was = paintedGens.find(c.param);
+    if (was != paintedGens.end() && was->second != gen && i < workBounds.size())
+      region = unite(region, workBounds[i]);
+  }
+  return region;
 }
 
 bool Painter::picture(int w, int h) {
@@ -385,10 +412,10 @@ void Painter::turn() {
     D2DBoundsSource src(rt);
     bool part = false;
     if (!whole) {
-      const RectF changed = changedRegion(lastPainted, lastBounds, working, workBounds, (float)W, (float)H, src);
+      RectF changed = changedRegion(lastPainted, lastBounds, working, workBounds, (float)W, (float)H, src);
+      changed = unite(changed, newPixels());
       if (changed.empty()) {
-        lastPainted = working;
-        lastBounds = workBounds;
+        painted();
         if (statsOn) ++unchanged;
         return;
       }
@@ -403,6 +430,7 @@ void Painter::turn() {
       workBounds.resize(working.size());
       for (size_t i = 0; i < working.size(); ++i)
         workBounds[i] = commandBounds(working[i], (float)W, (float)H, src);
+      newPixels();
     }
     RECT rr{(LONG)region.l, (LONG)region.t, (LONG)region.r, (LONG)region.b};
     rt->BindDC(picDc, &rr);
@@ -464,8 +492,7 @@ void Painter::turn() {
   shownFlag = true;
   ++updates;
   loggedReason = -1;
-  lastPainted = working;
-  lastBounds = workBounds;
+  painted();
   if (statsOn) {
     const double t2 = core::nowMs();
     ++repaints;

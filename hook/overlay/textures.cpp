@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core.h"
+#include "drawlist.h"
 #include "overlay.h"
 #include "previews.h"
 #include "torvalen.h"
@@ -362,6 +363,11 @@ bool softTexture(int id, Pixels& out) {
   return ok;
 }
 
+uint32_t textureGeneration(int id) {
+  std::lock_guard<std::mutex> lock(texMutex);
+  return id >= 0 && (size_t)id < table.size() ? table[id].generation : 0;
+}
+
 void textureHousekeeping() {
   std::lock_guard<std::mutex> lock(texMutex);
   for (size_t id = 0; id < table.size(); ++id) {
@@ -487,12 +493,16 @@ TORVALEN_API int setTexturePixels(int texture, const unsigned int* pixels, int w
   }
   PixelBuffer px = copyPixels(pixels, width, height);
   if (!px) return 0;
-  std::lock_guard<std::mutex> lock(texMutex);
-  Texture& t = table[texture];
-  t.source = std::move(px);
-  t.sourceWidth = width;
-  t.sourceHeight = height;
-  ++t.generation;
+  {
+    std::lock_guard<std::mutex> lock(texMutex);
+    Texture& t = table[texture];
+    t.source = std::move(px);
+    t.sourceWidth = width;
+    t.sourceHeight = height;
+    ++t.generation;
+  }
+  // The frame's commands may be the same as before: the pixels are new all the same.
+  showAgain();
   return 1;
 }
 

@@ -37,6 +37,8 @@ void setPainterImaging(IWICImagingFactory* wic);
 ID2D1Bitmap* textureBitmap(ID2D1RenderTarget* rt, int id);
 // Painter thread: pixels for an additive draw with Direct2D.
 bool texturePixels(int id, Pixels& out);
+// The count of setTexturePixels calls on a texture (0 for none or no texture).
+uint32_t textureGeneration(int id);
 // Painter thread: pixels from the software painter's cache.
 bool softTexture(int id, Pixels& out);
 // Painter thread, every turn: frees released textures, trims.

@@ -13,10 +13,18 @@
 
 namespace natives {
 namespace {
-uint64_t currentId = 0;
-uint64_t argStack[32];
-uint32_t argCount = 0;
-uint64_t results[16];
+// One call being put together or made: its id, arguments and results. A
+// handler may reach plugin code that calls natives itself; that nested call
+// takes the next frame, so the outer one's arguments and results stay its own.
+struct Frame {
+  uint64_t id;
+  uint32_t argCount;
+  uint64_t args[32];
+  uint64_t results[16];
+};
+constexpr uint32_t kDepth = 8;
+Frame frames[kDepth + 1];  // the last one: calls nested too deep, refused
+Frame* cur = frames;
 uint32_t lastFaultCode = 0;
 bool lastBarredFlag = false;
 // Per called id: its handler and its count of faults in a row. An open
@@ -62,10 +70,11 @@ Slot* slotFor(uint64_t id) {
   ++slotsUsed;
   return &slots[i];
 }
-// A loop of plain stores: as a memset, GCC makes it rep stosq, which costs
-// more than the rest of a call.
-__attribute__((optimize("no-tree-loop-distribute-patterns"))) void clearResults() {
-  for (uint64_t& r : results) r = 0;
+// Plain stores: as a memset, GCC makes it rep stosq, which costs more than
+// the rest of a call.
+inline void clearResults(uint64_t* r) {
+  r[0] = r[1] = r[2] = r[3] = r[4] = r[5] = r[6] = r[7] = 0;
+  r[8] = r[9] = r[10] = r[11] = r[12] = r[13] = r[14] = r[15] = 0;
 }
 
 thread_local uint64_t offThread[16];
@@ -92,13 +101,19 @@ uint64_t* invoke(bool counted) {
       core::log("a native was called off the script thread (a nativeWatch watcher?): refused");
     return offThread;
   }
+  Frame* const f = cur;
+  uint64_t* const results = f->results;
   lastFaultCode = 0;
   lastBarredFlag = false;
-  clearResults();
-  const uint64_t id = currentId;
+  clearResults(results);
+  const uint64_t id = f->id;
   scripts::Context* ctx = scripts::current();
   if (!ctx) {
     core::logNativeOnce(id, "called outside a script fiber: refused");
+    return results;
+  }
+  if (f == frames + kDepth) {
+    core::logNativeOnce(id, "called from inside too many nested native calls: refused");
     return results;
   }
   Slot* slot = slotFor(id);
@@ -113,24 +128,29 @@ uint64_t* invoke(bool counted) {
     ring[n % 16] = {id, (void*)ctx->module};
     ringCounter.store(n + 1, std::memory_order_release);
   }
-  uint32_t& count = slot->faults;
-  if (counted && count >= 3) {
+  if (counted && slot->faults >= 3) {
     lastBarredFlag = true;
     return results;
   }
-  NativeCallContext call{argStack, results, argCount, 4};
+  NativeCallContext call{f->args, results, f->argCount, 4};
   Call c{slot->fn, &call};
+  Slot* const table = slots.data();
+  cur = f + 1;
   const uint32_t code = core::callGuarded(callHandler, &c);
+  cur = f;  // also when a nested call was cut short by a fault
+  // A nested call may have grown the table.
+  if (slots.data() != table) slot = slotFor(id);
+  lastFaultCode = code;  // this call's, whatever a nested one left there
+  lastBarredFlag = false;
   if (code) {
     char what[64];
     snprintf(what, sizeof what, "faulted (0x%08X)", code);
     core::logNativeOnce(id, what);
-    lastFaultCode = code;
-    memset(results, 0, sizeof results);
-    if (counted && ++count == 3)
+    memset(results, 0, 16 * sizeof(uint64_t));
+    if (counted && ++slot->faults == 3)
       core::log("native 0x%016llX: faulted %d calls in a row: not called again this session", (unsigned long long)id, 3);
   } else if (counted) {
-    count = 0;
+    slot->faults = 0;
   }
   return results;
 }
@@ -150,13 +170,15 @@ TORVALEN_API uint32_t getNativeCount(void) { return natives::published() ? (uint
 
 TORVALEN_API void nativeInit(uint64_t id) {
   if (!core::onGameThread()) return;
-  natives::currentId = id;
-  natives::argCount = 0;
+  natives::Frame* f = natives::cur;
+  f->id = id;
+  f->argCount = 0;
 }
 
 TORVALEN_API void nativePush64(uint64_t value) {
   if (!core::onGameThread()) return;
-  if (natives::argCount < 32) natives::argStack[natives::argCount++] = value;
+  natives::Frame* f = natives::cur;
+  if (f->argCount < 32) f->args[f->argCount++] = value;
 }
 
 TORVALEN_API uint64_t* nativeCall(void) { return natives::invoke(true); }

@@ -94,13 +94,15 @@ NativeHook* hookFor(uint64_t id) {
   rec->info = natives::info(id);
   rec->target = target;
   uint8_t* stub = block + fill;
-  fill += kStubSize;  // spent even when hooking fails
   writeStub(stub, rec);
   void* trampoline = nullptr;
   if (MH_CreateHook(target, stub, &trampoline) != MH_OK) {
+    // Nothing points at the stub: the next native takes its place.
+    memset(stub, 0, kStubSize);
     delete rec;
     return nullptr;
   }
+  fill += kStubSize;
   rec->trampoline = (NativeHandler)trampoline;
   hookMap.emplace(id, rec);
   made.push_back(rec);

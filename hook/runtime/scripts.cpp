@@ -6,6 +6,7 @@
 
 #include "core.h"
 #include "plugins.h"
+#include "spawn.h"
 #include "torvalen.h"
 
 namespace scripts {
@@ -107,6 +108,8 @@ void removeDone() {
     run.resize(keep);
   }
   for (Record* r : gone) {
+    // A spawn or give may still wait in it: the game must let go of its pin first.
+    spawn::releaseScriptPins(r->ctx.fiber);
     if (r->ctx.fiber) DeleteFiber(r->ctx.fiber);
     delete r;
   }

@@ -94,6 +94,7 @@ void tick() {
   scripts::setCurrent(scripts::hookContext());
   spawn::tickMarkers();
   scripts::setCurrent(nullptr);
+  spawn::tickPins();
   overlay::drawNotifications();
   input::update();
   overlay::submitFrame();

@@ -66,6 +66,30 @@ uint64_t findObject(FindRequest& request);
 bool ready(const char* caller);
 int waitTask(uint64_t task, Entity* out, const char* name);
 constexpr int kTaskFrames = 300;
+// What the game's pin function fills; its first u32 is the pinned object's handle.
+struct PinRecord {
+  uint32_t handle;
+  uint8_t rest[28];
+};
+static_assert(sizeof(PinRecord) == 32);
+// Looks at the task through the record's current handle: true when it is done
+// (copy then holds its first 64 bytes).
+bool taskDone(const PinRecord& pin, uint8_t* copy);
+
+// ---- pins held while scripts wait (pins.cpp); game thread only ----
+// Pins the task into a record of the hook's own, owned by the calling script's
+// fiber; null when the game gave no handle or its pin function faulted.
+PinRecord* holdPin(uint64_t task);
+// Unpins and gives the record back.
+void releasePin(PinRecord* pin);
+// The wait gave up: the record is unpinned once its task is done (tickPins).
+void abandonPin(PinRecord* pin);
+// Before a script's fiber is deleted: unpins what its wait still holds.
+void releaseScriptPins(void* fiber);
+// Each tick: unpins the given-up records whose tasks are done now.
+void tickPins();
+// Records in use (waiting or given up).
+size_t heldPins();
 
 // ---- map markers (markers.cpp) ----
 constexpr uint32_t kDefaultStyle = 0x85C4987Bu;

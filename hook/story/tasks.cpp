@@ -23,12 +23,6 @@ constexpr TaskKind kVehicle{0xB160382E3F59FF92ull, "%s: no vehicle task type in 
 constexpr TaskKind kObject{0x5A67CA801EB43EC7ull, "%s: no object task type in this script program"};
 constexpr TaskKind kGive{0x8DD851918FCDCCA4ull, "%s: no give task type in this script program"};
 
-struct PinRecord {
-  uint32_t handle;
-  uint8_t rest[28];
-};
-static_assert(sizeof(PinRecord) == 32);
-
 uint64_t bits(float f) {
   uint32_t u;
   memcpy(&u, &f, 4);
@@ -61,31 +55,32 @@ uint64_t call(uint64_t id, const uint64_t* words, int count) {
   for (int i = 0; i < count; ++i) nativePush64(words[i]);
   return nativeCall()[0];
 }
+}  // namespace
 
-// Looks at the task through its current handle: true when it is done.
-bool look(const PinRecord& pin, uint8_t* copy) {
+bool taskDone(const PinRecord& pin, uint8_t* copy) {
   const uint64_t object = taskObject(pin.handle);
   return object && readGuarded(object, copy, 64) && copy[kTaskState] == 5;
 }
-}  // namespace
 
 int waitTask(uint64_t task, Entity* out, const char* name) {
   if (out) *out = Entity{0, 0};
-  PinRecord pin{};
-  if (!readable(task, 64) || callEngine(kPin, (uint64_t)(uintptr_t)&pin, task) != 0 || pin.handle == 0) {
+  PinRecord* pin = readable(task, 64) ? holdPin(task) : nullptr;
+  if (!pin) {
     core::log("%s: the create native gave no task it could hold", name);
     return 0;
   }
+  // The record is the hook's: the game rewrites it while this script waits.
   uint8_t copy[64];
   int waits = 0;
-  while (!look(pin, copy)) {
+  while (!taskDone(*pin, copy)) {
     scriptWait(0);
     if (++waits >= kTaskFrames) {
+      abandonPin(pin);
       core::log("%s: not done after %d frames", name, kTaskFrames);
       return 0;
     }
   }
-  callEngine(kUnpin, (uint64_t)(uintptr_t)&pin, 0);
+  releasePin(pin);
   uint64_t error;
   memcpy(&error, copy + kTaskError, 8);
   if (error) {

@@ -34,6 +34,31 @@ void faultIf(NativeCallContext* c) {
 }
 void other(NativeCallContext* c) { c->results[0] = 0x0BE; }
 
+uint64_t* call(uint64_t id, std::initializer_list<uint64_t> args);
+
+// Handlers that reach plugin code calling natives of its own (a detour in
+// the game's code, say).
+constexpr uint64_t kNesting = 0x4E57, kGrowing = 0x6A0F, kDeep = 0xDEE9, kFresh = 0xF4E5000000000000ull;
+constexpr int kFreshIds = 600;  // enough to grow the table of called natives at least once
+uint64_t innerSeen[3];
+void nesting(NativeCallContext* c) {
+  c->results[14] = 0xAAAA;  // written before the nested call
+  uint64_t* inner = call(kEcho, {0x11, 0x22, 0x33});
+  for (int i = 0; i < 3; ++i) innerSeen[i] = inner[i];
+  for (uint32_t i = 0; i < c->argCount && i < 8; ++i) c->results[i] = c->args[i] + 1;
+  c->results[15] = c->argCount;
+}
+int growingCalls = 0;
+void growing(NativeCallContext*) {
+  if (growingCalls++ == 0)
+    for (uint64_t i = 0; i < kFreshIds; ++i) call(kFresh + i, {i});
+  *(volatile int*)nullptr = 1;
+}
+void deep(NativeCallContext* c) {
+  const uint64_t n = c->args[0];
+  c->results[0] = n ? call(kDeep, {n - 1})[0] + 1 : 1;
+}
+
 // Runs fn inside a registered script for one frame.
 void inScript(std::function<void()> fn) {
   ASSERT_TRUE(harness::inScript(kPlugin, std::move(fn))) << "the script did not run";
@@ -53,6 +78,10 @@ struct Invoke : ::testing::Test {
     natives::setHandler(kFault, (void*)&faulting);
     natives::setHandler(kFaultIf, (void*)&faultIf);
     natives::setHandler(kOther, (void*)&other);
+    natives::setHandler(kNesting, (void*)&nesting);
+    natives::setHandler(kGrowing, (void*)&growing);
+    natives::setHandler(kDeep, (void*)&deep);
+    for (uint64_t i = 0; i < kFreshIds; ++i) natives::setHandler(kFresh + i, (void*)&echo);
   }
 };
 }  // namespace
@@ -102,6 +131,44 @@ TEST_F(Invoke, ResultBufferHoldsTheLatestCall) {
     EXPECT_EQ(again[0], 9u);
     EXPECT_EQ(again[1], 8u);
   });
+}
+
+TEST_F(Invoke, ANestedCallLeavesTheOuterCallItsArgumentsAndResults) {
+  inScript([] {
+    uint64_t* r = call(kNesting, {100, 200});
+    EXPECT_EQ(innerSeen[0], 0x11u);
+    EXPECT_EQ(innerSeen[2], 0x33u);
+    EXPECT_EQ(r[0], 101u);
+    EXPECT_EQ(r[1], 201u);
+    EXPECT_EQ(r[14], 0xAAAAu);
+    EXPECT_EQ(r[15], 2u);
+    EXPECT_EQ(natives::lastFault(), 0u);
+    // Repeating without nativeInit repeats the outer call, not the nested one.
+    innerSeen[0] = 0;
+    r = nativeCall();
+    EXPECT_EQ(r[0], 101u);
+    EXPECT_EQ(r[1], 201u);
+    EXPECT_EQ(innerSeen[0], 0x11u);
+  });
+}
+
+TEST_F(Invoke, FaultsCountAfterANestedCallGrewTheTable) {
+  uint64_t m = harness::mark();
+  growingCalls = 0;
+  inScript([] {
+    for (int i = 0; i < 4; ++i) call(kGrowing, {});
+  });
+  EXPECT_EQ(growingCalls, 3);  // the fourth call is barred
+  EXPECT_EQ(harness::countLines(m, "native 0x0000000000006A0F: faulted 3 calls in a row"), 1);
+}
+
+TEST_F(Invoke, NestingIsBounded) {
+  uint64_t m = harness::mark();
+  uint64_t got = 0;
+  inScript([&] { got = call(kDeep, {20})[0]; });
+  EXPECT_EQ(got, 8u);  // eight calls deep, the ninth refused with zeros
+  EXPECT_EQ(harness::countLines(m, "native 0x000000000000DEE9: called from inside too many nested native calls: refused"),
+            1);
 }
 
 TEST_F(Invoke, ThreeFaultsInARowBarTheNativeButNotCallUnbarred) {

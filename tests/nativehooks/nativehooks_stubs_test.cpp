@@ -1,5 +1,5 @@
 // The stub block holds 8192 stubs: the 8193rd native cannot be hooked, and
-// a stub is spent even when hooking its native fails.
+// a native whose hooking fails gives its stub back.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -30,9 +30,13 @@ TEST(NativeStubs, TheBlockHolds8192StubsAndTheLastOneWorks) {
   harness::setUp();
   MH_Initialize();
   ASSERT_EQ(nativehooks::stubsMade(), 0u);
-  // A handler MinHook refuses (not executable): no record, one stub spent.
+  // Handlers MinHook refuses: one in memory that is not executable, one that
+  // something else hooked first.
   void* data = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   natives::setHandler(kBase, data);
+  NativeHandler elsewhere = fakegame::make(plain, kBase - 1);
+  void* theirs = nullptr;
+  ASSERT_EQ(MH_CreateHook((void*)elsewhere, (void*)&plain, &theirs), MH_OK);
   std::vector<NativeHandler> handlers;
   for (uint64_t i = 1; i <= nativehooks::kMaxStubs + 1; ++i) {
     handlers.push_back(fakegame::make(plain, kBase + i));
@@ -40,25 +44,31 @@ TEST(NativeStubs, TheBlockHolds8192StubsAndTheLastOneWorks) {
   }
   ASSERT_EQ(nativehooks::kMaxStubs, 8192u);
   inScript([&] {
-    EXPECT_EQ(nativehooks::hookFor(kBase), nullptr);
-    EXPECT_EQ(nativehooks::stubsMade(), 1u);
+    // Asked again and again (more often than the block has stubs): nothing spent.
+    int refused = 0;
+    for (size_t n = 0; n < nativehooks::kMaxStubs + 8; ++n) {
+      refused += nativehooks::hookFor(kBase) == nullptr;
+      refused += nativeWatch(kBase - 1, counting) == 0;
+    }
+    EXPECT_EQ(refused, 2 * (int)(nativehooks::kMaxStubs + 8));
+    EXPECT_EQ(nativehooks::stubsMade(), 0u);
     size_t made = 0;
-    for (uint64_t i = 1; i <= nativehooks::kMaxStubs - 2; ++i) made += nativehooks::hookFor(kBase + i) != nullptr;
-    EXPECT_EQ(made, nativehooks::kMaxStubs - 2);
-    EXPECT_EQ(nativeWatch(kBase + nativehooks::kMaxStubs - 1, counting), 1);
+    for (uint64_t i = 1; i <= nativehooks::kMaxStubs - 1; ++i) made += nativehooks::hookFor(kBase + i) != nullptr;
+    EXPECT_EQ(made, nativehooks::kMaxStubs - 1);
+    EXPECT_EQ(nativeWatch(kBase + nativehooks::kMaxStubs, counting), 1);
     EXPECT_EQ(nativehooks::stubsMade(), nativehooks::kMaxStubs);
-    EXPECT_EQ(nativeWatch(kBase + nativehooks::kMaxStubs, counting), 0);
-    EXPECT_EQ(nativehooks::hookFor(kBase + nativehooks::kMaxStubs), nullptr);
+    EXPECT_EQ(nativeWatch(kBase + nativehooks::kMaxStubs + 1, counting), 0);
+    EXPECT_EQ(nativehooks::hookFor(kBase + nativehooks::kMaxStubs + 1), nullptr);
     EXPECT_EQ(nativehooks::stubsMade(), nativehooks::kMaxStubs);
   });
   uint64_t r[4] = {};
-  fakegame::gameCall(handlers[nativehooks::kMaxStubs - 2], nullptr, 0, r);
+  fakegame::gameCall(handlers[nativehooks::kMaxStubs - 1], nullptr, 0, r);
   EXPECT_EQ(watched, 1);
   EXPECT_EQ(r[0], 2u);
   // Made but never enabled: the game's handler alone.
   fakegame::gameCall(handlers[0], nullptr, 0, r);
   EXPECT_EQ(r[0], 1u);
-  fakegame::gameCall(handlers[nativehooks::kMaxStubs - 1], nullptr, 0, r);
+  fakegame::gameCall(handlers[nativehooks::kMaxStubs], nullptr, 0, r);
   EXPECT_EQ(r[0], 1u);
   EXPECT_EQ(watched, 1);
 }

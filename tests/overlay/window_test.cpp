@@ -288,6 +288,24 @@ TEST_F(PainterTest, EqualFrameWakesNoPainter) {
   EXPECT_TRUE(waitFor([&] { return painterUpdates() > updates; }));
 }
 
+TEST_F(PainterTest, NewPixelsAreShownWithTheSameCommands) {
+  frame(scene);
+  ASSERT_TRUE(waitFor([] { return overlayShown(); }));
+  Sleep(400);
+  for (uint32_t colour : {0xFF0000FFu, 0xFFFFFF00u}) {  // blue, then back to the scene's yellow
+    const auto updates = painterUpdates();
+    std::vector<unsigned int> px(4, colour);
+    ASSERT_EQ(setTexturePixels(pixelTexture(), px.data(), 2, 2), 1);
+    frame(scene);  // commands equal to the shown ones
+    // Repainted: woken, and the picture's area counts as changed.
+    EXPECT_TRUE(waitFor([&] { return painterUpdates() > updates; })) << std::hex << colour;
+    testkit::Picture pic;
+    POINT o{};
+    ASSERT_TRUE(takeShot(pic, o));
+    EXPECT_LE(testkit::distance(pic.at(512 - o.x, 216 - o.y), colour), 3) << std::hex << colour;
+  }
+}
+
 TEST_F(PainterTest, EmptyListHidesTheWindow) {
   frame(scene);
   ASSERT_TRUE(waitFor([] { return overlayShown(); }));

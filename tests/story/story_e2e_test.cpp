@@ -75,6 +75,26 @@ TEST(Story, RefusedAndNeverFinishingTasks) {
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
 
+TEST(Story, AReloadWhileASpawnWaitsReleasesItsPin) {
+  e2e::Game g = e2e::makeGame("reload-waiting", {"spawner"});
+  // The game moves the pinned task every other frame, rewriting its record, until the run ends.
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 400 --fps 200 --story task-never vehicle --story gc-every 2", 60000,
+                        L"STORY_PLUGIN_MODE=reload-waiting");
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  auto dump = e2e::dump(g);
+  EXPECT_EQ(r.exitCode, 0u);
+  const int asked = find(log, "spawner: asking for a reload while a spawn waits, previous 0");
+  ASSERT_GE(asked, 0) << e2e::joined(log);
+  EXPECT_LT(find(log, "spawner: waiting for a vehicle"), asked);
+  EXPECT_GT(find(log, "plugin spawner.asi loaded", asked), asked);
+  EXPECT_EQ(find(log, "spawner: the wait returned"), -1);
+  EXPECT_NE(find(dump, "exit ok"), -1) << e2e::joined(dump);
+  EXPECT_NE(find(dump, "story pins 0 pin-calls 1 unpin-calls 1"), -1) << e2e::joined(dump);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
 TEST(Story, MarkerFollowsItsEntity) {
   e2e::Game g = e2e::makeGame("follow", {"spawner"});
   e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 500 --fps 200 --story drift 0.5", 60000,

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "harness.h"
+#include "plugins.h"
 #include "story_fixture.h"
 #include "testgame/entities.h"
 #include "testgame/scriptmachine.h"
@@ -21,6 +22,7 @@ struct Tasks : ::testing::Test {
   }
 };
 const float kAt[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+constexpr int kLate = 310;  // frames of a task that outlasts the wait
 }  // namespace
 
 TEST_F(Tasks, SpawnPedWaitsForItsTask) {
@@ -130,4 +132,70 @@ TEST_F(Tasks, WeaponsAndTheMissingTaskType) {
   root = saved;
   EXPECT_EQ(r, 0);
   EXPECT_EQ(harness::countLines(mark, "giveWeapon: no give task type in this script program"), 1);
+}
+
+namespace {
+// A plugin's script that waits for a vehicle that never comes, then idles.
+int waiterResult = -1;
+void waiter() {
+  Entity e{};
+  waiterResult = spawnVehicle(0x2222, kAt, 0, &e);
+  for (;;) scriptWait(0);
+}
+// Frames until pred holds; false when it did not within limit.
+bool framesUntil(const std::function<bool()>& pred, int limit) {
+  for (int n = 0; n < limit && !pred(); ++n) fixture::frame();
+  return pred();
+}
+}  // namespace
+
+TEST_F(Tasks, AStoppedScriptLetsGoOfItsPin) {
+  struct Case {
+    const char* what;
+    void (*stop)(HMODULE);
+  } cases[] = {
+      {"scriptUnregister", [](HMODULE m) { scriptUnregister(m); }},
+      {"switched off after three faults",
+       [](HMODULE m) {
+         for (int i = 0; i < 3; ++i) plugins::fault(m, "a test");
+       }},
+  };
+  tasks::setMode(tasks::kVehicle, tasks::kNever);
+  for (const Case& c : cases) {
+    const HMODULE plugin = harness::addPlugin(L"waiter.asi");
+    const size_t pins = machine::pinned(), held = spawn::heldPins();
+    waiterResult = -1;
+    // The game moves the pinned task every frame, rewriting the record.
+    fixture::onFrame = [] { machine::collect(); };
+    scriptRegister(plugin, waiter);
+    ASSERT_TRUE(framesUntil([&] { return machine::pinned() > pins; }, 20)) << c.what;
+    for (int i = 0; i < 5; ++i) fixture::frame();
+    fixture::onFrame = nullptr;
+    c.stop(plugin);
+    fixture::frame();
+    fixture::frame();
+    EXPECT_EQ(waiterResult, -1) << c.what << ": the wait never returned";
+    ASSERT_EQ(machine::pinned(), pins) << c.what << ": still pinned after its script was stopped";
+    EXPECT_EQ(spawn::heldPins(), held) << c.what;
+    // Collections go on; nothing is left for the game to rewrite.
+    fixture::onFrame = [] { machine::collect(); };
+    for (int i = 0; i < 3; ++i) fixture::frame();
+    fixture::onFrame = nullptr;
+  }
+  harness::clearPlugins();
+}
+
+TEST_F(Tasks, ATimedOutTaskIsUnpinnedWhenItEnds) {
+  tasks::setFrames(kLate);
+  const size_t pins = machine::pinned(), held = spawn::heldPins();
+  fixture::onFrame = [] { machine::collect(); };
+  int result = -1;
+  Entity e{};
+  fixture::runJob([&] { result = spawnVehicle(0x2222, kAt, 0, &e); });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(machine::pinned(), pins + 1);  // given up on, still pinned
+  EXPECT_EQ(spawn::heldPins(), held + 1);
+  // The task ends a few frames later; its pin goes at the next tick.
+  EXPECT_TRUE(framesUntil([&] { return machine::pinned() == pins; }, 2 * (kLate - spawn::kTaskFrames)));
+  EXPECT_EQ(spawn::heldPins(), held);
 }

@@ -1,6 +1,7 @@
 // Spawns a ped, a vehicle and an object ahead of the player and gives the ped
 // a weapon; puts markers on the map (STORY_PLUGIN_MODE: spawn; follow, and
-// markers, which then asks for a plugin reload once).
+// markers, which then asks for a plugin reload once; reload-waiting asks for a
+// reload while its script waits for a vehicle).
 #include <cstdlib>
 #include <cstring>
 
@@ -79,9 +80,28 @@ static void markers() {
   }
 }
 
+// A second script: a reload 30 frames after the first one began to wait.
+static void reloader() {
+  for (int i = 0; i < 30; ++i) scriptWait(0);
+  say("spawner: asking for a reload while a spawn waits, previous %d", requestPluginReload());
+  for (;;) scriptWait(0);
+}
+
+static void waitAcrossAReload() {
+  SetEnvironmentVariableA("STORY_PLUGIN_AGAIN", "1");
+  float p[4];
+  coords(player(), p);
+  Entity car{};
+  const float at[4] = {p[0], p[1] + 6, p[2], 0};
+  scriptRegisterAdditionalThread(self, reloader);
+  say("spawner: waiting for a vehicle");
+  say("spawner: the wait returned %d", spawnVehicle(0x2222, at, 0, &car));  // never, when the reload comes first
+}
+
 static void script() {
   for (int i = 0; i < 3; ++i) scriptWait(0);
   if (mode("spawn")) spawnAll();
+  if (mode("reload-waiting") && GetEnvironmentVariableA("STORY_PLUGIN_AGAIN", nullptr, 0) == 0) waitAcrossAReload();
   const bool again = GetEnvironmentVariableA("STORY_PLUGIN_AGAIN", nullptr, 0) != 0;
   if (mode("follow") || (mode("markers") && !again)) markers();
   say("spawner: done");
