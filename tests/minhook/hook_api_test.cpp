@@ -45,7 +45,7 @@ TEST(HookApi, StatusNames) {
     EXPECT_EQ(static_cast<int>(status), value++) << name;
     EXPECT_STREQ(MH_StatusToString(status), name);
   }
-  EXPECT_STREQ(MH_StatusToString(static_cast<MH_STATUS>(99)), "MH_UNKNOWN");
+  EXPECT_STREQ(MH_StatusToString(static_cast<MH_STATUS>(99)), "(unknown)");
 }
 
 TEST(HookApi, StatusOfEveryCallInEveryState) {
