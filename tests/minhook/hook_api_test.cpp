@@ -8,9 +8,12 @@
 #include <string>
 
 #include "MinHook.h"
+#include "session.h"
 #include "shapes.h"
 
 namespace {
+
+using HookApi = MinHookTest;
 
 int64_t plainDetour(int64_t a) { return a; }
 void* const detourPtr = reinterpret_cast<void*>(plainDetour);
@@ -23,7 +26,7 @@ Fn exported(HMODULE m, const char* name) {
   return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(m, name)));
 }
 
-TEST(HookApi, StatusNames) {
+TEST_F(HookApi, StatusNames) {
   const std::pair<MH_STATUS, const char*> names[] = {
       {MH_UNKNOWN, "MH_UNKNOWN"},
       {MH_OK, "MH_OK"},
@@ -45,10 +48,10 @@ TEST(HookApi, StatusNames) {
     EXPECT_EQ(static_cast<int>(status), value++) << name;
     EXPECT_STREQ(MH_StatusToString(status), name);
   }
-  EXPECT_STREQ(MH_StatusToString(static_cast<MH_STATUS>(99)), "MH_UNKNOWN");
+  EXPECT_STREQ(MH_StatusToString(static_cast<MH_STATUS>(99)), "(unknown)");
 }
 
-TEST(HookApi, StatusOfEveryCallInEveryState) {
+TEST_F(HookApi, StatusOfEveryCallInEveryState) {
   void* o = nullptr;
   struct Step {
     const char* what;
@@ -69,6 +72,7 @@ TEST(HookApi, StatusOfEveryCallInEveryState) {
       {"target is data", [&] { return MH_CreateHook(&dataWord, detourPtr, &o); }, MH_ERROR_NOT_EXECUTABLE},
       {"detour is data", [&] { return MH_CreateHook(sub, &dataWord, &o); }, MH_ERROR_NOT_EXECUTABLE},
       {"target is null", [&] { return MH_CreateHook(nullptr, detourPtr, &o); }, MH_ERROR_NOT_EXECUTABLE},
+      {"refused hook was not kept", [] { return MH_EnableHook(&dataWord); }, MH_ERROR_NOT_CREATED},
       {"enable unknown", [&] { return MH_EnableHook(sub); }, MH_ERROR_NOT_CREATED},
       {"disable unknown", [&] { return MH_DisableHook(sub); }, MH_ERROR_NOT_CREATED},
       {"remove unknown", [&] { return MH_RemoveHook(sub); }, MH_ERROR_NOT_CREATED},
@@ -86,15 +90,6 @@ TEST(HookApi, StatusOfEveryCallInEveryState) {
        MH_ERROR_MODULE_NOT_FOUND},
       {"no such export", [&] { return MH_CreateHookApi(L"kernel32.dll", "NoSuchExport", detourPtr, &o); },
        MH_ERROR_FUNCTION_NOT_FOUND},
-      {"loop in the patch", [&] { return MH_CreateHook(fnPtr(shape_loop), detourPtr, &o); },
-       MH_ERROR_UNSUPPORTED_FUNCTION},
-      {"jrcxz in the patch", [&] { return MH_CreateHook(fnPtr(shape_jrcxz), detourPtr, &o); },
-       MH_ERROR_UNSUPPORTED_FUNCTION},
-      {"jump back into the patch", [&] { return MH_CreateHook(fnPtr(shape_back), detourPtr, &o); },
-       MH_ERROR_UNSUPPORTED_FUNCTION},
-      {"function shorter than the jump", [&] { return MH_CreateHook(fnPtr(shape_short), detourPtr, &o); },
-       MH_ERROR_UNSUPPORTED_FUNCTION},
-      {"refused hook was not kept", [&] { return MH_EnableHook(fnPtr(shape_loop)); }, MH_ERROR_NOT_CREATED},
       {"enable again", [&] { return MH_EnableHook(sub); }, MH_OK},
       {"remove while enabled", [&] { return MH_RemoveHook(sub); }, MH_OK},
       {"remove twice", [&] { return MH_RemoveHook(sub); }, MH_ERROR_NOT_CREATED},
@@ -105,7 +100,27 @@ TEST(HookApi, StatusOfEveryCallInEveryState) {
   EXPECT_EQ(shape_sub(1), 6) << "removing an enabled hook restores the target";
 }
 
-TEST(HookApi, UninitializeRestoresEnabledHooks) {
+// A test that stops with hooks enabled leaves nothing behind for the next,
+// and one that finds MinHook initialised leaves it initialised.
+TEST_F(HookApi, EachTestLeavesMinHookAsItFoundIt) {
+  {
+    CleanSession test;
+    ASSERT_EQ(MH_Initialize(), MH_OK);
+    ASSERT_EQ(MH_CreateHook(fnPtr(shape_sub), detourPtr, nullptr), MH_OK);
+    ASSERT_EQ(MH_EnableHook(fnPtr(shape_sub)), MH_OK);
+    EXPECT_EQ(shape_sub(1), 1);
+  }
+  EXPECT_EQ(shape_sub(1), 6) << "the hook left enabled was undone";
+  ASSERT_EQ(MH_Initialize(), MH_OK) << "found uninitialised, left uninitialised";
+  {
+    CleanSession test;
+    EXPECT_EQ(MH_Initialize(), MH_OK) << "a test starts uninitialised";
+  }
+  EXPECT_EQ(MH_Initialize(), MH_ERROR_ALREADY_INITIALIZED) << "found initialised, left initialised";
+  EXPECT_EQ(MH_Uninitialize(), MH_OK);
+}
+
+TEST_F(HookApi, UninitializeRestoresEnabledHooks) {
   uint8_t before[8];
   std::memcpy(before, fnPtr(shape_saves), sizeof before);
   ASSERT_EQ(MH_Initialize(), MH_OK);
@@ -125,7 +140,7 @@ ShapeFn subOriginal, jccOriginal;
 int64_t subDetour(int64_t a) { return subOriginal(a) + 1000; }
 int64_t jccDetour(int64_t a) { return jccOriginal(a) + 2000; }
 
-TEST(HookApi, QueuedChangesWaitForApply) {
+TEST_F(HookApi, QueuedChangesWaitForApply) {
   ASSERT_EQ(MH_Initialize(), MH_OK);
   void* o = nullptr;
   ASSERT_EQ(MH_CreateHook(fnPtr(shape_sub), reinterpret_cast<void*>(subDetour), &o), MH_OK);
@@ -171,7 +186,7 @@ DWORD WINAPI moduleFileNameDetour(HMODULE m, LPWSTR buf, DWORD n) {
   return realGetModuleFileNameW(m, buf, n);
 }
 
-TEST(HookApi, WineKernelbaseExport) {
+TEST_F(HookApi, WineKernelbaseExport) {
   HMODULE kb = GetModuleHandleW(L"kernelbase.dll");
   ASSERT_NE(kb, nullptr);
   auto target = exported<GetModuleFileNameWFn>(kb, "GetModuleFileNameW");
@@ -208,7 +223,7 @@ SHORT WINAPI asyncKeyDetour(int vk) {
   return realGetAsyncKeyState(vk);
 }
 
-TEST(HookApi, WineUser32Export) {
+TEST_F(HookApi, WineUser32Export) {
   HMODULE user32 = LoadLibraryW(L"user32.dll");
   ASSERT_NE(user32, nullptr);
   auto target = exported<GetAsyncKeyStateFn>(user32, "GetAsyncKeyState");

@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "MinHook.h"
+#include "session.h"
 #include "shapes.h"
 
 namespace {
+
+using HookThreads = MinHookTest;
 
 ShapeFn spinOriginal;
 int64_t spinDetour(int64_t a) { return spinOriginal(a) + 1000; }
@@ -41,7 +44,7 @@ void spin(std::atomic<bool>& stop, Counts& c) {
 // shape_spin's first three instructions lie inside the patch, so a spinning
 // thread is often stopped in the middle of it: it has to be moved into the
 // trampoline and back, or it runs into the jump's bytes.
-TEST(HookThreads, ToggleWhileOtherThreadsSpinInTheTarget) {
+TEST_F(HookThreads, ToggleWhileOtherThreadsSpinInTheTarget) {
   ASSERT_EQ(MH_Initialize(), MH_OK);
   void* o = nullptr;
   ASSERT_EQ(MH_CreateHook(reinterpret_cast<void*>(shape_spin), reinterpret_cast<void*>(spinDetour), &o),

@@ -21,5 +21,5 @@ const char* WINAPI MH_StatusToString(MH_STATUS status) {
     NAME(MH_ERROR_FUNCTION_NOT_FOUND)
 #undef NAME
   }
-  return "MH_UNKNOWN";
+  return "(unknown)";
 }

@@ -1,0 +1,69 @@
+// What our engine does beyond the MinHook contract: shapes it relocates or
+// refuses where another MinHook may differ, and trampolines near the target.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "MinHook.h"
+#include "session.h"
+#include "shape_check.h"
+
+namespace {
+
+using HookEngine = MinHookTest;
+
+int64_t plainDetour(int64_t a) { return a; }
+
+TEST_F(HookEngine, RelocatesVexWithRipRelativeOperand) {
+  if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "no AVX";
+  ASSERT_EQ(MH_Initialize(), MH_OK);
+  int checked = 0;
+  for (int i = 0; i < kShapes; ++i)
+    if (!hookableShapes()[i].anyMinHook) {
+      checkHookedShape(i);
+      ++checked;
+    }
+  EXPECT_EQ(checked, 1);
+  EXPECT_EQ(MH_Uninitialize(), MH_OK);
+}
+
+// Relocated rip-relative operands and rel32 branches only reach from a
+// trampoline within 2 GB of the target; the patch is a jmp rel32.
+TEST_F(HookEngine, TrampolinesSitNearTheTarget) {
+  ASSERT_EQ(MH_Initialize(), MH_OK);
+  for (int i = 0; i < kShapes; ++i) {
+    const Shape& s = hookableShapes()[i];
+    SCOPED_TRACE(s.name);
+    auto target = reinterpret_cast<void*>(s.fn);
+    void* original = nullptr;
+    ASSERT_EQ(MH_CreateHook(target, reinterpret_cast<void*>(detours[i]), &original), MH_OK);
+    EXPECT_LT(std::llabs(static_cast<char*>(original) - static_cast<char*>(target)), 0x80000000LL);
+    ASSERT_EQ(MH_EnableHook(target), MH_OK);
+    EXPECT_EQ(*static_cast<uint8_t*>(target), 0xE9);
+  }
+  EXPECT_EQ(MH_Uninitialize(), MH_OK);
+}
+
+TEST_F(HookEngine, RefusesWhatItCannotRelocate) {
+  const std::pair<const char*, ShapeFn> shapes[] = {
+      {"loop in the patch", shape_loop},
+      {"jrcxz in the patch", shape_jrcxz},
+      {"jump back into the patch", shape_back},
+      {"function shorter than the jump", shape_short},
+  };
+  ASSERT_EQ(MH_Initialize(), MH_OK);
+  for (auto& [what, fn] : shapes) {
+    auto target = reinterpret_cast<void*>(fn);
+    uint8_t before[8];
+    std::memcpy(before, target, sizeof before);
+    void* o = nullptr;
+    EXPECT_EQ(MH_CreateHook(target, reinterpret_cast<void*>(plainDetour), &o), MH_ERROR_UNSUPPORTED_FUNCTION)
+        << what;
+    EXPECT_EQ(MH_EnableHook(target), MH_ERROR_NOT_CREATED) << what << ": refused hook was not kept";
+    EXPECT_EQ(0, std::memcmp(before, target, sizeof before)) << what;
+  }
+  EXPECT_EQ(MH_Uninitialize(), MH_OK);
+}
+
+}  // namespace
