@@ -137,8 +137,9 @@ void flushWrite(const std::wstring& path, const std::string& text, uint64_t gene
   ReleaseSRWLockExclusive(&g_writeLock);
 }
 
-DWORD WINAPI writerThread(LPVOID module) {
-  AcquireSRWLockExclusive(&g_queueLock);
+// Writes queued texts until the queue is empty; called and returns with the
+// queue lock held.
+void drainQueue() {
   while (!g_pending.empty()) {
     auto first = g_pending.begin();
     std::wstring path = first->first;
@@ -148,6 +149,11 @@ DWORD WINAPI writerThread(LPVOID module) {
     flushWrite(path, text, generation);
     AcquireSRWLockExclusive(&g_queueLock);
   }
+}
+
+DWORD WINAPI writerThread(LPVOID module) {
+  AcquireSRWLockExclusive(&g_queueLock);
+  drainQueue();
   g_writerRunning = false;
   ReleaseSRWLockExclusive(&g_queueLock);
   FreeLibraryAndExitThread(static_cast<HMODULE>(module), 0);
@@ -156,15 +162,7 @@ DWORD WINAPI writerThread(LPVOID module) {
 
 void flushWrites() {
   AcquireSRWLockExclusive(&g_queueLock);
-  while (!g_pending.empty()) {
-    auto first = g_pending.begin();
-    std::wstring path = first->first;
-    std::string text = first->second.text;
-    uint64_t generation = first->second.generation;
-    ReleaseSRWLockExclusive(&g_queueLock);
-    flushWrite(path, text, generation);
-    AcquireSRWLockExclusive(&g_queueLock);
-  }
+  drainQueue();
   ReleaseSRWLockExclusive(&g_queueLock);
   AcquireSRWLockExclusive(&g_writeLock);  // a write in progress ends first
   ReleaseSRWLockExclusive(&g_writeLock);
