@@ -7,6 +7,7 @@
 
 #include <MinHook.h>
 #include "core.h"
+#include "plugmem.h"
 #include "torvalen.h"
 
 namespace hooks {
@@ -56,22 +57,36 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
   if (core::standingDown() || !target || !detour || !trampoline || (unsigned)length > kMaxExpected) return 0;
   if (length > 0) {
     if (!expected) return 0;
-    uint8_t seen[kMaxExpected];
-    if (!memRead(target, seen, (size_t)length) || memcmp(seen, expected, (size_t)length) != 0) {
+    uint8_t want[kMaxExpected], seen[kMaxExpected];
+    plugmem::in(want, expected, (size_t)length);
+    if (!memRead(target, seen, (size_t)length) || memcmp(seen, want, (size_t)length) != 0) {
       core::log("hooks: the bytes at %p are not the ones module %p expects: not hooked", target, (void*)module);
       return 0;
     }
   }
-  std::lock_guard<std::mutex> lock(listMutex);
-  for (const PluginHook& h : list)
-    if (h.target == target) return 0;
-  if (MH_CreateHook(target, detour, trampoline) != MH_OK) return 0;
-  if (MH_EnableHook(target) != MH_OK) {
-    MH_RemoveHook(target);
-    return 0;
+  // The hook engine writes the trampoline into the hook's memory; the
+  // plugin's slot gets it through a guarded copy before the hook goes live,
+  // and a fault there takes the hook back before it is raised again.
+  void* original = nullptr;
+  int32_t id = 0;
+  bool faulted = false;
+  {
+    std::lock_guard<std::mutex> lock(listMutex);
+    for (const PluginHook& h : list)
+      if (h.target == target) return 0;
+    if (MH_CreateHook(target, detour, &original) != MH_OK) return 0;
+    if (!plugmem::copy(trampoline, &original, sizeof original)) {
+      MH_RemoveHook(target);
+      faulted = true;
+    } else if (MH_EnableHook(target) != MH_OK) {
+      MH_RemoveHook(target);
+      return 0;
+    } else {
+      id = nextId++;
+      list.push_back({id, module, target});
+    }
   }
-  const int32_t id = nextId++;
-  list.push_back({id, module, target});
+  if (faulted) plugmem::raise();
   return id;
 }
 
