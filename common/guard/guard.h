@@ -14,6 +14,10 @@ struct Fault {
 
 // Calls fn(arg). Returns 0, or the exception code when the call faulted.
 // Only exceptions that nothing inside the call handled reach the guard.
+// After a hardware fault the frames between the fault and the guard are left
+// without running their destructors (a C++ throw runs them): a lock taken
+// there stays held. After a stack overflow the thread's guard page is put
+// back, so a later overflow is caught again.
 uint32_t callGuarded(Fn fn, void* arg);
 
 // The same, also reporting where the fault happened (out may be null).

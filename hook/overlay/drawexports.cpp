@@ -1,4 +1,5 @@
 // The drawing exports: argument checks, then one command for the frame list.
+// What a plugin hands in is copied (behind a guard) before the list is touched.
 #include <windows.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include "drawlist.h"
 #include "fonts.h"
 #include "gamewindow.h"
+#include "plugmem.h"
 #include "torvalen.h"
 #include "widetext.h"
 
@@ -24,7 +26,10 @@ void queueText(const char* utf8, float x, float y, float size, unsigned int rgba
   c.rgba = rgba;
   c.param = align;
   c.param2 = font;
-  c.text = toWide(utf8);
+  {
+    const std::string text = plugmem::textIn(utf8);
+    c.text = toWide(text.c_str());
+  }
   pushCommand(std::move(c));
 }
 }  // namespace
@@ -73,12 +78,14 @@ TORVALEN_API void drawLine(float x1, float y1, float x2, float y2, float width, 
 
 TORVALEN_API void drawPoly(const float* xy, int count, unsigned int rgba) {
   if (!xy || count < 3 || count > 64 || (rgba & 0xFF) == 0) return;
+  float points[128];
+  plugmem::in(points, xy, sizeof(float) * 2 * (size_t)count);
   for (int i = 0; i < 2 * count; ++i)
-    if (!inRange(xy[i])) return;
+    if (!inRange(points[i])) return;
   DrawCommand c;
   c.kind = Poly;
   c.rgba = rgba;
-  c.points.assign(xy, xy + 2 * count);
+  c.points.assign(points, points + 2 * count);
   pushCommand(std::move(c));
 }
 
@@ -88,7 +95,11 @@ TORVALEN_API void beginMask(const unsigned char* alpha, int width, int height) {
   if (alpha && width >= 1 && width <= 512 && height >= 1 && height <= 512) {
     c.param = width;
     c.param2 = height;
-    c.mask.assign(alpha, alpha + (size_t)width * height);
+    c.mask.resize((size_t)width * height);
+    if (!plugmem::copy(c.mask.data(), alpha, c.mask.size())) {
+      decltype(c.mask)().swap(c.mask);
+      plugmem::raise();
+    }
   }
   pushCommand(std::move(c));
 }
@@ -101,9 +112,14 @@ TORVALEN_API void endMask(void) {
 
 TORVALEN_API float getTextWidth(const char* utf8, float size) {
   if (!utf8) return 0;
+  std::wstring text;
+  {
+    const std::string given = plugmem::textIn(utf8);
+    text = toWide(given.c_str());
+  }
   HWND g = gameWindow();
   RECT r;
   if (!g || !GetClientRect(g, &r) || r.right <= 0 || r.bottom <= 0) return 0;
-  const float px = measureText(toWide(utf8), size, (float)r.bottom, softwarePainter());
+  const float px = measureText(text, size, (float)r.bottom, softwarePainter());
   return px / (float)r.right;
 }

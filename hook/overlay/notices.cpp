@@ -8,6 +8,7 @@
 
 #include "drawlist.h"
 #include "gamewindow.h"
+#include "plugmem.h"
 #include "torvalen.h"
 #include "widetext.h"
 
@@ -76,4 +77,8 @@ void clearNotices() {
 }
 }  // namespace overlay
 
-TORVALEN_API void showNotification(const char* utf8) { overlay::addNotification(utf8); }
+TORVALEN_API void showNotification(const char* utf8) {
+  if (!utf8) return;
+  const std::string text = plugmem::textIn(utf8);
+  overlay::addNotification(text.c_str());
+}

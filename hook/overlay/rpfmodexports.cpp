@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "core.h"
+#include "plugmem.h"
 #include "rpfmod.h"
 #include "torvalen.h"
 
@@ -24,8 +25,15 @@ TORVALEN_API int rpfModInfo(char* buffer, int size) {
   return rpfmod::copyOut(text, buffer, size);
 }
 
+// A plugin's text, copied (behind a guard) before anything else reads it.
+static std::wstring pluginText(const char* utf8) {
+  if (!utf8) return rpfmod::fromUtf8(nullptr);
+  const std::string text = plugmem::textIn(utf8);
+  return rpfmod::fromUtf8(text.c_str());
+}
+
 TORVALEN_API int rpfModInstall(const char* path) {
-  const std::wstring given = rpfmod::fromUtf8(path);
+  const std::wstring given = pluginText(path);
   if (given.empty()) return rpfmod::queueJob({}, false, "rpfModInstall: no path given (or it is not UTF-8)");
   const std::wstring mod = rpfmod::resolvePath(given);
   if (!exists(mod)) return rpfmod::queueJob({}, false, "rpfModInstall: no folder or zip at " + core::toUtf8(mod));
@@ -35,7 +43,7 @@ TORVALEN_API int rpfModInstall(const char* path) {
 }
 
 TORVALEN_API int rpfModUninstall(const char* name) {
-  const std::wstring mod = rpfmod::fromUtf8(name);
+  const std::wstring mod = pluginText(name);
   if (mod.empty()) return rpfmod::queueJob({}, false, "rpfModUninstall: no mod name given (or it is not UTF-8)");
   for (wchar_t c : mod)
     if (c < 32) return rpfmod::queueJob({}, false, "rpfModUninstall: the name has a control character");

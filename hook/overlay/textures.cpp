@@ -12,6 +12,7 @@
 #include "core.h"
 #include "drawlist.h"
 #include "overlay.h"
+#include "plugmem.h"
 #include "previews.h"
 #include "torvalen.h"
 #include "widetext.h"
@@ -79,12 +80,22 @@ void trim() {
   }
 }
 
+// A copy of a plugin's pixels, or null when there is no memory for it. A
+// fault while reading them is raised again in the export's frame once the
+// copy is freed.
 PixelBuffer copyPixels(const unsigned int* px, int w, int h) {
+  const size_t n = (size_t)w * h;
+  std::shared_ptr<std::vector<uint32_t>> copy;
   try {
-    return std::make_shared<const std::vector<uint32_t>>(px, px + (size_t)w * h);
+    copy = std::make_shared<std::vector<uint32_t>>(n);
   } catch (const std::bad_alloc&) {
     return nullptr;
   }
+  if (!plugmem::copy(copy->data(), px, n * sizeof(uint32_t))) {
+    copy.reset();
+    plugmem::raise();
+  }
+  return copy;
 }
 
 bool sizeOk(int w, int h) { return w >= 1 && h >= 1 && w <= kMaxTextureSide && h <= kMaxTextureSide; }
@@ -430,9 +441,10 @@ size_t decodeQueueSize() {
 
 using namespace overlay;
 
-TORVALEN_API int createTexture(const char* utf8Name) {
-  if (!utf8Name) return -1;
-  const std::string s = utf8Name;
+TORVALEN_API int createTexture(const char* given) {
+  if (!given) return -1;
+  const std::string s = plugmem::textIn(given);
+  const char* utf8Name = s.c_str();
   if (s.compare(0, 13, "game-preview:") == 0) {
     uint64_t key = 0;
     bool icon = false;
@@ -513,24 +525,39 @@ TORVALEN_API void releaseTexture(int texture) {
 
 TORVALEN_API void preloadTextures(const int* textures, int count) {
   if (!textures || count < 1) return;
-  std::lock_guard<std::mutex> lock(texMutex);
-  if (stopFlag) return;
-  bool queued = false;
-  for (int i = 0; i < count && queue.size() < 64; ++i) {
-    const int id = textures[i];
-    if (id < 0 || (size_t)id >= table.size()) continue;
-    Texture& t = table[id];
-    if (t.bitmap || t.decoded || t.source || t.failed || t.decoding) continue;
-    t.decoding = true;
-    queue.push_back(id);
-    queued = true;
+  // The ids are copied a batch at a time, outside texMutex; a fault while
+  // copying them is raised once what was queued is handed to the decoder.
+  constexpr int kBatch = 64;
+  int batch[kBatch];
+  bool queued = false, full = false, faulted = false;
+  for (int64_t from = 0; from < count && !full; from += kBatch) {
+    const int n = count - from < kBatch ? (int)(count - from) : kBatch;
+    if (!plugmem::copy(batch, textures + from, sizeof(int) * (size_t)n)) {
+      faulted = true;
+      break;
+    }
+    std::lock_guard<std::mutex> lock(texMutex);
+    if (stopFlag) return;
+    for (int i = 0; i < n && queue.size() < 64; ++i) {
+      const int id = batch[i];
+      if (id < 0 || (size_t)id >= table.size()) continue;
+      Texture& t = table[id];
+      if (t.bitmap || t.decoded || t.source || t.failed || t.decoding) continue;
+      t.decoding = true;
+      queue.push_back(id);
+      queued = true;
+    }
+    full = queue.size() >= 64;
   }
-  if (!queued) return;
-  if (!decoder) decoder = CreateThread(nullptr, 0, decodeThread, nullptr, 0, nullptr);
-  if (!decoder) {
-    for (int id : queue) table[id].decoding = false;
-    queue.clear();
-    return;
+  if (queued) {
+    std::lock_guard<std::mutex> lock(texMutex);
+    if (!stopFlag && !decoder) decoder = CreateThread(nullptr, 0, decodeThread, nullptr, 0, nullptr);
+    if (!decoder) {
+      for (int id : queue) table[id].decoding = false;
+      queue.clear();
+    } else {
+      queueCv.notify_all();
+    }
   }
-  queueCv.notify_all();
+  if (faulted) plugmem::raise();
 }

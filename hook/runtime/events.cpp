@@ -9,6 +9,7 @@
 #include "core.h"
 #include "image.h"
 #include "plugins.h"
+#include "plugmem.h"
 #include "torvalen.h"
 
 namespace events {
@@ -191,14 +192,26 @@ size_t queuedCount() {
 }
 }  // namespace events
 
-TORVALEN_API int eventEmit(const char* name, const char* json) { return events::post(name, json, nullptr) ? 1 : 0; }
+TORVALEN_API int eventEmit(const char* name, const char* json) {
+  if (!name) return 0;
+  // Copies one byte past each limit, so that a longer text is still refused.
+  std::string n, p;
+  if (!plugmem::text(name, n, events::kMaxName + 1) || (json && !plugmem::text(json, p, events::kMaxPayload + 1))) {
+    std::string().swap(n);
+    plugmem::raise();
+  }
+  if (!json) p = "null";
+  return events::post(n.c_str(), p.c_str(), nullptr) ? 1 : 0;
+}
 
 TORVALEN_API int eventSubscribe(HMODULE module, const char* name, EventHandler fn, void* user) {
-  if (!fn || !events::validSubscription(name)) return 0;
+  if (!fn || !name) return 0;
+  const std::string n = plugmem::textIn(name, events::kMaxName + 1);
+  if (!events::validSubscription(n.c_str())) return 0;
   std::lock_guard<std::mutex> lock(events::eventsMutex);
   if (events::subs.size() >= events::kMaxSubscriptions) return 0;
   const int32_t id = events::nextId++;
-  events::subs.push_back({id, module, name, fn, user});
+  events::subs.push_back({id, module, n, fn, user});
   return id;
 }
 

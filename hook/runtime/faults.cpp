@@ -1,5 +1,6 @@
 // Plugin faults (three switch a plugin off) and per-frame timing.
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "core.h"
@@ -11,6 +12,7 @@
 #include "overlay.h"
 #include "pluginlist.h"
 #include "plugins.h"
+#include "plugmem.h"
 #include "scripts.h"
 #include "torvalen.h"
 
@@ -156,23 +158,40 @@ TORVALEN_API int getPluginCount(void) {
 }
 
 TORVALEN_API int getPluginInfo(int index, char* out, int outSize, int* status) {
-  std::wstring name;
+  char text[1024] = "";
+  int length = -1;
+  int code = ERROR_NOT_FOUND;
   {
-    std::lock_guard<std::mutex> lock(plugins::listMutex);
-    if (index < 0 || (size_t)index >= plugins::rows.size()) {
-      if (out && outSize > 0) out[0] = 0;
-      if (status) *status = ERROR_NOT_FOUND;
-      return -1;
+    std::wstring name;
+    bool found = false;
+    {
+      std::lock_guard<std::mutex> lock(plugins::listMutex);
+      if (index >= 0 && (size_t)index < plugins::rows.size()) {
+        name = plugins::rows[index].file;
+        code = (int)plugins::rows[index].status;
+        found = true;
+      }
     }
-    name = plugins::rows[index].file;
-    if (status) *status = (int)plugins::rows[index].status;
+    if (found) length = core::utf8Out(name.c_str(), text, sizeof text);
   }
-  return core::utf8Out(name.c_str(), out, outSize);
+  // The plugin's buffers are written once nothing is held.
+  if (out && outSize > 0) {
+    const size_t n = strnlen(text, (size_t)outSize - 1);
+    plugmem::out(out, text, n);
+    plugmem::out(out + n, "", 1);
+  }
+  if (status) plugmem::out(status, &code, sizeof code);
+  return length;
 }
 
 TORVALEN_API float getPluginTime(int index, float* peak) {
-  std::lock_guard<std::mutex> lock(plugins::listMutex);
-  if (index < 0 || (size_t)index >= plugins::rows.size()) return -1.0f;
-  if (peak) *peak = plugins::rows[index].peak;
-  return plugins::rows[index].average;
+  float average = -1.0f, top = 0;
+  {
+    std::lock_guard<std::mutex> lock(plugins::listMutex);
+    if (index < 0 || (size_t)index >= plugins::rows.size()) return -1.0f;
+    top = plugins::rows[index].peak;
+    average = plugins::rows[index].average;
+  }
+  if (peak) plugmem::out(peak, &top, sizeof top);
+  return average;
 }

@@ -7,6 +7,7 @@
 
 #include <MinHook.h>
 #include "core.h"
+#include "plugmem.h"
 #include "torvalen.h"
 
 namespace hooks {
@@ -93,42 +94,59 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
   if (core::standingDown() || !target || !detour || !trampoline || (unsigned)length > kMaxExpected) return 0;
   if (length > 0) {
     if (!expected) return 0;
-    uint8_t seen[kMaxExpected];
-    if (!memRead(target, seen, (size_t)length) || memcmp(seen, expected, (size_t)length) != 0) {
+    uint8_t want[kMaxExpected], seen[kMaxExpected];
+    plugmem::in(want, expected, (size_t)length);
+    if (!memRead(target, seen, (size_t)length) || memcmp(seen, want, (size_t)length) != 0) {
       core::log("hooks: the bytes at %p are not the ones module %p expects: not hooked", target, (void*)module);
       return 0;
     }
   }
-  std::lock_guard<std::mutex> lock(listMutex);
-  for (const PluginHook& h : list)
-    if (h.target == target) return 0;
-  Kept* k = nullptr;
-  for (Kept& x : kept)
-    if (x.target == target) k = &x;
-  if (k) {
-    aimPad(k->pad, detour);
-    *trampoline = k->trampoline;
-    if (MH_EnableHook(target) != MH_OK) return 0;
-  } else {
-    uint8_t* pad = newPad();
-    if (!pad) return 0;
-    aimPad(pad, detour);
-    void* tramp = nullptr;
-    if (MH_CreateHook(target, pad, &tramp) != MH_OK) return 0;
-    *trampoline = tramp;
-    if (MH_EnableHook(target) != MH_OK) {
-      // Never enabled: no thread can be inside it.
-      MH_RemoveHook(target);
-      return 0;
+  // The plugin's trampoline slot is written through a guarded copy before the
+  // hook goes live; a fault there takes the hook back, and is raised again
+  // once the lock is released.
+  int32_t id = 0;
+  bool faulted = false;
+  {
+    std::lock_guard<std::mutex> lock(listMutex);
+    for (const PluginHook& h : list)
+      if (h.target == target) return 0;
+    Kept* k = nullptr;
+    for (Kept& x : kept)
+      if (x.target == target) k = &x;
+    if (k) {
+      aimPad(k->pad, detour);
+      if (!plugmem::copy(trampoline, &k->trampoline, sizeof k->trampoline)) {
+        faulted = true;
+      } else if (MH_EnableHook(target) != MH_OK) {
+        return 0;
+      }
+    } else {
+      uint8_t* pad = newPad();
+      if (!pad) return 0;
+      aimPad(pad, detour);
+      void* tramp = nullptr;
+      if (MH_CreateHook(target, pad, &tramp) != MH_OK) return 0;
+      // Until enabled no thread can be inside it, so it may be removed.
+      if (!plugmem::copy(trampoline, &tramp, sizeof tramp)) {
+        MH_RemoveHook(target);
+        faulted = true;
+      } else if (MH_EnableHook(target) != MH_OK) {
+        MH_RemoveHook(target);
+        return 0;
+      } else {
+        padFill += kPadSize;
+        kept.push_back({target, pad, tramp});
+      }
     }
-    padFill += kPadSize;
-    kept.push_back({target, pad, tramp});
+    if (!faulted) {
+      bool known = false;
+      for (HMODULE m : hookedModules) known = known || m == module;
+      if (!known) hookedModules.push_back(module);
+      id = nextId++;
+      list.push_back({id, module, target});
+    }
   }
-  bool known = false;
-  for (HMODULE m : hookedModules) known = known || m == module;
-  if (!known) hookedModules.push_back(module);
-  const int32_t id = nextId++;
-  list.push_back({id, module, target});
+  if (faulted) plugmem::raise();
   return id;
 }
 

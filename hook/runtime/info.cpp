@@ -5,6 +5,7 @@
 #include "hookfeatures.h"
 #include "image.h"
 #include "patterns.h"
+#include "plugmem.h"
 #include "torvalen.h"
 
 TORVALEN_API int getHookVersion(void) { return core::kVersion; }
@@ -17,10 +18,12 @@ TORVALEN_API int getHookBuild(char* out, int outSize) {
 }
 
 TORVALEN_API int getHookFeature(const char* exportName) {
-  if (!exportName || !*exportName) return -1;
-  const bool exists = GetProcAddress(core::self(), exportName) != nullptr;
+  if (!exportName) return -1;
+  const std::string name = plugmem::textIn(exportName);
+  if (name.empty()) return -1;
+  const bool exists = GetProcAddress(core::self(), name.c_str()) != nullptr;
   bool resolved[patterns::kCount];
   for (int i = 0; i < patterns::kCount; ++i) resolved[i] = patterns::entry(i).address != nullptr;
-  return features::state(exportName, exists, core::staysOff() || core::standingDown(), core::knownBuild() != nullptr,
+  return features::state(name.c_str(), exists, core::staysOff() || core::standingDown(), core::knownBuild() != nullptr,
                          resolved);
 }

@@ -10,6 +10,7 @@
 #include "core.h"
 #include "input.h"
 #include "logtext.h"
+#include "plugmem.h"
 #include "torvalen.h"
 
 namespace core {
@@ -137,7 +138,14 @@ void perfIdle() {
 }
 }  // namespace core
 
-TORVALEN_API void logLine(const char* text) { core::log("%s", text ? text : ""); }
+TORVALEN_API void logLine(const char* text) {
+  if (!text) {
+    core::log("%s", "");
+    return;
+  }
+  const std::string line = plugmem::textIn(text);  // read before the log mutex is taken
+  core::log("%s", line.c_str());
+}
 
 TORVALEN_API int getLogPath(char* out, int outSize) {
   return core::utf8Out((core::hookDir() + L"\\Torvalen.log").c_str(), out, outSize);

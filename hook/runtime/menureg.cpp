@@ -9,6 +9,7 @@
 
 #include "core.h"
 #include "plugins.h"
+#include "plugmem.h"
 
 static_assert(sizeof(MenuItemDesc) == 64, "MenuItemDesc is 64 bytes");
 static_assert(offsetof(MenuItemDesc, value) == 24 && offsetof(MenuItemDesc, target) == 40 &&
@@ -53,10 +54,10 @@ Item* findItem(int32_t page, int32_t item) {
   return &p->items[(size_t)item];
 }
 
-// Cuts text into out (size bytes with the zero) without splitting a UTF-8
-// character.
-void copyText(const std::string& text, char* out, int size) {
-  if (!out || size <= 0) return;
+// Cuts text into a plugin's out (size bytes with the zero) without splitting
+// a UTF-8 character; false when writing there faulted.
+bool copyText(const std::string& text, char* out, int size) {
+  if (!out || size <= 0) return true;
   size_t n = text.size();
   if (n > (size_t)size - 1) {
     n = (size_t)size - 1;
@@ -65,8 +66,14 @@ void copyText(const std::string& text, char* out, int size) {
     while (lead > 0 && ((unsigned char)text[lead] & 0xC0) == 0x80) --lead;
     if (lead < n || ((unsigned char)text[n] & 0xC0) == 0x80) n = lead;
   }
-  memcpy(out, text.data(), n);
-  out[n] = 0;
+  return plugmem::copy(out, text.data(), n) && plugmem::copy(out + n, "", 1);
+}
+
+// Raises the failed copy's fault once the texts hold no memory.
+[[noreturn]] void raiseFreeing(std::string& a, std::string& b) {
+  std::string().swap(a);
+  std::string().swap(b);
+  plugmem::raise();
 }
 
 struct Use {
@@ -119,43 +126,50 @@ void removeModule(HMODULE module) {
 
 using menureg::regMutex;
 
+// What the plugin hands in is copied before regMutex is taken, and what goes
+// back is written after it is released.
 TORVALEN_API int menuPageAdd(HMODULE module, const char* title) {
   if (!title) return 0;
-  const size_t n = strnlen(title, menureg::kMaxTitle + 1);
-  if (n == 0 || n > menureg::kMaxTitle) return 0;
+  std::string t = plugmem::textIn(title, menureg::kMaxTitle + 1);
+  if (t.empty() || t.size() > menureg::kMaxTitle) return 0;
   std::lock_guard<std::mutex> lock(regMutex);
   if (menureg::pages.size() >= menureg::kMaxPages) return 0;
   const int32_t id = menureg::nextPage++;
-  menureg::pages.push_back({id, module, std::string(title, n), {}});
+  menureg::pages.push_back({id, module, std::move(t), {}});
   ++menureg::version;
   return id;
 }
 
 TORVALEN_API int menuItemAdd(int page, const MenuItemDesc* desc) {
-  if (!desc || desc->size < 64) return -1;
+  if (!desc) return -1;
+  uint32_t size = 0;
+  plugmem::in(&size, &desc->size, sizeof size);
+  if (size < 64) return -1;
   MenuItemDesc d;
-  memcpy(&d, desc, sizeof d);
+  plugmem::in(&d, desc, sizeof d);
   if (!d.label) return -1;
-  const size_t labelLen = strnlen(d.label, menureg::kMaxLabel + 1);
-  if (labelLen == 0 || labelLen > menureg::kMaxLabel) return -1;
+  std::string label, text;
+  if (!plugmem::text(d.label, label, menureg::kMaxLabel + 1)) menureg::raiseFreeing(label, text);
+  if (label.empty() || label.size() > menureg::kMaxLabel) return -1;
   if ((uint32_t)d.kind > 5) return -1;
-  size_t textLen = 0;
   if (d.kind == 2) {
     if (!d.text) return -1;
-    textLen = strnlen(d.text, menureg::kMaxList + 1);
-    if (textLen == 0 || textLen > menureg::kMaxList) return -1;
+    if (!plugmem::text(d.text, text, menureg::kMaxList + 1)) menureg::raiseFreeing(label, text);
+    if (text.empty() || text.size() > menureg::kMaxList) return -1;
   } else if (d.text) {
-    textLen = strlen(d.text);
+    if (!plugmem::text(d.text, text)) menureg::raiseFreeing(label, text);
   }
   if (d.kind == 3 && (d.min > d.max || d.step <= 0)) return -1;
+  d.size = 64;
+  d.label = label.c_str();
+  d.text = d.text ? text.c_str() : nullptr;
+  d.value = menureg::clampValue(d, d.value);
 
   std::lock_guard<std::mutex> lock(regMutex);
   menureg::Page* p = menureg::findPage(page);
   if (!p || p->items.size() >= menureg::kMaxItems) return -1;
   if (d.kind == 4 && !menureg::findPage(d.target)) return -1;
-  d.size = 64;
-  d.value = menureg::clampValue(d, d.value);
-  p->items.push_back({d, std::string(d.label, labelLen), d.text ? std::string(d.text, textLen) : std::string()});
+  p->items.push_back({d, std::move(label), std::move(text)});
   for (menureg::Item& it : p->items) {
     it.desc.label = it.label.c_str();
     it.desc.text = it.text.c_str();
@@ -166,20 +180,29 @@ TORVALEN_API int menuItemAdd(int page, const MenuItemDesc* desc) {
 
 TORVALEN_API int menuItemInfo(int page, int item, MenuItemDesc* out, char* label, int labelSize, char* text,
                               int textSize) {
-  if (!out || out->size < 64) return -1;
-  std::lock_guard<std::mutex> lock(regMutex);
-  const menureg::Item* it = menureg::findItem(page, item);
-  if (!it) return -1;
-  MenuItemDesc d = it->desc;
+  if (!out) return -1;
+  uint32_t size = 0;
+  plugmem::in(&size, &out->size, sizeof size);
+  if (size < 64) return -1;
+  MenuItemDesc d;
+  std::string l, t;
+  {
+    std::lock_guard<std::mutex> lock(regMutex);
+    const menureg::Item* it = menureg::findItem(page, item);
+    if (!it) return -1;
+    d = it->desc;
+    if (label && labelSize > 0) l = it->label;
+    if (text && textSize > 0) t = it->text;
+  }
   d.size = 64;
   d.label = nullptr;
   d.text = nullptr;
   d.callback = nullptr;
   d.user = nullptr;
-  memcpy(out, &d, sizeof d);
-  menureg::copyText(it->label, label, labelSize);
-  menureg::copyText(it->text, text, textSize);
-  return it->desc.kind;
+  if (!plugmem::copy(out, &d, sizeof d) || !menureg::copyText(l, label, labelSize) ||
+      !menureg::copyText(t, text, textSize))
+    menureg::raiseFreeing(l, t);
+  return d.kind;
 }
 
 TORVALEN_API int menuItemSet(int page, int item, int value) {
@@ -241,18 +264,28 @@ TORVALEN_API int menuItemUse(int page, int item, int value) {
 }
 
 TORVALEN_API int menuPageInfo(int page, char* title, int titleSize) {
-  std::lock_guard<std::mutex> lock(regMutex);
-  const menureg::Page* p = menureg::findPage(page);
-  if (!p) return -1;
-  menureg::copyText(p->title, title, titleSize);
-  return (int)p->items.size();
+  std::string t, none;
+  int items;
+  {
+    std::lock_guard<std::mutex> lock(regMutex);
+    const menureg::Page* p = menureg::findPage(page);
+    if (!p) return -1;
+    if (title && titleSize > 0) t = p->title;
+    items = (int)p->items.size();
+  }
+  if (!menureg::copyText(t, title, titleSize)) menureg::raiseFreeing(t, none);
+  return items;
 }
 
 TORVALEN_API int menuPageList(int* ids, int capacity) {
-  std::lock_guard<std::mutex> lock(regMutex);
-  const int total = (int)menureg::pages.size();
-  if (ids)
-    for (int i = 0; i < total && i < capacity; ++i) ids[i] = menureg::pages[(size_t)i].id;
+  int taken[menureg::kMaxPages];
+  int total, n = 0;
+  {
+    std::lock_guard<std::mutex> lock(regMutex);
+    total = (int)menureg::pages.size();
+    for (; ids && n < total && n < capacity; ++n) taken[n] = menureg::pages[(size_t)n].id;
+  }
+  if (n) plugmem::out(ids, taken, sizeof(int) * (size_t)n);
   return total;
 }
 

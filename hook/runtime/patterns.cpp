@@ -10,6 +10,7 @@
 #include "image.h"
 #include "patterntext.h"
 #include "pe.h"
+#include "plugmem.h"
 #include "torvalen.h"
 
 namespace patterns {
@@ -172,12 +173,20 @@ TORVALEN_API int getPatterns(char* buffer, int size) {
 }
 
 TORVALEN_API void* patternFind(const char* pattern, int* count) {
-  if (count) *count = 0;
+  int n = 0;
+  if (count) plugmem::out(count, &n, sizeof n);
   void* base = getGameBase();
-  if (!pattern || !base) return nullptr;
-  std::string text;
-  if (!patterntext::findText(pattern, &text)) return nullptr;
-  std::vector<void*> found = patterns::scan(base, text.c_str());
-  if (count) *count = (int)found.size();
-  return found.empty() ? nullptr : found[0];
+  if (!pattern) return nullptr;
+  void* first = nullptr;
+  {
+    const std::string given = plugmem::textIn(pattern);
+    if (!base) return nullptr;
+    std::string text;
+    if (!patterntext::findText(given.c_str(), &text)) return nullptr;
+    const std::vector<void*> found = patterns::scan(base, text.c_str());
+    n = (int)found.size();
+    if (!found.empty()) first = found[0];
+  }
+  if (count) plugmem::out(count, &n, sizeof n);
+  return first;
 }

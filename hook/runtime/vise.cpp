@@ -16,6 +16,7 @@
 #include "natives.h"
 #include "overlay.h"
 #include "plugins.h"
+#include "plugmem.h"
 #include "scripts.h"
 #include "thunks.h"
 #include "torvalen.h"
@@ -72,7 +73,20 @@ char buildName[64];
 
 uint32_t nextId() { return nextIdValue++; }
 uint64_t handleOf(uint32_t id) { return (1ull << 32) | id; }
-std::string textOf(StrView v) { return v.data && v.length ? std::string(v.data, (size_t)v.length) : std::string(); }
+// A plugin's text, copied behind a guard (a fault is raised again for the
+// plugin's own guard). Host functions copy texts and write handles outside
+// the host lock.
+std::string textOf(StrView v) {
+  std::string s;
+  if (!v.data || !v.length) return s;
+  s.resize((size_t)v.length);
+  if (!plugmem::copy(s.data(), v.data, s.size())) {
+    std::string().swap(s);
+    plugmem::raise();
+  }
+  return s;
+}
+void putHandle(uint64_t* handle, uint64_t value) { plugmem::out(handle, &value, sizeof value); }
 
 // The slot behind a context pointer, or null when it is none of ours.
 Slot* slotOf(void* ctx) {
@@ -415,12 +429,15 @@ int32_t log(void* ctx, int32_t level, StrView text) {
 namespace {
 int32_t addTo(void* ctx, bool hud, void* fn, void* user, uint64_t* handle) {
   if (!fn || !handle) return kInvalidArg;
-  Guard g(lock);
-  Slot* s = slotOf(ctx);
-  if (!s || !s->module) return kInvalidArg;
-  const uint32_t id = nextId();
-  (hud ? s->huds : s->ticks).push_back({id, fn, user});
-  *handle = handleOf(id);
+  uint32_t id;
+  {
+    Guard g(lock);
+    Slot* s = slotOf(ctx);
+    if (!s || !s->module) return kInvalidArg;
+    id = nextId();
+    (hud ? s->huds : s->ticks).push_back({id, fn, user});
+  }
+  putHandle(handle, handleOf(id));
   return kOk;
 }
 int32_t removeFrom(void* ctx, bool hud, uint32_t id) {
@@ -496,30 +513,36 @@ int32_t gameInfo(void*, GameInfo* info) {
   uint64_t size = 0;
   void* base = getGameImage(&size);
   if (!base) return kUnavailable;
-  Guard g(lock);
-  info->build = getGameVersion();
-  info->base = (uint64_t)(uintptr_t)base;
-  info->imageSize = size;
-  buildName[0] = 0;
-  getGameBuildName(buildName, sizeof buildName);
-  if (!buildName[0]) snprintf(buildName, sizeof buildName, "unknown %u", (unsigned)info->build);
-  info->buildName = {buildName, strlen(buildName)};
+  GameInfo filled{sizeof(GameInfo), getGameVersion(), (uint64_t)(uintptr_t)base, size, {}};
+  {
+    Guard g(lock);
+    buildName[0] = 0;
+    getGameBuildName(buildName, sizeof buildName);
+    if (!buildName[0]) snprintf(buildName, sizeof buildName, "unknown %u", (unsigned)filled.build);
+    filled.buildName = {buildName, strlen(buildName)};
+  }
+  plugmem::out(info, &filled, sizeof filled);
   return kOk;
 }
 
 int32_t subscribe(void* ctx, StrView name, EventFn fn, void* user, uint64_t* handle) {
   if (!fn || !handle || !name.data || name.length == 0 || name.length > 128) return kInvalidArg;
-  Guard g(lock);
-  const HMODULE module = moduleOf(ctx);
-  if (!module) return kInvalidArg;
-  auto* r = new EventRecord{nextId(), module, fn, user, 0};
-  r->subscription = eventSubscribe(module, textOf(name).c_str(), eventDispatcher, r);
-  if (!r->subscription) {
-    delete r;
-    return kInvalidArg;
+  uint32_t id;
+  {
+    const std::string n = textOf(name);
+    Guard g(lock);
+    const HMODULE module = moduleOf(ctx);
+    if (!module) return kInvalidArg;
+    auto* r = new EventRecord{nextId(), module, fn, user, 0};
+    r->subscription = eventSubscribe(module, n.c_str(), eventDispatcher, r);
+    if (!r->subscription) {
+      delete r;
+      return kInvalidArg;
+    }
+    eventRecords.push_back(r);
+    id = r->id;
   }
-  eventRecords.push_back(r);
-  *handle = handleOf(r->id);
+  putHandle(handle, handleOf(id));
   return kOk;
 }
 
@@ -547,8 +570,15 @@ int32_t emit(void* ctx, StrView name, StrView payload, uint32_t flags) {
   if (!name.data || name.length == 0 || name.length > 128 || payload.length > 32768 ||
       (!payload.data && payload.length > 0))
     return kInvalidArg;
-  const std::string n(name.data, (size_t)name.length);
-  const std::string p = payload.data ? std::string(payload.data, (size_t)payload.length) : std::string();
+  std::string n = textOf(name), p;
+  if (payload.data && payload.length) {
+    p.resize((size_t)payload.length);
+    if (!plugmem::copy(p.data(), payload.data, p.size())) {
+      std::string().swap(n);
+      std::string().swap(p);
+      plugmem::raise();
+    }
+  }
   if (n.find('\0') != std::string::npos || p.find('\0') != std::string::npos || n == "*") return kInvalidArg;
   HMODULE emitter = nullptr;
   if (flags & 2) {
@@ -561,6 +591,7 @@ int32_t emit(void* ctx, StrView name, StrView payload, uint32_t flags) {
 int32_t startThread(void* ctx, ThreadFn fn, void* user, uint64_t* handle) {
   if (!fn || !handle) return kInvalidArg;
   int index = -1;
+  uint32_t id;
   HMODULE module;
   {
     Guard g(lock);
@@ -570,9 +601,10 @@ int32_t startThread(void* ctx, ThreadFn fn, void* user, uint64_t* handle) {
       if (!threads[i].fn) index = i;
     if (index < 0) return kOutOfMemory;
     threads[index] = {module, fn, user, nextId()};
-    *handle = handleOf(threads[index].id);
+    id = threads[index].id;
   }
   scriptRegisterAdditionalThread(module, threadThunks[index]);
+  putHandle(handle, handleOf(id));
   return kOk;
 }
 
@@ -600,17 +632,18 @@ int32_t wait(void*, double ms) {
 int32_t addKeyHandler(void* ctx, KeyFn fn, void* user, uint64_t* handle) {
   if (!fn || !handle) return kInvalidArg;
   bool first;
+  uint32_t id;
   {
     Guard g(lock);
     const HMODULE module = moduleOf(ctx);
     if (!module) return kInvalidArg;
     first = !keyboardRegistered;
     keyboardRegistered = true;
-    const uint32_t id = nextId();
+    id = nextId();
     keyHandlers.push_back({id, module, fn, user});
-    *handle = handleOf(id);
   }
   if (first) keyboardHandlerRegister(keyboardThunk);
+  putHandle(handle, handleOf(id));
   return kOk;
 }
 
@@ -677,10 +710,13 @@ int32_t installHook(void* ctx, const HookRequest* request, uint64_t* handle) {
   const int hook = hookInstall(module, target, request->detour, request->trampoline, n ? request->expected : nullptr,
                                (int)n);
   if (!hook) return kNotSupported;
-  Guard g(lock);
-  const uint32_t id = nextId();
-  codeHooks.push_back({id, module, hook});
-  *handle = handleOf(id);
+  uint32_t id;
+  {
+    Guard g(lock);
+    id = nextId();
+    codeHooks.push_back({id, module, hook});
+  }
+  putHandle(handle, handleOf(id));
   return kOk;
 }
 

@@ -5,6 +5,7 @@
 
 #include "core.h"
 #include "flowrunner.h"
+#include "plugmem.h"
 #include "torvalen.h"
 
 namespace flow {
@@ -24,9 +25,10 @@ TORVALEN_API int flowRun(const char* command, char* out, int outSize) {
     flow::writeOut("refused: flowRun is for the script thread", out, outSize);
     return 0;
   }
+  const std::string given = command ? plugmem::textIn(command) : std::string();
   std::vector<std::string> words{"flow"};
   std::string word;
-  for (const char* p = command ? command : ""; ; ++p) {
+  for (const char* p = given.c_str(); ; ++p) {
     if (*p == ' ' || *p == '\t' || *p == 0) {
       if (!word.empty()) words.push_back(word);
       word.clear();

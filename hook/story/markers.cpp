@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core.h"
+#include "plugmem.h"
 #include "scripts.h"
 #include "spawn.h"
 
@@ -107,7 +108,9 @@ TORVALEN_API uint32_t mapMarkerAdd(const float* position, uint32_t style) {
     core::log("mapMarkerAdd: refused: no position given");
     return 0;
   }
-  return spawn::addMarkerAt("mapMarkerAdd", position, style, Entity{0, 0});
+  float at[4];
+  plugmem::in(at, position, sizeof at);
+  return spawn::addMarkerAt("mapMarkerAdd", at, style, Entity{0, 0});
 }
 
 TORVALEN_API uint32_t mapMarkerAddForEntity(const Entity* entity, uint32_t style) {
@@ -116,7 +119,8 @@ TORVALEN_API uint32_t mapMarkerAddForEntity(const Entity* entity, uint32_t style
     core::log("mapMarkerAddForEntity: refused: no entity given");
     return 0;
   }
-  const Entity e = *entity;
+  Entity e;
+  plugmem::in(&e, entity, sizeof e);
   if (spawn::empty(e) || !spawn::exists(e)) return 0;
   uint64_t xy, zw;
   spawn::coords(e, &xy, &zw);
@@ -134,9 +138,11 @@ TORVALEN_API int mapMarkerMove(uint32_t id, const float* position) {
     core::log("mapMarkerMove: refused: no position given");
     return 0;
   }
+  float at[4];
+  plugmem::in(at, position, sizeof at);
   m->entity = Entity{0, 0};
   uint64_t xy, zw;
-  spawn::words(position, &xy, &zw);
+  spawn::words(at, &xy, &zw);
   return spawn::setCoords(id, xy, zw) ? 1 : 0;
 }
 

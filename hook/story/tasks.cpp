@@ -4,6 +4,7 @@
 
 #include "core.h"
 #include "engine.h"
+#include "plugmem.h"
 #include "spawn.h"
 
 namespace spawn {
@@ -102,10 +103,12 @@ TORVALEN_API int spawnPed(uint64_t modelKey, const float* position, float headin
     core::log("%s: refused: no position given", name);
     return 0;
   }
+  float at[4];
+  plugmem::in(at, position, sizeof at);
   uint32_t token;
   if (!spawn::begin(name, spawn::kPed, &token)) return 0;
   uint64_t xy, zw;
-  spawn::positionWords(position, &xy, &zw);
+  spawn::positionWords(at, &xy, &zw);
   const uint64_t words[14] = {modelKey, xy, zw, spawn::bits(heading), 1, 0, 1, 0, 0, 0xFF0F0403u, 1, 0, 0, token};
   const uint64_t task = spawn::call(spawn::kCreatePed, words, 14);
   if (!spawn::waitTask(task, out, name)) return 0;
@@ -121,11 +124,13 @@ TORVALEN_API int spawnVehicle(uint64_t modelKey, const float* position, float he
     core::log("%s: refused: no position given", name);
     return 0;
   }
+  float at[3];  // the fourth float is not read
+  plugmem::in(at, position, sizeof at);
   uint32_t token;
   if (!spawn::begin(name, spawn::kVehicle, &token)) return 0;
   uint64_t xy, zw = 0;
-  memcpy(&xy, position, 8);
-  memcpy(&zw, position + 2, 4);  // the fourth float is not read
+  memcpy(&xy, at, 8);
+  memcpy(&zw, at + 2, 4);
   const uint64_t words[14] = {modelKey, 0, 0, pair(0, 0xFFFFFFFFu), xy, zw, spawn::bits(heading),
                               0x10100, 0, 0, pair(0, spawn::bits(-1.0f)), 0, 0, token};
   const uint64_t task = spawn::call(spawn::kCreateVehicle, words, 14);
@@ -139,10 +144,12 @@ TORVALEN_API int spawnObject(uint64_t modelKey, const float* position, Entity* o
     core::log("%s: refused: no position given", name);
     return 0;
   }
+  float at[4];
+  plugmem::in(at, position, sizeof at);
   uint32_t token;
   if (!spawn::begin(name, spawn::kObject, &token)) return 0;
   uint64_t xy, zw;
-  spawn::positionWords(position, &xy, &zw);
+  spawn::positionWords(at, &xy, &zw);
   const uint64_t words[11] = {modelKey, xy, zw, 0, 1, 0, 0, 0, 0, 0, token};
   const uint64_t task = spawn::call(spawn::kCreateObject, words, 11);
   return spawn::waitTask(task, out, name);
@@ -155,9 +162,11 @@ TORVALEN_API int giveWeapon(const Entity* ped, uint32_t weaponHash) {
     core::log("%s: refused: no ped given", name);
     return 0;
   }
+  Entity who;
+  plugmem::in(&who, ped, sizeof who);
   uint32_t token;
   if (!spawn::begin(name, spawn::kGive, &token)) return 0;
-  const uint64_t words[10] = {ped->a, ped->b, 0, 0, weaponHash, pair(2, 0xFFFFFFFFu), pair(0, 0xE4DF46D5u), 0, 0,
+  const uint64_t words[10] = {who.a, who.b, 0, 0, weaponHash, pair(2, 0xFFFFFFFFu), pair(0, 0xE4DF46D5u), 0, 0,
                               token};
   const uint64_t task = spawn::call(spawn::kGiveItem, words, 10);
   if (!spawn::waitTask(task, nullptr, name)) return 0;

@@ -11,6 +11,7 @@
 #include "core.h"
 #include "log.h"
 #include "natives.h"
+#include "plugmem.h"
 
 namespace vparts {
 namespace {
@@ -353,21 +354,38 @@ int guardedList(const VehiclePartGame& g, const Entity* vehicle, uint32_t* out, 
 
 static bool empty(const Entity* e) { return e->a == 0 && e->b == 0; }
 
+// The plugin's entity is copied, and the ids written back, outside the game's
+// part lock.
 TORVALEN_API int addVehiclePart(const Entity* vehicle, uint32_t partId) {
-  if (!core::onGameThread() || !vehicle || empty(vehicle)) return 0;
-  if (!vparts::ready()) return 0;
-  return vparts::guardedAdd(vparts::game(), vehicle, partId);
+  if (!core::onGameThread() || !vehicle) return 0;
+  Entity v;
+  plugmem::in(&v, vehicle, sizeof v);
+  if (empty(&v) || !vparts::ready()) return 0;
+  return vparts::guardedAdd(vparts::game(), &v, partId);
 }
 
 TORVALEN_API int removeVehiclePart(const Entity* vehicle, uint32_t partId) {
-  if (!core::onGameThread() || !vehicle || empty(vehicle)) return 0;
-  if (!vparts::ready()) return 0;
-  return vparts::guardedRemove(vparts::game(), vehicle, partId);
+  if (!core::onGameThread() || !vehicle) return 0;
+  Entity v;
+  plugmem::in(&v, vehicle, sizeof v);
+  if (empty(&v) || !vparts::ready()) return 0;
+  return vparts::guardedRemove(vparts::game(), &v, partId);
 }
 
 TORVALEN_API int getVehicleParts(const Entity* vehicle, uint32_t* out, int max) {
-  if (!core::onGameThread() || !vehicle || empty(vehicle)) return -1;
+  if (!core::onGameThread() || !vehicle) return -1;
+  Entity v;
+  plugmem::in(&v, vehicle, sizeof v);
+  if (empty(&v)) return -1;
   if (max < 0 || (max > 0 && !out)) return -1;
   if (!vparts::ready()) return -1;
-  return vparts::guardedList(vparts::game(), vehicle, out, max);
+  // No more ids than the installed and the pending parts can be written.
+  std::vector<uint32_t> ids((size_t)(max < 2 * vparts::kMaxParts ? max : 2 * vparts::kMaxParts));
+  const int n = vparts::guardedList(vparts::game(), &v, ids.data(), (int)ids.size());
+  const size_t written = n > 0 ? ((size_t)n < ids.size() ? (size_t)n : ids.size()) : 0;
+  if (written && !plugmem::copy(out, ids.data(), written * sizeof(uint32_t))) {
+    std::vector<uint32_t>().swap(ids);
+    plugmem::raise();
+  }
+  return n;
 }

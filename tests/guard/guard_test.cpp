@@ -370,6 +370,87 @@ TEST(Guard, WorksOnFibersThatSwitchInsideGuardedCalls)
     g_run = nullptr;
 }
 
+// Recursion that runs the stack out long before its limit: each frame keeps
+// a buffer the next one reads, so it is neither a loop nor a tail call.
+volatile int g_depthLimit = 1 << 30;
+template <size_t Frame>
+__attribute__((noinline)) int recurse(volatile char* up, int depth)
+{
+    volatile char pad[Frame];
+    pad[0] = up ? static_cast<char>(up[0] + 1) : 0;
+    if (depth >= g_depthLimit) return pad[0];
+    return recurse<Frame>(pad, depth + 1) + pad[7];
+}
+// Large frames are probed page by page before the stack pointer moves, so the
+// fault leaves room below the stack pointer even on a stack whose only guard
+// is at its bottom (as Wine lays out new stacks). Small frames fault with the
+// stack pointer at the guard itself: caught only when the guard was put back
+// higher up after the first overflow.
+void overflowLarge(void*) { recurse<64 * 1024>(nullptr, 0); }
+void overflowSmall(void*) { recurse<512>(nullptr, 0); }
+
+constexpr uint32_t kStackOverflow = 0xC00000FD;
+constexpr int kOverflows = 3;
+
+struct OverflowRun {
+    bool onFiber;
+    uint32_t codes[kOverflows] = {};
+    int after = 0;  // guarded calls that still work after the overflows
+    void* main = nullptr;
+};
+
+void overflowSeries(OverflowRun* run)
+{
+    for (int i = 0; i < kOverflows; ++i)
+        run->codes[i] = guard::callGuarded(i == 0 ? overflowLarge : overflowSmall, nullptr);
+    int n = 0;
+    if (guard::callGuarded(addOne, &n) == 0 && n == 1) run->after = 1;
+}
+
+void CALLBACK overflowFiber(void* p)
+{
+    auto* run = static_cast<OverflowRun*>(p);
+    overflowSeries(run);
+    for (;;) SwitchToFiber(run->main);
+}
+
+DWORD WINAPI overflowThread(void* p)
+{
+    auto* run = static_cast<OverflowRun*>(p);
+    if (!run->onFiber) {
+        overflowSeries(run);
+        return 0;
+    }
+    run->main = ConvertThreadToFiber(nullptr);
+    if (!run->main) return 2;
+    void* fiber = CreateFiber(256 * 1024, overflowFiber, run);
+    if (!fiber) return 3;
+    SwitchToFiber(fiber);
+    DeleteFiber(fiber);
+    ConvertFiberToThread();
+    return 0;
+}
+
+// Each overflow on the same stack is caught: the first one's guard page is put
+// back, so the second does not end the thread (or the process).
+TEST(Guard, CatchesAStackOverflowAgainOnTheSameStack)
+{
+    for (bool onFiber : {false, true}) {
+        SCOPED_TRACE(onFiber ? "fiber" : "thread");
+        OverflowRun run{onFiber};
+        HANDLE t = CreateThread(nullptr, 256 * 1024, overflowThread, &run, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                                nullptr);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(WaitForSingleObject(t, 60000), WAIT_OBJECT_0);
+        DWORD exit = 99;
+        GetExitCodeThread(t, &exit);
+        CloseHandle(t);
+        EXPECT_EQ(exit, 0u);
+        for (int i = 0; i < kOverflows; ++i) EXPECT_EQ(run.codes[i], kStackOverflow) << "overflow " << i + 1;
+        EXPECT_EQ(run.after, 1);
+    }
+}
+
 TEST(Guard, ThreadsFaultIndependently)
 {
     std::atomic<int> wrong{0};

@@ -36,6 +36,25 @@ TEST(Plugins, FaultingPluginIsSwitchedOffAfterItsThirdFault) {
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
 
+// An unreadable text handed to logLine costs the script one fault; the game's
+// frames and the plugin's other script go on.
+TEST(Plugins, UnreadableTextStopsOnlyTheScriptThatPassedIt) {
+  e2e::Game g = e2e::makeGame("badtext", {"badtext"});
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 100000 --fps 200", 60000, L"",
+                        "badtext: the second script still logs, 30 frames on");
+  EXPECT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  const int handed = find(log, "badtext: handing logLine an unreadable text");
+  const int stopped = find(log, "faulted (0xC0000005) and was stopped", handed < 0 ? 0 : handed);
+  EXPECT_GE(handed, 0);
+  EXPECT_GT(stopped, handed);
+  EXPECT_EQ(count(log, "its script faulted (1 of 3 before it is switched off)"), 1);
+  EXPECT_EQ(count(log, "its script faulted (2 of 3"), 0);
+  EXPECT_EQ(count(log, "badtext: logLine came back"), 0);
+  EXPECT_GT(find(log, "badtext: the second script still logs, 30 frames on"), stopped);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
 TEST(Plugins, ReloadRunsTheSecondPassFromNewCopies) {
   e2e::Game g = e2e::makeGame("reload", {"reload", "plain"});
   e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 300 --fps 200");

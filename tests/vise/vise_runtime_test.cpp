@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -530,4 +531,58 @@ TEST_F(Vise, DrawFunctionsTurnPixelsIntoFractions) {
   EXPECT_EQ(h, 0.0f);
   ((Measure)d.fns[6])(d.target, sv("x"), 20, 0, nullptr, &h);
   EXPECT_EQ(h, 20.0f);
+}
+
+// A host function handed an unreadable handle, text or record from a script
+// charges that script one fault and leaves the host lock free for another
+// thread.
+TEST_F(Vise, UnreadablePointersLeaveTheHostLockFree) {
+  const vise::Host* h = load();
+  void* ctx = h->context;
+  auto* bad = (uint64_t*)0x10;
+  const vise::StrView badText{(const char*)0x10, 8};
+  struct Row {
+    const char* name;
+    std::function<void()> call;
+  };
+  const Row rows[] = {
+      {"addTick handle", [&] { vise::addTick(ctx, onTick, nullptr, bad); }},
+      {"addKeyHandler handle", [&] { vise::addKeyHandler(ctx, [](void*, uint32_t, uint32_t, uint32_t) {}, nullptr, bad); }},
+      {"startThread handle", [&] { vise::startThread(ctx, [](void*) {}, nullptr, bad); }},
+      {"subscribe name",
+       [&] {
+         uint64_t id;
+         vise::subscribe(ctx, badText, [](void*, vise::StrView, vise::StrView) {}, nullptr, &id);
+       }},
+      {"subscribe handle",
+       [&] { vise::subscribe(ctx, sv("vise.bad"), [](void*, vise::StrView, vise::StrView) {}, nullptr, bad); }},
+      {"gameInfo", [&] { vise::gameInfo(ctx, (vise::GameInfo*)bad); }},
+      {"emit name", [&] { vise::emit(ctx, badText, sv("{}"), 0); }},
+      {"log text", [&] { vise::log(ctx, 2, badText); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    {
+      std::lock_guard<std::mutex> lock(plugins::listMutex);
+      record->faults = 0;
+    }
+    EXPECT_FALSE(harness::inScript(self(), row.call)) << "the call came back";
+    {
+      std::lock_guard<std::mutex> lock(plugins::listMutex);
+      EXPECT_EQ(record->faults, 1);
+    }
+    // Another thread gets the host lock (the game thread could take it again
+    // even if it were left held).
+    HANDLE t = CreateThread(nullptr, 0, [](void* c) -> DWORD {
+      uint64_t handle = 0;
+      return vise::addTick(c, onTick, nullptr, &handle) == 0 && vise::removeTick(c, (uint32_t)handle) == 0 ? 0 : 1;
+    }, ctx, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0) << "the host lock stayed held";
+    DWORD code = 9;
+    GetExitCodeThread(t, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(t);
+    if (HasFailure()) return;  // a held lock would hang the next rows
+  }
 }
