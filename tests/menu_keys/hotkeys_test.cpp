@@ -330,7 +330,9 @@ TEST_F(Names, ReservedKeyWordsPerLayer) {
     ui::useLayer(&c.layer);
     std::string who = "(unset)";
     EXPECT_EQ(ui::keyReservedBy(c.vk, &who), c.who != nullptr) << "layer " << c.layer.kind << " key " << c.vk;
-    if (c.who) EXPECT_EQ(who, c.who) << "layer " << c.layer.kind << " key " << c.vk;
+    if (c.who) {
+      EXPECT_EQ(who, c.who) << "layer " << c.layer.kind << " key " << c.vk;
+    }
   }
   hookdouble::hookKeys[0] = 0;  // the hook has no console key: nothing reserves 0
   ui::useLayer(nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "keys_fixture.h"
+#include "ui/hotkeys.h"
 #include "ui/layer.h"
 
 namespace {
@@ -99,4 +100,45 @@ TEST(Layer, TheTestProgramItselfIsNoLayer) {
   EXPECT_FALSE(ui::isLarpMoreBetter());
 }
 
+}  // namespace
+
+namespace {
+std::wstring winPath(const char* unixPath) {
+  std::wstring p = L"Z:";
+  for (const char* c = unixPath; *c; ++c) p += *c == '/' ? L'\\' : (wchar_t)*c;
+  return p;
+}
+
+struct Brovinmark : keysfx::Keys {};
+
+// The pad combo setting comes from settings.ini later; here it is set as
+// the settings part will set it.
+TEST_F(Brovinmark, AMenuComboOffTheSharedOneMeansNothingToSay) {
+  const char line[] = "[Lumicade] Brovinmark.dll is loaded";
+  ui::resetBrovinmarkNote();
+  ASSERT_EQ(GetModuleHandleW(L"Brovinmark.dll"), nullptr);
+  ui::brovinmarkNote(100.0);
+  EXPECT_EQ(keysfx::countLog(line), 0);
+  HMODULE m = LoadLibraryW(winPath(BROVINMARK_DLL).c_str());
+  ASSERT_NE(m, nullptr);
+  ui::brovinmarkNote(104.9);
+  EXPECT_EQ(keysfx::countLog(line), 0) << "the next check is 5 s after the last";
+  ui::hotkeyPadCombos[0] = 0x1100;  // LB + A
+  ui::brovinmarkNote(105.0);
+  EXPECT_EQ(keysfx::countLog(line), 0);
+  EXPECT_EQ(keysfx::countLog("Brovinmark"), 0) << "no notice either";
+  // Dealt with for this run: a later change of the combo brings nothing.
+  ui::hotkeyPadCombos[0] = 0;
+  ui::brovinmarkNote(200.0);
+  EXPECT_EQ(keysfx::countLog("Brovinmark"), 0);
+
+  // Without a combo of its own the menu shares RB + d-pad Left: the line.
+  ui::resetBrovinmarkNote();
+  ui::hotkeyPadCombos[0] = 0x0100;  // one button: the default combo
+  ui::brovinmarkNote(300.0);
+  EXPECT_EQ(keysfx::countLog(line), 1);
+  ui::brovinmarkNote(400.0);
+  EXPECT_EQ(keysfx::countLog(line), 1);
+  FreeLibrary(m);
+}
 }  // namespace

@@ -100,13 +100,16 @@ TEST_F(Windows, CaptureHidingOnOffAndARecreatedOverlay) {
   ui::setHideOverlayFromCapture(false);
   EXPECT_EQ(ui::overlayCaptureState(), 0);
   DWORD aff = 0;
-  if (canSet && GetWindowDisplayAffinity(ov, &aff)) EXPECT_EQ(aff, DWORD(WDA_EXCLUDEFROMCAPTURE)) << "left alone";
+  if (canSet && GetWindowDisplayAffinity(ov, &aff)) {
+    EXPECT_EQ(aff, DWORD(WDA_EXCLUDEFROMCAPTURE)) << "left alone";
+  }
   if (canSet) SetWindowDisplayAffinity(ov, WDA_NONE);
   EXPECT_EQ(keysfx::countLog("capture: "), 0);
 
   ui::setHideOverlayFromCapture(true);
   const int state = ui::overlayCaptureState();
   ASSERT_TRUE(state == 1 || state == -1) << state;
+  RecordProperty("capture_state", state);
   if (state == 1) {
     EXPECT_EQ(keysfx::countLog("[Lumicade] capture: overlay hidden from screen capture"), 1);
     ASSERT_TRUE(GetWindowDisplayAffinity(ov, &aff));
@@ -141,7 +144,9 @@ TEST_F(Windows, CaptureHidingOnOffAndARecreatedOverlay) {
   // Off again: visible to capture.
   ui::setHideOverlayFromCapture(false);
   EXPECT_EQ(ui::overlayCaptureState(), 0);
-  if (state == 1) EXPECT_EQ(keysfx::countLog("[Lumicade] capture: overlay visible to screen capture"), 1);
+  if (state == 1) {
+    EXPECT_EQ(keysfx::countLog("[Lumicade] capture: overlay visible to screen capture"), 1);
+  }
 }
 
 TEST_F(Windows, OpenMenuWithoutOverlayIsReportedOncePerOpening) {
