@@ -2,6 +2,8 @@
 // window pick, capture hiding of the overlay and the overlay diagnostic.
 #include <windows.h>
 
+#include <map>
+
 #include "core/app.h"
 #include "core/clock.h"
 #include "hook_double.h"
@@ -93,37 +95,53 @@ TEST_F(Windows, GameInViewWithoutTheHooksAnswer) {
   EXPECT_TRUE(ui::gameVisible());
 }
 
-TEST_F(Windows, CaptureHidingOnOffAndARecreatedOverlay) {
-  // Off when never on: the overlay is not touched.
+// A Windows that keeps every window's affinity and counts the calls.
+std::map<HWND, DWORD> g_affinity;
+int g_setCalls = 0;
+BOOL WINAPI fakeGet(HWND w, DWORD* out) {
+  *out = g_affinity[w];
+  return TRUE;
+}
+BOOL WINAPI fakeSet(HWND w, DWORD a) {
+  ++g_setCalls;
+  g_affinity[w] = a;
+  return TRUE;
+}
+BOOL WINAPI refuseSet(HWND, DWORD) {
+  ++g_setCalls;
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
+
+struct Capture : Windows {
+  void SetUp() override {
+    Windows::SetUp();
+    g_affinity.clear();
+    g_setCalls = 0;
+  }
+  void TearDown() override {
+    ui::setAffinityCalls(nullptr, nullptr);
+    Windows::TearDown();
+  }
+};
+
+TEST_F(Capture, OnOffAndARecreatedOverlay) {
+  ui::setAffinityCalls(fakeGet, fakeSet);
   HWND ov = overlay();
-  const bool canSet = SetWindowDisplayAffinity(ov, WDA_EXCLUDEFROMCAPTURE) != 0;
+  // Off when never on: the overlay is not touched.
   ui::setHideOverlayFromCapture(false);
   EXPECT_EQ(ui::overlayCaptureState(), 0);
-  DWORD aff = 0;
-  if (canSet && GetWindowDisplayAffinity(ov, &aff)) {
-    EXPECT_EQ(aff, DWORD(WDA_EXCLUDEFROMCAPTURE)) << "left alone";
-  }
-  if (canSet) SetWindowDisplayAffinity(ov, WDA_NONE);
-  EXPECT_EQ(keysfx::countLog("capture: "), 0);
+  EXPECT_EQ(g_setCalls, 0);
 
   ui::setHideOverlayFromCapture(true);
-  const int state = ui::overlayCaptureState();
-  ASSERT_TRUE(state == 1 || state == -1) << state;
-  RecordProperty("capture_state", state);
-  if (state == 1) {
-    EXPECT_EQ(keysfx::countLog("[Lumicade] capture: overlay hidden from screen capture"), 1);
-    ASSERT_TRUE(GetWindowDisplayAffinity(ov, &aff));
-    EXPECT_EQ(aff, DWORD(WDA_EXCLUDEFROMCAPTURE));
-    // On again with the affinity already set: nothing logged.
-    ui::setHideOverlayFromCapture(true);
-    EXPECT_EQ(ui::overlayCaptureState(), 1);
-    EXPECT_EQ(keysfx::countLog("capture: "), 1);
-  } else {
-    EXPECT_EQ(keysfx::countLog("[Lumicade] capture: Windows refused to hide the overlay from capture (error "), 1);
-    ui::setHideOverlayFromCapture(true);
-    EXPECT_EQ(ui::overlayCaptureState(), -1);
-    EXPECT_EQ(keysfx::countLog("capture: "), 1) << "a refusal is logged once";
-  }
+  EXPECT_EQ(ui::overlayCaptureState(), 1);
+  EXPECT_EQ(g_affinity[ov], DWORD(WDA_EXCLUDEFROMCAPTURE));
+  EXPECT_EQ(keysfx::countLog("[Lumicade] capture: overlay hidden from screen capture"), 1);
+  // On again with the affinity already set: nothing called, nothing logged.
+  ui::setHideOverlayFromCapture(true);
+  EXPECT_EQ(ui::overlayCaptureState(), 1);
+  EXPECT_EQ(g_setCalls, 1);
+  EXPECT_EQ(keysfx::countLog("capture: "), 1);
 
   // The hook makes the overlay again: hidden again within 2 s.
   DestroyWindow(ov);
@@ -131,22 +149,72 @@ TEST_F(Windows, CaptureHidingOnOffAndARecreatedOverlay) {
   HWND again = overlay();
   const double start = util::now();
   double t = start;
-  bool hidden = false;
-  while (t < start + 2.0 && !hidden) {
+  while (t < start + 2.0 && g_affinity[again] != DWORD(WDA_EXCLUDEFROMCAPTURE)) {
     t += 0.016;
     ui::applyCaptureHiding(t);
-    hidden = GetWindowDisplayAffinity(again, &aff) && aff == DWORD(WDA_EXCLUDEFROMCAPTURE);
   }
-  if (state == 1) {
-    EXPECT_TRUE(hidden) << "not hidden within 2 s";
-    EXPECT_EQ(keysfx::countLog("[Lumicade] capture: overlay hidden from screen capture"), 2);
-  }
-  // Off again: visible to capture.
+  EXPECT_EQ(g_affinity[again], DWORD(WDA_EXCLUDEFROMCAPTURE)) << "not hidden within 2 s";
+  EXPECT_EQ(keysfx::countLog("[Lumicade] capture: overlay hidden from screen capture"), 2);
+
   ui::setHideOverlayFromCapture(false);
   EXPECT_EQ(ui::overlayCaptureState(), 0);
+  EXPECT_EQ(g_affinity[again], DWORD(WDA_NONE));
+  EXPECT_EQ(keysfx::countLog("[Lumicade] capture: overlay visible to screen capture"), 1);
+}
+
+TEST_F(Capture, ARefusalIsLoggedOnceUntilHidingWorks) {
+  ui::setAffinityCalls(fakeGet, refuseSet);
+  overlay();
+  ui::setHideOverlayFromCapture(true);
+  EXPECT_EQ(ui::overlayCaptureState(), -1);
+  EXPECT_EQ(keysfx::countLog("[Lumicade] capture: Windows refused to hide the overlay from capture (error 50)"), 1);
+  const double start = util::now();
+  for (double t = start; t < start + 7.0; t += 0.1) ui::applyCaptureHiding(t);
+  EXPECT_GE(g_setCalls, 3) << "tried again every 2 s";
+  EXPECT_EQ(keysfx::countLog("capture: "), 1);
+  // Off: the overlay was never hidden, so it is visible to capture.
+  ui::setHideOverlayFromCapture(false);
+  EXPECT_EQ(ui::overlayCaptureState(), 0);
+  ui::setAffinityCalls(fakeGet, fakeSet);
+  ui::setHideOverlayFromCapture(true);
+  EXPECT_EQ(ui::overlayCaptureState(), 1);
+  // Un-hiding that fails changes nothing.
+  ui::setAffinityCalls(fakeGet, refuseSet);
+  ui::setHideOverlayFromCapture(false);
+  EXPECT_EQ(ui::overlayCaptureState(), 1);
+  EXPECT_EQ(keysfx::countLog("visible to screen capture"), 0);
+}
+
+// Wine's own answer: hidden, or refused with its one line.
+TEST_F(Capture, WindowsOwnCallsGiveOneOfTheTwoStates) {
+  overlay();
+  ui::setHideOverlayFromCapture(true);
+  const int state = ui::overlayCaptureState();
+  RecordProperty("capture_state", state);
   if (state == 1) {
-    EXPECT_EQ(keysfx::countLog("[Lumicade] capture: overlay visible to screen capture"), 1);
+    EXPECT_EQ(keysfx::countLog("[Lumicade] capture: overlay hidden from screen capture"), 1);
+  } else {
+    EXPECT_EQ(state, -1);
+    EXPECT_EQ(keysfx::countLog("[Lumicade] capture: Windows refused to hide the overlay from capture (error "), 1);
   }
+  ui::setHideOverlayFromCapture(true);
+  EXPECT_EQ(ui::overlayCaptureState(), state);
+  EXPECT_EQ(keysfx::countLog("capture: "), 1);
+}
+
+TEST_F(Capture, NoOverlayWaitsAndReadsZeroWhileOff) {
+  ui::setAffinityCalls(fakeGet, fakeSet);
+  ui::setHideOverlayFromCapture(true);
+  EXPECT_EQ(ui::overlayCaptureState(), 0) << "nothing to hide yet";
+  HWND ov = overlay();
+  const double start = util::now();
+  double t = start;
+  while (t < start + 2.5 && ui::overlayCaptureState() != 1) {
+    t += 0.05;
+    ui::applyCaptureHiding(t);
+  }
+  EXPECT_EQ(ui::overlayCaptureState(), 1);
+  EXPECT_EQ(g_affinity[ov], DWORD(WDA_EXCLUDEFROMCAPTURE));
 }
 
 TEST_F(Windows, OpenMenuWithoutOverlayIsReportedOncePerOpening) {

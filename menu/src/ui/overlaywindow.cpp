@@ -24,6 +24,8 @@ double g_captureCheckAt = 0.0;
 double g_missingSince = 0.0;
 bool g_reported = false;
 bool g_checkNow = false;
+GetAffinity g_getAffinity = GetWindowDisplayAffinity;
+SetAffinity g_setAffinity = SetWindowDisplayAffinity;
 
 bool ours(HWND w) {
   DWORD pid = 0;
@@ -43,6 +45,11 @@ BOOL CALLBACK findOverlay(HWND w, LPARAM out) {
   return FALSE;
 }
 }  // namespace
+
+void setAffinityCalls(GetAffinity get, SetAffinity set) {
+  g_getAffinity = get ? get : GetWindowDisplayAffinity;
+  g_setAffinity = set ? set : SetWindowDisplayAffinity;
+}
 
 void resetOverlayWindow() {
   g_overlay = nullptr;
@@ -105,11 +112,11 @@ void applyCaptureHiding(double now) {
   }
   const DWORD wanted = g_hide ? WDA_EXCLUDEFROMCAPTURE : WDA_NONE;
   DWORD current = 0;
-  if (GetWindowDisplayAffinity(w, &current) && current == wanted) {
+  if (g_getAffinity(w, &current) && current == wanted) {
     g_captureState = g_hide ? 1 : 0;
     return;
   }
-  if (SetWindowDisplayAffinity(w, wanted)) {
+  if (g_setAffinity(w, wanted)) {
     g_captureState = g_hide ? 1 : 0;
     util::log("capture: overlay %s screen capture", g_hide ? "hidden from" : "visible to");
     return;

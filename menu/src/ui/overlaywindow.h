@@ -22,6 +22,11 @@ void applyCaptureHiding(double now);
 bool hudHidden();
 void checkOverlayShowing(double now, bool menuOpen);
 
+// Tests: the display affinity calls (null: Windows' own).
+using GetAffinity = BOOL(WINAPI*)(HWND, DWORD*);
+using SetAffinity = BOOL(WINAPI*)(HWND, DWORD);
+void setAffinityCalls(GetAffinity get, SetAffinity set);
+
 // Everything back to the start (tests).
 void resetOverlayWindow();
 
