@@ -88,8 +88,17 @@ TEST_F(Resolution, HookWithoutTheKeyExportsAnswersItsDefaults) {
   hookdouble::hookKeys[0] = 300;  // a key outside 1 to 255 reads as none
   EXPECT_EQ(ui::hookKey(0), 0);
   hookdouble::hookKeys[0] = 192;
+  // A key whose release would be swallowed: the hook keeps it now, so its
+  // release will not come and the swallowing is cancelled.
+  ui::swallowedRelease = F5;
   EXPECT_TRUE(ui::setHookKey(1, F5));
+  EXPECT_EQ(ui::swallowedRelease, 0);
   EXPECT_EQ(ui::hotkeyKey(11), F5);
+  ui::swallowedRelease = 65;
+  keysfx::press(65);
+  keysfx::release(65);
+  EXPECT_EQ(ui::swallowedRelease, 0);
+  EXPECT_FALSE(ui::keyDown(65));
   hookdouble::acceptKeys = false;
   EXPECT_FALSE(ui::setHookKey(1, F6));
   EXPECT_FALSE(ui::setHookKey(2, F6));
