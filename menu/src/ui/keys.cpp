@@ -158,7 +158,8 @@ std::string fallbackKeyName(int vk) {
 void pollPadKeys() {
   const bool visible = gameInViewNow();
   PadReading r{0, 0, 0};
-  const bool own = visible && readOwnPad(r);
+  const bool read = readOwnPad(r);  // read even out of view: it keeps the pad family current
+  const bool own = visible && read;
   g_pad.prevButtons = g_pad.buttons;
   if (!visible) {
     g_pad.buttons = 0;
