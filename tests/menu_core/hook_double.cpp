@@ -38,9 +38,33 @@ uint64_t* nativeCall() {
 }
 bool setPerfLog(int) { return false; }
 bool unloadHandlerRegister(void*, void (*)()) { return false; }
+void keyboardHandlerRegister(KeyHandler) {}
+void keyboardHandlerUnregister(KeyHandler) {}
+int gameInView() { return hookdouble::inView; }
+bool hookKeysBound() { return hookdouble::hookKeys[0] >= -1; }
+int getHookKey(int index) {
+  if (!hookKeysBound()) return -1;
+  return index == 0 || index == 1 ? hookdouble::hookKeys[index] : -1;
+}
+int setHookKey(int index, unsigned int vk) {
+  if (!hookKeysBound() || index < 0 || index > 1 || !hookdouble::acceptKeys) return 0;
+  hookdouble::hookKeys[index] = int(vk);
+  return 1;
+}
+bool canRequestPluginReload() { return hookdouble::canReload; }
+bool requestPluginReload() {
+  if (!hookdouble::canReload) return false;
+  ++hookdouble::reloads;
+  return true;
+}
 }  // namespace hookapi
 
 namespace hookdouble {
+int inView = -1;
+int hookKeys[2] = {192, 45};
+bool acceptKeys = true;
+bool canReload = true;
+int reloads = 0;
 std::vector<std::string> logLines() {
   std::lock_guard<std::mutex> l(g_lock);
   return g_log;

@@ -23,4 +23,13 @@ std::vector<Rect> rects();
 std::vector<Text> texts();
 void reset();
 
+// What the key and window exports answer: gameInView (-1 missing), the hook's
+// console and reload keys (hookKeys[0] below -1: the pair is missing), whether
+// setHookKey takes a key, whether requestPluginReload exists and its calls.
+extern int inView;
+extern int hookKeys[2];
+extern bool acceptKeys;
+extern bool canReload;
+extern int reloads;
+
 }  // namespace hookdouble

@@ -136,6 +136,7 @@ TEST_F(Loop, UiScriptStartsOnceLogsReadyAndTimesWithPerfLog) {
   // perf_log=1 in the data folder's settings.ini, read at start-up.
   ASSERT_TRUE(util::writeFileNow(util::dataFolder() + L"settings.ini", "perf_log=1\n"));
   app::loopParts().features = {nullptr, 0};
+  app::loopParts().input = {nullptr, 0};
   ui::clearNotices();
   const uint64_t m = harness::mark();
   bool reported = false;
@@ -174,6 +175,8 @@ TEST_F(Loop, UiScriptStartsOnceLogsReadyAndTimesWithPerfLog) {
   EXPECT_EQ(lines[report].substr(lines[report].size() - 6), "Most: ");
   EXPECT_EQ(menufx::countMenuLines(m, "UI script started a second time in this copy: the second one stops"), 1);
   EXPECT_EQ(menufx::countMenuLines(m, "v0.13.1-alpha ready"), 1);
+  // The layer's name and the key of Open / Close Menu under it.
+  EXPECT_EQ(menufx::countMenuLines(m, "Torvalen 000D00, VIctory): F7 opens the menu"), 1);
   // The known build: no "untested game build" notice.
   for (const ui::Notice& n : ui::noticeList()) EXPECT_EQ(n.text.find("untested game build"), std::string::npos);
   if (HasFailure())

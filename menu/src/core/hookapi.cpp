@@ -48,4 +48,43 @@ bool unloadHandlerRegister(void* module, void (*handler)()) {
   return true;
 }
 
+void keyboardHandlerRegister(KeyHandler handler) { ::keyboardHandlerRegister(handler); }
+void keyboardHandlerUnregister(KeyHandler handler) { ::keyboardHandlerUnregister(handler); }
+
+namespace {
+struct KeyExports {
+  int (*get)(int) = nullptr;
+  int (*set)(int, unsigned int) = nullptr;
+  int (*reload)() = nullptr;
+  int (*inView)() = nullptr;
+};
+// Looked up once, on first use, and kept.
+const KeyExports& keyExports() {
+  static const KeyExports e = [] {
+    KeyExports k;
+    k.get = reinterpret_cast<int (*)(int)>(reinterpret_cast<void*>(runtimeExport("getHookKey")));
+    k.set = reinterpret_cast<int (*)(int, unsigned int)>(reinterpret_cast<void*>(runtimeExport("setHookKey")));
+    if (!k.get || !k.set) k.get = nullptr, k.set = nullptr;
+    k.reload = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(runtimeExport("requestPluginReload")));
+    k.inView = reinterpret_cast<int (*)()>(reinterpret_cast<void*>(runtimeExport("gameInView")));
+    return k;
+  }();
+  return e;
+}
+}  // namespace
+
+int gameInView() {
+  const KeyExports& e = keyExports();
+  return e.inView ? (e.inView() != 0) : -1;
+}
+bool hookKeysBound() { return keyExports().get != nullptr; }
+int getHookKey(int index) { return hookKeysBound() ? keyExports().get(index) : -1; }
+int setHookKey(int index, unsigned int vk) { return hookKeysBound() ? keyExports().set(index, vk) : 0; }
+bool canRequestPluginReload() { return keyExports().reload != nullptr; }
+bool requestPluginReload() {
+  if (!keyExports().reload) return false;
+  keyExports().reload();
+  return true;
+}
+
 }  // namespace hookapi

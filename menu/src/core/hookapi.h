@@ -24,4 +24,18 @@ uint64_t* nativeCall();
 bool setPerfLog(int on);
 bool unloadHandlerRegister(void* module, void (*handler)());
 
+// Keys and the game window (bound at run time; an older hook may lack them).
+using KeyHandler = void (*)(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t isExtended,
+                            int32_t isWithAlt, int32_t wasDownBefore, int32_t isUpNow);
+void keyboardHandlerRegister(KeyHandler handler);
+void keyboardHandlerUnregister(KeyHandler handler);
+// 1 or 0, -1 when the hook lacks gameInView.
+int gameInView();
+// getHookKey and setHookKey count as a pair: false when either is missing.
+bool hookKeysBound();
+int getHookKey(int index);                 // -1 without the pair
+int setHookKey(int index, unsigned int vk);  // 0 without the pair
+bool canRequestPluginReload();
+bool requestPluginReload();  // false (nothing called) without the export
+
 }  // namespace hookapi

@@ -6,6 +6,7 @@
 #include "core/hookapi.h"
 #include "core/instance.h"
 #include "core/jobs.h"
+#include "ui/keys.h"
 
 namespace app {
 
@@ -13,6 +14,7 @@ namespace {
 // In exactly this order; each area adds its row at its place (pads,
 // body shape, spooner, UI, weather fix, weather, first person, weapon
 // values, vehicle pictures, keyboard handler), before these last two.
+void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
 // At a reload the queued texts reach the disk before the new copy reads them.
@@ -22,6 +24,7 @@ void flushWrites(bool processEnding) {
 }
 
 const UndoStep kUndoChain[] = {
+    {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},
     {"util::flushWrites", flushWrites},
@@ -45,6 +48,7 @@ void attach(void* m) {
   DisableThreadLibraryCalls(static_cast<HMODULE>(m));
   hookapi::scriptRegister(m, uiScript);
   hookapi::scriptRegister(m, jobs::workerScript);
+  hookapi::keyboardHandlerRegister(ui::keyboardHandler);
   hookapi::unloadHandlerRegister(m, onUnload);
 }
 

@@ -12,6 +12,9 @@
 #include "core/instance.h"
 #include "core/log.h"
 #include "core/perf.h"
+#include "ui/hotkeys.h"
+#include "ui/layer.h"
+#include "ui/tick.h"
 
 namespace app {
 
@@ -31,7 +34,8 @@ bool nativePlayerPedExists() {
 // (pads::tick, ui::tick), then the feature ticks from keybinds::tick to
 // addons::tick, then the drawing steps from npc::drawHud to speedometer::draw.
 // Rows of areas not built yet are absent.
-const StepList kInputSteps{nullptr, 0};
+const Step kInputRows[] = {{"ui::tick", ui::tick}};
+const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
 const StepList kFeatureSteps{nullptr, 0};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
 const Step* const kRecovery = nullptr;
@@ -68,10 +72,13 @@ void readPerfSwitch() {
 
 void readyLine() {
   const uint32_t game = hookapi::getGameVersion();
-  // The layer's display name and the Open / Close Menu key name follow
-  // once the layer detection and the hotkeys are in.
-  util::log("v%s ready (game %u, Torvalen %06X)", kVersion, (unsigned)game, (unsigned)hookapi::getHookVersion());
-  if (game != kKnownBuild)
+  const std::string key = ui::hotkeyKeyName(ui::hotkeyKey(0));
+  util::log("v%s ready (game %u, Torvalen %06X, %s): %s opens the menu", kVersion, (unsigned)game,
+            (unsigned)hookapi::getHookVersion(), ui::layerName().c_str(), key.c_str());
+  if (game == kKnownBuild)
+    util::toast("Lumicade v%s ready: %s opens the menu (pad: %s)", kVersion, key.c_str(),
+                ui::padComboName(ui::hotkeyPadCombo(0), false).c_str());
+  else
     util::toast("Lumicade v%s: untested game build %u (made for Xbox Series 1.0.2.1)", kVersion, (unsigned)game);
 }
 }  // namespace
