@@ -13,7 +13,7 @@ namespace app {
 namespace {
 // In exactly this order; each area adds its row at its place (pads,
 // body shape, spooner, UI, weather fix, weather, first person, weapon
-// values, vehicle pictures, keyboard handler), before these last two.
+// values, vehicle pictures), before the keyboard handler's row.
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
