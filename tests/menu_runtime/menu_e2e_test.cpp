@@ -77,6 +77,21 @@ TEST(MenuE2e, PerfLogTimesTheFrameAndAsksTheHookToo) {
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
 
+TEST(MenuE2e, LearnsTheCameraRotationUnitsEarlyInPlay) {
+  for (const bool radians : {false, true}) {
+    const char* line = radians ? "[Lumicade] camera rotations are radians" : "[Lumicade] camera rotations are degrees";
+    e2e::Game g = e2e::makeGame(radians ? "menu-units-rad" : "menu-units-deg", {});
+    installMenu(g, {L"Lumicade"});
+    const std::wstring args = std::wstring(kLongRun) + (radians ? L" --story cam-radians 1" : L"");
+    e2e::Run r = e2e::run(g, L"testgame.exe", args, 90000, L"", line + 11);
+    ASSERT_FALSE(r.timedOut) << line;
+    auto log = e2e::hookLog(g);
+    EXPECT_GT(find(log, line), find(log, "v0.13.1-alpha ready"));
+    EXPECT_EQ(count(log, "camera rotations are"), 1);
+    if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+  }
+}
+
 TEST(MenuE2e, OneCopyRunsTheGame) {
   e2e::Game g = e2e::makeGame("menu-copies", {"oldcopy", "waitcopy"});
   installMenu(g, {L"Lumicade", L"Lumicade2"});
