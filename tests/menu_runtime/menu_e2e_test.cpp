@@ -92,6 +92,25 @@ TEST(MenuE2e, LearnsTheCameraRotationUnitsEarlyInPlay) {
   }
 }
 
+// The stand-in's --drop-native leaves exactly that native unbound for the hook.
+TEST(MenuE2e, TheStandInLeavesADroppedNativeUnbound) {
+  for (const bool drop : {false, true}) {
+    e2e::Game g = e2e::makeGame(drop ? "drop-screen" : "drop-none", {"asker"});
+    const std::wstring args =
+        std::wstring(L"--load-hook --frames 100000 --fps 200") + (drop ? L" --drop-native GET_SCREEN_COORD_FROM_WORLD_COORD" : L"");
+    e2e::Run r = e2e::run(g, L"testgame.exe", args, 60000, L"", "asker: ");
+    ASSERT_FALSE(r.timedOut);
+    const auto log = e2e::hookLog(g);
+    EXPECT_GE(find(log, drop ? "asker: GET_SCREEN_COORD_FROM_WORLD_COORD unbound, GET_ENTITY_COORDS bound"
+                             : "asker: GET_SCREEN_COORD_FROM_WORLD_COORD bound, GET_ENTITY_COORDS bound"),
+              0)
+        << e2e::joined(log);
+  }
+  e2e::Game g = e2e::makeGame("drop-bad", {});
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--frames 5 --drop-native NO_SUCH_NATIVE");
+  EXPECT_EQ(r.exitCode, 2u);
+}
+
 TEST(MenuE2e, OneCopyRunsTheGame) {
   e2e::Game g = e2e::makeGame("menu-copies", {"oldcopy", "waitcopy"});
   installMenu(g, {L"Lumicade", L"Lumicade2"});
