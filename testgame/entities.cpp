@@ -6,14 +6,7 @@
 
 namespace entities {
 namespace {
-struct Thing {
-  Kind kind;
-  uint64_t model;
-  float pos[4];
-  float heading;
-  bool visible;
-  std::vector<uint32_t> weapons;
-};
+using Thing = State;
 struct Blip {
   uint32_t style;
   float pos[4];
@@ -26,6 +19,15 @@ constexpr float kPlayerPos[4] = {100.0f, -200.0f, 30.0f, 0.0f};
 
 std::mutex mutex;
 std::map<uint64_t, Thing> things;  // by the entity's first word
+Thing playerThing() {
+  Thing t{};
+  t.kind = kPed;
+  t.model = kPlayerModel;
+  for (int i = 0; i < 4; ++i) t.pos[i] = kPlayerPos[i];
+  t.heading = 90;  // facing -x
+  return t;
+}
+Thing thePlayer = playerThing();
 uint64_t serial = 0;
 float drift = 0;
 std::map<uint32_t, Blip> blips;
@@ -33,20 +35,50 @@ uint32_t nextBlip = 1;
 uint32_t removedBlips = 0, keptBlips = 0;
 std::vector<uint32_t> keptStyles;
 
-bool isPlayer(const world::Entity& e) {
-  const world::Entity p = world::player();
-  return e.a == p.a && e.b == p.b;
-}
 Thing* find(const world::Entity& e) {
+  if (isPlayer(e)) return &thePlayer;
   auto it = things.find(e.a);
   return it == things.end() || e.b != (e.a ^ 0x5EEDull) ? nullptr : &it->second;
 }
 }  // namespace
 
+bool isPlayer(const world::Entity& e) {
+  const world::Entity p = world::player();
+  return e.a == p.a && e.b == p.b;
+}
+
+bool with(const world::Entity& e, const std::function<void(State&)>& fn) {
+  std::lock_guard<std::mutex> lock(mutex);
+  Thing* t = find(e);
+  if (!t) return false;
+  fn(*t);
+  return true;
+}
+
+std::vector<world::Entity> all() {
+  std::lock_guard<std::mutex> lock(mutex);
+  std::vector<world::Entity> out;
+  for (const auto& [a, t] : things) out.push_back({a, a ^ 0x5EEDull});
+  return out;
+}
+
+void resetAll() {
+  std::lock_guard<std::mutex> lock(mutex);
+  things.clear();
+  thePlayer = playerThing();
+}
+
 world::Entity create(Kind kind, uint64_t model, const float* xyz, float heading, float w) {
   std::lock_guard<std::mutex> lock(mutex);
   const uint64_t a = (0x51ull << 40) | ((uint64_t)kind << 32) | ++serial;
-  Thing t{kind, model, {xyz[0], xyz[1], xyz[2], w}, heading, kind != kPed, {}};
+  Thing t{};
+  t.kind = kind;
+  t.model = model;
+  t.pos[0] = xyz[0], t.pos[1] = xyz[1], t.pos[2] = xyz[2], t.pos[3] = w;
+  t.heading = heading;
+  t.visible = kind != kPed;
+  t.human = kind == kPed;
+  t.health = t.maxHealth = kind == kVehicle ? 1000 : 200;
   things[a] = t;
   return {a, a ^ 0x5EEDull};
 }
@@ -59,7 +91,8 @@ bool exists(const world::Entity& e) {
 
 bool position(const world::Entity& e, float* out) {
   if (isPlayer(e)) {
-    for (int i = 0; i < 4; ++i) out[i] = kPlayerPos[i];
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int i = 0; i < 4; ++i) out[i] = thePlayer.pos[i];
     return true;
   }
   std::lock_guard<std::mutex> lock(mutex);
@@ -79,7 +112,7 @@ bool setVisible(const world::Entity& e, bool on) {
 
 bool remove(const world::Entity& e) {
   std::lock_guard<std::mutex> lock(mutex);
-  if (!find(e)) return false;
+  if (isPlayer(e) || !find(e)) return false;
   things.erase(e.a);
   return true;
 }
@@ -157,10 +190,21 @@ size_t blipCount() {
 
 void dump(FILE* f) {
   std::lock_guard<std::mutex> lock(mutex);
+  const Thing& me = thePlayer;
+  fprintf(f, "player-ped model 0x%llX at %.2f %.2f %.2f w %.2f heading %.2f health %d/%d dead %d ragdoll %d\n",
+          (unsigned long long)me.model, me.pos[0], me.pos[1], me.pos[2], me.pos[3], me.heading, me.health,
+          me.maxHealth, me.dead, me.ragdoll);
   for (const auto& [a, t] : things) {
-    fprintf(f, "entity %016llX:%016llX %s model 0x%llX at %.2f %.2f %.2f w %.2f heading %.2f visible %d\n",
+    fprintf(f, "entity %016llX:%016llX %s model 0x%llX at %.2f %.2f %.2f w %.2f heading %.2f visible %d",
             (unsigned long long)a, (unsigned long long)(a ^ 0x5EEDull), kKindNames[t.kind],
             (unsigned long long)t.model, t.pos[0], t.pos[1], t.pos[2], t.pos[3], t.heading, t.visible ? 1 : 0);
+    fprintf(f, " health %d/%d frozen %d collision %d invincible %d mission %d dead %d ragdoll %d human %d population %d",
+            t.health, t.maxHealth, t.frozen, t.collision, t.invincible, t.mission, t.dead, t.ragdoll, t.human,
+            t.population);
+    if (t.kind == kVehicle)
+      for (int s = 0; s < 4; ++s) fprintf(f, " seat%d %llX:%llX", s - 1, (unsigned long long)t.seats[s].a,
+                                          (unsigned long long)t.seats[s].b);
+    fputc('\n', f);
     for (uint32_t w : t.weapons)
       fprintf(f, "weapon %016llX:%016llX 0x%08X\n", (unsigned long long)a, (unsigned long long)(a ^ 0x5EEDull), w);
   }

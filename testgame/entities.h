@@ -3,11 +3,37 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <vector>
 
 #include "testgame/world.h"
 
 namespace entities {
 enum Kind { kPed, kVehicle, kObject };
+
+// What the natives read and write of one ped, vehicle or object.
+struct State {
+  Kind kind;
+  uint64_t model;
+  float pos[4];  // with the game's fourth float
+  float heading;
+  int32_t health = 200, maxHealth = 200;
+  bool visible = true, frozen = false, collision = true, invincible = false, mission = false;
+  bool dead = false, ragdoll = false, human = true;
+  int32_t population = 5;
+  world::Entity seats[4] = {};  // driver (-1), then 0 to 2
+  std::vector<uint32_t> weapons;
+};
+// The player's ped's model.
+constexpr uint64_t kPlayerModel = 0xFBF1DAE41545B75Dull;
+
+// Runs fn on the entity's state under the lock (the player's ped too); false when gone.
+bool with(const world::Entity& e, const std::function<void(State&)>& fn);
+// Every entity but the player's ped, in creation order.
+std::vector<world::Entity> all();
+bool isPlayer(const world::Entity& e);
+// Back to the player's ped alone, standing at its place.
+void resetAll();
 
 world::Entity create(Kind kind, uint64_t model, const float* xyz, float heading, float w);
 bool exists(const world::Entity& e);

@@ -17,6 +17,7 @@
 #include "testgame/traffic.h"
 #include "testgame/window.h"
 #include "testgame/world.h"
+#include "testgame/worldtable.h"
 
 namespace game {
 
@@ -174,6 +175,12 @@ int run(int argc, wchar_t** argv) {
     fwprintf(stderr, L"testgame: --drop-pattern: no engine pattern %ls\n", o.dropPattern.c_str());
     return 2;
   }
+  for (const std::string& name : o.dropNatives) {
+    if (!natives::drop(name.c_str())) {
+      fwprintf(stderr, L"testgame: --drop-native: no native %hs\n", name.c_str());
+      return 2;
+    }
+  }
   timeBeginPeriod(1);
   if (!scripts::start(o.threads, o.stopThread, o.stopFrame)) {
     fwprintf(stderr, L"testgame: the tick natives have no handlers\n");
@@ -197,7 +204,7 @@ int run(int argc, wchar_t** argv) {
       if (l.frame == f) loads.push_back(load(f, l.path));
     }
     for (const auto& c : o.changes) {
-      if (c.frame == f) world::change(c.key.c_str(), c.value);
+      if (c.frame == f && !worldtable::place(c.key, c.value)) world::change(c.key.c_str(), c.value);
     }
     if (!input::frameBegin(f)) break;
     story::frame(f);

@@ -82,6 +82,43 @@ NativeHandler handler(int row) {
   return reinterpret_cast<NativeHandler>(*slot);
 }
 
+bool drop(const char* name) {
+  int row = -1;
+  for (int i = 0; i < tgmanifest::kRowCount; ++i)
+    if (!strcmp(tgmanifest::kRows[i].name, name)) row = i;
+  if (row < 0) return false;
+  uint8_t* fn = reinterpret_cast<uint8_t*>(tgHandlerAddrs[row]);
+  if (!fn) return false;
+  // The count test (83 79 10 00), the jump if negative, then the id's move on that path.
+  for (int i = 0; i < 80; ++i) {
+    if (memcmp(fn + i, "\x83\x79\x10\x00", 4) != 0) continue;
+    for (int j = i + 4; j < i + 16; ++j) {
+      uint8_t* path = nullptr;
+      if (fn[j] == 0x78) path = fn + j + 2 + (int8_t)fn[j + 1];
+      if (fn[j] == 0x0F && fn[j + 1] == 0x88) {
+        int32_t rel;
+        memcpy(&rel, fn + j + 2, 4);
+        path = fn + j + 6 + rel;
+      }
+      if (!path) continue;
+      for (int k = 0; k < 14; ++k) {
+        if ((path[k] != 0x48 && path[k] != 0x49) || path[k + 1] < 0xB8 || path[k + 1] > 0xBF) continue;
+        uint64_t id;
+        memcpy(&id, path + k + 2, 8);
+        if (id != tgmanifest::kRows[row].id) continue;
+        DWORD old;
+        if (!VirtualProtect(path + k + 2, 8, PAGE_EXECUTE_READWRITE, &old)) return false;
+        id = ~id;
+        memcpy(path + k + 2, &id, 8);
+        VirtualProtect(path + k + 2, 8, old, &old);
+        FlushInstructionCache(GetCurrentProcess(), path + k + 2, 8);
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 void dump(FILE* f) {
   fprintf(f, "natives %d handlers %d\n", tgmanifest::kBoundCount, tgmanifest::kHandlerCount);
   std::lock_guard<std::mutex> lock(recordMutex);
@@ -126,12 +163,6 @@ extern "C" int tgNativeCall(NativeContext* ctx, uint32_t row) {
   if (ctx->results) memset(ctx->results, 0, sizeof(uint64_t) * info.resultWords);
 
   switch (info.id) {
-    case natives::kPlayerPedId: {
-      world::Entity p = world::player();
-      put(ctx, 0, p.a);
-      put(ctx, 1, p.b);
-      return 0;
-    }
     case natives::kGetFrameCount:
       put(ctx, 0, static_cast<uint32_t>(world::frame()));
       return 0;
@@ -143,13 +174,6 @@ extern "C" int tgNativeCall(NativeContext* ctx, uint32_t row) {
     case natives::kIsPedDeadOrDying: {
       world::Entity p = world::player();
       put(ctx, 0, arg(ctx, 0) == p.a && arg(ctx, 1) == p.b && world::playerDead() ? 1 : 0);
-      return 0;
-    }
-    case natives::kGetVehiclePedIsUsing: {
-      world::Entity p = world::player();
-      world::Entity v = arg(ctx, 0) == p.a && arg(ctx, 1) == p.b ? world::playerVehicle() : world::Entity{0, 0};
-      put(ctx, 0, v.a);
-      put(ctx, 1, v.b);
       return 0;
     }
     case natives::kGetPlayerWantedLevel: {

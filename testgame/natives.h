@@ -22,6 +22,10 @@ NativeHandler handler(int row);
 
 void dump(FILE* f);
 
+// Leaves a native unbound for the hook: its handler's id word is changed (the
+// game's own scripts still call it). False when the name is not a row.
+bool drop(const char* name);
+
 }  // namespace natives
 
 // Called by the generated handlers.

@@ -107,13 +107,17 @@ bool apply(const std::vector<std::wstring>& args, ReadFile read, Options* o, std
       o->traffic.emplace_back(v, w);
     } else if (a == L"--drop-pattern") {
       if (!value(&o->dropPattern)) return false;
+    } else if (a == L"--drop-native") {
+      if (!value(&v)) return false;
+      o->dropNatives.emplace_back(v.begin(), v.end());
     } else if (a == L"--world-at") {
       std::wstring key, val;
       int64_t amount = 0;
       if (!value(&v) || !number(v, 1, INT64_MAX / 2, &n) || !value(&key) || !value(&val) ||
           !number(val, INT32_MIN, INT64_MAX / 2, &amount))
-        return fail(error, L"--world-at: a frame, a key (dead, vehicle, wanted, ped) and a number");
-      if (key != L"dead" && key != L"vehicle" && key != L"wanted" && key != L"ped")
+        return fail(error, L"--world-at: a frame, a key (dead, vehicle, wanted, ped, peds, vehicles) and a number");
+      if (key != L"dead" && key != L"vehicle" && key != L"wanted" && key != L"ped" && key != L"peds" &&
+          key != L"vehicles")
         return fail(error, L"--world-at: no world key " + key);
       o->changes.push_back({n, std::string(key.begin(), key.end()), amount});
     } else if (a == L"--scenario") {

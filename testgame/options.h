@@ -30,6 +30,7 @@ struct Options {
   int32_t stopThread = 0;   // script thread that stops calling natives ...
   int64_t stopFrame = 0;    // ... from this frame on
   std::wstring dropPattern;  // engine pattern left out of the image (empty: none)
+  std::vector<std::string> dropNatives;  // natives left unbound for the hook, by name
   std::vector<std::pair<std::wstring, std::wstring>> story;  // "story KEY VALUE" settings, in order
   std::vector<std::pair<std::wstring, std::wstring>> traffic;  // "traffic KEY VALUE" settings, in order
 };

@@ -10,6 +10,7 @@
 #include "testgame/phone.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/tasks.h"
+#include "testgame/worldtable.h"
 
 namespace story {
 namespace {
@@ -18,9 +19,6 @@ constexpr uint64_t kCreateVehicle = 0xE964952958DEF7B3ull;
 constexpr uint64_t kCreateObject = 0xB5D931480F975EE7ull;
 constexpr uint64_t kGiveItem = 0xF6B90B9A3B4F8493ull;
 constexpr uint64_t kSetVisible = 0x37B27ED0E86B4B03ull;
-constexpr uint64_t kExists = 0xD1F0E9882BD42914ull;
-constexpr uint64_t kCoords = 0x6C660BB25792A0F9ull;
-constexpr uint64_t kDelete = 0x42E65B68B32C7387ull;
 constexpr uint64_t kBlipAdd = 0x09692FFDAAB262ACull;
 constexpr uint64_t kBlipCoords = 0x1DC2B631B0098B0Aull;
 constexpr uint64_t kBlipRemove = 0xB8555AB50D3C3625ull;
@@ -60,7 +58,9 @@ std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end(
 // The cash and phone settings: 1 taken, -1 bad value, 0 neither.
 int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int c = cash::configure(key, value);
-  return c ? c : phone::configure(key, value);
+  if (c) return c;
+  const int w = worldtable::configure(narrow(key), narrow(value));
+  return w ? w : phone::configure(key, value);
 }
 }  // namespace
 
@@ -121,6 +121,7 @@ void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives 
 bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
+  if (worldtable::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -148,23 +149,6 @@ bool native(uint64_t id, NativeContext* c) {
     case kSetVisible:
       entities::setVisible({arg(c, 0), arg(c, 1)}, arg(c, 2) != 0);
       return true;
-    case kExists:
-      put(c, 0, entities::exists({arg(c, 0), arg(c, 1)}) ? 1 : 0);
-      return true;
-    case kCoords: {
-      float pos[4] = {};
-      entities::position({arg(c, 0), arg(c, 1)}, pos);
-      uint64_t w[2];
-      memcpy(w, pos, 16);
-      put(c, 0, w[0]);
-      put(c, 1, w[1]);
-      return true;
-    }
-    case kDelete: {
-      auto* e = (world::Entity*)(uintptr_t)arg(c, 0);
-      if (writable(e, sizeof *e) && entities::remove(*e)) *e = {0, 0};
-      return true;
-    }
     case kBlipAdd: {
       float pos[4];
       twoWords(arg(c, 1), arg(c, 2), pos);
@@ -196,6 +180,7 @@ void dump(FILE* f) {
   entities::dump(f);
   cash::dump(f);
   phone::dump(f);
+  worldtable::dump(f);
 }
 }  // namespace story
 

@@ -36,6 +36,7 @@ uint64_t* nativeCall() {
   static uint64_t zeros[16];
   return zeros;
 }
+bool nativeExists(uint64_t) { return false; }
 bool setPerfLog(int) { return false; }
 bool unloadHandlerRegister(void*, void (*)()) { return false; }
 void keyboardHandlerRegister(KeyHandler) {}

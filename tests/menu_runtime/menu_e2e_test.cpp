@@ -77,6 +77,40 @@ TEST(MenuE2e, PerfLogTimesTheFrameAndAsksTheHookToo) {
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
 
+TEST(MenuE2e, LearnsTheCameraRotationUnitsEarlyInPlay) {
+  for (const bool radians : {false, true}) {
+    const char* line = radians ? "[Lumicade] camera rotations are radians" : "[Lumicade] camera rotations are degrees";
+    e2e::Game g = e2e::makeGame(radians ? "menu-units-rad" : "menu-units-deg", {});
+    installMenu(g, {L"Lumicade"});
+    const std::wstring args = std::wstring(kLongRun) + (radians ? L" --story cam-radians 1" : L"");
+    e2e::Run r = e2e::run(g, L"testgame.exe", args, 90000, L"", line + 11);
+    ASSERT_FALSE(r.timedOut) << line;
+    auto log = e2e::hookLog(g);
+    EXPECT_GT(find(log, line), find(log, "v0.13.1-alpha ready"));
+    EXPECT_EQ(count(log, "camera rotations are"), 1);
+    if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+  }
+}
+
+// The stand-in's --drop-native leaves exactly that native unbound for the hook.
+TEST(MenuE2e, TheStandInLeavesADroppedNativeUnbound) {
+  for (const bool drop : {false, true}) {
+    e2e::Game g = e2e::makeGame(drop ? "drop-screen" : "drop-none", {"asker"});
+    const std::wstring args =
+        std::wstring(L"--load-hook --frames 100000 --fps 200") + (drop ? L" --drop-native GET_SCREEN_COORD_FROM_WORLD_COORD" : L"");
+    e2e::Run r = e2e::run(g, L"testgame.exe", args, 60000, L"", "asker: ");
+    ASSERT_FALSE(r.timedOut);
+    const auto log = e2e::hookLog(g);
+    EXPECT_GE(find(log, drop ? "asker: GET_SCREEN_COORD_FROM_WORLD_COORD unbound, GET_ENTITY_COORDS bound"
+                             : "asker: GET_SCREEN_COORD_FROM_WORLD_COORD bound, GET_ENTITY_COORDS bound"),
+              0)
+        << e2e::joined(log);
+  }
+  e2e::Game g = e2e::makeGame("drop-bad", {});
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--frames 5 --drop-native NO_SUCH_NATIVE");
+  EXPECT_EQ(r.exitCode, 2u);
+}
+
 TEST(MenuE2e, OneCopyRunsTheGame) {
   e2e::Game g = e2e::makeGame("menu-copies", {"oldcopy", "waitcopy"});
   installMenu(g, {L"Lumicade", L"Lumicade2"});

@@ -2,6 +2,7 @@
 // record's name already taken by a mutex.
 #include <gtest/gtest.h>
 
+#include "builds/buildtable.h"
 #include "core/app.h"
 #include "core/hookapi.h"
 #include "core/instance.h"
@@ -34,4 +35,27 @@ TEST(UnknownBuild, NoticeNotLogAndTheMenuRunsWithoutTheRecord) {
   hookapi::scriptUnregister(module);
   menufx::frame();
   CloseHandle(squatter);
+}
+
+TEST(UnknownBuild, TheNewestTableAfterOneWarning) {
+  menufx::setUp();
+  const uint64_t m = harness::mark();
+  const engine::BuildTable* first = nullptr;
+  const engine::BuildTable* second = nullptr;
+  ASSERT_GE(menufx::onGame([&] {
+    first = engine::buildTable();
+    second = engine::buildTable();
+  }),
+            0);
+  EXPECT_EQ(menufx::countMenuLines(m, "engine: game build 1577720620 has no table in src/builds/; using 1794606036 "
+                                      "(Xbox Series 1.0.2.1). Check the numbers before trusting them."),
+            1);
+  EXPECT_EQ(menufx::countMenuLines(m, "has no table"), 1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(first->buildId, 0x6AF783D4u);
+  EXPECT_EQ(first->combatAttributes[34], 113);
+  EXPECT_EQ(first->combatFloats[10], 69);
+  EXPECT_EQ(first->downedHealth, 20);
+  EXPECT_EQ(first->wantedLevelNative, 0xF6740262543ACD06ull);
 }

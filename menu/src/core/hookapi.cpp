@@ -32,6 +32,7 @@ uint32_t getHookVersion() { return static_cast<uint32_t>(::getHookVersion()); }
 void nativeInit(uint64_t id) { ::nativeInit(id); }
 void nativePush64(uint64_t value) { ::nativePush64(value); }
 uint64_t* nativeCall() { return ::nativeCall(); }
+bool nativeExists(uint64_t id) { return ::nativeExists(id) != 0; }
 
 bool setPerfLog(int on) {
   auto fn = reinterpret_cast<void (*)(int)>(reinterpret_cast<void*>(runtimeExport("setPerfLog")));

@@ -19,6 +19,7 @@ uint32_t getHookVersion();
 void nativeInit(uint64_t id);
 void nativePush64(uint64_t value);
 uint64_t* nativeCall();
+bool nativeExists(uint64_t id);
 
 // Bound at run time by name; false (nothing done) when the hook lacks them.
 bool setPerfLog(int on);

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "core/aim.h"
 #include "core/app.h"
 #include "core/clock.h"
 #include "core/files.h"
@@ -36,7 +37,11 @@ bool nativePlayerPedExists() {
 // Rows of areas not built yet are absent.
 const Step kInputRows[] = {{"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
-const StepList kFeatureSteps{nullptr, 0};
+const Step kFeatureRows[] = {
+    {"game::learnRotationUnits", game::learnRotationUnitsStep},
+    {"game::trackAim", game::trackAimStep},
+};
+const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
 const Step* const kRecovery = nullptr;
 const size_t kRecoveryCount = 0;

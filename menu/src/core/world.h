@@ -1,0 +1,50 @@
+// The game layer's queries: the player, entities, models, the ground, the
+// peds and vehicles around, and where a world point lands on the screen.
+#pragma once
+
+#include <vector>
+
+#include "core/native.h"
+
+namespace game {
+
+Entity playerPed();
+int playerIndex();
+bool entityExists(const Entity& e);
+bool isPed(const Entity& e);
+Vector3 entityCoords(const Entity& e);
+float entityHeading(const Entity& e);  // degrees
+uint64_t entityModel(const Entity& e);
+void setEntityCoords(const Entity& e, const Vector3& p);
+Vector3 offsetFromEntity(const Entity& e, float x, float y, float z);
+// True when the entity is gone (the handle then zero); never the player's ped.
+bool deleteEntity(Entity& e);
+
+Entity playerVehicle();
+Entity playerVehicleOrPed();
+bool playerIsDriving();
+
+bool isPedModel(uint64_t model);
+bool isVehicleModel(uint64_t model);
+bool isBoatModel(uint64_t model);
+bool isModelValid(uint64_t model);
+// Requests and waits in 50 ms steps (a script that can wait only).
+bool loadModel(uint64_t model, int ms);
+void releaseModel(uint64_t model);
+
+float distance(const Vector3& a, const Vector3& b);
+// The ground under the point's x and y, probed from 1000 m up.
+bool groundZ(Vector3 point, float* out);
+std::vector<Entity> nearbyPeds(float radius, int most);
+std::vector<Entity> nearbyVehicles(float radius, int most);
+std::vector<Entity> pedsNear(const Entity& centre, int most);
+std::vector<Entity> vehiclesNear(const Entity& centre, int most);
+// Screen fractions from the top left; x and y untouched when behind the camera.
+bool worldToScreen(const Vector3& point, float* x, float* y);
+// The window's width over its height for the own projection (until the UI
+// supplies it, 16:9).
+void setAspectSource(float (*aspect)());
+// Tests: the projection's miss counter and hit flag back to the start.
+void resetProjection();
+
+}  // namespace game

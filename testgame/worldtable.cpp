@@ -1,0 +1,680 @@
+#include "testgame/worldtable.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "testgame/entities.h"
+
+namespace worldtable {
+namespace {
+using world::Entity;
+using entities::State;
+
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kAspect = 16.0f / 9.0f;
+
+// Models the world knows, by key: what kind of thing each one is.
+struct Model {
+  uint64_t key;
+  bool ped, vehicle, boat;
+};
+const Model kModels[] = {
+    {entities::kPlayerModel, true, false, false},
+    {0x1111, true, false, false},
+    {0x2222, false, true, false},
+    {0x2223, false, true, true},
+    {0x3333, false, false, false},
+};
+
+// Synthetic weapons and their groups (joaat of the group names).
+struct Weapon {
+  uint32_t hash, group;
+};
+const Weapon kWeapons[] = {
+    {0x5595784F, 0xA00FC1E4},  // unarmed, GROUP_UNARMED
+    {0x1B06D571, 0x18D5FA97},  // a pistol, GROUP_PISTOL
+    {0x99B507EA, 0xD49321D4},  // a knife, GROUP_MELEE
+    {0x93E220BD, 0x5C4C5883},  // a grenade, GROUP_THROWN
+};
+
+struct ShapeTest {
+  int64_t frame;
+  float from[3], to[3];
+  Entity ignored;
+};
+
+struct Settings {
+  int64_t nearbyCount = -1;
+  bool nearbyUnreadable = false;
+  bool camRadians = false;
+  bool camRendering = true;
+  int64_t aimAt = 0;
+  bool waypoint = false;
+  int32_t clock = 1230;
+  int64_t modelFrames = 3;
+  float fov = 50.0f;
+  bool camAway = false;
+  int64_t blipAttach = 1;  // 1: a new blip for the entity; else the answer itself
+  int64_t losFrames = 0;   // frames until a line-of-sight result is ready
+};
+
+std::mutex mutex;
+Settings settings;
+std::map<uint64_t, int64_t> requested;  // model: frame first requested
+std::vector<ShapeTest> tests;
+uint64_t modelAsks = 0;
+// The nearby array object: count at 16, entries from 40.
+alignas(16) uint8_t arrayObject[40 + 600 * 16];
+void* noAccess = nullptr;
+
+struct Call {
+  NativeContext* c;
+  uint64_t w(uint32_t i) const { return c->args && i < c->argCount ? c->args[i] : 0; }
+  int32_t i(uint32_t n) const { return (int32_t)(uint32_t)w(n); }
+  float f(uint32_t n) const {
+    const uint32_t u = (uint32_t)w(n);
+    float v;
+    memcpy(&v, &u, 4);
+    return v;
+  }
+  bool b(uint32_t n) const { return (uint32_t)w(n) != 0; }
+  Entity e(uint32_t n) const { return {w(n), w(n + 1)}; }
+  void v(uint32_t n, float* p) const {
+    const uint64_t a = w(n), b2 = w(n + 1);
+    memcpy(p, &a, 8);
+    memcpy(p + 2, &b2, 8);
+  }
+  void* ptr(uint32_t n) const { return (void*)(uintptr_t)w(n); }
+  void put(uint32_t n, uint64_t x) const {
+    if (c->results) c->results[n] = x;
+  }
+  void putBool(bool x) const { put(0, x ? 1 : 0); }
+  void putInt(int32_t x) const { put(0, (uint32_t)x); }
+  void putFloat(float x) const {
+    uint32_t u;
+    memcpy(&u, &x, 4);
+    put(0, u);
+  }
+  void putEntity(const Entity& x) const {
+    put(0, x.a);
+    put(1, x.b);
+  }
+  void putVector(const float* p) const {
+    uint64_t a, b2;
+    memcpy(&a, p, 8);
+    memcpy(&b2, p + 2, 8);
+    put(0, a);
+    put(1, b2);
+  }
+};
+
+bool writable(void* p, size_t n) {
+  MEMORY_BASIC_INFORMATION mi{};
+  if (!p || !VirtualQuery(p, &mi, sizeof mi) || mi.State != MEM_COMMIT) return false;
+  if (!(mi.Protect & (PAGE_READWRITE | PAGE_EXECUTE_READWRITE))) return false;
+  return (uint8_t*)p + n <= (uint8_t*)mi.BaseAddress + mi.RegionSize;
+}
+template <typename T>
+void write(void* p, const T& v) {
+  if (writable(p, sizeof v)) memcpy(p, &v, sizeof v);
+}
+
+const Model* model(uint64_t key) {
+  for (const Model& m : kModels)
+    if (m.key == key) return &m;
+  return nullptr;
+}
+
+// A value read from an entity's state, or the fallback when it is gone.
+template <typename T>
+T read(const Entity& e, T (*get)(const State&), T fallback) {
+  T out = fallback;
+  entities::with(e, [&](State& s) { out = get(s); });
+  return out;
+}
+bool isKind(const Entity& e, entities::Kind k) {
+  bool out = false;
+  entities::with(e, [&](State& s) { out = s.kind == k; });
+  return out;
+}
+void playerPos(float* p) { entities::position(world::player(), p); }
+
+float dist(const float* a, const float* b) {
+  const float dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// The vehicle whose seats hold the ped, else the world's player vehicle setting.
+Entity vehicleOf(const Entity& ped) {
+  for (const Entity& v : entities::all()) {
+    bool in = false;
+    entities::with(v, [&](State& s) {
+      for (const Entity& x : s.seats) in = in || (x.a == ped.a && x.b == ped.b);
+    });
+    if (in) return v;
+  }
+  return entities::isPlayer(ped) ? world::playerVehicle() : Entity{0, 0};
+}
+
+// The closest entity of a kind within radius of p (the player's ped left out), or zero.
+Entity closest(entities::Kind kind, const float* p, float radius) {
+  Entity best{0, 0};
+  float bestD = radius;
+  for (const Entity& e : entities::all()) {
+    float q[4];
+    if (!isKind(e, kind) || !entities::position(e, q)) continue;
+    const float d = dist(p, q);
+    if (d <= bestD) best = e, bestD = d;
+  }
+  return best;
+}
+
+float ground(float x, float y) { return 29.0f + 0.01f * (x - 100.0f) + 0.02f * (y + 200.0f); }
+
+// The gameplay camera: 4 m behind the player's ped (which faces -x, heading
+// 90) and 1.2 m up, looking at the ped's origin + 0.4 m (cam-away: the other
+// way). rot in degrees.
+void camera(float* pos, float* rotDeg) {
+  float p[4];
+  playerPos(p);
+  pos[0] = p[0] + 4.0f, pos[1] = p[1], pos[2] = p[2] + 1.2f;
+  const float dx = p[0] - pos[0], dy = p[1] - pos[1], dz = p[2] + 0.4f - pos[2];
+  const float flat = std::sqrt(dx * dx + dy * dy);
+  rotDeg[0] = std::atan2(dz, flat) / kDegToRad;
+  rotDeg[1] = 0;
+  rotDeg[2] = std::atan2(-dx, dy) / kDegToRad + (settings.camAway ? 180.0f : 0.0f);
+}
+void cameraInUnits(float* pos, float* rot) {
+  camera(pos, rot);
+  if (settings.camRadians)
+    for (int i = 0; i < 3; ++i) rot[i] *= kDegToRad;
+}
+
+// The rendered camera's projection (the game's own answer).
+bool project(const float* point, float* sx, float* sy) {
+  float c[3], r[3];
+  camera(c, r);
+  const float pitch = r[0] * kDegToRad, yaw = r[2] * kDegToRad;
+  const float f[3] = {-std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch)};
+  const float rt[3] = {std::cos(yaw), std::sin(yaw), 0};
+  const float u[3] = {std::sin(pitch) * std::sin(yaw), -std::sin(pitch) * std::cos(yaw), std::cos(pitch)};
+  const float d[3] = {point[0] - c[0], point[1] - c[1], point[2] - c[2]};
+  const float depth = f[0] * d[0] + f[1] * d[1] + f[2] * d[2];
+  if (depth < 0.2f) return false;
+  const float fov = settings.fov > 1.0f && settings.fov < 170.0f ? settings.fov : 50.0f;
+  const float t = std::tan(fov * 0.5f * kDegToRad);
+  *sx = 0.5f + 0.5f * (rt[0] * d[0] + rt[1] * d[1] + rt[2] * d[2]) / (kAspect * t * depth);
+  *sy = 0.5f - 0.5f * (u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) / (t * depth);
+  return *sx >= 0 && *sx <= 1 && *sy >= 0 && *sy <= 1;
+}
+
+// Fills the array object with the entities of a kind (the centre left out).
+void nearby(const Call& k, entities::Kind kind) {
+  const Entity centre = k.e(0);
+  void* area = k.ptr(2);
+  if (!writable(area, 64)) return;
+  if (settings.nearbyUnreadable) {
+    if (!noAccess) noAccess = VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+    const uint64_t a = (uint64_t)(uintptr_t)noAccess;
+    memcpy(area, &a, 8);
+    return;
+  }
+  uint64_t n = 0;
+  for (const Entity& e : entities::all()) {
+    if (n >= 600 || !isKind(e, kind) || (e.a == centre.a && e.b == centre.b)) continue;
+    memcpy(arrayObject + 40 + n * 16, &e, 16);
+    ++n;
+  }
+  if (kind == entities::kPed && !entities::isPlayer(centre) && n < 600) {
+    const Entity p = world::player();
+    memcpy(arrayObject + 40 + n * 16, &p, 16);
+    ++n;
+  }
+  if (settings.nearbyCount >= 0) n = (uint64_t)settings.nearbyCount;
+  memcpy(arrayObject + 16, &n, 8);
+  const uint64_t a = (uint64_t)(uintptr_t)arrayObject;
+  memcpy(area, &a, 8);
+}
+
+// Whether the segment passes within 1 m of an entity other than ignored: the first such.
+Entity blocker(const ShapeTest& t, float* hit) {
+  const float d[3] = {t.to[0] - t.from[0], t.to[1] - t.from[1], t.to[2] - t.from[2]};
+  const float len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+  std::vector<Entity> all = entities::all();
+  all.push_back(world::player());
+  for (const Entity& e : all) {
+    if (e.a == t.ignored.a && e.b == t.ignored.b) continue;
+    float p[4];
+    if (!entities::position(e, p)) continue;
+    float s = len2 > 0 ? ((p[0] - t.from[0]) * d[0] + (p[1] - t.from[1]) * d[1] + (p[2] - t.from[2]) * d[2]) / len2 : 0;
+    s = s < 0 ? 0 : s > 1 ? 1 : s;
+    const float q[3] = {t.from[0] + s * d[0], t.from[1] + s * d[1], t.from[2] + s * d[2]};
+    if (dist(p, q) <= 1.0f) {
+      for (int i = 0; i < 3; ++i) hit[i] = q[i];
+      return e;
+    }
+  }
+  return {0, 0};
+}
+
+using Effect = void (*)(const Call&);
+struct Row {
+  uint64_t id;
+  const char* name;
+  Effect effect;
+};
+
+#define GET(field) [](const State& s) { return s.field; }
+
+const Row kRows[] = {
+    {0x6471F11FF69D8A77ull, "PLAYER_PED_ID", [](const Call& k) { k.putEntity(world::player()); }},
+    {0x26A8372BB81C7A4Full, "GET_PLAYER_INDEX", [](const Call& k) { k.putInt(0); }},
+    {0xD1F0E9882BD42914ull, "DOES_ENTITY_EXIST", [](const Call& k) { k.putBool(entities::exists(k.e(0))); }},
+    {0xD225B15A307E896Eull, "IS_ENTITY_A_PED", [](const Call& k) { k.putBool(isKind(k.e(0), entities::kPed)); }},
+    {0xA03313B33C26950Bull, "IS_ENTITY_A_VEHICLE", [](const Call& k) { k.putBool(isKind(k.e(0), entities::kVehicle)); }},
+    {0x73934974EDACB3CBull, "IS_PED_A_PLAYER", [](const Call& k) { k.putBool(entities::isPlayer(k.e(0))); }},
+    {0x6C660BB25792A0F9ull, "GET_ENTITY_COORDS",
+     [](const Call& k) {
+       float p[4] = {};
+       entities::with(k.e(0), [&](State& s) { memcpy(p, s.pos, 16); });
+       k.putVector(p);
+     }},
+    {0x91D0AAF83DCF226Aull, "GET_ENTITY_HEADING",
+     [](const Call& k) { k.putFloat(read<float>(k.e(0), GET(heading), 0.0f)); }},
+    {0xBA3B9AE430D463F9ull, "SET_ENTITY_HEADING",
+     [](const Call& k) { entities::with(k.e(0), [&](State& s) { s.heading = k.f(2); }); }},
+    {0x6DEF2C9A2589560Cull, "GET_ENTITY_MODEL", [](const Call& k) { k.put(0, read<uint64_t>(k.e(0), GET(model), 0)); }},
+    {0xF9F5FD94F97BC258ull, "SET_ENTITY_COORDS",
+     [](const Call& k) {
+       float p[4];
+       k.v(2, p);
+       entities::with(k.e(0), [&](State& s) { memcpy(s.pos, p, 12); });
+     }},
+    {0x4F1ED7B7E7660CD7ull, "GET_OFFSET_FROM_ENTITY_IN_WORLD_COORDS",
+     [](const Call& k) {
+       float o[4], p[4] = {};
+       k.v(2, o);
+       entities::with(k.e(0), [&](State& s) {
+         const float h = s.heading * kDegToRad;
+         p[0] = s.pos[0] + o[0] * std::cos(h) - o[1] * std::sin(h);
+         p[1] = s.pos[1] + o[0] * std::sin(h) + o[1] * std::cos(h);
+         p[2] = s.pos[2] + o[2];
+       });
+       k.putVector(p);
+     }},
+    {0xF7D1A79123E63D77ull, "SET_ENTITY_AS_MISSION_ENTITY",
+     [](const Call& k) { entities::with(k.e(0), [&](State& s) { s.mission = k.b(2); }); }},
+    {0x066C9A3A33F10EBFull, "DELETE_PED",
+     [](const Call& k) {
+       auto* e = (Entity*)k.ptr(0);
+       if (writable(e, 16) && isKind(*e, entities::kPed) && entities::remove(*e)) *e = {0, 0};
+     }},
+    {0x73B58F071DF56F62ull, "DELETE_VEHICLE",
+     [](const Call& k) {
+       auto* e = (Entity*)k.ptr(0);
+       if (writable(e, 16) && isKind(*e, entities::kVehicle) && entities::remove(*e)) *e = {0, 0};
+     }},
+    {0x42E65B68B32C7387ull, "DELETE_ENTITY",
+     [](const Call& k) {
+       auto* e = (Entity*)k.ptr(0);
+       if (writable(e, 16) && entities::remove(*e)) *e = {0, 0};
+     }},
+    {0xE5D157829F6B52FEull, "GET_VEHICLE_PED_IS_USING", [](const Call& k) { k.putEntity(vehicleOf(k.e(0))); }},
+    {0xE2DA35F466854298ull, "IS_PED_IN_ANY_VEHICLE",
+     [](const Call& k) {
+       const Entity v = vehicleOf(k.e(0));
+       k.putBool(v.a || v.b);
+     }},
+    {0x8F49AC9944BF22DDull, "GET_PED_IN_VEHICLE_SEAT",
+     [](const Call& k) {
+       Entity out{0, 0};
+       const int seat = k.i(2) + 1;
+       entities::with(k.e(0), [&](State& s) {
+         if (seat >= 0 && seat < 4) out = s.seats[seat];
+       });
+       k.putEntity(out);
+     }},
+    {0x355B131B1FAD3E4Eull, "IS_VEHICLE_SEAT_FREE",
+     [](const Call& k) {
+       bool free = false;
+       const int seat = k.i(2) + 1;
+       entities::with(k.e(0), [&](State& s) {
+         free = seat >= 0 && seat < 4 && !s.seats[seat].a && !s.seats[seat].b;
+       });
+       k.putBool(free);
+     }},
+    {0x61E3F9C208A4F29Dull, "SET_PED_INTO_VEHICLE",
+     [](const Call& k) {
+       const Entity ped = k.e(0);
+       const int seat = k.i(4) + 1;
+       if (seat < 0 || seat >= 4 || !entities::exists(ped)) return;
+       for (const Entity& v : entities::all())
+         entities::with(v, [&](State& s) {
+           for (Entity& x : s.seats)
+             if (x.a == ped.a && x.b == ped.b) x = {0, 0};
+         });
+       entities::with(k.e(2), [&](State& s) {
+         if (s.kind == entities::kVehicle) s.seats[seat] = ped;
+       });
+     }},
+    {0x292E82253C0F6216ull, "IS_MODEL_A_PED",
+     [](const Call& k) {
+       const Model* m = model(k.w(0));
+       k.put(0, m && m->ped ? 0xFFFFFF01ull : 0xFFFFFF00ull);  // the low byte only
+     }},
+    {0xD21824F5CAB09D98ull, "IS_MODEL_A_VEHICLE",
+     [](const Call& k) {
+       const Model* m = model(k.w(0));
+       k.put(0, m && m->vehicle ? 0xFFFFFF01ull : 0xFFFFFF00ull);
+     }},
+    {0xA48BC4EA86630383ull, "IS_THIS_MODEL_A_BOAT",
+     [](const Call& k) {
+       const Model* m = model(k.w(0));
+       k.putBool(m && m->boat);
+     }},
+    {0xF848F103C6D37271ull, "IS_MODEL_VALID", [](const Call& k) { k.putBool(model(k.w(0)) != nullptr); }},
+    {0x9DB903CF05D701C5ull, "REQUEST_MODEL",
+     [](const Call& k) {
+       if (model(k.w(0))) requested.emplace(k.w(0), world::frame());
+     }},
+    {0x622A2E49ED7C4747ull, "HAS_MODEL_LOADED",
+     [](const Call& k) {
+       ++modelAsks;
+       auto it = requested.find(k.w(0));
+       k.putBool(it != requested.end() && world::frame() - it->second >= settings.modelFrames);
+     }},
+    {0xD742B065B5269106ull, "SET_MODEL_AS_NO_LONGER_NEEDED", [](const Call& k) { requested.erase(k.w(0)); }},
+    {0x9CE61954D5D63565ull, "GET_GROUND_Z_AND_NORMAL_FOR_3D_COORD",
+     [](const Call& k) {
+       float p[4];
+       k.v(0, p);
+       const float g = ground(p[0], p[1]);
+       if (p[2] < g) return k.putBool(false);
+       write(k.ptr(2), g);
+       const float n[3] = {0, 0, 1};
+       write(k.ptr(3), n);
+       k.putBool(true);
+     }},
+    {0x8173B594DC070A03ull, "GET_PED_NEARBY_PEDS", [](const Call& k) { nearby(k, entities::kPed); }},
+    {0x05DEF27D30079634ull, "GET_PED_NEARBY_VEHICLES", [](const Call& k) { nearby(k, entities::kVehicle); }},
+    {0x58807E9B3CC54789ull, "GET_CLOSEST_PED",
+     [](const Call& k) {
+       float p[4];
+       k.v(0, p);
+       const Entity e = closest(entities::kPed, p, k.f(2));
+       if (!e.a && !e.b) return k.putBool(false);
+       write(k.ptr(5), e);
+       k.putBool(true);
+     }},
+    {0xC9BAE7E4AD0BA2FCull, "GET_CLOSEST_VEHICLE",
+     [](const Call& k) {
+       float p[4];
+       k.v(0, p);
+       k.putEntity(closest(entities::kVehicle, p, k.f(2)));
+     }},
+    {0x158C3F087DC97878ull, "GET_ENTITY_HEALTH", [](const Call& k) { k.putInt(read<int32_t>(k.e(0), GET(health), 0)); }},
+    {0x92E8F3C3EA28A89Full, "GET_ENTITY_MAX_HEALTH",
+     [](const Call& k) { k.putInt(read<int32_t>(k.e(0), GET(maxHealth), 0)); }},
+    {0x742054EA53D89812ull, "SET_ENTITY_HEALTH",
+     [](const Call& k) {
+       entities::with(k.e(0), [&](State& s) {
+         s.health = k.i(2);
+         if (s.health <= 0) s.dead = true;
+       });
+     }},
+    {0x7A68274AE9918309ull, "SET_ENTITY_MAX_HEALTH",
+     [](const Call& k) { entities::with(k.e(0), [&](State& s) { s.maxHealth = k.i(2); }); }},
+    {0x18AFB44582A4E077ull, "IS_ENTITY_DEAD", [](const Call& k) { k.putBool(read<bool>(k.e(0), GET(dead), false)); }},
+    {0xA7E3A4AAB81B1688ull, "IS_PED_RAGDOLL", [](const Call& k) { k.putBool(read<bool>(k.e(0), GET(ragdoll), false)); }},
+    {0x566D8862467FF9E2ull, "IS_PED_HUMAN", [](const Call& k) { k.putBool(read<bool>(k.e(0), GET(human), false)); }},
+    {0x3BD903475A3C78C9ull, "SET_ENTITY_INVINCIBLE",
+     [](const Call& k) { entities::with(k.e(0), [&](State& s) { s.invincible = k.b(2); }); }},
+    {0x294E68AB82610485ull, "FREEZE_ENTITY_POSITION",
+     [](const Call& k) { entities::with(k.e(0), [&](State& s) { s.frozen = k.b(2); }); }},
+    {0xF6BAC47309907DF6ull, "SET_ENTITY_COLLISION",
+     [](const Call& k) { entities::with(k.e(0), [&](State& s) { s.collision = k.b(2); }); }},
+    {0x492847A4521D779Dull, "GET_ENTITY_POPULATION_TYPE",
+     [](const Call& k) { k.putInt(read<int32_t>(k.e(0), GET(population), 0)); }},
+    {0x805BFB3500369134ull, "IS_ENTITY_VISIBLE", [](const Call& k) { k.putBool(read<bool>(k.e(0), GET(visible), false)); }},
+    {0xAE6600DA1235EB35ull, "GET_WEAPONTYPE_GROUP",
+     [](const Call& k) {
+       for (const Weapon& w : kWeapons)
+         if (w.hash == (uint32_t)k.w(0)) return k.put(0, w.group);
+     }},
+    {0xB7CB1BED799F158Eull, "IS_GAMEPLAY_CAM_RENDERING", [](const Call& k) { k.putBool(settings.camRendering); }},
+    {0xF467A691A6ACDFDFull, "GET_GAMEPLAY_CAM_COORD",
+     [](const Call& k) {
+       float p[4] = {}, r[3];
+       cameraInUnits(p, r);
+       k.putVector(p);
+     }},
+    {0xA7D6A859FDAD2D4Aull, "GET_GAMEPLAY_CAM_ROT",
+     [](const Call& k) {
+       float p[3], r[4] = {};
+       cameraInUnits(p, r);
+       k.putVector(r);
+     }},
+    {0x13D4BE90ACAD1FDAull, "GET_FINAL_RENDERED_CAM_COORD",
+     [](const Call& k) {
+       float p[4] = {}, r[3];
+       cameraInUnits(p, r);
+       k.putVector(p);
+     }},
+    {0x7A22D9359FD97A42ull, "GET_FINAL_RENDERED_CAM_ROT",
+     [](const Call& k) {
+       float p[3], r[4] = {};
+       cameraInUnits(p, r);
+       k.putVector(r);
+     }},
+    {0xE1AF7095FB508868ull, "GET_FINAL_RENDERED_CAM_FOV", [](const Call& k) { k.putFloat(settings.fov); }},
+    {0xBF7F4C4E327D05E8ull, "DOES_BLIP_EXIST",
+     [](const Call& k) {
+       float p[4];
+       uint32_t style, name;
+       k.putBool(k.i(0) != 0 && entities::blipAt((uint32_t)k.i(0), p, &style, &name));
+     }},
+    {0x62918CED7CBC0752ull, "_0x62918CED7CBC0752",
+     [](const Call& k) {
+       float p[4] = {};
+       if (settings.blipAttach != 1) return k.putInt((int32_t)settings.blipAttach);
+       if (!entities::position(k.e(1), p)) return k.putInt(0);
+       k.putInt((int32_t)entities::blipAdd((uint32_t)k.w(3), p));
+     }},
+    {0xF812ADA38B08B2CDull, "SET_BLIP_SPRITE",
+     [](const Call& k) { entities::blipName((uint32_t)k.i(0), (uint32_t)k.w(1)); }},
+    {0x84D05DA82C78BBE9ull, "SET_BLIP_SCALE",
+     [](const Call& k) {
+       float p[4];
+       uint32_t style, name;
+       k.putBool(entities::blipAt((uint32_t)k.i(0), p, &style, &name));
+     }},
+    {0x40E921D099D2C9B5ull, "BLIP_ADD_MODIFIER",
+     [](const Call& k) {
+       float p[4];
+       uint32_t style, name;
+       k.putBool(entities::blipAt((uint32_t)k.i(0), p, &style, &name));
+     }},
+    {0x3374F13934AF2850ull, "GET_SCREEN_COORD_FROM_WORLD_COORD",
+     [](const Call& k) {
+       float p[4], x, y;
+       k.v(0, p);
+       if (!project(p, &x, &y)) return k.putBool(false);
+       write(k.ptr(2), x);
+       write(k.ptr(3), y);
+       k.putBool(true);
+     }},
+    {0xF47CF152597E83EEull, "GET_ENTITY_PLAYER_IS_FREE_AIMING_AT",
+     [](const Call& k) {
+       Entity e{0, 0};
+       if (settings.aimAt < 0) {
+         e = world::player();
+       } else if (settings.aimAt > 0) {
+         const std::vector<Entity> all = entities::all();
+         if ((size_t)settings.aimAt <= all.size()) e = all[(size_t)settings.aimAt - 1];
+       }
+       if (!e.a && !e.b) return k.putBool(false);
+       write(k.ptr(1), e);
+       k.putBool(true);
+     }},
+    {0x3D4E6E6637D30DF7ull, "GET_CLOCK_HOURS", [](const Call& k) { k.putInt(settings.clock / 100); }},
+    {0x47DC2440B1E9DDCEull, "GET_CLOCK_MINUTES", [](const Call& k) { k.putInt(settings.clock % 100); }},
+    {0x3954A11BDFD4E440ull, "IS_WAYPOINT_ACTIVE", [](const Call& k) { k.putBool(settings.waypoint); }},
+    {0x3C0878C4D64CF2F8ull, "_GET_WAYPOINT_COORDS",
+     [](const Call& k) {
+       const float p[4] = {settings.waypoint ? 250.0f : 0.0f, settings.waypoint ? -420.0f : 0.0f, 0, 0};
+       k.putVector(p);
+     }},
+    {0x5CE1AA79C886F927ull, "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE",
+     [](const Call& k) {
+       ShapeTest t{};
+       t.frame = world::frame();
+       float p[4];
+       k.v(0, p);
+       memcpy(t.from, p, 12);
+       k.v(2, p);
+       memcpy(t.to, p, 12);
+       t.ignored = k.e(5);
+       tests.push_back(t);
+       k.putInt((int32_t)tests.size());
+     }},
+    {0xAEF704E212175383ull, "GET_SHAPE_TEST_RESULT",
+     [](const Call& k) {
+       const int32_t h = k.i(0);
+       if (h < 1 || (size_t)h > tests.size()) return k.putInt(0);
+       const ShapeTest& t = tests[(size_t)h - 1];
+       if (world::frame() < t.frame + settings.losFrames) return k.putInt(1);  // not ready yet
+       float hit[3] = {};
+       const Entity e = blocker(t, hit);
+       const bool blocked = e.a || e.b;
+       write<uint8_t>(k.ptr(1), blocked ? 1 : 0);
+       if (blocked) {
+         write(k.ptr(2), hit);
+         write(k.ptr(4), e);
+       }
+       k.putInt(2);
+     }},
+};
+
+#undef GET
+
+const Row* rowFor(uint64_t id) {
+  for (const Row& r : kRows)
+    if (r.id == id && r.effect) return &r;
+  return nullptr;
+}
+}  // namespace
+
+bool native(uint64_t id, NativeContext* ctx) {
+  const Row* r = rowFor(id);
+  if (!r) return false;
+  std::lock_guard<std::mutex> lock(mutex);
+  r->effect(Call{ctx});
+  return true;
+}
+
+uint64_t idOf(const char* name) {
+  for (const Row& r : kRows)
+    if (r.effect && !strcmp(r.name, name)) return r.id;
+  return 0;
+}
+
+const uint64_t* ids(size_t* count) {
+  static std::vector<uint64_t> list = [] {
+    std::vector<uint64_t> l;
+    for (const Row& r : kRows)
+      if (r.effect) l.push_back(r.id);
+    return l;
+  }();
+  *count = list.size();
+  return list.data();
+}
+
+int configure(const std::string& key, const std::string& value) {
+  char* end = nullptr;
+  const long long n = strtoll(value.c_str(), &end, 10);
+  const bool ok = !value.empty() && *end == 0;
+  std::lock_guard<std::mutex> lock(mutex);
+  if (key == "nearby-count") {
+    if (!ok || n < -1) return -1;
+    settings.nearbyCount = n;
+  } else if (key == "nearby-unreadable" || key == "cam-radians" || key == "cam-rendering" || key == "waypoint") {
+    if (!ok || (n != 0 && n != 1)) return -1;
+    bool& b = key == "nearby-unreadable" ? settings.nearbyUnreadable
+              : key == "cam-radians"     ? settings.camRadians
+              : key == "cam-rendering"   ? settings.camRendering
+                                         : settings.waypoint;
+    b = n != 0;
+  } else if (key == "aim-at") {
+    if (!ok || n < -1) return -1;
+    settings.aimAt = n;
+  } else if (key == "clock") {
+    if (!ok || n < 0 || n > 2359 || n % 100 > 59) return -1;
+    settings.clock = (int32_t)n;
+  } else if (key == "cam-fov") {
+    const double f = strtod(value.c_str(), &end);
+    if (value.empty() || *end) return -1;
+    settings.fov = (float)f;
+  } else if (key == "cam-away") {
+    if (!ok || (n != 0 && n != 1)) return -1;
+    settings.camAway = n != 0;
+  } else if (key == "blip-attach") {
+    if (!ok) return -1;
+    settings.blipAttach = n;
+  } else if (key == "los-frames") {
+    if (!ok || n < 0) return -1;
+    settings.losFrames = n;
+  } else if (key == "model-frames") {
+    if (!ok || n < 0) return -1;
+    settings.modelFrames = n;
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+bool place(const std::string& key, int64_t n) {
+  if (key != "peds" && key != "vehicles") return false;
+  const bool peds = key == "peds";
+  float p[4];
+  playerPos(p);
+  for (int64_t k = 0; k < n; ++k) {
+    const float a = (float)k * 2.4f, r = 3.0f + 2.0f * (float)k;
+    const float at[3] = {p[0] + r * std::cos(a), p[1] + r * std::sin(a), p[2]};
+    const world::Entity e = entities::create(peds ? entities::kPed : entities::kVehicle, peds ? 0x1111 : 0x2222, at,
+                                             0.0f, 1.0f);
+    entities::setVisible(e, true);
+  }
+  return true;
+}
+
+void reset() {
+  std::lock_guard<std::mutex> lock(mutex);
+  settings = Settings{};
+  requested.clear();
+  tests.clear();
+  modelAsks = 0;
+}
+
+void frame() {}
+
+void gameplayCamera(float* pos, float* rot) {
+  std::lock_guard<std::mutex> lock(mutex);
+  cameraInUnits(pos, rot);
+}
+
+void dump(FILE* f) {
+  std::lock_guard<std::mutex> lock(mutex);
+  float p[3], r[3];
+  cameraInUnits(p, r);
+  fprintf(f, "camera at %.2f %.2f %.2f rot %.4f %.4f %.4f units %s fov %.1f\n", p[0], p[1], p[2], r[0], r[1], r[2],
+          settings.camRadians ? "radians" : "degrees", settings.fov);
+  fprintf(f, "world-clock %02d:%02d waypoint %d shape-tests %zu models-requested %zu\n", settings.clock / 100,
+          settings.clock % 100, settings.waypoint ? 1 : 0, tests.size(), requested.size());
+}
+
+}  // namespace worldtable

@@ -1,0 +1,39 @@
+// One row per native that reads or writes the stand-in's world: its effect,
+// written once; the handlers dispatch through the table.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "testgame/context.h"
+#include "testgame/world.h"
+
+namespace worldtable {
+// True when the table has a row for the native (its results are set).
+bool native(uint64_t id, NativeContext* ctx);
+// The row's id for a native's name, 0 when the table has none.
+uint64_t idOf(const char* name);
+// Ids of the rows in table order (count out).
+const uint64_t* ids(size_t* count);
+
+// Settings ("world KEY VALUE"): 1 taken, -1 bad value, 0 not a world setting.
+// nearby-count N (the arrays' count is N whatever they hold; -1 the truth),
+// nearby-unreadable 0|1, cam-radians 0|1, cam-rendering 0|1, aim-at N (the
+// N-th entity made, 0 none, -1 the player's ped), waypoint 0|1, clock HHMM,
+// model-frames N (frames a requested model takes to load), cam-fov F,
+// cam-away 0|1, blip-attach N (1: a new blip; else N is the answer),
+// los-frames N (frames until a line-of-sight result is ready; default 0).
+int configure(const std::string& key, const std::string& value);
+// Places n peds (model 0x1111) or vehicles (0x2222) around the player's ped,
+// the k-th 3 + 2k m away; key "peds" or "vehicles". False for another key.
+bool place(const std::string& key, int64_t n);
+// Back to the start: settings, clock, loads, shape tests.
+void reset();
+// At the start of every frame.
+void frame();
+void dump(FILE* f);
+
+// The stand-in's cameras, for tests: the gameplay camera and its rotation as
+// the natives give it (in the setting's units).
+void gameplayCamera(float* pos, float* rot);
+}  // namespace worldtable
