@@ -59,4 +59,6 @@ void setTickHandlers(void* frameCount, void* threadId, void* trampoline);
 
 // ---- guard (guard.cpp) ----
 uint32_t callGuarded(void (*fn)(void*), void* arg);
+// memcpy inside the guard: 0, or the code of the fault that stopped it.
+uint32_t copyGuarded(void* to, const void* from, size_t n);
 }  // namespace core

@@ -7,18 +7,6 @@
 #include "torvalen.h"
 
 namespace mem {
-namespace {
-struct Copy {
-  void* to;
-  const void* from;
-  size_t n;
-};
-void copyThunk(void* p) {
-  Copy* c = (Copy*)p;
-  memcpy(c->to, c->from, c->n);
-}
-}  // namespace
-
 bool rangeOk(const void* address, size_t n, DWORD wanted) {
   const uintptr_t from = (uintptr_t)address;
   if (!address || n == 0 || n > kMaxCopy || from + n < from) return false;
@@ -37,8 +25,7 @@ bool rangeOk(const void* address, size_t n, DWORD wanted) {
 }
 
 int copyGuarded(void* to, const void* from, size_t n) {
-  Copy c{to, from, n};
-  return core::callGuarded(copyThunk, &c) == 0 ? 1 : 0;
+  return core::copyGuarded(to, from, n) == 0 ? 1 : 0;
 }
 }  // namespace mem
 

@@ -12,16 +12,6 @@ namespace plugmem {
 namespace {
 thread_local uint32_t lastCode = 0;
 
-struct Copy {
-  void* to;
-  const void* from;
-  size_t n;
-};
-void copyThunk(void* p) {
-  Copy* c = (Copy*)p;
-  memcpy(c->to, c->from, c->n);
-}
-
 struct Length {
   const char* p;
   size_t limit;
@@ -41,8 +31,7 @@ bool kept(uint32_t code) {
 
 bool copy(void* to, const void* from, size_t n) {
   if (n == 0) return true;
-  Copy c{to, from, n};
-  return kept(core::callGuarded(copyThunk, &c));
+  return kept(core::copyGuarded(to, from, n));
 }
 
 bool text(const char* p, std::string& out, size_t limit) {

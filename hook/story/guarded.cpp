@@ -12,16 +12,6 @@ namespace {
 constexpr DWORD kReadable = 0xEE;
 constexpr DWORD kNoAccess = PAGE_NOACCESS | PAGE_GUARD;
 
-struct Copy {
-  void* to;
-  const void* from;
-  size_t n;
-};
-void copyThunk(void* p) {
-  Copy* c = (Copy*)p;
-  memcpy(c->to, c->from, c->n);
-}
-
 bool pageOk(const MEMORY_BASIC_INFORMATION& mi) {
   return mi.State == MEM_COMMIT && !(mi.Protect & kNoAccess) && (mi.Protect & kReadable);
 }
@@ -49,8 +39,7 @@ bool readable(uint64_t address, uint64_t length) {
 
 bool copyGuarded(void* to, const void* from, uint64_t length) {
   if (length == 0) return true;
-  Copy c{to, from, (size_t)length};
-  return core::callGuarded(copyThunk, &c) == 0;
+  return core::copyGuarded(to, from, (size_t)length) == 0;
 }
 
 bool readGuarded(uint64_t address, void* out, uint64_t length) {
