@@ -2,6 +2,8 @@
 // on the real tick (fake frame-count, thread-id and trampoline handlers).
 #include <MinHook.h>
 
+#include <algorithm>
+
 #include "bench/bench.h"
 #include "harness.h"
 #include "natives.h"
@@ -76,25 +78,35 @@ int main() {
       MH_EnableHook(MH_ALL_HOOKS) != MH_OK)
     printf("could not answer GetForegroundWindow in process: the tick figures include the window manager\n");
 
-  // One waiting script's round trip: the frame with it against the frame
-  // without it, compared with two raw fiber switches.
-  const double empty = frameNs(20000);
-  scriptRegister(kPlugin, idle);
-  harness::runFrame();
-  const double one = frameNs(20000);
+  // A waiting script's round trip: the frame with 8 of them against the frame
+  // without, shared out, compared with two raw fiber switches. Eight scripts,
+  // not one, and the two kinds of frame measured in turns: the rest of the
+  // tick varies by more than one round trip costs.
   mainFiber = ConvertThreadToFiber(nullptr);
   if (!mainFiber) mainFiber = GetCurrentFiber();
   otherFiber = CreateFiber(0x10000, bounce, nullptr);
-  const double raw = bench::bestNs([](uint64_t n) {
+  auto switches = [](uint64_t n) {
     for (uint64_t i = 0; i < n; ++i) SwitchToFiber(otherFiber);
-  }, 200000);
-  bench::report("scriptWait(0) round trip (frame with one waiting script minus an empty frame) vs two SwitchToFiber",
-                one - empty, raw, 1.5);
+  };
+  double empty = 1e300, eight = 1e300, raw = 1e300;
+  auto frames = [](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) harness::runFrame();
+  };
+  for (int run = 0; run < 9; ++run) {
+    raw = std::min(raw, bench::timeNs(switches, 100000));
+    for (int i = 0; i < 8; ++i) scriptRegister(kPlugin, idle);
+    harness::runFrame();  // makes their fibers
+    eight = std::min(eight, bench::timeNs(frames, 20000));
+    scriptUnregister(kPlugin);
+    harness::runFrame();
+    empty = std::min(empty, bench::timeNs(frames, 20000));
+  }
+  for (int i = 0; i < 8; ++i) scriptRegister(kPlugin, idle);
+  harness::runFrame();
+  bench::report("scriptWait(0) round trip (frame with 8 waiting scripts minus an empty frame, over 8) vs two SwitchToFiber",
+                (eight - empty) / 8, raw, 1.5);
 
   // The tick with 8 idle scripts.
-  for (int i = 1; i < 8; ++i) scriptRegister(kPlugin, idle);
-  harness::runFrame();
-  const double eight = frameNs(20000);
   printf("tick with 8 idle scripts: %.2f us a frame (frame budget 16.7 ms: %.4f%%); empty tick %.2f us\n",
          eight / 1000, eight / 16.7e6 * 100, empty / 1000);
   printf("empty tick asking the window manager for the foreground window: %.2f us\n", asked / 1000);

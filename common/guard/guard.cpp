@@ -7,12 +7,7 @@
 
 namespace {
 
-// What the handler leaves for the caller; lives in callGuardedEx's frame.
-struct Landing {
-    uint32_t code = 0;
-    uint64_t address = 0;
-    void* cxxException = nullptr;  // GCC's _Unwind_Exception of a swallowed throw
-};
+using guard::Landing;
 
 constexpr DWORD kGccForcedUnwind = 0x21474343;  // thread cancellation, not a fault
 constexpr DWORD kGccCollidedUnwind = 0x22474343;  // GCC's own unwinding machinery
@@ -50,7 +45,6 @@ bool restoreStackGuard()
 }  // namespace
 
 extern "C" {
-void torvalen_guard_thunk(guard::Fn fn, void* arg, Landing* landing);
 extern char torvalen_guard_resume[];
 
 EXCEPTION_DISPOSITION torvalen_guard_handler(EXCEPTION_RECORD* rec, void* frame, CONTEXT* ctx,
@@ -88,26 +82,27 @@ EXCEPTION_DISPOSITION torvalen_guard_handler(EXCEPTION_RECORD* rec, void* frame,
 
 namespace guard {
 
+uint32_t settle(Landing& landing)
+{
+    if (landing.code == EXCEPTION_STACK_OVERFLOW) restoreStackGuard();
+    if (landing.code == kCxxThrowCode && landing.cxxException) {
+        // Nobody catches it now: let the throwing module free its object.
+        _Unwind_DeleteException(static_cast<_Unwind_Exception*>(landing.cxxException));
+        landing.cxxException = nullptr;
+    }
+    return landing.code;
+}
+
 uint32_t callGuardedEx(Fn fn, void* arg, Fault* out)
 {
     Landing landing;
     torvalen_guard_thunk(fn, arg, &landing);
-    uint32_t code = landing.code;
-    if (code == EXCEPTION_STACK_OVERFLOW) restoreStackGuard();
-    if (code == kCxxThrowCode && landing.cxxException) {
-        // Nobody catches it now: let the throwing module free its object.
-        _Unwind_DeleteException(static_cast<_Unwind_Exception*>(landing.cxxException));
-    }
+    uint32_t code = landing.code ? settle(landing) : 0;
     if (out) {
         out->code = code;
         out->address = code ? landing.address : 0;
     }
     return code;
-}
-
-uint32_t callGuarded(Fn fn, void* arg)
-{
-    return callGuardedEx(fn, arg, nullptr);
 }
 
 }  // namespace guard

@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -49,7 +50,17 @@ int hookKey(int index);
 std::string hookKeyName(int index);
 
 // ---- tick (tick.cpp) ----
-bool onGameThread();
+// The OS thread running the tick now; 0 outside the tick.
+extern std::atomic<DWORD> gameTid;
+// Whether the calling thread runs the tick now. Inline: every native export
+// asks it.
+inline bool onGameThread() {
+  const DWORD tid = gameTid.load(std::memory_order_relaxed);
+  // The thread id from the TEB (ClientId.UniqueThread): what GetCurrentThreadId reads.
+  DWORD own;
+  asm("movl %%gs:0x48, %0" : "=r"(own));
+  return tid != 0 && tid == own;
+}
 DWORD gameThreadId();
 extern thread_local uint8_t ownCall;
 void tickDetour(NativeCallContext* ctx);

@@ -98,6 +98,10 @@ void runAs(HMODULE module, void (*callback)(void*), void* arg) {
 
 void addTime(HMODULE module, double ms) {
   std::lock_guard<std::mutex> lock(listMutex);
+  addTimeLocked(module, ms);
+}
+
+void addTimeLocked(HMODULE module, double ms) {
   if (PluginRecord* r = findLocked(module)) r->times.frame += ms;
 }
 

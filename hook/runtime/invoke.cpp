@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/guard/guard.h"
 #include "core.h"
 #include "image.h"
 #include "natives.h"
@@ -16,20 +17,28 @@ namespace {
 // One call being put together or made: its id, arguments and results. A
 // handler may reach plugin code that calls natives itself; that nested call
 // takes the next frame, so the outer one's arguments and results stay its own.
+// The pushes count straight into the context handed to the handler.
 struct Frame {
+  NativeCallContext ctx;  // {args, results, count, 4}
   uint64_t id;
-  uint32_t argCount;
   uint64_t args[32];
   uint64_t results[16];
 };
 constexpr uint32_t kDepth = 8;
-Frame frames[kDepth + 1];  // the last one: calls nested too deep, refused
+// The last one: calls nested too deep, refused. Each context points at its
+// own frame's words from the start (constant initialisation).
+#define FRAME(i) {{frames[i].args, frames[i].results, 0, 4}, 0, {}, {}}
+Frame frames[kDepth + 1] = {FRAME(0), FRAME(1), FRAME(2), FRAME(3), FRAME(4),
+                            FRAME(5), FRAME(6), FRAME(7), FRAME(8)};
+#undef FRAME
+static_assert(kDepth + 1 == 9, "one FRAME a frame");
 Frame* cur = frames;
 uint32_t lastFaultCode = 0;
 bool lastBarredFlag = false;
 // Per called id: its handler and its count of faults in a row. An open
 // table of a power-of-two size, filled at a native's first call.
-struct Slot {
+// 32 bytes: the table's size is then a shift, not a division, on every call.
+struct alignas(32) Slot {
   uint64_t id;
   NativeHandler fn;
   uint32_t faults;
@@ -53,7 +62,7 @@ void grow() {
 }
 
 // The id's slot, made at its first call; null when the id has no handler.
-Slot* slotFor(uint64_t id) {
+__attribute__((noinline)) Slot* slotFor(uint64_t id) {
   size_t mask = slots.size() - 1;
   size_t i = slotOf(id, mask);
   while (slots[i].used) {
@@ -70,6 +79,11 @@ Slot* slotFor(uint64_t id) {
   ++slotsUsed;
   return &slots[i];
 }
+// The slot of an id called before, found at its first probe; else slotFor.
+inline Slot* findSlot(uint64_t id) {
+  Slot* s = &slots[slotOf(id, slots.size() - 1)];
+  return s->id == id && s->used ? s : slotFor(id);
+}
 // Plain stores: as a memset, GCC makes it rep stosq, which costs more than
 // the rest of a call.
 inline void clearResults(uint64_t* r) {
@@ -82,77 +96,71 @@ std::atomic<bool> offThreadLogged{false};
 RecentCall ring[16];
 std::atomic<uint32_t> ringCounter{0};
 
-struct Call {
-  NativeHandler fn;
-  NativeCallContext* ctx;
-};
-void callHandler(void* p) {
-  Call* c = (Call*)p;
-  c->fn(c->ctx);
+// The rare ways out, kept out of the call path.
+__attribute__((noinline, cold)) uint64_t* refuseOffThread() {
+  memset(offThread, 0, sizeof offThread);
+  if (!offThreadLogged.exchange(true))
+    core::log("a native was called off the script thread (a nativeWatch watcher?): refused");
+  return offThread;
+}
+
+__attribute__((noinline, cold)) uint64_t* refuse(Frame* f, const char* why) {
+  core::logNativeOnce(f->id, why);
+  return f->results;
+}
+
+__attribute__((noinline, cold)) void faulted(Frame* f, uint32_t code, bool counted) {
+  const uint64_t id = f->id;
+  char what[64];
+  snprintf(what, sizeof what, "faulted (0x%08X)", code);
+  core::logNativeOnce(id, what);
+  memset(f->results, 0, sizeof f->results);
+  // Looked up again: a nested call may have grown the table.
+  Slot* slot = findSlot(id);
+  if (counted && ++slot->faults == 3)
+    core::log("native 0x%016llX: faulted %d calls in a row: not called again this session", (unsigned long long)id, 3);
 }
 }  // namespace
 
 size_t bindAll() { return bindImage(image::guardedRead, nullptr, (uint64_t)(uintptr_t)image::base()); }
 
 uint64_t* invoke(bool counted) {
-  if (!core::onGameThread()) {
-    memset(offThread, 0, sizeof offThread);
-    if (!offThreadLogged.exchange(true))
-      core::log("a native was called off the script thread (a nativeWatch watcher?): refused");
-    return offThread;
-  }
+  if (!core::onGameThread()) return refuseOffThread();
   Frame* const f = cur;
-  uint64_t* const results = f->results;
   lastFaultCode = 0;
   lastBarredFlag = false;
-  clearResults(results);
-  const uint64_t id = f->id;
-  scripts::Context* ctx = scripts::current();
-  if (!ctx) {
-    core::logNativeOnce(id, "called outside a script fiber: refused");
-    return results;
-  }
-  if (f == frames + kDepth) {
-    core::logNativeOnce(id, "called from inside too many nested native calls: refused");
-    return results;
-  }
-  Slot* slot = slotFor(id);
-  if (!slot) {
-    core::logNativeOnce(id, "not in this game build");
-    return results;
-  }
+  clearResults(f->results);
+  scripts::Context* const ctx = scripts::current();
+  if (!ctx) return refuse(f, "called outside a script fiber: refused");
+  if (f == frames + kDepth) return refuse(f, "called from inside too many nested native calls: refused");
+  Slot* const slot = findSlot(f->id);
+  if (!slot) return refuse(f, "not in this game build");
   if (ctx->module != core::self()) {
     // Only the game thread writes: a plain increment, published for readers
     // on a crashing thread.
     uint32_t n = ringCounter.load(std::memory_order_relaxed);
-    ring[n % 16] = {id, (void*)ctx->module};
+    ring[n % 16] = {f->id, (void*)ctx->module};
     ringCounter.store(n + 1, std::memory_order_release);
   }
   if (counted && slot->faults >= 3) {
     lastBarredFlag = true;
-    return results;
+    return f->results;
   }
-  NativeCallContext call{f->args, results, f->argCount, 4};
-  Call c{slot->fn, &call};
-  Slot* const table = slots.data();
   cur = f + 1;
-  const uint32_t code = core::callGuarded(callHandler, &c);
+  // The guard's thunk calls the handler itself, with the frame's context as
+  // its argument: no wrapper in between.
+  const uint32_t argCount = f->ctx.argCount;
+  const uint32_t code = guard::callGuarded((guard::Fn)(void*)slot->fn, &f->ctx);
   cur = f;  // also when a nested call was cut short by a fault
-  // A nested call may have grown the table.
-  if (slots.data() != table) slot = slotFor(id);
+  // What a handler wrote into its context is not kept for the next call.
+  f->ctx = {f->args, f->results, argCount, 4};
   lastFaultCode = code;  // this call's, whatever a nested one left there
   lastBarredFlag = false;
-  if (code) {
-    char what[64];
-    snprintf(what, sizeof what, "faulted (0x%08X)", code);
-    core::logNativeOnce(id, what);
-    memset(results, 0, 16 * sizeof(uint64_t));
-    if (counted && ++slot->faults == 3)
-      core::log("native 0x%016llX: faulted %d calls in a row: not called again this session", (unsigned long long)id, 3);
-  } else if (counted) {
-    slot->faults = 0;
-  }
-  return results;
+  if (code)
+    faulted(f, code, counted);
+  else if (counted)
+    findSlot(f->id)->faults = 0;  // again: a nested call may have grown the table
+  return f->results;
 }
 
 uint64_t* callUnbarred() { return invoke(false); }
@@ -172,13 +180,17 @@ TORVALEN_API void nativeInit(uint64_t id) {
   if (!core::onGameThread()) return;
   natives::Frame* f = natives::cur;
   f->id = id;
-  f->argCount = 0;
+  f->ctx.argCount = 0;
 }
 
 TORVALEN_API void nativePush64(uint64_t value) {
   if (!core::onGameThread()) return;
   natives::Frame* f = natives::cur;
-  if (f->argCount < 32) f->args[f->argCount++] = value;
+  const uint32_t n = f->ctx.argCount;
+  if (n < 32) {
+    f->args[n] = value;
+    f->ctx.argCount = n + 1;
+  }
 }
 
 TORVALEN_API uint64_t* nativeCall(void) { return natives::invoke(true); }

@@ -100,17 +100,6 @@ std::wstring toWide(const std::string& text) {
   return s;
 }
 
-double nowMs() {
-  static const double perMs = [] {
-    LARGE_INTEGER f;
-    QueryPerformanceFrequency(&f);
-    return (double)f.QuadPart / 1000.0;
-  }();
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart / perMs;
-}
-
 bool perfOn() { return perfFlag.load(std::memory_order_relaxed) != 0; }
 void setPerf(bool on) { perfFlag.store(on ? 1 : 0); }
 

@@ -38,6 +38,8 @@ void fault(HMODULE module, const char* what);
 bool isSwitchedOff(HMODULE module);
 void runAs(HMODULE module, void (*callback)(void*), void* arg);
 void addTime(HMODULE module, double ms);
+// The same for a caller that holds listMutex (pluginlist.h).
+void addTimeLocked(HMODULE module, double ms);
 void updateTimes();
 std::string timingReport();
 // Charges a fault seen off the game thread at the next tick (what: a

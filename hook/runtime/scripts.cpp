@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core.h"
+#include "pluginlist.h"
 #include "plugins.h"
 #include "spawn.h"
 #include "torvalen.h"
@@ -16,6 +17,7 @@ struct Record {
   void (*fn)();
   uint64_t wake;
   std::atomic<uint8_t> done;
+  double spent;  // ms run in this pass, not yet added to its plugin's time
 };
 constexpr SIZE_T kStack = 0x100000;
 
@@ -23,7 +25,6 @@ std::mutex scriptsMutex;
 std::vector<Record*> pending;
 std::vector<Record*> run;
 void* mainFiber = nullptr;
-Context* currentCtx = nullptr;
 Context hookCtx{nullptr, nullptr};
 
 void callScript(void* p) { ((Record*)p)->fn(); }
@@ -41,7 +42,7 @@ void WINAPI fiberProc(void* p) {
 
 void add(HMODULE module, void (*fn)()) {
   if (!fn) return;
-  Record* r = new Record{{module, nullptr}, fn, 0, {0}};
+  Record* r = new Record{{module, nullptr}, fn, 0, {0}, 0};
   {
     std::lock_guard<std::mutex> lock(scriptsMutex);
     pending.push_back(r);
@@ -50,8 +51,7 @@ void add(HMODULE module, void (*fn)()) {
 }
 }  // namespace
 
-Context* current() { return currentCtx; }
-void setCurrent(Context* ctx) { currentCtx = ctx; }
+Context* currentCtx = nullptr;
 
 Context* hookContext() {
   hookCtx.module = core::self();
@@ -75,6 +75,7 @@ void runPass() {
   if (!main) return;
   mainFiber = main;
   const uint64_t now = GetTickCount64();
+  bool ran = false;
   for (size_t i = 0; i < run.size(); ++i) {
     Record* r = run[i];
     if (r->done || now < r->wake) continue;
@@ -86,10 +87,21 @@ void runPass() {
       }
     }
     currentCtx = &r->ctx;
-    double t = core::nowMs();
+    const double t = core::nowMs();
     SwitchToFiber(r->ctx.fiber);
-    plugins::addTime(r->ctx.module, core::nowMs() - t);
+    r->spent += core::nowMs() - t;
+    ran = true;
     currentCtx = nullptr;
+  }
+  // The pass's times go to the plugins under one taking of the plugin lock,
+  // not one a script; nothing reads them before the tick's end of frame.
+  if (ran) {
+    std::lock_guard<std::mutex> lock(plugins::listMutex);
+    for (Record* r : run) {
+      if (r->spent == 0) continue;
+      plugins::addTimeLocked(r->ctx.module, r->spent);
+      r->spent = 0;
+    }
   }
   removeDone();
 }

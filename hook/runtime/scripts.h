@@ -13,8 +13,10 @@ struct Context {
   void* fiber;
 };
 
-Context* current();
-void setCurrent(Context* ctx);
+// The context running now (game thread); null outside scripts and callbacks.
+extern Context* currentCtx;
+inline Context* current() { return currentCtx; }
+inline void setCurrent(Context* ctx) { currentCtx = ctx; }
 // The hook's own context (its markers and other native-calling work).
 Context* hookContext();
 

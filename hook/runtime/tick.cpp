@@ -22,9 +22,10 @@
 namespace core {
 thread_local uint8_t ownCall = 0;
 
+std::atomic<DWORD> gameTid{0};
+
 namespace {
 std::atomic<uint8_t> tickBusy{0};
-std::atomic<DWORD> gameTid{0};
 std::atomic<DWORD> electedTid{0};  // the OS thread the last tick ran on
 NativeHandler trampoline = nullptr;
 void* frameHandler = nullptr;
@@ -155,12 +156,6 @@ int32_t directCall(void* handler) {
   NativeCallContext ctx{nullptr, result, 0, 1};
   ((NativeHandler)handler)(&ctx);
   return (int32_t)result[0];
-}
-
-bool onGameThread() {
-  const DWORD tid = gameTid.load(std::memory_order_relaxed);
-  // The thread id from the TEB (ClientId.UniqueThread): what GetCurrentThreadId reads.
-  return tid != 0 && tid == (DWORD)__readgsqword(0x48);
 }
 
 DWORD gameThreadId() { return gameTid.load(std::memory_order_relaxed); }
