@@ -25,7 +25,8 @@ struct Landing {
 extern "C" void torvalen_guard_thunk(guard::Fn fn, void* arg, guard::Landing* landing);
 
 namespace guard {
-// After a fault: frees a swallowed C++ exception; returns the code.
+// After a fault: puts back the stack guard page after an overflow, frees a
+// swallowed C++ exception; returns the code.
 uint32_t settle(Landing& landing);
 
 // Calls fn(arg). Returns 0, or the exception code when the call faulted.
