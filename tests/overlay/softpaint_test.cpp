@@ -342,3 +342,41 @@ TEST(Bounds, ChangedRegion) {
   EXPECT_FLOAT_EQ(t.r, 90);
   EXPECT_FLOAT_EQ(t.b, 90);
 }
+
+// The blend as the painter defines it, one channel at a time.
+uint32_t referenceOver(uint32_t d, uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 0) return d;
+  uint32_t out = 0;
+  for (int s = 0; s < 32; s += 8) {
+    const uint32_t dc = (d >> s) & 0xFF, pc = (p >> s) & 0xFF;
+    out |= ((pc + (dc * (255 - a) + 127) / 255) & 0xFF) << s;
+  }
+  return out;
+}
+
+// The fast blends (two channels a word, four pixels a step) against the
+// channel-by-channel formula, for every alpha, source and destination value
+// (channels of a word differ so that a carry between lanes shows).
+TEST(SoftPaint, FastBlendsAreExact) {
+  std::vector<uint32_t> row(7), want(7);
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t c = 0; c < 256; ++c) {
+      const uint32_t p = (a << 24) | (c << 16) | ((255 - c) << 8) | (c ^ 0x5A);
+      for (uint32_t d = 0; d < 256; d += 1) {
+        const uint32_t dst = (d << 24) | ((d * 7 & 0xFF) << 16) | ((255 - d) << 8) | (d ^ 0xA5);
+        ASSERT_EQ(blendOver(dst, p), referenceOver(dst, p)) << a << " " << c << " " << d;
+      }
+      for (size_t i = 0; i < row.size(); ++i) row[i] = want[i] = 0x01020304u * (uint32_t)(c + 37 * i);
+      blendSpan(row.data(), (int)row.size(), p);
+      for (uint32_t& w : want) w = referenceOver(w, p);
+      ASSERT_EQ(row, want) << a << " " << c;
+    }
+  for (uint32_t k = 0; k < 256; ++k)
+    for (uint32_t v = 0; v < 256; ++v) {
+      const uint32_t px = (v << 24) | ((255 - v) << 16) | (v << 8) | (v ^ 0x3C);
+      uint32_t want = 0;
+      for (int s = 0; s < 32; s += 8) want |= ((((px >> s) & 0xFF) * k + 127) / 255) << s;
+      ASSERT_EQ(scalePixel(px, k), want) << k << " " << v;
+    }
+}
