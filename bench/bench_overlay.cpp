@@ -241,7 +241,9 @@ void menuFrames(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
 // Measured under Wine 8 on Xvfb: software 28 ms a frame, Direct2D about 1 s
 // (Wine's Direct2D draws through wined3d on a software GL here).
 // "software" or "direct2d" as the argument: paint only that painter's 500-command
-// frame, many times (for a profiler).
+// frame, many times (for a profiler). "probe": what the parts of a Direct2D
+// paint cost on their own (binding, an empty paint, a clear, rectangles, the
+// menu's texts in each text rendering mode).
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   std::vector<unsigned int> tex(64 * 64, 0xFF4080C0);
@@ -298,6 +300,57 @@ int main(int argc, char** argv) {
       gdi.clear();
     }
   };
+  if (only == "probe") {
+    auto t = [&](const char* what, auto&& body) {
+      LARGE_INTEGER a;
+      QueryPerformanceCounter(&a);
+      for (int i = 0; i < 10; ++i) body(i);
+      printf("%s: %.2f ms\n", what, msSince(a) / 10);
+    };
+    RECT r{64, 96, 64 + 448, 96 + 704};
+    t("bind same rect", [&](int) { rt->BindDC(dc, &r); });
+    t("bind+begin+end same rect", [&](int) { rt->BindDC(dc, &r); rt->BeginDraw(); rt->EndDraw(); });
+    t("begin+end", [&](int) { rt->BeginDraw(); rt->EndDraw(); });
+    t("begin+clear+end", [&](int) { rt->BeginDraw(); rt->Clear(D2D1::ColorF(0, 0, 0, 0)); rt->EndDraw(); });
+    RECT r2{64, 96, 64 + 448, 96 + 672};
+    t("bind alternating sizes+begin+end", [&](int i) { rt->BindDC(dc, i % 2 ? &r : &r2); rt->BeginDraw(); rt->EndDraw(); });
+    RECT full{0, 0, W, H};
+    t("bind whole+begin+end", [&](int) { rt->BindDC(dc, &full); rt->BeginDraw(); rt->EndDraw(); });
+    rt->BindDC(dc, &r);
+    ID2D1SolidColorBrush* b = nullptr;
+    rt->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &b);
+    t("begin+20 rects+end", [&](int) { rt->BeginDraw(); for (int k = 0; k < 20; ++k) rt->FillRectangle(D2D1::RectF(k, k, k + 100, k + 20), b); rt->EndDraw(); });
+    t("begin+100 rects+end", [&](int) { rt->BeginDraw(); for (int k = 0; k < 100; ++k) rt->FillRectangle(D2D1::RectF(k, k, k + 100, k + 20), b); rt->EndDraw(); });
+    t("begin+100 big rects+end", [&](int) { rt->BeginDraw(); for (int k = 0; k < 100; ++k) rt->FillRectangle(D2D1::RectF(0, 0, 448, 704), b); rt->EndDraw(); });
+    DrawList page = menuPage(3);
+    DrawList texts;
+    for (auto& c : page) if (c.kind == Text) texts.push_back(c);
+    t("begin+menu texts+end", [&](int) {
+      rt->BeginDraw();
+      for (auto& c : texts) { float ox, oy; if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) rt->DrawTextLayout(D2D1::Point2F(ox - 64, oy - 96), l, b); }
+      rt->EndDraw(); });
+    printf("%zu texts\n", texts.size());
+    rt->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+    t("grayscale: begin+menu texts+end", [&](int) {
+      rt->BeginDraw();
+      for (auto& c : texts) { float ox, oy; if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) rt->DrawTextLayout(D2D1::Point2F(ox - 64, oy - 96), l, b); }
+      rt->EndDraw(); });
+    for (auto mode : {DWRITE_RENDERING_MODE_OUTLINE, DWRITE_RENDERING_MODE_ALIASED, DWRITE_RENDERING_MODE_NATURAL}) {
+      IDWriteRenderingParams* rp = nullptr;
+      dw->CreateCustomRenderingParams(2.2f, 1.0f, 0.0f, DWRITE_PIXEL_GEOMETRY_FLAT, mode, &rp);
+      rt->SetTextRenderingParams(rp);
+      char name[64];
+      snprintf(name, sizeof name, "mode %d: begin+menu texts+end", (int)mode);
+      t(name, [&](int) {
+        rt->BeginDraw();
+        for (auto& c : texts) { float ox, oy; if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) rt->DrawTextLayout(D2D1::Point2F(ox - 64, oy - 96), l, b); }
+        rt->EndDraw(); });
+      rt->SetTextRenderingParams(nullptr);
+      if (rp) rp->Release();
+    }
+    b->Release();
+    return 0;
+  }
   if (only == "software" || only == "direct2d") {
     for (int i = 0; i < (only == "software" ? 300 : 10); ++i) only == "software" ? software(1) : direct2d(1);
     return 0;

@@ -25,6 +25,10 @@ uint32_t premultiplyAt(uint32_t rgba, uint32_t l) {
 void blendSpan(uint32_t* row, int n, uint32_t p) {
   const uint32_t a = p >> 24;
   if (a == 0 || n <= 0) return;
+  if (a == 255) {  // an opaque colour replaces what is there
+    std::fill(row, row + n, p);
+    return;
+  }
   int x = 0;
 #ifdef __SSE2__
   // Four pixels at a time in 16-bit lanes: t = d * (255 - a) + 127 is below
@@ -262,15 +266,27 @@ void addBlend(uint32_t* px, int stride, int ox, int oy, const IntRect& clip, con
               fb = ((c.rgba >> 8) & 0xFF) / 255.0f * s;
   const int cx0 = std::max((int)std::ceil(x0 - 0.5f), clip.l), cx1 = std::min((int)std::ceil(x1 - 0.5f), clip.r);
   const int cy0 = std::max((int)std::ceil(y0 - 0.5f), clip.t), cy1 = std::min((int)std::ceil(y1 - 0.5f), clip.b);
+  if (cx0 >= cx1) return;
+  // The horizontal sample of each column, the same for every row.
+  struct Col {
+    int u0, u1;
+    float fx;
+  };
+  std::vector<Col> cols((size_t)(cx1 - cx0));
+  for (int pxl = cx0; pxl < cx1; ++pxl) {
+    const float u = std::clamp((pxl + 0.5f - x0) / (x1 - x0) * t.w - 0.5f, 0.0f, (float)(t.w - 1));
+    const int u0 = (int)u;
+    cols[pxl - cx0] = {u0, std::min(u0 + 1, t.w - 1), u - u0};
+  }
   for (int py = cy0; py < cy1; ++py) {
     const float v = std::clamp((py + 0.5f - y0) / (y1 - y0) * t.h - 0.5f, 0.0f, (float)(t.h - 1));
     const int v0 = (int)v, v1 = std::min(v0 + 1, t.h - 1);
     const float fy = v - v0;
     uint32_t* row = px + (size_t)(py - oy) * stride;
     for (int pxl = cx0; pxl < cx1; ++pxl) {
-      const float u = std::clamp((pxl + 0.5f - x0) / (x1 - x0) * t.w - 0.5f, 0.0f, (float)(t.w - 1));
-      const int u0 = (int)u, u1 = std::min(u0 + 1, t.w - 1);
-      const float fx = u - u0;
+      const Col& col = cols[pxl - cx0];
+      const int u0 = col.u0, u1 = col.u1;
+      const float fx = col.fx;
       const uint32_t a = t.px[(size_t)v0 * t.w + u0], b = t.px[(size_t)v0 * t.w + u1];
       const uint32_t cc = t.px[(size_t)v1 * t.w + u0], d = t.px[(size_t)v1 * t.w + u1];
       uint32_t& dst = row[pxl - ox];

@@ -56,6 +56,7 @@ inline uint32_t scalePixel(uint32_t v, uint32_t k) {
 inline uint32_t blendOver(uint32_t d, uint32_t p) {
   const uint32_t a = p >> 24;
   if (a == 0) return d;
+  if (a == 255) return p;  // (d.c * 0 + 127) / 255 is 0
   const uint32_t k = 255 - a;
   const uint32_t rb = (scalePair(d & 0x00FF00FFu, k) + (p & 0x00FF00FFu)) & 0x00FF00FFu;
   const uint32_t ag = (scalePair((d >> 8) & 0x00FF00FFu, k) + ((p >> 8) & 0x00FF00FFu)) & 0x00FF00FFu;
