@@ -241,7 +241,7 @@ void menuFrames(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
 // Measured under Wine 8 on Xvfb: software 28 ms a frame, Direct2D about 1 s
 // (Wine's Direct2D draws through wined3d on a software GL here).
 // "software" or "direct2d" as the argument: paint only that painter's 500-command
-// frame, many times (for a profiler). "probe": what the parts of a Direct2D
+// frame, many times (for a profiler); "menu": only the menu frames. "probe": what the parts of a Direct2D
 // paint cost on their own (binding, an empty paint, a clear, rectangles, the
 // menu's texts in each text rendering mode).
 int main(int argc, char** argv) {
@@ -349,6 +349,10 @@ int main(int argc, char** argv) {
       if (rp) rp->Release();
     }
     b->Release();
+    return 0;
+  }
+  if (only == "menu") {
+    menuFrames(rt, dc, px, W, H);
     return 0;
   }
   if (only == "software" || only == "direct2d") {
