@@ -378,6 +378,24 @@ int main(int argc, char** argv) {
            bench::bestNs(direct2d, 1, 2) / 1e6);
   }
   painted = &frame;
+  for (uint32_t kind : {Rect, Text, Line, Poly, Image, ImageAdd}) {
+    DrawList only;
+    for (const DrawCommand& c : frame)
+      if (c.kind == kind) only.push_back(c);
+    printf("  software, only the %zu commands of kind %u: %.2f ms\n", only.size(), kind,
+           bench::bestNs(
+               [&](uint64_t n) {
+                 for (uint64_t i = 0; i < n; ++i) {
+                   nextPaint();
+                   const IntRect b = softBox(only, W, H, gdi);
+                   box.assign((size_t)(b.r - b.l) * (b.b - b.t), 0);
+                   SoftCanvas cv{box.data(), b.r - b.l, b.b - b.t, b.l, b.t, W, H};
+                   paintSoftware(only, cv, gdi);
+                   gdi.clear();
+                 }
+               },
+               5, 3) / 1e6);
+  }
 
   // A draw export against appending the same command to a plain vector: the
   // game thread only appends (one lock, one copy).
