@@ -267,6 +267,9 @@ void addBlend(uint32_t* px, int stride, int ox, int oy, const IntRect& clip, con
   const int cx0 = std::max((int)std::ceil(x0 - 0.5f), clip.l), cx1 = std::min((int)std::ceil(x1 - 0.5f), clip.r);
   const int cy0 = std::max((int)std::ceil(y0 - 0.5f), clip.t), cy1 = std::min((int)std::ceil(y1 - 0.5f), clip.b);
   if (cx0 >= cx1) return;
+#ifdef __SSE2__
+  const __m128 factors = _mm_setr_ps(fb, fg, fr, 0.0f);
+#endif
   // The horizontal sample of each column, the same for every row.
   struct Col {
     int u0, u1;
@@ -290,6 +293,24 @@ void addBlend(uint32_t* px, int stride, int ox, int oy, const IntRect& clip, con
       const uint32_t a = t.px[(size_t)v0 * t.w + u0], b = t.px[(size_t)v0 * t.w + u1];
       const uint32_t cc = t.px[(size_t)v1 * t.w + u0], d = t.px[(size_t)v1 * t.w + u1];
       uint32_t& dst = row[pxl - ox];
+#ifdef __SSE2__
+      // The three channels in float lanes, with the scalar code's operations in
+      // the same order (so the same roundings); the alpha lane's factor is 0.
+      const __m128i zero = _mm_setzero_si128();
+      auto lanes = [&](uint32_t w) {
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)w), zero), zero);
+      };
+      auto flanes = [&](uint32_t w) { return _mm_cvtepi32_ps(lanes(w)); };
+      const __m128 wx = _mm_set1_ps(fx), vx = _mm_set1_ps(1 - fx);
+      const __m128 top = _mm_add_ps(_mm_mul_ps(flanes(a), vx), _mm_mul_ps(flanes(b), wx));
+      const __m128 bot = _mm_add_ps(_mm_mul_ps(flanes(cc), vx), _mm_mul_ps(flanes(d), wx));
+      const __m128 sample = _mm_add_ps(_mm_mul_ps(top, _mm_set1_ps(1 - fy)), _mm_mul_ps(bot, _mm_set1_ps(fy)));
+      const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(sample, factors), _mm_set1_ps(0.5f)));
+      const __m128i sum = _mm_add_epi32(lanes(dst), q);  // at least 0: packing saturates at 255
+      const uint32_t v = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero));
+      const uint32_t alpha = std::max({dst >> 24, v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF});
+      dst = (v & 0x00FFFFFFu) | (alpha << 24);
+#else
       uint32_t out = dst & 0xFF000000u;
       uint32_t alpha = dst >> 24;
       const float f[3] = {fb, fg, fr};
@@ -302,6 +323,7 @@ void addBlend(uint32_t* px, int stride, int ox, int oy, const IntRect& clip, con
         alpha = std::max(alpha, nv);
       }
       dst = (out & 0x00FFFFFFu) | (alpha << 24);
+#endif
     }
   }
 }
