@@ -4,7 +4,9 @@
 #include <d2d1.h>
 #include <dwrite.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "bench/bench.h"
@@ -63,11 +65,187 @@ DrawList mixedFrame(int texture) {
   }
   return l;
 }
+
+DrawCommand box(float x, float y, float w, float h, uint32_t rgba) {
+  DrawCommand c;
+  c.x = x, c.y = y, c.w = w, c.h = h, c.rgba = rgba;
+  return c;
+}
+
+DrawCommand text(const std::wstring& t, float x, float y, float size, uint32_t rgba, int align, int font) {
+  DrawCommand c;
+  c.kind = Text;
+  c.text = t;
+  c.x = x, c.y = y, c.h = size, c.rgba = rgba, c.param = align, c.param2 = font;
+  return c;
+}
+
+// A page as the menu draws it: panel, title, 20 rows (label, value, arrow,
+// toggle box, separator), the highlight bar on row `sel`, a footer and a
+// scroll bar; about 150 commands.
+DrawList menuPage(int sel) {
+  const float x = 0.05f, w = 0.22f, top = 0.12f, rowH = 0.032f;
+  DrawList l;
+  l.push_back(box(x - 0.003f, 0.047f, w + 0.006f, 0.82f, 0x00000060));
+  l.push_back(box(x, 0.05f, w, 0.07f, 0x1E6FD0F0));
+  l.push_back(text(L"Lumicade", x + w / 2, 0.058f, 0.04f, 0xFFFFFFFF, 1, 1));
+  l.push_back(text(L"Vehicles \u00BB Spawner", x + 0.005f, top - 0.018f, 0.016f, 0xFFFFFFC0, 0, 0));
+  l.push_back(box(x, top, w, rowH * 20, 0x101014D8));
+  for (int i = 0; i < 20; ++i) {
+    const float y = top + i * rowH;
+    const bool on = i == sel;
+    if (on) {
+      l.push_back(box(x, y, w, rowH, 0xF0F0F0FF));
+      l.push_back(box(x, y, 0.003f, rowH, 0x1E6FD0FF));
+    }
+    const uint32_t ink = on ? 0x101014FF : 0xE8E8E8FF;
+    l.push_back(text(L"Menu option number " + std::to_wstring(i + 1), x + 0.008f, y + 0.006f, 0.019f, ink, 0, 0));
+    l.push_back(text(i % 3 ? L"< Off >" : L"< 100 % >", x + w - 0.02f, y + 0.006f, 0.019f, ink, 2, 0));
+    DrawCommand arrow;
+    arrow.kind = Poly;
+    arrow.rgba = ink;
+    arrow.points = {x + w - 0.012f, y + 0.01f, x + w - 0.006f, y + rowH / 2, x + w - 0.012f, y + rowH - 0.01f};
+    l.push_back(arrow);
+    l.push_back(box(x + w - 0.045f, y + 0.009f, 0.008f, 0.014f, on ? 0x1E6FD0FF : 0x606060FF));
+    l.push_back(box(x + w - 0.044f, y + 0.011f, 0.006f, 0.010f, i % 2 ? 0x40D040FF : 0x202020FF));
+    DrawCommand sep;
+    sep.kind = Line;
+    sep.rgba = 0xFFFFFF20;
+    sep.w = 0.001f;
+    sep.points = {x + 0.004f, y + rowH, x + w - 0.004f, y + rowH};
+    l.push_back(sep);
+  }
+  const float fy = top + rowH * 20;
+  l.push_back(box(x, fy, w, 0.03f, 0x1E6FD0F0));
+  l.push_back(text(std::to_wstring(sel + 1) + L" / 20", x + w - 0.005f, fy + 0.006f, 0.017f, 0xFFFFFFFF, 2, 0));
+  l.push_back(text(L"Torvalen", x + 0.005f, fy + 0.006f, 0.017f, 0xFFFFFFFF, 0, 4));
+  l.push_back(box(x + w + 0.002f, top, 0.003f, rowH * 20, 0xFFFFFF30));
+  l.push_back(box(x + w + 0.002f, top + rowH * sel, 0.003f, rowH, 0xFFFFFFC0));
+  return l;
+}
+}  // namespace
+
+namespace {
+// "name: X ms a frame, S % of the 16.7 ms frame (target <= T ms)", MISSED above it.
+void frameTarget(const char* name, double ms, double targetMs) {
+  const bool ok = ms <= targetMs;
+  printf("%s: %.2f ms a frame, %.1f %% of the 16.7 ms frame (target <= %g ms)%s\n", name, ms, ms * 100 / 16.7,
+         targetMs, ok ? "" : " MISSED");
+  fflush(stdout);
+  if (!ok) ++bench::g_misses;
+}
+
+double msSince(const LARGE_INTEGER& a) {
+  LARGE_INTEGER b;
+  QueryPerformanceCounter(&b);
+  return (double)(b.QuadPart - a.QuadPart) * bench::ticksToNs() / 1e6;
+}
+
+// The menu page painted as the painter thread does: one whole frame, then 60
+// frames in which the highlight moves one row each, then a frame that equals
+// the last. Direct2D repaints the changed region in 32-pixel tiles; the
+// software painter its box.
+void menuFrames(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
+  std::vector<DrawList> pages;
+  for (int i = 0; i < 61; ++i) pages.push_back(menuPage(i % 20));
+  printf("menu page: %zu commands\n", pages[0].size());
+
+  D2DBoundsSource src(rt);
+  DrawList last;
+  std::vector<RectF> lastBounds, workBounds;
+  auto paintD2D = [&](const DrawList& work, bool whole) -> int {
+    nextPaint();
+    RectF region{0, 0, (float)W, (float)H};
+    bool part = false;
+    if (!whole) {
+      const RectF changed = changedRegion(last, lastBounds, work, workBounds, (float)W, (float)H, src);
+      if (changed.empty()) return 0;
+      const RectF tiles = expandTiles(changed, (float)W, (float)H);
+      if ((tiles.r - tiles.l) * (tiles.b - tiles.t) < 0.6f * W * H) {
+        part = true;
+        region = tiles;
+      }
+    }
+    if (!part) {
+      workBounds.resize(work.size());
+      for (size_t i = 0; i < work.size(); ++i) workBounds[i] = commandBounds(work[i], (float)W, (float)H, src);
+    }
+    RECT rr{(LONG)region.l, (LONG)region.t, (LONG)region.r, (LONG)region.b};
+    rt->BindDC(dc, &rr);
+    rt->BeginDraw();
+    paintDirect2D(rt, work, workBounds, (float)W, (float)H, region, px, W);
+    rt->EndDraw();
+    GdiFlush();
+    trimLayouts();
+    last = work;
+    lastBounds = workBounds;
+    return (int)((region.r - region.l) * (region.b - region.t));
+  };
+  GdiSource gdi;
+  std::vector<uint32_t> pic;
+  auto paintSoft = [&](const DrawList& work) {
+    nextPaint();
+    const IntRect b = softBox(work, W, H, gdi);
+    pic.assign((size_t)(b.r - b.l) * (b.b - b.t), 0);
+    SoftCanvas cv{pic.data(), b.r - b.l, b.b - b.t, b.l, b.t, W, H};
+    paintSoftware(work, cv, gdi);
+    GdiFlush();
+    gdi.clear();
+  };
+
+  for (int pass = 0; pass < 2; ++pass) {  // the first pass warms caches up
+    LARGE_INTEGER t0;
+    QueryPerformanceCounter(&t0);
+    paintD2D(pages[0], true);
+    const double d2dFirst = msSince(t0);
+    double d2dSum = 0, d2dMax = 0, pxSum = 0;
+    for (int i = 1; i < 61; ++i) {
+      QueryPerformanceCounter(&t0);
+      pxSum += paintD2D(pages[i], false);
+      const double ms = msSince(t0);
+      d2dSum += ms;
+      d2dMax = std::max(d2dMax, ms);
+    }
+    QueryPerformanceCounter(&t0);
+    const int unchangedPx = paintD2D(pages[60], false);
+    const double d2dSame = msSince(t0);
+
+    QueryPerformanceCounter(&t0);
+    paintSoft(pages[0]);
+    const double softFirst = msSince(t0);
+    double softSum = 0, softMax = 0;
+    for (int i = 1; i < 61; ++i) {
+      QueryPerformanceCounter(&t0);
+      paintSoft(pages[i]);
+      const double ms = msSince(t0);
+      softSum += ms;
+      softMax = std::max(softMax, ms);
+    }
+    // An unchanged frame is never handed over: it costs the comparison pass.
+    QueryPerformanceCounter(&t0);
+    const bool same = listsEqual(pages[60], pages[60]);
+    const double sameMs = msSince(t0);
+    if (pass == 0) continue;
+    printf("  Direct2D: first (whole) frame %.2f ms; moving highlight avg %.2f ms, max %.2f ms, %.0f px a frame;"
+           " unchanged frame %.3f ms (%d px painted)\n",
+           d2dFirst, d2dSum / 60, d2dMax, pxSum / 60, d2dSame, unchangedPx);
+    printf("  software: first frame %.2f ms; moving highlight avg %.2f ms, max %.2f ms;"
+           " unchanged frame (list comparison%s) %.3f ms\n",
+           softFirst, softSum / 60, softMax, same ? "" : " FAILED", sameMs);
+    frameTarget("Direct2D menu frame, highlight moving", d2dSum / 60, 8.0);
+    frameTarget("software menu frame, highlight moving", softSum / 60, 4.0);
+  }
+}
 }  // namespace
 
 // Measured under Wine 8 on Xvfb: software 28 ms a frame, Direct2D about 1 s
 // (Wine's Direct2D draws through wined3d on a software GL here).
-int main() {
+// "software" or "direct2d" as the argument: paint only that painter's 500-command
+// frame, many times (for a profiler); "menu": only the menu frames. "probe": what the parts of a Direct2D
+// paint cost on their own (binding, an empty paint, a clear, rectangles, the
+// menu's texts in each text rendering mode).
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
   std::vector<unsigned int> tex(64 * 64, 0xFF4080C0);
   const int texture = createTextureFromPixels(tex.data(), 64, 64);
   const DrawList frame = mixedFrame(texture);
@@ -122,11 +300,73 @@ int main() {
       gdi.clear();
     }
   };
+  if (only == "probe") {
+    auto t = [&](const char* what, auto&& body) {
+      LARGE_INTEGER a;
+      QueryPerformanceCounter(&a);
+      for (int i = 0; i < 10; ++i) body(i);
+      printf("%s: %.2f ms\n", what, msSince(a) / 10);
+    };
+    RECT r{64, 96, 64 + 448, 96 + 704};
+    t("bind same rect", [&](int) { rt->BindDC(dc, &r); });
+    t("bind+begin+end same rect", [&](int) { rt->BindDC(dc, &r); rt->BeginDraw(); rt->EndDraw(); });
+    t("begin+end", [&](int) { rt->BeginDraw(); rt->EndDraw(); });
+    t("begin+clear+end", [&](int) { rt->BeginDraw(); rt->Clear(D2D1::ColorF(0, 0, 0, 0)); rt->EndDraw(); });
+    RECT r2{64, 96, 64 + 448, 96 + 672};
+    t("bind alternating sizes+begin+end", [&](int i) { rt->BindDC(dc, i % 2 ? &r : &r2); rt->BeginDraw(); rt->EndDraw(); });
+    RECT full{0, 0, W, H};
+    t("bind whole+begin+end", [&](int) { rt->BindDC(dc, &full); rt->BeginDraw(); rt->EndDraw(); });
+    rt->BindDC(dc, &r);
+    ID2D1SolidColorBrush* b = nullptr;
+    rt->CreateSolidColorBrush(D2D1::ColorF(1, 1, 1, 1), &b);
+    t("begin+20 rects+end", [&](int) { rt->BeginDraw(); for (int k = 0; k < 20; ++k) rt->FillRectangle(D2D1::RectF(k, k, k + 100, k + 20), b); rt->EndDraw(); });
+    t("begin+100 rects+end", [&](int) { rt->BeginDraw(); for (int k = 0; k < 100; ++k) rt->FillRectangle(D2D1::RectF(k, k, k + 100, k + 20), b); rt->EndDraw(); });
+    t("begin+100 big rects+end", [&](int) { rt->BeginDraw(); for (int k = 0; k < 100; ++k) rt->FillRectangle(D2D1::RectF(0, 0, 448, 704), b); rt->EndDraw(); });
+    DrawList page = menuPage(3);
+    DrawList texts;
+    for (auto& c : page) if (c.kind == Text) texts.push_back(c);
+    t("begin+menu texts+end", [&](int) {
+      rt->BeginDraw();
+      for (auto& c : texts) { float ox, oy; if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) rt->DrawTextLayout(D2D1::Point2F(ox - 64, oy - 96), l, b); }
+      rt->EndDraw(); });
+    printf("%zu texts\n", texts.size());
+    rt->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
+    t("grayscale: begin+menu texts+end", [&](int) {
+      rt->BeginDraw();
+      for (auto& c : texts) { float ox, oy; if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) rt->DrawTextLayout(D2D1::Point2F(ox - 64, oy - 96), l, b); }
+      rt->EndDraw(); });
+    for (auto mode : {DWRITE_RENDERING_MODE_OUTLINE, DWRITE_RENDERING_MODE_ALIASED, DWRITE_RENDERING_MODE_NATURAL}) {
+      IDWriteRenderingParams* rp = nullptr;
+      dw->CreateCustomRenderingParams(2.2f, 1.0f, 0.0f, DWRITE_PIXEL_GEOMETRY_FLAT, mode, &rp);
+      rt->SetTextRenderingParams(rp);
+      char name[64];
+      snprintf(name, sizeof name, "mode %d: begin+menu texts+end", (int)mode);
+      t(name, [&](int) {
+        rt->BeginDraw();
+        for (auto& c : texts) { float ox, oy; if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) rt->DrawTextLayout(D2D1::Point2F(ox - 64, oy - 96), l, b); }
+        rt->EndDraw(); });
+      rt->SetTextRenderingParams(nullptr);
+      if (rp) rp->Release();
+    }
+    b->Release();
+    return 0;
+  }
+  if (only == "menu") {
+    menuFrames(rt, dc, px, W, H);
+    return 0;
+  }
+  if (only == "software" || only == "direct2d") {
+    for (int i = 0; i < (only == "software" ? 300 : 10); ++i) only == "software" ? software(1) : direct2d(1);
+    return 0;
+  }
   // Software against Direct2D, ms per frame; a generous target: the software
   // painter is the fallback and must stay usable.
   bench::compare("software frame of 500 commands at 1920x1080 vs Direct2D", 8.0, 3, software, direct2d, 3);
-  printf("  software %.2f ms, Direct2D %.2f ms per frame\n", bench::bestNs(software, 3, 3) / 1e6,
-         bench::bestNs(direct2d, 3, 3) / 1e6);
+  const double softMs = bench::bestNs(software, 3, 3) / 1e6, d2dMs = bench::bestNs(direct2d, 3, 3) / 1e6;
+  printf("  software %.2f ms, Direct2D %.2f ms per frame\n", softMs, d2dMs);
+  frameTarget("software frame of 500 commands at 1920x1080", softMs, 4.0);
+  printf("Direct2D frame of 500 commands at 1920x1080: %.2f ms (for information)\n", d2dMs);
+  menuFrames(rt, dc, px, W, H);
 
   // For information: which kinds Direct2D spends the frame on.
   for (uint32_t kind : {Rect, Text, Line, Poly, Image, ImageAdd}) {
@@ -138,6 +378,24 @@ int main() {
            bench::bestNs(direct2d, 1, 2) / 1e6);
   }
   painted = &frame;
+  for (uint32_t kind : {Rect, Text, Line, Poly, Image, ImageAdd}) {
+    DrawList only;
+    for (const DrawCommand& c : frame)
+      if (c.kind == kind) only.push_back(c);
+    printf("  software, only the %zu commands of kind %u: %.2f ms\n", only.size(), kind,
+           bench::bestNs(
+               [&](uint64_t n) {
+                 for (uint64_t i = 0; i < n; ++i) {
+                   nextPaint();
+                   const IntRect b = softBox(only, W, H, gdi);
+                   box.assign((size_t)(b.r - b.l) * (b.b - b.t), 0);
+                   SoftCanvas cv{box.data(), b.r - b.l, b.b - b.t, b.l, b.t, W, H};
+                   paintSoftware(only, cv, gdi);
+                   gdi.clear();
+                 }
+               },
+               5, 3) / 1e6);
+  }
 
   // A draw export against appending the same command to a plain vector: the
   // game thread only appends (one lock, one copy).

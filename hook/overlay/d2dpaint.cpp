@@ -60,20 +60,27 @@ void popMask(ID2D1RenderTarget* rt, MaskLayer& m, int& masked) {
   --masked;
 }
 
-// Puts the picture's pixels (changed behind Direct2D's back) into the target
-// again, so that the next EndDraw does not paint over them: a DC target need
-// not read its DC back when drawing starts (Wine's does not).
-void reload(ID2D1RenderTarget* rt, const uint32_t* picture, int stride, const IntRect& clip, const RectF& region) {
-  const int l = (int)region.l, t = (int)region.t, w = (int)region.r - l, h = (int)region.b - t;
-  if (w < 1 || h < 1 || clip.empty()) return;
+// Puts the picture's pixels of `changed` (window pixels, inside the region;
+// changed behind Direct2D's back) into the target again, so that the next
+// EndDraw does not paint over them: a DC target need not read its DC back when
+// drawing starts (Wine's does not). The rest of the target still holds what
+// the last EndDraw copied into the picture.
+void reload(ID2D1RenderTarget* rt, const uint32_t* picture, int stride, const IntRect& changed, const RectF& region) {
+  const int ol = (int)region.l, ot = (int)region.t;
+  const int l = std::max(changed.l, ol), t = std::max(changed.t, ot);
+  const int r = std::min(changed.r, (int)std::ceil(region.r)), b = std::min(changed.b, (int)std::ceil(region.b));
+  const int w = r - l, h = b - t;
+  if (w < 1 || h < 1) return;
   rt->SetTransform(D2D1::IdentityMatrix());
   ID2D1Bitmap* bmp = nullptr;
   const D2D1_BITMAP_PROPERTIES props =
       D2D1::BitmapProperties(D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED), 96, 96);
   if (FAILED(rt->CreateBitmap(D2D1::SizeU(w, h), picture + (size_t)t * stride + l, stride * 4, props, &bmp))) return;
+  const D2D1_RECT_F dst = D2D1::RectF((float)(l - ol), (float)(t - ot), (float)(r - ol), (float)(b - ot));
+  rt->PushAxisAlignedClip(dst, D2D1_ANTIALIAS_MODE_ALIASED);
   rt->Clear(D2D1::ColorF(0, 0, 0, 0));
-  rt->DrawBitmap(bmp, D2D1::RectF(0, 0, (float)w, (float)h), 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR,
-                 nullptr);
+  rt->DrawBitmap(bmp, dst, 1.0f, D2D1_BITMAP_INTERPOLATION_MODE_NEAREST_NEIGHBOR, nullptr);
+  rt->PopAxisAlignedClip();
   bmp->Release();
 }
 
@@ -177,6 +184,7 @@ HRESULT paintDirect2D(ID2D1RenderTarget* rt, const DrawList& list, const std::ve
         const IntRect clip{std::max(0, (int)region.l), std::max(0, (int)region.t),
                            std::min((int)W, (int)std::ceil(region.r)), std::min((int)H, (int)std::ceil(region.b))};
         bool ended = false;
+        IntRect changed;  // the pixels the run blended, in window pixels
         size_t j = i;
         for (; j < list.size() && list[j].kind == ImageAdd; ++j) {
           if (!visible(j)) continue;
@@ -189,10 +197,14 @@ HRESULT paintDirect2D(ID2D1RenderTarget* rt, const DrawList& list, const std::ve
             ended = true;
           }
           addBlend(picture, stride, 0, 0, clip, list[j], (int)W, (int)H, SoftPicture{p.px->data(), p.w, p.h});
+          const RectF& bj = bounds[j];
+          auto within = [](float v, int lo, int hi) { return (int)std::clamp(v, (float)lo, (float)hi); };
+          changed = unite(changed, IntRect{within(std::floor(bj.l), clip.l, clip.r), within(std::floor(bj.t), clip.t, clip.b),
+                                           within(std::ceil(bj.r), clip.l, clip.r), within(std::ceil(bj.b), clip.t, clip.b)});
         }
         if (ended) {
           rt->BeginDraw();
-          reload(rt, picture, stride, clip, region);
+          reload(rt, picture, stride, changed, region);
           rt->SetTransform(D2D1::Matrix3x2F::Translation(-region.l, -region.t));
         }
         i = j - 1;

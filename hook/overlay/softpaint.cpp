@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace overlay {
 IntRect unite(const IntRect& a, const IntRect& b) {
@@ -17,6 +20,34 @@ uint32_t premultiplyAt(uint32_t rgba, uint32_t l) {
   const uint32_t a = ((rgba & 0xFF) * l + 127) / 255;
   const uint32_t r = rgba >> 24, g = (rgba >> 16) & 0xFF, b = (rgba >> 8) & 0xFF;
   return (a << 24) | (((r * a + 127) / 255) << 16) | (((g * a + 127) / 255) << 8) | ((b * a + 127) / 255);
+}
+
+void blendSpan(uint32_t* row, int n, uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 0 || n <= 0) return;
+  if (a == 255) {  // an opaque colour replaces what is there
+    std::fill(row, row + n, p);
+    return;
+  }
+  int x = 0;
+#ifdef __SSE2__
+  // Four pixels at a time in 16-bit lanes: t = d * (255 - a) + 127 is below
+  // 65536, and t / 255 == (t + 1 + (t >> 8)) >> 8 for every such t.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k = _mm_set1_epi16((short)(255 - a));
+  const __m128i half = _mm_set1_epi16(127), one = _mm_set1_epi16(1), low = _mm_set1_epi16(0xFF);
+  const __m128i pw = _mm_unpacklo_epi8(_mm_set1_epi32((int)p), zero);
+  auto div255 = [&](__m128i t) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8); };
+  for (; x + 4 <= n; x += 4) {
+    const __m128i d = _mm_loadu_si128((const __m128i*)(row + x));
+    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k), half);
+    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k), half);
+    lo = _mm_and_si128(_mm_add_epi16(div255(lo), pw), low);
+    hi = _mm_and_si128(_mm_add_epi16(div255(hi), pw), low);
+    _mm_storeu_si128((__m128i*)(row + x), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; x < n; ++x) row[x] = blendOver(row[x], p);
 }
 
 namespace {
@@ -91,10 +122,7 @@ void paintRect(SoftCanvas& cv, const DrawCommand& c) {
   const int r1 = std::min((int)(cv.H * (c.y + c.h) + 0.5f) - cv.top, cv.bh);
   const int c0 = std::max((int)(cv.W * c.x + 0.5f) - cv.left, 0);
   const int c1 = std::min((int)(cv.W * (c.x + c.w) + 0.5f) - cv.left, cv.bw);
-  for (int y = r0; y < r1; ++y) {
-    uint32_t* row = cv.px + (size_t)y * cv.bw;
-    for (int x = c0; x < c1; ++x) row[x] = blendOver(row[x], p);
-  }
+  for (int y = r0; y < r1; ++y) blendSpan(cv.px + (size_t)y * cv.bw + c0, c1 - c0, p);
 }
 
 void paintText(SoftCanvas& cv, const DrawCommand& c, SoftSource& src) {
@@ -105,14 +133,21 @@ void paintText(SoftCanvas& cv, const DrawCommand& c, SoftSource& src) {
   const uint32_t* cov = src.textCoverage(c, box, cv.H, bw);
   if (!cov) return;
   const uint32_t A = c.rgba & 0xFF;
+  // The colour at each coverage value, made once per command.
+  uint32_t at[256];
+  for (uint32_t g = 0; g < 256; ++g) {
+    const uint32_t l = (g * A + 127) / 255;
+    at[g] = l > 0 ? premultiplyAt(c.rgba | 0xFF, l) : 0;
+  }
+  const int x0 = std::max(box.l, cv.left), x1 = std::min(box.r, cv.left + cv.bw);
   for (int y = std::max(box.t, cv.top); y < std::min(box.b, cv.top + cv.bh); ++y) {
-    const uint32_t* srow = cov + (size_t)(y - box.t) * bw;
-    uint32_t* drow = cv.px + (size_t)(y - cv.top) * cv.bw;
-    for (int x = std::max(box.l, cv.left); x < std::min(box.r, cv.left + cv.bw); ++x) {
-      const uint32_t s = srow[x - box.l];
+    const uint32_t* srow = cov + (size_t)(y - box.t) * bw - box.l;
+    uint32_t* drow = cv.px + (size_t)(y - cv.top) * cv.bw - cv.left;
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t s = srow[x];
+      if ((s & 0xFFFFFF) == 0) continue;
       const uint32_t g = std::max({s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF});
-      const uint32_t l = (g * A + 127) / 255;
-      if (l > 0) drow[x - cv.left] = blendOver(drow[x - cv.left], premultiplyAt(c.rgba | 0xFF, l));
+      if (at[g]) drow[x] = blendOver(drow[x], at[g]);
     }
   }
 }
@@ -124,21 +159,23 @@ void paintImage(SoftCanvas& cv, const DrawCommand& c, SoftSource& src) {
   const int dx = (int)(x0 + 0.5f), dy = (int)(y0 + 0.5f), sw = (int)(w + 0.5f), sh = (int)(h + 0.5f);
   if (sw < 1 || sh < 1) return;
   const uint32_t o = c.rgba & 0xFF;
+  if (o == 0) return;
   const int i0 = std::max(0, cv.top - dy), i1 = std::min(sh, cv.top + cv.bh - dy);
   const int k0 = std::max(0, cv.left - dx), k1 = std::min(sw, cv.left + cv.bw - dx);
+  if (k0 >= k1) return;
+  // Source column of each destination column, made once.
+  std::vector<int> cols((size_t)(k1 - k0));
+  for (int k = k0; k < k1; ++k) cols[k - k0] = (int)std::min<int64_t>((int64_t)k * t.w / sw, t.w - 1);
   for (int i = i0; i < i1; ++i) {
     const int sr = (int)std::min<int64_t>((int64_t)i * t.h / sh, t.h - 1);
     const uint32_t* srow = t.px + (size_t)sr * t.w;
-    uint32_t* drow = cv.px + (size_t)(dy + i - cv.top) * cv.bw;
+    uint32_t* drow = cv.px + (size_t)(dy + i - cv.top) * cv.bw + dx;
     for (int k = k0; k < k1; ++k) {
-      const int sc = (int)std::min<int64_t>((int64_t)k * t.w / sw, t.w - 1);
-      const uint32_t s = srow[sc];
-      const uint32_t a = ((s >> 24) * o + 127) / 255;
-      if (a == 0) continue;
-      uint32_t p = a << 24;
-      for (int b = 0; b < 24; b += 8) p |= ((((s >> b) & 0xFF) * o + 127) / 255) << b;
-      uint32_t& d = drow[dx + k - cv.left];
-      d = blendOver(d, p);
+      const uint32_t s = srow[cols[k - k0]];
+      // (t.c * 255 + 127) / 255 is t.c: full opacity leaves the texel as it is.
+      const uint32_t p = o == 255 ? s : scalePixel(s, o);
+      if ((p >> 24) == 0) continue;
+      drow[k] = blendOver(drow[k], p);
     }
   }
 }
@@ -186,8 +223,23 @@ void popLayer(SoftCanvas& cv, std::vector<Layer>& stack, int& masked) {
 void fillPolygon(SoftCanvas& cv, const std::vector<float>& p, uint32_t premul) {
   const size_t n = p.size() / 2;
   if (n < 3 || (premul >> 24) == 0) return;
+  // Rows whose centre can lie between the smallest and largest y: no other
+  // row has a crossing edge.
+  float ymin = p[1], ymax = p[1];
+  bool finite = true;
+  for (size_t j = 0; j < n; ++j) {
+    const float y = p[2 * j + 1];
+    finite = finite && std::isfinite(y);
+    ymin = std::min(ymin, y);
+    ymax = std::max(ymax, y);
+  }
+  int first = 0, last = cv.bh;
+  if (finite) {
+    first = (int)std::clamp(std::floor(ymin - cv.top - 0.5f) - 1, 0.0f, (float)cv.bh);
+    last = (int)std::clamp(std::ceil(ymax - cv.top) + 1, 0.0f, (float)cv.bh);
+  }
   std::vector<float> xs;
-  for (int row = 0; row < cv.bh; ++row) {
+  for (int row = first; row < last; ++row) {
     const float yc = row + cv.top + 0.5f;
     xs.clear();
     for (size_t j = 0; j < n; ++j) {
@@ -200,7 +252,7 @@ void fillPolygon(SoftCanvas& cv, const std::vector<float>& p, uint32_t premul) {
     for (size_t i = 0; i + 1 < xs.size(); i += 2) {
       const int a = std::max((int)std::ceil(xs[i] - 0.5f) - cv.left, 0);
       const int b = std::min((int)std::ceil(xs[i + 1] - 0.5f) - cv.left, cv.bw);
-      for (int x = a; x < b; ++x) line[x] = blendOver(line[x], premul);
+      blendSpan(line + a, b - a, premul);
     }
   }
 }
@@ -214,18 +266,51 @@ void addBlend(uint32_t* px, int stride, int ox, int oy, const IntRect& clip, con
               fb = ((c.rgba >> 8) & 0xFF) / 255.0f * s;
   const int cx0 = std::max((int)std::ceil(x0 - 0.5f), clip.l), cx1 = std::min((int)std::ceil(x1 - 0.5f), clip.r);
   const int cy0 = std::max((int)std::ceil(y0 - 0.5f), clip.t), cy1 = std::min((int)std::ceil(y1 - 0.5f), clip.b);
+  if (cx0 >= cx1) return;
+#ifdef __SSE2__
+  const __m128 factors = _mm_setr_ps(fb, fg, fr, 0.0f);
+#endif
+  // The horizontal sample of each column, the same for every row.
+  struct Col {
+    int u0, u1;
+    float fx;
+  };
+  std::vector<Col> cols((size_t)(cx1 - cx0));
+  for (int pxl = cx0; pxl < cx1; ++pxl) {
+    const float u = std::clamp((pxl + 0.5f - x0) / (x1 - x0) * t.w - 0.5f, 0.0f, (float)(t.w - 1));
+    const int u0 = (int)u;
+    cols[pxl - cx0] = {u0, std::min(u0 + 1, t.w - 1), u - u0};
+  }
   for (int py = cy0; py < cy1; ++py) {
     const float v = std::clamp((py + 0.5f - y0) / (y1 - y0) * t.h - 0.5f, 0.0f, (float)(t.h - 1));
     const int v0 = (int)v, v1 = std::min(v0 + 1, t.h - 1);
     const float fy = v - v0;
     uint32_t* row = px + (size_t)(py - oy) * stride;
     for (int pxl = cx0; pxl < cx1; ++pxl) {
-      const float u = std::clamp((pxl + 0.5f - x0) / (x1 - x0) * t.w - 0.5f, 0.0f, (float)(t.w - 1));
-      const int u0 = (int)u, u1 = std::min(u0 + 1, t.w - 1);
-      const float fx = u - u0;
+      const Col& col = cols[pxl - cx0];
+      const int u0 = col.u0, u1 = col.u1;
+      const float fx = col.fx;
       const uint32_t a = t.px[(size_t)v0 * t.w + u0], b = t.px[(size_t)v0 * t.w + u1];
       const uint32_t cc = t.px[(size_t)v1 * t.w + u0], d = t.px[(size_t)v1 * t.w + u1];
       uint32_t& dst = row[pxl - ox];
+#ifdef __SSE2__
+      // The three channels in float lanes, with the scalar code's operations in
+      // the same order (so the same roundings); the alpha lane's factor is 0.
+      const __m128i zero = _mm_setzero_si128();
+      auto lanes = [&](uint32_t w) {
+        return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128((int)w), zero), zero);
+      };
+      auto flanes = [&](uint32_t w) { return _mm_cvtepi32_ps(lanes(w)); };
+      const __m128 wx = _mm_set1_ps(fx), vx = _mm_set1_ps(1 - fx);
+      const __m128 top = _mm_add_ps(_mm_mul_ps(flanes(a), vx), _mm_mul_ps(flanes(b), wx));
+      const __m128 bot = _mm_add_ps(_mm_mul_ps(flanes(cc), vx), _mm_mul_ps(flanes(d), wx));
+      const __m128 sample = _mm_add_ps(_mm_mul_ps(top, _mm_set1_ps(1 - fy)), _mm_mul_ps(bot, _mm_set1_ps(fy)));
+      const __m128i q = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(sample, factors), _mm_set1_ps(0.5f)));
+      const __m128i sum = _mm_add_epi32(lanes(dst), q);  // at least 0: packing saturates at 255
+      const uint32_t v = (uint32_t)_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(sum, zero), zero));
+      const uint32_t alpha = std::max({dst >> 24, v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF});
+      dst = (v & 0x00FFFFFFu) | (alpha << 24);
+#else
       uint32_t out = dst & 0xFF000000u;
       uint32_t alpha = dst >> 24;
       const float f[3] = {fb, fg, fr};
@@ -238,6 +323,7 @@ void addBlend(uint32_t* px, int stride, int ox, int oy, const IntRect& clip, con
         alpha = std::max(alpha, nv);
       }
       dst = (out & 0x00FFFFFFu) | (alpha << 24);
+#endif
     }
   }
 }

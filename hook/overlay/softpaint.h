@@ -42,18 +42,28 @@ IntRect softBox(const DrawList& list, int W, int H, SoftSource& src);
 // Paints the list over a cleared canvas.
 void paintSoftware(const DrawList& list, SoftCanvas& canvas, SoftSource& src);
 
-// Blends the premultiplied pixel p over d.
+// Two 8-bit channels (bits 0 and 16) times k / 255, each rounded as
+// (c * k + 127) / 255: t / 255 == (t + 1 + (t >> 8)) >> 8 for t below 65536.
+inline uint32_t scalePair(uint32_t v, uint32_t k) {
+  const uint32_t t = v * k + 0x007F007Fu;
+  return ((t + 0x00010001u + ((t >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+}
+// Each channel of a pixel times k / 255, rounded as above.
+inline uint32_t scalePixel(uint32_t v, uint32_t k) {
+  return scalePair(v & 0x00FF00FFu, k) | (scalePair((v >> 8) & 0x00FF00FFu, k) << 8);
+}
+// Blends the premultiplied pixel p over d: per channel p.c + (d.c * (255 - A) + 127) / 255.
 inline uint32_t blendOver(uint32_t d, uint32_t p) {
   const uint32_t a = p >> 24;
   if (a == 0) return d;
+  if (a == 255) return p;  // (d.c * 0 + 127) / 255 is 0
   const uint32_t k = 255 - a;
-  uint32_t out = 0;
-  for (int s = 0; s < 32; s += 8) {
-    const uint32_t dc = (d >> s) & 0xFF, pc = (p >> s) & 0xFF;
-    out |= ((pc + (dc * k + 127) / 255) & 0xFF) << s;
-  }
-  return out;
+  const uint32_t rb = (scalePair(d & 0x00FF00FFu, k) + (p & 0x00FF00FFu)) & 0x00FF00FFu;
+  const uint32_t ag = (scalePair((d >> 8) & 0x00FF00FFu, k) + ((p >> 8) & 0x00FF00FFu)) & 0x00FF00FFu;
+  return rb | (ag << 8);
 }
+// Blends p over n pixels of a row (the same result as blendOver on each).
+void blendSpan(uint32_t* row, int n, uint32_t p);
 // 0xRRGGBBAA to a premultiplied 0xAARRGGBB word.
 uint32_t premultiply(uint32_t rgba);
 // The color of rgba at coverage l (0..255), premultiplied.

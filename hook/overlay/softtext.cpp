@@ -8,7 +8,49 @@
 namespace overlay {
 namespace {
 int gdiPx(const DrawCommand& c, int H) { return (int)(textPx(c.h, (float)H) + 0.5f); }
+
+// The cache key: font, px and the text.
+std::wstring textKey(const DrawCommand& c, int px) {
+  std::wstring k;
+  k.reserve(c.text.size() + 3);
+  k.push_back((wchar_t)(c.param2 & 0xFFFF));
+  k.push_back((wchar_t)(px & 0xFFFF));
+  k.push_back((wchar_t)((unsigned)px >> 16));
+  k += c.text;
+  return k;
+}
 }  // namespace
+
+GdiSource::Rendered* GdiSource::find(const DrawCommand& c, int H) {
+  if (!dc_) dc_ = CreateCompatibleDC(nullptr);
+  if (!dc_) return nullptr;
+  const int px = gdiPx(c, H);
+  std::wstring key = textKey(c, px);
+  auto it = texts_.find(key);
+  if (it != texts_.end()) {
+    order_.splice(order_.begin(), order_, it->second.use);
+    return &it->second;
+  }
+  SelectObject(dc_, gdiFont(px, c.param2));
+  SIZE s{};
+  if (!GetTextExtentPoint32W(dc_, c.text.c_str(), (int)c.text.size(), &s)) return nullptr;
+  evict();
+  order_.push_front(key);
+  Rendered& r = texts_[std::move(key)];
+  r.extent = s;
+  r.use = order_.begin();
+  return &r;
+}
+
+// Drops the least recently used texts while too many are kept.
+void GdiSource::evict() {
+  while (!order_.empty() && (texts_.size() >= kMaxTexts || bytes_ > kMaxTextBytes)) {
+    auto it = texts_.find(order_.back());
+    bytes_ -= it->second.px.size() * 4;
+    texts_.erase(it);
+    order_.pop_back();
+  }
+}
 
 GdiSource::~GdiSource() {
   if (dc_) DeleteDC(dc_);
@@ -25,11 +67,9 @@ bool GdiSource::texture(int id, SoftPicture& out) {
 
 IntRect GdiSource::textBox(const DrawCommand& c, int W, int H) {
   if (c.text.empty()) return {};
-  if (!dc_) dc_ = CreateCompatibleDC(nullptr);
-  if (!dc_) return {};
-  SelectObject(dc_, gdiFont(gdiPx(c, H), c.param2));
-  SIZE s{};
-  if (!GetTextExtentPoint32W(dc_, c.text.c_str(), (int)c.text.size(), &s)) return {};
+  const Rendered* r = find(c, H);
+  if (!r) return {};
+  const SIZE s = r->extent;
   int left = (int)(W * c.x + 0.5f) - 2;
   if (c.param == 1) left -= s.cx / 2;
   if (c.param == 2) left -= s.cx;
@@ -41,7 +81,13 @@ IntRect GdiSource::textBox(const DrawCommand& c, int W, int H) {
 
 const uint32_t* GdiSource::textCoverage(const DrawCommand& c, const IntRect& box, int H, int& stride) {
   const int bw = box.r - box.l, bh = box.b - box.t;
-  if (!dc_ || bw < 1 || bh < 1) return nullptr;
+  if (bw < 1 || bh < 1) return nullptr;
+  Rendered* r = find(c, H);
+  if (!r) return nullptr;
+  if (r->w == bw && r->h == bh) {
+    stride = bw;
+    return r->px.data();
+  }
   if (bw > w_ || bh > h_) {
     const int nw = std::max(bw, w_), nh = std::max(bh, h_);
     BITMAPINFO bi{};
@@ -64,7 +110,14 @@ const uint32_t* GdiSource::textCoverage(const DrawCommand& c, const IntRect& box
   SetTextAlign(dc_, TA_LEFT | TA_TOP | TA_NOUPDATECP);
   TextOutW(dc_, 2, 2, c.text.c_str(), (int)c.text.size());
   GdiFlush();
-  stride = w_;
-  return px_;
+  // Kept for the next paints of the same text, font and size.
+  bytes_ -= r->px.size() * 4;
+  r->px.resize((size_t)bw * bh);
+  for (int y = 0; y < bh; ++y) std::copy(px_ + (size_t)y * w_, px_ + (size_t)y * w_ + bw, r->px.data() + (size_t)y * bw);
+  bytes_ += r->px.size() * 4;
+  r->w = bw;
+  r->h = bh;
+  stride = bw;
+  return r->px.data();
 }
 }  // namespace overlay

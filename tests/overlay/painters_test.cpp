@@ -5,7 +5,9 @@
 
 #include <d2d1.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "bounds.h"
 #include "d2dpaint.h"
@@ -208,4 +210,49 @@ TEST(Painters, PartialRegionLeavesTheRestAlone) {
   EXPECT_EQ(a[100 * W + 100], 0xFFFF0000u);
   EXPECT_EQ(a[10 * W + 10], 0xFF0000FFu);
   EXPECT_EQ(a[100 * W + 130], 0xFF0000FFu);
+}
+
+namespace {
+std::vector<uint32_t> softwareWith(GdiSource& src, const DrawList& list) {
+  nextPaint();
+  std::vector<uint32_t> px(W * H, 0);
+  SoftCanvas cv{px.data(), W, H, 0, 0, W, H};
+  paintSoftware(list, cv, src);
+  src.clear();
+  return px;
+}
+
+DrawCommand textCmd(const wchar_t* t, float size, int font, int align) {
+  DrawCommand c = cmd(Text, 0.5f, 0.2f, 0, size, 0xE0C0A0FF, align);
+  c.text = t;
+  c.param2 = font;
+  return c;
+}
+}  // namespace
+
+// Texts the software painter keeps rendered paint the pixels of a fresh
+// rendering, whatever was painted before with other sizes, fonts or texts;
+// and the kept texts stay within their bound.
+TEST(Painters, SoftwareTextKeptPaintsAsFresh) {
+  GdiSource kept;
+  const DrawList cases[] = {
+      {textCmd(L"Vehicle spawner", 0.08f, 0, 0)},
+      {textCmd(L"Vehicle spawner", 0.12f, 0, 0)},
+      {textCmd(L"Vehicle spawner", 0.12f, 2, 1)},
+      {textCmd(L"Vehicle spawner", 0.08f, 0, 2), textCmd(L"Weapons", 0.08f, 0, 0)},
+      {textCmd(L"Vehicle spawner", 0.08f, 0, 0)},
+  };
+  for (const DrawList& list : cases) {
+    GdiSource fresh;
+    const std::vector<uint32_t> want = softwareWith(fresh, list);
+    EXPECT_GT(std::count_if(want.begin(), want.end(), [](uint32_t p) { return p != 0; }), 20);
+    EXPECT_EQ(softwareWith(kept, list), want) << list[0].h << " " << list[0].param2;
+  }
+  for (size_t i = 0; i < GdiSource::kMaxTexts + 40; ++i) {
+    DrawCommand c = textCmd(L"", 0.05f, 0, 0);
+    c.text = L"row " + std::to_wstring(i);
+    EXPECT_FALSE(kept.textBox(c, W, H).empty());
+  }
+  EXPECT_LE(kept.textsKept(), GdiSource::kMaxTexts);
+  EXPECT_GT(kept.textsKept(), GdiSource::kMaxTexts / 2);
 }

@@ -1,6 +1,7 @@
 // Software painter and command bounds, on plain pixel arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -341,4 +342,85 @@ TEST(Bounds, ChangedRegion) {
   EXPECT_FLOAT_EQ(t.t, 0);
   EXPECT_FLOAT_EQ(t.r, 90);
   EXPECT_FLOAT_EQ(t.b, 90);
+}
+
+// The blend as the painter defines it, one channel at a time.
+uint32_t referenceOver(uint32_t d, uint32_t p) {
+  const uint32_t a = p >> 24;
+  if (a == 0) return d;
+  uint32_t out = 0;
+  for (int s = 0; s < 32; s += 8) {
+    const uint32_t dc = (d >> s) & 0xFF, pc = (p >> s) & 0xFF;
+    out |= ((pc + (dc * (255 - a) + 127) / 255) & 0xFF) << s;
+  }
+  return out;
+}
+
+// The fast blends (two channels a word, four pixels a step) against the
+// channel-by-channel formula, for every alpha, source and destination value
+// (channels of a word differ so that a carry between lanes shows).
+TEST(SoftPaint, FastBlendsAreExact) {
+  std::vector<uint32_t> row(7), want(7);
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t c = 0; c < 256; ++c) {
+      const uint32_t p = (a << 24) | (c << 16) | ((255 - c) << 8) | (c ^ 0x5A);
+      for (uint32_t d = 0; d < 256; d += 1) {
+        const uint32_t dst = (d << 24) | ((d * 7 & 0xFF) << 16) | ((255 - d) << 8) | (d ^ 0xA5);
+        ASSERT_EQ(blendOver(dst, p), referenceOver(dst, p)) << a << " " << c << " " << d;
+      }
+      for (size_t i = 0; i < row.size(); ++i) row[i] = want[i] = 0x01020304u * (uint32_t)(c + 37 * i);
+      blendSpan(row.data(), (int)row.size(), p);
+      for (uint32_t& w : want) w = referenceOver(w, p);
+      ASSERT_EQ(row, want) << a << " " << c;
+    }
+  for (uint32_t k = 0; k < 256; ++k)
+    for (uint32_t v = 0; v < 256; ++v) {
+      const uint32_t px = (v << 24) | ((255 - v) << 16) | (v << 8) | (v ^ 0x3C);
+      uint32_t want = 0;
+      for (int s = 0; s < 32; s += 8) want |= ((((px >> s) & 0xFF) * k + 127) / 255) << s;
+      ASSERT_EQ(scalePixel(px, k), want) << k << " " << v;
+    }
+}
+
+// The additive blend against its definition written out per channel, on an
+// odd-sized texture stretched and shrunk, with tints that saturate and not.
+TEST(SoftPaint, AdditiveBlendMatchesItsDefinition) {
+  const int tw = 5, th = 3;
+  std::vector<uint32_t> tex(tw * th);
+  for (int i = 0; i < tw * th; ++i) tex[i] = 0xFF000000u | ((uint32_t)(i * 53 % 256) << 16) | ((uint32_t)(i * 97 % 256) << 8) | (uint32_t)(i * 31 % 256);
+  const SoftPicture t{tex.data(), tw, th};
+  struct Case {
+    float x, y, w, h;
+    uint32_t rgba;
+  } cases[] = {{0.1f, 0.2f, 0.37f, 0.41f, 0xFFFFFF80}, {0.05f, 0.6f, 0.9f, 0.3f, 0x80C0FFFF},
+               {0.33f, 0.01f, 0.03f, 0.05f, 0x40FF2060}, {-0.2f, -0.1f, 0.6f, 0.5f, 0xFFFFFFFF}};
+  for (const Case& k : cases) {
+    DrawCommand c;
+    c.kind = ImageAdd;
+    c.x = k.x, c.y = k.y, c.w = k.w, c.h = k.h, c.rgba = k.rgba;
+    std::vector<uint32_t> got(W * H), want(W * H);
+    for (int i = 0; i < W * H; ++i) got[i] = want[i] = 0x40000000u * (uint32_t)(i % 3) | (uint32_t)(i * 2654435761u >> 8 & 0x7F7F7F);
+    addBlend(got.data(), W, 0, 0, {0, 0, W, H}, c, W, H, t);
+    const float x0 = W * c.x, y0 = H * c.y, x1 = W * (c.x + c.w), y1 = H * (c.y + c.h);
+    const float s = (c.rgba & 0xFF) / 128.0f;
+    const float f[3] = {((c.rgba >> 8) & 0xFF) / 255.0f * s, ((c.rgba >> 16) & 0xFF) / 255.0f * s, (c.rgba >> 24) / 255.0f * s};
+    for (int py = std::max(0, (int)std::ceil(y0 - 0.5f)); py < std::min(H, (int)std::ceil(y1 - 0.5f)); ++py)
+      for (int px = std::max(0, (int)std::ceil(x0 - 0.5f)); px < std::min(W, (int)std::ceil(x1 - 0.5f)); ++px) {
+        const float u = std::clamp((px + 0.5f - x0) / (x1 - x0) * tw - 0.5f, 0.0f, (float)(tw - 1));
+        const float v = std::clamp((py + 0.5f - y0) / (y1 - y0) * th - 0.5f, 0.0f, (float)(th - 1));
+        const int u0 = (int)u, v0 = (int)v, u1 = std::min(u0 + 1, tw - 1), v1 = std::min(v0 + 1, th - 1);
+        const float fx = u - u0, fy = v - v0;
+        uint32_t& d = want[py * W + px];
+        uint32_t out = 0, alpha = d >> 24;
+        for (int ch = 0; ch < 3; ++ch) {
+          auto g = [&](int tx, int ty) { return (float)((tex[ty * tw + tx] >> (8 * ch)) & 0xFF); };
+          const float sample = (g(u0, v0) * (1 - fx) + g(u1, v0) * fx) * (1 - fy) + (g(u0, v1) * (1 - fx) + g(u1, v1) * fx) * fy;
+          const uint32_t nv = (uint32_t)std::min(255, (int)((d >> (8 * ch)) & 0xFF) + (int)(sample * f[ch] + 0.5f));
+          out |= nv << (8 * ch);
+          alpha = std::max(alpha, nv);
+        }
+        d = out | (alpha << 24);
+      }
+    ASSERT_EQ(got, want) << k.x << " " << k.y;
+  }
 }
