@@ -14,6 +14,7 @@
 #include "core/perf.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
+#include "ui/pads.h"
 #include "ui/tick.h"
 
 namespace app {
@@ -34,7 +35,8 @@ bool nativePlayerPedExists() {
 // (pads::tick, ui::tick), then the feature ticks from keybinds::tick to
 // addons::tick, then the drawing steps from npc::drawHud to speedometer::draw.
 // Rows of areas not built yet are absent.
-const Step kInputRows[] = {{"ui::tick", ui::tick}};
+void padsTick(double, float) { pads::tick(); }
+const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
 const StepList kFeatureSteps{nullptr, 0};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
