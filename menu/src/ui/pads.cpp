@@ -9,7 +9,10 @@
 #include "core/ini.h"
 #include "core/log.h"
 #include "ui/hiddevices.h"
+#include "ui/keystubs.h"
 #include "ui/padreader.h"
+#include "ui/padtables.h"
+#include "ui/xinputstubs.h"
 
 namespace pads {
 namespace {
@@ -143,7 +146,22 @@ void tick() {
   readSettings();
 }
 
-void shutdown() { stopReader(); }
+// The stubs stay in place for a later copy; with every deadline at 0 they
+// pass the game's and the layer's input through untouched.
+void shutdown() {
+  stopReader();
+  for (PadTableRecord* r : hookedPadTables()) {
+    r->menuHoldDeadline = 0;
+    r->drivingDeadline = 0;
+    r->leftHoldDeadline = 0;
+    r->rightHoldDeadline = 0;
+    r->comboFilterDeadline = 0;
+    r->comboKeepMask = 0xFFFFFFFF;
+    r->comboPressDeadline = 0;
+  }
+  if (EmulationBlock* b = emulationBlock()) b->menuHoldDeadline = 0;
+  if (KeyboardBlock* b = keyboardBlock()) b->holdDeadline = 0;
+}
 
 }  // namespace pads
 
