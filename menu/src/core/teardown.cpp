@@ -7,6 +7,7 @@
 #include "core/instance.h"
 #include "core/jobs.h"
 #include "ui/keys.h"
+#include "ui/pads.h"
 
 namespace app {
 
@@ -14,6 +15,7 @@ namespace {
 // In exactly this order; each area adds its row at its place (pads,
 // body shape, spooner, UI, weather fix, weather, first person, weapon
 // values, vehicle pictures), before the keyboard handler's row.
+void padsShutdown(bool) { pads::shutdown(); }
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
@@ -24,6 +26,7 @@ void flushWrites(bool processEnding) {
 }
 
 const UndoStep kUndoChain[] = {
+    {"pads::shutdown", padsShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},

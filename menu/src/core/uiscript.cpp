@@ -15,6 +15,7 @@
 #include "core/perf.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
+#include "ui/pads.h"
 #include "ui/tick.h"
 
 namespace app {
@@ -35,7 +36,8 @@ bool nativePlayerPedExists() {
 // (pads::tick, ui::tick), then the feature ticks from keybinds::tick to
 // addons::tick, then the drawing steps from npc::drawHud to speedometer::draw.
 // Rows of areas not built yet are absent.
-const Step kInputRows[] = {{"ui::tick", ui::tick}};
+void padsTick(double, float) { pads::tick(); }
+const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},

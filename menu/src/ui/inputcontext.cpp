@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "ui/overlaywindow.h"
+#include "ui/pads.h"
 
 namespace ui {
 
@@ -11,7 +12,14 @@ namespace {
 bool g_open = false;
 bool g_typing = false;
 bool g_capturing = false;
-PadReader g_reader = nullptr;
+// The menu's pads: the merged state of util::readPadState.
+bool readMenuPads(PadReading& out) {
+  pads::PadState s;
+  bool any = util::readPadState(s);
+  out = PadReading{s.buttons, s.leftTrigger, s.rightTrigger};
+  return any;
+}
+PadReader g_reader = readMenuPads;
 ComboFormed g_formed = nullptr;
 uint32_t (*g_ticks)() = nullptr;
 bool (*g_visible)() = nullptr;
@@ -24,7 +32,7 @@ void setTyping(bool typing) { g_typing = typing; }
 bool isCapturingKey() { return g_capturing; }
 void setCapturingKey(bool capturing) { g_capturing = capturing; }
 
-void setPadReader(PadReader reader) { g_reader = reader; }
+void setPadReader(PadReader reader) { g_reader = reader ? reader : readMenuPads; }
 bool readOwnPad(PadReading& out) {
   out = PadReading{0, 0, 0};
   return g_reader && g_reader(out);

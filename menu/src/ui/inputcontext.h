@@ -21,7 +21,8 @@ struct PadReading {
   uint8_t leftTrigger;
   uint8_t rightTrigger;
 };
-// The menu's pad reading: true when a pad answered (reading filled).
+// The menu's pad reading: true when a pad answered (reading filled). The
+// pads module's merged state unless a test puts its own (null puts it back).
 using PadReader = bool (*)(PadReading& out);
 void setPadReader(PadReader reader);
 bool readOwnPad(PadReading& out);
