@@ -128,3 +128,86 @@ TEST(MenuDriver, StopsAtARowThatIsNotThere) {
       << e2e::joined(log);
   EXPECT_EQ(count(log, "driver: select"), 0);
 }
+
+namespace {
+// Sets the stand-in's input start event once the menu is ready, so that the
+// scripted keys' frames count from there.
+void startInputWhenReady(const e2e::Game& g, const wchar_t* exe, std::atomic<bool>& stop, std::atomic<bool>& started) {
+  while (!stop) {
+    if (find(e2e::hookLog(g), "opens the menu") >= 0) {
+      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+      PROCESSENTRY32W pe{};
+      pe.dwSize = sizeof pe;
+      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+        if (_wcsicmp(pe.szExeFile, exe)) continue;
+        const std::wstring name = L"Local\\LumicadeMenuKeys-" + std::to_wstring(pe.th32ProcessID);
+        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
+          SetEvent(e);
+          CloseHandle(e);
+          started = true;
+        }
+      }
+      CloseHandle(snap);
+      if (started) return;
+    }
+    Sleep(20);
+  }
+}
+
+// The first frame (from the input start) in which the game saw the key and
+// the number of frames it saw it in; -1 never.
+long long seen(const std::vector<std::string>& dump, int vk, const char* field) {
+  char text[32];
+  snprintf(text, sizeof text, "key-seen 0x%02X ", vk);
+  const int i = find(dump, text);
+  if (i < 0) return -1;
+  const size_t at = dump[i].find(field);
+  return at == std::string::npos ? -1 : atoll(dump[i].c_str() + at + strlen(field));
+}
+}  // namespace
+
+// The menu key opens the menu; keys pressed while it is open never reach the
+// game; after it closes they do, and so does an Esc given with it closed.
+TEST(MenuKeys, MenuKeyOpensKeysAreKeptUntilItCloses) {
+  struct Case {
+    const wchar_t* exe;
+    int menuKey;
+  } cases[] = {{L"testgame.exe", VK_F7}, {L"vodka.exe", VK_F4}};
+  for (const Case& c : cases) {
+    const std::string what(c.exe, c.exe + wcslen(c.exe));
+    e2e::Game g = e2e::makeGame("menu-keys-" + what, {});
+    if (std::wstring(c.exe) != L"testgame.exe") e2e::copyFile(e2e::testgameFile("larp.exe"), g.dir + L"\\" + c.exe);
+    install(g, MENU_ASI, "");
+    std::string keys;
+    auto at = [&](int frame, int vk, bool down) {
+      keys += "key-at " + std::to_string(frame) + " " + std::to_string(vk) + (down ? " down\n" : " up\n");
+    };
+    at(0, c.menuKey, true), at(5, c.menuKey, false);  // opens
+    at(20, VK_DOWN, true), at(25, VK_DOWN, false);
+    at(40, VK_ESCAPE, true), at(60, VK_ESCAPE, false);
+    at(80, c.menuKey, true), at(85, c.menuKey, false);  // closes
+    at(120, VK_DOWN, true), at(125, VK_DOWN, false);
+    at(160, VK_ESCAPE, true), at(165, VK_ESCAPE, false);
+    writeText(g.dir + L"\\keys.txt", keys);
+    std::atomic<bool> stop{false}, started{false};
+    std::thread starter([&] { startInputWhenReady(g, c.exe, stop, started); });
+    e2e::Run r = e2e::run(g, c.exe,
+                          L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeMenuKeys --end-after 200 "
+                          L"--scenario keys.txt",
+                          120000);
+    stop = true;
+    starter.join();
+    ASSERT_FALSE(r.timedOut) << what;
+    ASSERT_TRUE(started) << what;
+    auto dump = e2e::dump(g);
+    EXPECT_GE(find(dump, "foreground yes"), 0) << what << ": the stand-in's window is not in front";
+    const long long down = seen(dump, VK_DOWN, " first "), esc = seen(dump, VK_ESCAPE, " first ");
+    EXPECT_GE(down, 120) << what;
+    EXPECT_LT(down, 140) << what;
+    EXPECT_GE(esc, 160) << what;
+    EXPECT_LT(esc, 180) << what;
+    // Every frame of the closed menu's Esc reaches the game (Wine may miss one).
+    EXPECT_GE(seen(dump, VK_ESCAPE, " frames "), 4) << what;
+    if (HasFailure()) ADD_FAILURE() << what << "\n" << e2e::joined(dump) << "\n" << e2e::joined(e2e::hookLog(g));
+  }
+}
