@@ -243,6 +243,29 @@ TEST_F(RowsTest, ToggleThatRefreshesItsPage) {
   EXPECT_EQ(notices(), std::vector<std::string>{"Refresh: on"});
 }
 
+// The shared Clear Search body rebuilds the page whose action row runs it.
+TEST_F(RowsTest, ClearSearchFromItsOwnRow) {
+  int32_t p = ui::addPage("P", "p");
+  int builds = 0;
+  ui::page(p).builder = [&](ui::Menu& m) {
+    ++builds;
+    std::string pad(64, 'x');  // captured state that dies with the callback
+    if (!m.filter.empty()) m.addAction("Clear Search", "", [pad] {
+      ui::clearFilterRowAction();
+      EXPECT_EQ(pad.size(), 64u);
+    });
+    m.addAction("Row", "", nullptr);
+  };
+  ui::open();
+  ui::setFilterRowAction(p, "abc");
+  ASSERT_EQ(ui::page(p).rows.size(), 2u);
+  ui::Row::activate(ui::page(p).rows[0]);
+  EXPECT_TRUE(ui::page(p).filter.empty());
+  EXPECT_EQ(ui::page(p).rows.size(), 1u);
+  EXPECT_EQ(builds, 3);
+  EXPECT_EQ(ui::intValueText(-7), "-7");
+}
+
 TEST_F(RowsTest, StackOpenBackClose) {
   int32_t main = ui::addPage("Main Menu", "main_menu");
   int32_t sub = ui::addPage("Sub", "sub");

@@ -177,6 +177,8 @@ std::string Row::valueText(const Row& row) {
 }
 #pragma GCC diagnostic pop
 
+std::string intValueText(int32_t value) { return util::format("%d", value); }
+
 int32_t addPage(const std::string& title, const std::string& id) {
   g_pages.emplace_back();
   g_pages.back().title = title;

@@ -141,8 +141,12 @@ Services& services();
 // Experimental Options (settings key "experimental"), on by default.
 extern bool experimentalOptions;
 
-// Clear Search: empties the shown page's filter, then refreshes.
-void clearSearch();
+// Row bodies shared by many pages. Clear Search: empties the filter of the
+// page on top, then refreshes. Filter by name: sets the page's filter to the
+// typed text, then refreshes. The int value text: the value as "%d".
+void clearFilterRowAction();
+void setFilterRowAction(int32_t page, const std::string& text);
+std::string intValueText(int32_t value);
 
 // Every page gone, the build state and the services cleared (tests).
 void resetPages();

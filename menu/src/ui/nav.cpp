@@ -402,6 +402,18 @@ void pickAt(int32_t p, int32_t r) {
   g_pick = std::move(callback);
 }
 
+void clearFilterRowAction() {
+  if (g_stack.empty()) return;
+  page(g_stack.back().page).filter.clear();
+  refresh();
+}
+
+void setFilterRowAction(int32_t p, const std::string& text) {
+  if (p < 0 || p >= pageCount()) return;
+  page(p).filter = text;
+  refresh();
+}
+
 void resetNavigation() {
   g_stack.clear();
   g_open = false;
