@@ -42,6 +42,7 @@ bool unloadHandlerRegister(void*, void (*)()) { return false; }
 void keyboardHandlerRegister(KeyHandler) {}
 void keyboardHandlerUnregister(KeyHandler) {}
 int gameInView() { return hookdouble::inView; }
+void blockGameInput(int kinds) { hookdouble::blocks.push_back(kinds); }
 bool hookKeysBound() { return hookdouble::hookKeys[0] >= -1; }
 int getHookKey(int index) {
   if (!hookKeysBound()) return -1;
@@ -66,6 +67,7 @@ int hookKeys[2] = {192, 45};
 bool acceptKeys = true;
 bool canReload = true;
 int reloads = 0;
+std::vector<int> blocks;
 std::vector<std::string> logLines() {
   std::lock_guard<std::mutex> l(g_lock);
   return g_log;
@@ -83,5 +85,6 @@ void reset() {
   g_log.clear();
   g_rects.clear();
   g_texts.clear();
+  blocks.clear();
 }
 }  // namespace hookdouble

@@ -31,5 +31,7 @@ extern int hookKeys[2];
 extern bool acceptKeys;
 extern bool canReload;
 extern int reloads;
+// Every blockGameInput call's kinds, in order.
+extern std::vector<int> blocks;
 
 }  // namespace hookdouble

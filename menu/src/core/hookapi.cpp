@@ -50,6 +50,7 @@ bool unloadHandlerRegister(void* module, void (*handler)()) {
 }
 
 void keyboardHandlerRegister(KeyHandler handler) { ::keyboardHandlerRegister(handler); }
+void blockGameInput(int kinds) { ::blockGameInput(kinds); }
 void keyboardHandlerUnregister(KeyHandler handler) { ::keyboardHandlerUnregister(handler); }
 
 namespace {

@@ -38,5 +38,7 @@ int getHookKey(int index);                 // -1 without the pair
 int setHookKey(int index, unsigned int vk);  // 0 without the pair
 bool canRequestPluginReload();
 bool requestPluginReload();  // false (nothing called) without the export
+// Keeps input kinds (1 keyboard, 2 pads) from the game for this frame.
+void blockGameInput(int kinds);
 
 }  // namespace hookapi

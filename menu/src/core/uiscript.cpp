@@ -12,9 +12,11 @@
 #include "core/ini.h"
 #include "core/instance.h"
 #include "core/log.h"
+#include "core/mainmenu.h"
 #include "core/perf.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
+#include "ui/menu.h"
 #include "ui/pads.h"
 #include "ui/tick.h"
 
@@ -102,6 +104,7 @@ void startUp(Loop& loop) {
   // settings::load of the settings area goes here, before perf_log is read.
   readPerfSwitch();
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
+  if (ui::pageCount() == 0) buildMainMenu();
   readyLine();
   loop.prev = g_parts.clock();
 }

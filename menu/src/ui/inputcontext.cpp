@@ -9,7 +9,6 @@
 namespace ui {
 
 namespace {
-bool g_open = false;
 bool g_typing = false;
 bool g_capturing = false;
 // The menu's pads: the merged state of util::readPadState.
@@ -25,8 +24,6 @@ uint32_t (*g_ticks)() = nullptr;
 bool (*g_visible)() = nullptr;
 }  // namespace
 
-bool isOpen() { return g_open; }
-void setOpen(bool open) { g_open = open; }
 bool isTyping() { return g_typing; }
 void setTyping(bool typing) { g_typing = typing; }
 bool isCapturingKey() { return g_capturing; }

@@ -1,15 +1,14 @@
-// What the input reads of the menu's other parts: whether the menu is open,
-// text entry, key capture, the menu's own pad reading and the combos formed
-// within the combo window. Each part sets its own; until then they read as
-// closed, not typing, no capture, no reading and no formed combo.
+// What the input reads of the menu's other parts: text entry, key capture,
+// the menu's own pad reading and the combos formed within the combo window. Each part sets its own; until then they read as
+// not typing, no capture, no reading and no formed combo.
 #pragma once
 
 #include <cstdint>
 
+#include "ui/nav.h"
+
 namespace ui {
 
-bool isOpen();
-void setOpen(bool open);
 bool isTyping();
 void setTyping(bool typing);
 bool isCapturingKey();

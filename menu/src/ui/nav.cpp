@@ -1,0 +1,426 @@
+// The navigation stack and what rows do on Enter, Left and Right.
+#include "ui/nav.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/i18n.h"
+#include "core/log.h"
+
+namespace ui {
+
+namespace {
+std::vector<NavEntry> g_stack;
+bool g_open = false;
+bool g_justClosed = false;
+bool g_snap = false;
+std::function<void(int32_t, int32_t)> g_pick;
+
+int32_t rowCount(int32_t p) { return (int32_t)page(p).rows.size(); }
+
+void notAvailable(const Row& row) { util::notify("%s: not available in this game build", row.label.c_str()); }
+
+// Half away from zero.
+long long roundAway(double v) { return (long long)std::llround(v); }
+
+std::shared_ptr<const std::vector<std::string>> linkPathFor(int32_t target) {
+  if (g_stack.empty())
+    return target == 0 ? std::make_shared<const std::vector<std::string>>() : nullptr;
+  const NavEntry& e = g_stack.back();
+  const auto& rows = page(e.page).rows;
+  const Row* link = nullptr;
+  if (e.selected >= 0 && e.selected < (int32_t)rows.size() && rows[(size_t)e.selected].type == RowType::Link &&
+      rows[(size_t)e.selected].targetPage == target)
+    link = &rows[(size_t)e.selected];
+  for (size_t i = 0; !link && i < rows.size(); ++i)
+    if (rows[i].type == RowType::Link && rows[i].targetPage == target) link = &rows[i];
+  if (!link) return nullptr;
+  if (link->ref) {
+    if (!link->ref->path) return nullptr;
+    auto p = std::make_shared<std::vector<std::string>>(*link->ref->path);
+    p->push_back(link->ref->rowKey);
+    return p;
+  }
+  if (!e.path) return nullptr;
+  auto p = std::make_shared<std::vector<std::string>>(*e.path);
+  p->push_back(link->key);
+  return p;
+}
+
+// The shown page built again with its selection in view.
+void rebuildShown() {
+  NavEntry& e = g_stack.back();
+  const int32_t p = e.page;
+  buildPage(p);
+  keepSelectionVisible(g_stack.back(), rowCount(p));
+}
+}  // namespace
+
+int32_t rowsVisible = 11;
+
+std::vector<NavEntry>& navStack() { return g_stack; }
+bool isOpen() { return g_open; }
+void setOpen(bool open) { g_open = open; }
+bool justClosed() { return g_justClosed; }
+void clearJustClosed() { g_justClosed = false; }
+bool takeSnap() {
+  const bool s = g_snap;
+  g_snap = false;
+  return s;
+}
+void setSnap() { g_snap = true; }
+
+int32_t currentPage() { return g_stack.empty() ? -1 : g_stack.back().page; }
+
+void keepSelectionVisible(NavEntry& e, int32_t n) {
+  if (n <= 0) {
+    e.selected = 0;
+    e.top = 0;
+    return;
+  }
+  e.selected = std::clamp(e.selected, 0, n - 1);
+  if (e.selected < e.top) e.top = e.selected;
+  const int32_t v = std::min(rowsVisible, n);
+  if (e.selected >= e.top + v) e.top = e.selected - v + 1;
+  e.top = std::clamp(e.top, 0, n - v);
+}
+
+void openPage(int32_t p) {
+  if (p < 0 || p >= pageCount()) return;
+  auto path = linkPathFor(p);
+  buildPage(p);
+  NavEntry e;
+  e.page = p;
+  e.path = std::move(path);
+  g_stack.push_back(std::move(e));
+  g_snap = true;
+}
+
+void open() {
+  if (g_stack.empty())
+    openPage(0);
+  else
+    rebuildShown();
+  g_open = true;
+  g_snap = true;
+}
+
+void close() {
+  g_open = false;
+  g_justClosed = true;
+  if (g_pick) {
+    g_pick = nullptr;
+    util::notify("Key binding cancelled");
+  }
+}
+
+void back() {
+  if (g_stack.size() < 2) {
+    close();
+    return;
+  }
+  g_stack.pop_back();
+  rebuildShown();
+  g_snap = true;
+}
+
+void refresh() {
+  if (!g_stack.empty()) rebuildShown();
+}
+
+void rebuildPage(int32_t p) {
+  if (p >= 0 && p < pageCount()) buildPage(p);
+}
+
+void selectRow(int32_t row) {
+  if (g_stack.empty()) return;
+  NavEntry& e = g_stack.back();
+  const int32_t n = rowCount(e.page);
+  if (n <= 0) return;
+  e.selected = std::clamp(row, 0, n - 1);
+  keepSelectionVisible(e, n);
+  g_snap = true;
+}
+
+int32_t selectedRow() {
+  if (g_stack.empty()) return -1;
+  const NavEntry& e = g_stack.back();
+  return e.selected >= 0 && e.selected < rowCount(e.page) ? e.selected : -1;
+}
+
+bool Row::checkAvailable(const Row& row) {
+  if (row.availability == 2) {
+    notAvailable(row);
+    return false;
+  }
+  if (row.availability == 1 && !experimentalOptions) {
+    util::notify("Experimental options are off (Settings > Experimental Options)");
+    return false;
+  }
+  return true;
+}
+
+// A row's callback may rebuild its page (ui::refresh) and so destroy the row
+// and the callback itself: both are copied before they run.
+void Row::activate(Row& row) {
+  switch (row.type) {
+    case RowType::Action:
+      if (checkAvailable(row) && row.action) {
+        auto action = row.action;
+        action();
+      }
+      break;
+    case RowType::Toggle:
+      adjust(row, +1);
+      break;
+    case RowType::List:
+      if (row.enterAction && checkAvailable(row)) {
+        auto action = row.enterAction;
+        action();
+      }
+      break;
+    case RowType::Link: {
+      if (row.availability == 2) {
+        notAvailable(row);
+        break;
+      }
+      const int32_t target = row.targetPage;
+      if (row.action) {
+        auto action = row.action;
+        action();
+      }
+      openPage(target);
+      break;
+    }
+    case RowType::Info:
+      if (row.availability == 2) notAvailable(row);
+      break;
+    default:
+      break;
+  }
+}
+
+void Row::adjust(Row& row, int delta) {
+  if (!checkAvailable(row)) return;
+  bool changed = false;
+  switch (row.type) {
+    case RowType::Toggle:
+      if (row.boolTarget) {
+        *row.boolTarget = !*row.boolTarget;
+        changed = true;
+      }
+      break;
+    case RowType::Int:
+      if (row.intTarget) {
+        const int32_t old = *row.intTarget;
+        long long v = (long long)old + (long long)delta * row.intStep;
+        v = std::min<long long>(v, row.intMax);
+        v = std::max<long long>(v, row.intMin);
+        *row.intTarget = (int32_t)v;
+        changed = *row.intTarget != old;
+      }
+      break;
+    case RowType::Float:
+      if (row.floatTarget) {
+        const float old = *row.floatTarget;
+        const long long k = roundAway((double)(old - row.floatMin) / row.floatStep);
+        float v = row.floatStep * (float)(delta + k) + row.floatMin;
+        if (v >= row.floatMax - 0.01f * row.floatStep) v = row.floatMax;
+        if (v <= row.floatMin + 0.01f * row.floatStep) v = row.floatMin;
+        *row.floatTarget = v;
+        changed = std::fabs(v - old) > 0.000001f;
+      }
+      break;
+    case RowType::List: {
+      const int32_t n = (int32_t)row.options.size();
+      if (n > 0 && row.intTarget) {
+        const int32_t old = *row.intTarget;
+        int32_t i = old + delta;
+        i = row.wrap ? ((i % n) + n) % n : std::clamp(i, 0, n - 1);
+        *row.intTarget = i;
+        changed = i != old;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (!changed) return;
+  const bool remember = row.remember;
+  if (row.action) {
+    auto action = row.action;
+    action();
+  }
+  if (remember && services().noteChange) services().noteChange();
+}
+
+bool Row::tryActivate(Row& row) {
+  if (row.type == RowType::Info && row.availability != 2) return false;
+  activate(row);
+  return true;
+}
+
+bool runRow(int32_t p, int32_t r) {
+  if (p < 0 || p >= pageCount() || r < 0 || r >= rowCount(p)) return false;
+  Row& row = page(p).rows[(size_t)r];
+  if (row.type == RowType::Info) return false;
+  const std::string label = row.label;
+  const std::string key = row.key;
+  const size_t stackBefore = g_stack.size();
+  const bool pickBefore = (bool)g_pick;
+  bool notice = false;
+  switch (row.type) {
+    case RowType::Toggle:
+      if (Row::checkAvailable(row)) {
+        Row::adjust(row, +1);
+        notice = true;
+      }
+      break;
+    case RowType::Int:
+      if (Row::checkAvailable(row) && row.intTarget) {
+        const int32_t s = row.intStep > 1 ? row.intStep : 1;
+        if ((long long)*row.intTarget + s > row.intMax)
+          Row::adjust(row, -((row.intMax - row.intMin) / s) - 1);
+        else
+          Row::adjust(row, +1);
+        notice = true;
+      }
+      break;
+    case RowType::Float:
+      if (Row::checkAvailable(row) && row.floatTarget) {
+        const float s = row.floatStep > 0 ? row.floatStep : 1.0f;
+        const long long k = roundAway((double)(*row.floatTarget - row.floatMin) / s);
+        if (*row.floatTarget >= row.floatMax - 0.01f * s)
+          Row::adjust(row, (int)(-k - 1));
+        else
+          Row::adjust(row, +1);
+        notice = true;
+      }
+      break;
+    case RowType::List:
+      if (row.enterAction) {
+        Row::activate(row);
+      } else if (Row::checkAvailable(row) && !row.options.empty() && row.intTarget) {
+        const int32_t n = (int32_t)row.options.size();
+        if (row.wrap || *row.intTarget < n - 1)
+          Row::adjust(row, +1);
+        else
+          Row::adjust(row, 1 - n);
+        notice = true;
+      }
+      break;
+    case RowType::Action:
+      Row::activate(row);
+      break;
+    case RowType::Link: {
+      if (row.availability == 2) {
+        notAvailable(row);
+        break;
+      }
+      const int32_t target = row.targetPage;
+      if (target < 0 || target >= pageCount()) return false;
+      if (row.action) {
+        auto action = row.action;
+        action();
+      }
+      if (!g_open) open();
+      if (currentPage() != target) openPage(target);
+      break;
+    }
+    default:
+      break;
+  }
+  if (notice && r < rowCount(p)) {
+    const Row& now = page(p).rows[(size_t)r];
+    if (now.key == key) {
+      std::string text = now.type == RowType::Toggle
+                             ? i18n::tr(now.boolTarget && *now.boolTarget ? "on" : "off")
+                             : Row::valueText(now);
+      if (!text.empty()) util::notify("%s: %s", label.c_str(), text.c_str());
+    }
+  }
+  // Typing and key capture join with text entry and capture.
+  const bool pushed = g_stack.size() > stackBefore;
+  if (!g_open && ((bool)g_pick != pickBefore || pushed)) {
+    if (!pushed && currentPage() != p) openPage(p);
+    if (g_stack.empty()) openPage(0);
+    if (currentPage() == p && r < rowCount(p)) {
+      g_stack.back().selected = r;
+      keepSelectionVisible(g_stack.back(), rowCount(p));
+    }
+    g_open = true;
+    g_snap = true;
+  }
+  return true;
+}
+
+void pickRow(std::function<void(int32_t, int32_t)> callback) { g_pick = std::move(callback); }
+bool isPickingRow() { return (bool)g_pick; }
+
+void pickAt(int32_t p, int32_t r) {
+  auto callback = std::move(g_pick);
+  g_pick = nullptr;
+  if (!callback) return;
+  if (p < 0 || p >= pageCount() || r < 0 || r >= rowCount(p)) return;
+  const Row& row = page(p).rows[(size_t)r];
+  if (!row.ref) {
+    callback(p, r);
+    return;
+  }
+  const RowRef ref = *row.ref;
+  int32_t target = -1;
+  if (!ref.rowKey.empty()) {
+    if (ref.path) {
+      target = 0;
+      bool plain = true;
+      for (const std::string& label : *ref.path) {
+        if (plain) buildPageOnce(target);
+        const int32_t link = findLinkRow(target, label);
+        if (link < 0) {
+          target = -1;
+          break;
+        }
+        const Row& l = page(target).rows[(size_t)link];
+        if (l.action) plain = false;
+        target = l.targetPage;
+        if (target < 0 || target >= pageCount()) {
+          target = -1;
+          break;
+        }
+      }
+      if (target >= 0 && plain) buildPageOnce(target);
+    } else {
+      target = findPage(ref.pageKey);
+    }
+  }
+  const int32_t found = target >= 0 ? findRow(target, ref.rowKey) : -1;
+  if (found >= 0) {
+    callback(target, found);
+    return;
+  }
+  util::notify("Open that row's own page and pick it there");
+  g_pick = std::move(callback);
+}
+
+void clearFilterRowAction() {
+  if (g_stack.empty()) return;
+  page(g_stack.back().page).filter.clear();
+  refresh();
+}
+
+void setFilterRowAction(int32_t p, const std::string& text) {
+  if (p < 0 || p >= pageCount()) return;
+  page(p).filter = text;
+  refresh();
+}
+
+void resetNavigation() {
+  g_stack.clear();
+  g_open = false;
+  g_justClosed = false;
+  g_snap = false;
+  g_pick = nullptr;
+  rowsVisible = 11;
+}
+
+}  // namespace ui

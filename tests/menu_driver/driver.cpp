@@ -1,0 +1,300 @@
+// The menu driver: a test build of the menu that reads mods\Lumicade\driver.txt
+// and turns each action into the key events the hook would deliver, handed to
+// the keyboard handler at the start of the UI frame, before ui::tick.
+#include <windows.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/files.h"
+#include "core/folders.h"
+#include "core/jobs.h"
+#include "core/log.h"
+#include "ui/hotkeys.h"
+#include "ui/keys.h"
+#include "ui/menu.h"
+#include "ui/nav.h"
+#include "ui/tick.h"
+
+namespace driver {
+
+namespace {
+
+struct Event {
+  int vk;
+  bool down;
+};
+using Frame = std::vector<Event>;
+
+std::vector<std::string> g_lines;
+size_t g_next = 0;     // index of the next line to start
+int g_current = -1;    // index of the running action, -1 none
+std::string g_action;  // its text
+std::deque<Frame> g_frames;
+bool g_started = false, g_finished = false;
+bool g_waitIdle = false;
+std::vector<std::string> g_go;  // labels still to reach
+size_t g_goIndex = 0;
+bool g_goFromMain = false;
+
+void send(const Event& e) {
+  if (e.down)
+    ui::keyboardHandler((uint32_t)e.vk, 1, 0, 0, 0, 0, 0);
+  else
+    ui::keyboardHandler((uint32_t)e.vk, 1, 0, 0, 0, 1, 1);
+}
+
+void tap(int vk, int times = 1) {
+  for (int i = 0; i < times; ++i) {
+    g_frames.push_back(Frame{{vk, true}});
+    g_frames.push_back(Frame{{vk, false}});
+  }
+}
+
+void hold(int vk, int frames) {
+  g_frames.push_back(Frame{{vk, true}});
+  for (int i = 1; i < frames; ++i) g_frames.push_back(Frame{{vk, true}});  // the key's auto-repeat
+  g_frames.push_back(Frame{{vk, false}});
+}
+
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+void stop(const std::string& why) {
+  util::log("driver: stopped at line %d: %s", g_current + 1, why.c_str());
+  g_finished = true;
+}
+
+std::string rowKeyNow() {
+  const int32_t p = ui::currentPage(), r = ui::selectedRow();
+  return p >= 0 && r >= 0 ? ui::page(p).rows[(size_t)r].key : std::string();
+}
+
+void logDone() {
+  util::log("driver: %s: page %s, row %d %s", g_action.c_str(), ui::pageKey(ui::currentPage()).c_str(),
+            ui::selectedRow(), rowKeyNow().c_str());
+}
+
+int navKey(const std::string& w) {
+  if (w == "up") return VK_UP;
+  if (w == "down") return VK_DOWN;
+  if (w == "left") return VK_LEFT;
+  if (w == "right") return VK_RIGHT;
+  return 0;
+}
+
+int padKey(const std::string& w) {
+  static const char* const names[] = {"A",  "B",    "X",     "Y",    "RB",   "LB", "LT", "RT",
+                                      "Up", "Down", "Left",  "Right", "Menu", "View", "LS", "RS"};
+  for (int i = 0; i < 16; ++i)
+    if (_stricmp(w.c_str(), names[i]) == 0) return 195 + i;
+  return 0;
+}
+
+// One step of a go: back to the main page first, then each label found on
+// the shown page by its English key, reached with Down or Up, entered with
+// Enter. False when the go is over.
+bool goStep() {
+  if (!ui::isOpen()) {
+    tap(ui::hotkeyKey(0));
+    return true;
+  }
+  if (g_goFromMain && ui::navStack().size() > 1) {
+    tap(VK_BACK);
+    return true;
+  }
+  g_goFromMain = false;
+  if (g_goIndex >= g_go.size()) return false;
+  const int32_t p = ui::currentPage();
+  const int32_t target = ui::findRow(p, g_go[g_goIndex]);
+  if (target < 0) {
+    stop("no row \"" + g_go[g_goIndex] + "\" on page " + ui::pageKey(p));
+    return false;
+  }
+  const int32_t sel = ui::selectedRow();
+  if (sel == target) {
+    tap(VK_RETURN);
+    ++g_goIndex;
+  } else if (sel < target) {
+    tap(VK_DOWN, target - sel);
+  } else {
+    tap(VK_UP, sel - target);
+  }
+  return true;
+}
+
+// Parses a line into frames; false with the reason when it is not an action.
+bool start(const std::string& line, std::string& why) {
+  const size_t sp = line.find(' ');
+  const std::string verb = line.substr(0, sp);
+  const std::string rest = sp == std::string::npos ? std::string() : trim(line.substr(sp + 1));
+  const int count = rest.empty() ? 1 : atoi(rest.c_str());
+  if (verb == "open") {
+    if (!ui::isOpen()) tap(ui::hotkeyKey(0));
+  } else if (verb == "close") {
+    if (ui::isOpen()) tap(ui::hotkeyKey(0));
+  } else if (verb == "go") {
+    g_go.clear();
+    g_goIndex = 0;
+    g_goFromMain = true;
+    size_t at = 0;
+    while (at <= rest.size()) {
+      size_t gt = rest.find('>', at);
+      if (gt == std::string::npos) gt = rest.size();
+      const std::string label = trim(rest.substr(at, gt - at));
+      if (label.empty()) return why = "an empty label", false;
+      g_go.push_back(label);
+      at = gt + 1;
+    }
+    goStep();
+  } else if (int vk = navKey(verb)) {
+    if (count < 1) return why = "a count of 1 or more", false;
+    tap(vk, count);
+  } else if (verb == "hold") {
+    // hold <up|down|left|right> <frames>: one press held that long
+    const size_t sp2 = rest.find(' ');
+    const int vk2 = navKey(rest.substr(0, sp2));
+    const int frames = sp2 == std::string::npos ? 0 : atoi(rest.c_str() + sp2 + 1);
+    if (!vk2 || frames < 1) return why = "hold: a direction and a frame count", false;
+    hold(vk2, frames);
+  } else if (verb == "select") {
+    tap(VK_RETURN);
+  } else if (verb == "back") {
+    tap(VK_BACK);
+  } else if (verb == "type") {
+    for (char c : rest) {
+      const SHORT scan = VkKeyScanA(c);
+      if (scan == -1) return why = std::string("no key types '") + c + "'", false;
+      const bool shift = (scan >> 8) & 1;
+      if (shift) g_frames.push_back(Frame{{VK_SHIFT, true}});
+      tap(scan & 0xFF);
+      if (shift) g_frames.push_back(Frame{{VK_SHIFT, false}});
+    }
+  } else if (verb == "key") {
+    const int vk = (int)strtol(rest.c_str(), nullptr, 0);
+    if (vk < 1 || vk > 254) return why = "key: a virtual key 1 to 254", false;
+    tap(vk);
+  } else if (verb == "pad") {
+    const int vk = padKey(rest);
+    if (!vk) return why = "pad: a button name", false;
+    tap(vk);
+  } else if (verb == "wait") {
+    if (count < 1) return why = "wait: a frame count of 1 or more", false;
+    for (int i = 0; i < count; ++i) g_frames.push_back(Frame{});
+  } else if (verb == "wait-idle") {
+    g_waitIdle = true;
+  } else {
+    return why = "unknown action \"" + verb + "\"", false;
+  }
+  return true;
+}
+
+// The test section: every row kind, an experimental and a not-in-this-build
+// row, links two deep.
+bool g_toggle = false;
+int32_t g_int = 5, g_list = 0;
+float g_float = 0.5f;
+
+int32_t addTestSection() {
+  const int32_t deep = ui::addPage("Driver Deep", "driver_deep");
+  ui::page(deep).addAction("Deep Action", "", [] { util::log("driver: deep action ran"); });
+  const int32_t second = ui::addPage("Driver Second", "driver_second");
+  ui::page(second).addLink("Driver Deep", deep, "", nullptr).addAction("Second Action", "", nullptr);
+  const int32_t test = ui::addPage("Driver Test", "driver_test");
+  ui::page(test).builder = [second](ui::Menu& m) {
+    m.addAction("Test Action", "", [] { util::log("driver: test action ran"); })
+        .addToggle("Test Toggle", &g_toggle, "", [] { util::log("driver: toggle %s", g_toggle ? "on" : "off"); })
+        .addInt("Test Int", &g_int, 0, 10, 1, nullptr, "", nullptr)
+        .addFloat("Test Float", &g_float, 0, 1, 0.1f, nullptr, "", nullptr)
+        .addList("Test List", &g_list, {"One", "Two", "Three"}, "", nullptr)
+        .addLink("Driver Second", second, "", nullptr)
+        .addInfo("Test Info", "", [] { return std::string("info"); })
+        .addToggle("Test Experimental", &g_toggle, "", nullptr)
+        .experimental()
+        .addAction("Test Not In Build", "", nullptr)
+        .notInThisBuild();
+  };
+  return test;
+}
+
+void addTestLink() {
+  if (ui::pageCount() == 0) return;
+  const int32_t test = addTestSection();
+  auto root = ui::page(0).builder;
+  ui::page(0).builder = [root, test](ui::Menu& m) {
+    if (root) root(m);
+    m.addLink("Driver Test", test, "", nullptr);
+  };
+}
+
+bool g_wasOpen = false;
+
+void frameStart(double, float) {
+  if (ui::isOpen() != g_wasOpen) {
+    g_wasOpen = ui::isOpen();
+    util::log("driver: menu %s", g_wasOpen ? "open" : "closed");
+  }
+  if (g_finished) return;
+  if (!g_started) {
+    g_started = true;
+    addTestLink();
+    g_lines = util::readLines(util::dataFolder() + L"driver.txt");
+    util::log("driver: %u lines", (unsigned)g_lines.size());
+  }
+  for (;;) {
+    if (!g_frames.empty()) {
+      for (const Event& e : g_frames.front()) send(e);
+      g_frames.pop_front();
+      return;
+    }
+    if (g_waitIdle) {
+      if (jobs::busy()) return;
+      g_waitIdle = false;
+    }
+    if (g_current >= 0 && !g_go.empty()) {
+      if (goStep()) continue;
+      g_go.clear();
+      if (g_finished) return;
+    }
+    if (g_current >= 0) {
+      logDone();
+      g_current = -1;
+    }
+    // The next action.
+    while (g_next < g_lines.size() && (trim(g_lines[g_next]).empty() || trim(g_lines[g_next])[0] == '#')) ++g_next;
+    if (g_next >= g_lines.size()) {
+      util::log("driver: done");
+      g_finished = true;
+      return;
+    }
+    g_current = (int)g_next++;
+    g_action = trim(g_lines[(size_t)g_current]);
+    std::string why;
+    if (!start(g_action, why)) {
+      stop(why);
+      return;
+    }
+  }
+}
+
+const app::Step kDriverInput[] = {{"driver::frameStart", frameStart}, {"ui::tick", ui::tick}};
+
+}  // namespace
+
+void install() { app::loopParts().input = app::StepList{kDriverInput, 2}; }
+
+}  // namespace driver
+
+BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    driver::install();
+    app::attach(module);
+  } else if (reason == DLL_PROCESS_DETACH) {
+    app::detach(reserved != nullptr);
+  }
+  return TRUE;
+}

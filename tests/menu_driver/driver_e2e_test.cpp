@@ -1,0 +1,213 @@
+// The menu driver in the stand-in game: scenarios of menu actions read back
+// from the log; and key-driven runs through loader, hook and menu.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "e2e.h"
+// after windows.h
+#include <tlhelp32.h>
+
+using e2e::count;
+using e2e::find;
+
+namespace {
+std::wstring winPath(const char* unixPath) {
+  std::wstring p = L"Z:";
+  for (const char* c = unixPath; *c; ++c) p += *c == '/' ? L'\\' : (wchar_t)*c;
+  return p;
+}
+
+void writeText(const std::wstring& path, const std::string& text) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fputs(text.c_str(), f);
+  fclose(f);
+}
+
+// The menu (or the driver build) as mods\Lumicade.asi with its data folder,
+// and the driver's actions when given.
+void install(const e2e::Game& g, const char* asi, const std::string& actions) {
+  e2e::copyFile(winPath(asi), g.mods() + L"\\Lumicade.asi");
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  CreateDirectoryW(data.c_str(), nullptr);
+  DeleteFileW((data + L"\\settings.ini").c_str());
+  WIN32_FIND_DATAW fd;
+  const std::wstring from = winPath(MENU_DATA);
+  HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        e2e::copyFile(from + L"\\" + fd.cFileName, data + L"\\" + fd.cFileName);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  if (!actions.empty()) writeText(data + L"\\driver.txt", actions);
+}
+
+// The line after from that holds text, checked in order; -1 when missing.
+int expectInOrder(const std::vector<std::string>& log, const std::vector<std::string>& lines) {
+  int at = 0;
+  for (const std::string& l : lines) {
+    const int i = find(log, l, at);
+    EXPECT_GE(i, 0) << "missing after line " << at << ": " << l;
+    if (i < 0) return -1;
+    at = i + 1;
+  }
+  return at;
+}
+}  // namespace
+
+TEST(MenuDriver, GoMovesSelectBackAndOpen) {
+  e2e::Game g = e2e::makeGame("menu-driver", {});
+  install(g, DRIVER_ASI,
+          "open\n"
+          "go Driver Test > Driver Second > Driver Deep\n"
+          "select\n"
+          "back\n"
+          "back\n"
+          "down 3\n"
+          "select\n"
+          "hold down 90\n"
+          "down\n"
+          "select\n"
+          "down\n"
+          "select\n"
+          "right\n"
+          "back\n"
+          "back\n"
+          "wait 5\n"
+          "open\n"
+          "wait-idle\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 100000 --fps 60", 120000, L"", "driver: done");
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  expectInOrder(log, {
+                         "[Lumicade] driver: 18 lines",
+                         "[Lumicade] driver: menu open",
+                         "[Lumicade] driver: open: page main_menu, row 0 Spawner",
+                         "[Lumicade] driver: go Driver Test > Driver Second > Driver Deep: page driver_deep, row 0 "
+                         "Deep Action",
+                         "[Lumicade] driver: deep action ran",
+                         "[Lumicade] driver: select: page driver_deep, row 0 Deep Action",
+                         "[Lumicade] driver: back: page driver_second, row 0 Driver Deep",
+                         "[Lumicade] driver: back: page driver_test, row 5 Driver Second",
+                         "[Lumicade] driver: down 3: page driver_test, row 8 Test Not In Build",
+                         "[Lumicade] Test Not In Build: not available in this game build",
+                         "[Lumicade] driver: select: page driver_test, row 8 Test Not In Build",
+                         "[Lumicade] driver: hold down 90: page driver_test, row 8 Test Not In Build",
+                         "[Lumicade] driver: down: page driver_test, row 0 Test Action",
+                         "[Lumicade] driver: test action ran",
+                         "[Lumicade] driver: select: page driver_test, row 0 Test Action",
+                         "[Lumicade] driver: down: page driver_test, row 1 Test Toggle",
+                         "[Lumicade] driver: toggle on",
+                         "[Lumicade] driver: select: page driver_test, row 1 Test Toggle",
+                         "[Lumicade] driver: toggle off",
+                         "[Lumicade] driver: right: page driver_test, row 1 Test Toggle",
+                         "[Lumicade] driver: back: page main_menu, row 1 Driver Test",
+                         "[Lumicade] driver: menu closed",
+                         "[Lumicade] driver: back: page main_menu, row 1 Driver Test",
+                         "[Lumicade] driver: menu open",
+                         "[Lumicade] driver: open: page main_menu, row 1 Driver Test",
+                         "[Lumicade] driver: wait-idle: page main_menu, row 1 Driver Test",
+                         "[Lumicade] driver: done",
+                     });
+  EXPECT_EQ(count(log, "driver: stopped"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
+TEST(MenuDriver, StopsAtARowThatIsNotThere) {
+  e2e::Game g = e2e::makeGame("menu-driver-stop", {});
+  install(g, DRIVER_ASI, "open\ngo Driver Test > Nowhere\nselect\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 100000 --fps 60", 120000, L"", "driver: stopped");
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  EXPECT_GE(find(log, "[Lumicade] driver: stopped at line 2: no row \"Nowhere\" on page driver_test"), 0)
+      << e2e::joined(log);
+  EXPECT_EQ(count(log, "driver: select"), 0);
+}
+
+namespace {
+// Sets the stand-in's input start event once the menu is ready, so that the
+// scripted keys' frames count from there.
+void startInputWhenReady(const e2e::Game& g, const wchar_t* exe, std::atomic<bool>& stop, std::atomic<bool>& started) {
+  while (!stop) {
+    if (find(e2e::hookLog(g), "opens the menu") >= 0) {
+      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+      PROCESSENTRY32W pe{};
+      pe.dwSize = sizeof pe;
+      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+        if (_wcsicmp(pe.szExeFile, exe)) continue;
+        const std::wstring name = L"Local\\LumicadeMenuKeys-" + std::to_wstring(pe.th32ProcessID);
+        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
+          SetEvent(e);
+          CloseHandle(e);
+          started = true;
+        }
+      }
+      CloseHandle(snap);
+      if (started) return;
+    }
+    Sleep(20);
+  }
+}
+
+// The first frame (from the input start) in which the game saw the key and
+// the number of frames it saw it in; -1 never.
+long long seen(const std::vector<std::string>& dump, int vk, const char* field) {
+  char text[32];
+  snprintf(text, sizeof text, "key-seen 0x%02X ", vk);
+  const int i = find(dump, text);
+  if (i < 0) return -1;
+  const size_t at = dump[i].find(field);
+  return at == std::string::npos ? -1 : atoll(dump[i].c_str() + at + strlen(field));
+}
+}  // namespace
+
+// The menu key opens the menu; keys pressed while it is open never reach the
+// game; after it closes they do, and so does an Esc given with it closed.
+TEST(MenuKeys, MenuKeyOpensKeysAreKeptUntilItCloses) {
+  struct Case {
+    const wchar_t* exe;
+    int menuKey;
+  } cases[] = {{L"testgame.exe", VK_F7}, {L"vodka.exe", VK_F4}};
+  for (const Case& c : cases) {
+    const std::string what(c.exe, c.exe + wcslen(c.exe));
+    e2e::Game g = e2e::makeGame("menu-keys-" + what, {});
+    if (std::wstring(c.exe) != L"testgame.exe") e2e::copyFile(e2e::testgameFile("larp.exe"), g.dir + L"\\" + c.exe);
+    install(g, MENU_ASI, "");
+    std::string keys;
+    auto at = [&](int frame, int vk, bool down) {
+      keys += "key-at " + std::to_string(frame) + " " + std::to_string(vk) + (down ? " down\n" : " up\n");
+    };
+    at(0, c.menuKey, true), at(5, c.menuKey, false);  // opens
+    at(20, VK_DOWN, true), at(25, VK_DOWN, false);
+    at(40, VK_ESCAPE, true), at(60, VK_ESCAPE, false);
+    at(80, c.menuKey, true), at(85, c.menuKey, false);  // closes
+    at(120, VK_DOWN, true), at(125, VK_DOWN, false);
+    at(160, VK_ESCAPE, true), at(165, VK_ESCAPE, false);
+    writeText(g.dir + L"\\keys.txt", keys);
+    std::atomic<bool> stop{false}, started{false};
+    std::thread starter([&] { startInputWhenReady(g, c.exe, stop, started); });
+    e2e::Run r = e2e::run(g, c.exe,
+                          L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeMenuKeys --end-after 200 "
+                          L"--scenario keys.txt",
+                          120000);
+    stop = true;
+    starter.join();
+    ASSERT_FALSE(r.timedOut) << what;
+    ASSERT_TRUE(started) << what;
+    auto dump = e2e::dump(g);
+    EXPECT_GE(find(dump, "foreground yes"), 0) << what << ": the stand-in's window is not in front";
+    const long long down = seen(dump, VK_DOWN, " first "), esc = seen(dump, VK_ESCAPE, " first ");
+    EXPECT_GE(down, 120) << what;
+    EXPECT_LT(down, 140) << what;
+    EXPECT_GE(esc, 160) << what;
+    EXPECT_LT(esc, 180) << what;
+    // Every frame of the closed menu's Esc reaches the game (Wine may miss one).
+    EXPECT_GE(seen(dump, VK_ESCAPE, " frames "), 4) << what;
+    if (HasFailure()) ADD_FAILURE() << what << "\n" << e2e::joined(dump) << "\n" << e2e::joined(e2e::hookLog(g));
+  }
+}
