@@ -17,6 +17,7 @@
 #include "ui/padscan.h"
 #include "ui/pads.h"
 #include "ui/padtables.h"
+#include "ui/xinputstubs.h"
 
 extern "C" void* __imp_GetAsyncKeyState;
 extern "C" void* __imp_GetKeyState;
@@ -140,6 +141,7 @@ struct Image {
 };
 
 uint8_t* g_image = nullptr;
+HMODULE g_layer = nullptr;
 void* gameBase() { return g_image; }
 
 class PadScan : public ::testing::Test {
@@ -150,6 +152,7 @@ class PadScan : public ::testing::Test {
     pads::setHidDevices(&devices);
     pads::setGameBaseSource(gameBase);
     pads::readSettings();
+    g_layer = LoadLibraryW(L"pads_scan_layer.dll");
     g_keyboardTable[2] = g_padTable[2] = reinterpret_cast<void*>(release);
     g_keyboardTable[14] = reinterpret_cast<void*>(keyCount);
     g_keyboardTable[15] = reinterpret_cast<void*>(keyState);
@@ -198,6 +201,35 @@ TEST_F(PadScan, KeyboardImportsOfTheMainModuleGetStubsAndARescanAdopts) {
   EXPECT_EQ(pads::keyboardImportsHooked(), before);
   EXPECT_EQ(countLines("keyboard: with the menu open only its keys"), 1);
   EXPECT_EQ(GetAsyncKeyState(VK_F13) & 0x8000, 0);  // the stub passes through
+}
+
+TEST_F(PadScan, XInputImportsByOrdinalInTheLayersFolder) {
+  ASSERT_NE(g_layer, nullptr);
+  auto slot = reinterpret_cast<void** (*)(int)>(reinterpret_cast<void*>(GetProcAddress(g_layer, "layerSlot")));
+  ASSERT_NE(slot, nullptr);
+  struct {
+    int ordinal;
+    int kind;  // -1: left alone
+  } const cases[] = {{2, pads::kXInputGetState}, {100, pads::kXInputGetState}, {3, pads::kXInputSetState},
+                     {4, pads::kXInputGetCapabilities}, {5, -1}};
+  for (const auto& c : cases) {
+    pads::XInputRecord* r = pads::xinputStubRecord(*slot(c.ordinal));
+    if (c.kind < 0) {
+      EXPECT_EQ(r, nullptr) << c.ordinal;
+    } else {
+      ASSERT_NE(r, nullptr) << c.ordinal;
+      EXPECT_EQ(int(r->kind), c.kind) << c.ordinal;
+    }
+  }
+  EXPECT_EQ(countLines("pads: the layer's XInput (4 import(s)) passes through, ready to show a pad it doesn't read as "
+                       "an Xbox pad"),
+            1);
+  // The XInput-named module sits in the same folder but keeps its imports.
+  HMODULE xinput = GetModuleHandleW(L"xinput_scan.dll");
+  ASSERT_NE(xinput, nullptr);
+  auto keySlot = reinterpret_cast<void** (*)()>(reinterpret_cast<void*>(GetProcAddress(xinput, "xinputKeySlot")));
+  ASSERT_NE(keySlot, nullptr);
+  EXPECT_EQ(pads::keyboardStubRecord(*keySlot()), nullptr);
 }
 
 TEST_F(PadScan, GameInputCreateIsFoundByImportByOrdinalAndByName) {
