@@ -480,6 +480,7 @@ int keyboardImportsHooked() { return g_bestKeyboard; }
 int xinputImportsHooked() { return g_bestXInput; }
 void** mainKeyStateSlot() { return g_mainKeySlot; }
 XInputGetStateFn systemXInputGetState() { return g_systemXInput.load(); }
+void setSystemXInputGetState(XInputGetStateFn fn) { g_systemXInput.store(fn); }
 const char* gameInputDetail() { return g_detail; }
 
 }  // namespace pads

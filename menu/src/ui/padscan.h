@@ -32,6 +32,8 @@ void** mainKeyStateSlot();
 // The system's XInputGetState for the reader's probe, null until found.
 using XInputGetStateFn = unsigned long(__stdcall*)(unsigned long user, void* state);
 XInputGetStateFn systemXInputGetState();
+// Tests put their own here; the scan then keeps it.
+void setSystemXInputGetState(XInputGetStateFn fn);
 const char* gameInputDetail();
 
 // The game image; bound from the hook's getGameBase unless a test sets it.
