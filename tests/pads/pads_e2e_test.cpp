@@ -41,4 +41,26 @@ TEST(PadsE2e, ScanUnderTheLayerHost) {
   EXPECT_EQ(e2e::count(log, "a fault while looking at the layer's imports"), 0);
 }
 
+// With no pad answering and neither menu_keys_only nor keyboard_driving,
+// GameInput is never opened; pad_emulation=3 counts as on, not forced.
+TEST(PadsE2e, WithoutPadsAndKeyboardSettingsGameInputIsLeftAlone) {
+  e2e::Game g = e2e::makeGame("pads-quiet", {});
+  e2e::copyFile(winPath(MENU_ASI), g.mods() + L"\\Lumicade.asi");
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  CreateDirectoryW(data.c_str(), nullptr);
+  FILE* f = _wfopen((data + L"\\settings.ini").c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fputs("menu_keys_only=0\nkeyboard_driving=0\npad_emulation=3\n", f);
+  fclose(f);
+  const char kXInput[] = "[Lumicade] pads: the layer's XInput (2 import(s)) passes through";
+  e2e::Run r = e2e::run(g, L"larp.exe", L"--load-hook --frames 100000 --fps 60", 90000, L"", kXInput);
+  EXPECT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  EXPECT_EQ(e2e::count(log, kXInput), 1) << e2e::joined(log);
+  EXPECT_EQ(e2e::count(log, "[Lumicade] keyboard: menu_keys_only=0: the whole keyboard is kept from the game"), 1);
+  EXPECT_EQ(e2e::count(log, "GameInput"), 0) << e2e::joined(log);
+  EXPECT_EQ(e2e::count(log, "keyboard import(s)"), 0);
+  EXPECT_EQ(e2e::count(log, "pad_emulation="), 0);
+}
+
 }  // namespace
