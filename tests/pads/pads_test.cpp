@@ -20,6 +20,7 @@
 #include "ui/padreader.h"
 #include "ui/padreport.h"
 #include "ui/pads.h"
+#include "ui/padscan.h"
 
 namespace {
 
@@ -419,6 +420,24 @@ TEST_F(Pads, FaultInTheLoopIsLoggedAndTheNextRequestStartsAFreshThread) {
   push(kDualSense, dualSenseUsb(0x20));
   ASSERT_TRUE(waitFor([&] { return read(s) && s.buttons == 0x1000; }));
   EXPECT_EQ(countLines("read for the menu"), 0);  // its path was logged before
+}
+
+TEST_F(Pads, ReaderProbesXInputEveryThirtySeconds) {
+  pads::setSystemXInputGetState(fakeXInput);
+  pads::PadState s;
+  g_xinputThere[2] = true;
+  g_now += 30001;
+  read(s);
+  EXPECT_TRUE(waitFor([] { return pads::xinputPadConnected(); }));
+  g_xinputThere[2] = false;
+  g_now += 1000;
+  read(s);
+  Sleep(200);
+  EXPECT_TRUE(pads::xinputPadConnected());  // not due yet
+  g_now += 29001;
+  read(s);
+  EXPECT_TRUE(waitFor([] { return !pads::xinputPadConnected(); }));
+  pads::setSystemXInputGetState(nullptr);
 }
 
 TEST_F(Pads, ReaderEndsThreeSecondsAfterTheLastRequest) {

@@ -10,6 +10,7 @@
 #include "common/guard/guard.h"
 #include "ui/hiddevices.h"
 #include "ui/padreport.h"
+#include "ui/padscan.h"
 
 namespace pads {
 namespace {
@@ -28,6 +29,7 @@ std::atomic<bool> g_stop{false};
 std::atomic<bool> g_startFailed{false};
 std::atomic<uint64_t> g_lastRequest{0};
 std::atomic<int> g_openCount{0};
+std::atomic<bool> g_xinputConnected{false};
 
 // Lists that last until the menu is unloaded; the reader thread alone uses them.
 int g_nextDevice = 0;
@@ -134,13 +136,14 @@ void readerLoop(void* arg) {
   const HidDevices& hid = hidDevices();
   std::vector<Device>& devices = *static_cast<std::vector<Device>*>(arg);
   uint64_t nextEnumeration = 0;
+  uint64_t nextProbe = 0;
   while (!g_stop) {
     uint64_t now = hid.ticks();
     uint64_t last = g_lastRequest;
     if (now > last && now - last > 3000) break;
     if (now >= nextEnumeration) {
       nextEnumeration = now + 5000;
-      enumerateHidPads(devices);
+      if (enumerateHidPads(devices)) nextProbe = 0;
     }
     for (Device& d : devices) {
       if (d.read == INVALID_HANDLE_VALUE || d.inFlight) continue;
@@ -186,6 +189,17 @@ void readerLoop(void* arg) {
                                  [](const Device& d) { return d.read == INVALID_HANDLE_VALUE; }),
                   devices.end());
     g_openCount = int(devices.size());
+    if (now >= nextProbe) {
+      nextProbe = now + 30000;
+      if (XInputGetStateFn probe = systemXInputGetState()) {
+        bool connected = false;
+        for (unsigned long user = 0; user < 4 && !connected; ++user) {
+          uint8_t state[16] = {};
+          connected = probe(user, state) == 0;
+        }
+        g_xinputConnected = connected;
+      }
+    }
   }
 }
 
@@ -262,6 +276,7 @@ void requestReader(uint64_t now) {
 
 bool readerRunning() { return g_running; }
 int openDeviceCount() { return g_openCount; }
+bool xinputPadConnected() { return g_xinputConnected; }
 void stopReader() { g_stop = true; }
 
 }  // namespace pads

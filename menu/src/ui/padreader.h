@@ -33,6 +33,8 @@ bool firstTime(const std::wstring& key);
 void requestReader(uint64_t now);
 bool readerRunning();
 int openDeviceCount();
+// Whether the last probe found an XInput pad (user 0 to 3 answering).
+bool xinputPadConnected();
 void stopReader();
 
 DWORD WINAPI readerThread(LPVOID module);

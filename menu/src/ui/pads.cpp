@@ -11,6 +11,7 @@
 #include "ui/hiddevices.h"
 #include "ui/keystubs.h"
 #include "ui/padreader.h"
+#include "ui/padscan.h"
 #include "ui/padtables.h"
 #include "ui/xinputstubs.h"
 
@@ -144,6 +145,8 @@ void tick() {
   }
   for (const std::string& m : takeMessages()) util::log("%s", m.c_str());
   readSettings();
+  gameInputUpkeep();
+  scanLayerImports();
 }
 
 // The stubs stay in place for a later copy; with every deadline at 0 they
