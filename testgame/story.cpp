@@ -6,6 +6,7 @@
 
 #include "testgame/cash.h"
 #include "testgame/engine.h"
+#include "testgame/fixedcode.h"
 #include "testgame/entities.h"
 #include "testgame/phone.h"
 #include "testgame/scriptmachine.h"
@@ -100,6 +101,7 @@ extern "C" uint64_t tgScriptNewobj(uint64_t* out, uint64_t record);
 extern "C" void* tgEngineStory[3];
 
 void start() {
+  fixedcode::place();
   machine::start(cutRecord);
   tgEngineStory[0] = (void*)&tgScriptPin;
   tgEngineStory[1] = (void*)&tgScriptUnpin;

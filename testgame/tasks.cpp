@@ -63,6 +63,15 @@ uint64_t start(Kind kind, uint32_t token, const Params& p) {
   return object;
 }
 
+void landNever() {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (Task& t : list)
+    if (strcmp(t.state, "never") == 0) {
+      t.mode = kFinish;
+      advance(t);
+    }
+}
+
 void frame() {
   std::lock_guard<std::mutex> lock(mutex);
   for (Task& t : list)

@@ -26,6 +26,8 @@ struct Params {
 // A task object in young space when the token names this kind's task type in
 // the calling thread's program, else 0.
 uint64_t start(Kind kind, uint32_t token, const Params& p);
+// Tasks left never finishing finish now, as their mode would have (tests).
+void landNever();
 // At every frame start: tasks move on.
 void frame();
 void dump(FILE* f);
