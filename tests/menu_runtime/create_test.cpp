@@ -1,0 +1,170 @@
+// The menu's creates against the stand-in's tasks: made where asked through
+// the game's natives, given up and cleaned up, falling back to the hook, and
+// the list of what the menu made.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/clock.h"
+#include "core/create.h"
+#include "core/vspawn.h"
+#include "core/world.h"
+#include "harness.h"
+#include "menu_fixture.h"
+#include "testgame/entities.h"
+#include "testgame/tasks.h"
+#include "world_natives.h"
+
+namespace {
+constexpr uint64_t kPedModel = 0x1111, kVehicleModel = 0x3333, kObjectModel = 0x2222;
+
+struct Reset {
+  Reset() {
+    menufx::setUp();
+    static bool bound = false;
+    if (!bound) worldfx::bind();
+    bound = true;
+    game::clearMenuSpawned();
+    for (int k = 0; k < tasks::kKinds; ++k) tasks::setMode((tasks::Kind)k, tasks::kFinish);
+  }
+  ~Reset() {
+    for (int k = 0; k < tasks::kKinds; ++k) tasks::setMode((tasks::Kind)k, tasks::kFinish);
+    game::clearMenuSpawned();
+  }
+};
+
+game::Vector3 besidePlayer(float dx) {
+  float p[4];
+  entities::position(world::player(), p);
+  return game::makeVector3(p[0] + dx, p[1] + 2.0f, p[2]);
+}
+
+bool stateOf(const game::Entity& e, entities::State* out) {
+  return entities::with({e.a, e.b}, [&](entities::State& s) { *out = s; });
+}
+}  // namespace
+
+TEST(Create, PedVehicleAndObjectAppearWhereAskedVisibleAndListed) {
+  Reset reset;
+  const uint64_t m = harness::mark();
+  struct Case {
+    entities::Kind kind;
+    uint64_t model;
+    float dx, heading;
+  } cases[] = {{entities::kPed, kPedModel, 3, 90}, {entities::kVehicle, kVehicleModel, 6, 45},
+               {entities::kObject, kObjectModel, 9, 0}};
+  for (const Case& c : cases) {
+    const game::Vector3 at = besidePlayer(c.dx);
+    game::Entity e;
+    bool made = false;
+    ASSERT_GE(menufx::onGame(
+                  [&] {
+                    made = c.kind == entities::kPed       ? game::createPed(c.model, at, c.heading, &e)
+                           : c.kind == entities::kVehicle ? game::createVehicle(c.model, at, c.heading, &e)
+                                                          : game::createObject(c.model, at, &e);
+                  },
+                  2000),
+              0);
+    ASSERT_TRUE(made) << c.kind;
+    entities::State s{};
+    ASSERT_TRUE(stateOf(e, &s)) << c.kind;
+    EXPECT_EQ(s.kind, c.kind);
+    EXPECT_EQ(s.model, c.model);
+    EXPECT_FLOAT_EQ(s.pos[0], at.x);
+    EXPECT_FLOAT_EQ(s.pos[1], at.y);
+    EXPECT_FLOAT_EQ(s.pos[2], at.z);
+    if (c.kind != entities::kObject) EXPECT_FLOAT_EQ(s.heading, c.heading);
+    EXPECT_TRUE(s.visible);
+    EXPECT_TRUE(game::isMenuSpawned(e));
+  }
+  EXPECT_EQ(menufx::countMenuLines(m, "trying Torvalen's"), 0);
+  EXPECT_EQ(game::menuSpawned().size(), 3u);
+}
+
+TEST(Create, AnEmptyTaskFailsAndFallsBackToTheHook) {
+  Reset reset;
+  const uint64_t m = harness::mark();
+  tasks::setMode(tasks::kPed, tasks::kEmpty);
+  game::Entity e;
+  bool made = true;
+  ASSERT_GE(menufx::onGame([&] { made = game::createPed(kPedModel, besidePlayer(4), 0, &e); }, 2000), 0);
+  EXPECT_FALSE(made);  // the hook's spawn meets the same empty task
+  EXPECT_EQ(menufx::countMenuLines(m, "create ped 0x0000000000001111: the task finished with no entity; trying "
+                                      "Torvalen's spawnPed"),
+            1);
+  EXPECT_TRUE(game::menuSpawned().empty());
+}
+
+TEST(Create, ANeverFinishingTaskIsGivenUpNotRetriedAndRemovedWhenItLands) {
+  Reset reset;
+  const uint64_t m = harness::mark();
+  tasks::setMode(tasks::kPed, tasks::kNever);
+  const size_t before = entities::all().size();
+  game::Entity e;
+  bool made = true;
+  double took = 0;
+  ASSERT_GE(menufx::onGame(
+                [&] {
+                  const double start = util::now();
+                  made = game::createPed(kPedModel, besidePlayer(5), 0, &e);
+                  took = util::now() - start;
+                },
+                1000000),
+            0);
+  EXPECT_FALSE(made);
+  EXPECT_TRUE(vspawn::gaveUp());
+  EXPECT_GE(took, 12.0);
+  EXPECT_EQ(menufx::countMenuLines(m, "spawn: ped still being made by the game after 12 s: not asked for again, and "
+                                      "what it makes is removed when it lands (1 waiting)"),
+            1);
+  EXPECT_EQ(menufx::countMenuLines(m, "create ped 0x0000000000001111: the game hadn't made it after 12 s; not asked "
+                                      "for again"),
+            1);
+  EXPECT_EQ(menufx::countMenuLines(m, "trying Torvalen's"), 0);
+  EXPECT_EQ(vspawn::lateCount(), 1u);
+
+  // Still not done: kept.
+  ASSERT_GE(menufx::onGame([&] { vspawn::tickLate(util::now() + 30.0); }), 0);
+  EXPECT_EQ(vspawn::lateCount(), 1u);
+
+  tasks::landNever();
+  EXPECT_EQ(entities::all().size(), before + 1);
+  ASSERT_GE(menufx::onGame([&] { vspawn::tickLate(util::now() + 30.0); }), 0);
+  EXPECT_EQ(menufx::countMenuLines(m, "spawn: the ped given up on 30 s ago was made after all: removed"), 1);
+  EXPECT_EQ(entities::all().size(), before);
+  EXPECT_EQ(vspawn::lateCount(), 0u);
+}
+
+TEST(Create, TheListPrunesTheGoneAt256AndStopsAt512) {
+  Reset reset;
+  const float at[3] = {0, 0, 0};
+  std::vector<world::Entity> gone;
+  for (int i = 0; i < 256; ++i) {
+    const world::Entity w = entities::create(entities::kObject, kObjectModel, at, 0, 1);
+    game::noteMenuSpawned({w.a, w.b});
+    if (i % 25 == 0 && gone.size() < 10) gone.push_back(w);
+  }
+  ASSERT_EQ(gone.size(), 10u);
+  for (const world::Entity& w : gone) entities::remove(w);
+  game::Entity e;
+  bool made = false;
+  ASSERT_GE(menufx::onGame([&] { made = game::createObject(kObjectModel, besidePlayer(2), &e); }, 2000), 0);
+  ASSERT_TRUE(made);
+  EXPECT_EQ(game::menuSpawned().size(), 247u);
+  EXPECT_EQ(game::menuSpawned().back(), e);
+  for (const world::Entity& w : gone) EXPECT_FALSE(game::isMenuSpawned({w.a, w.b}));
+
+  // Listing checks what still exists: on the game thread.
+  ASSERT_GE(menufx::onGame([&] {
+              while (game::menuSpawned().size() < 512) {
+                const world::Entity w = entities::create(entities::kObject, kObjectModel, at, 0, 1);
+                game::noteMenuSpawned({w.a, w.b});
+              }
+            }),
+            0);
+  ASSERT_GE(menufx::onGame([&] { made = game::createObject(kObjectModel, besidePlayer(2), &e); }, 2000), 0);
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(entities::exists({e.a, e.b}));
+  EXPECT_FALSE(game::isMenuSpawned(e));
+  EXPECT_EQ(game::menuSpawned().size(), 512u);
+}
