@@ -12,6 +12,8 @@
 #include "harness.h"
 #include "menu_fixture.h"
 #include "testgame/entities.h"
+#include "testgame/scriptmachine.h"
+#include "testgame/scriptmachine_layout.h"
 #include "testgame/tasks.h"
 #include "world_natives.h"
 
@@ -167,4 +169,30 @@ TEST(Create, TheListPrunesTheGoneAt256AndStopsAt512) {
   EXPECT_TRUE(entities::exists({e.a, e.b}));
   EXPECT_FALSE(game::isMenuSpawned(e));
   EXPECT_EQ(game::menuSpawned().size(), 512u);
+}
+
+TEST(Lending, AProgramItImportsLendsItsTaskTypeForTheOneCall) {
+  Reset reset;
+  machine::importOnlyTasks(true);
+  vspawn::forgetLearned();
+  const uint64_t m = harness::mark();
+  const size_t before = entities::all().size();
+  game::Entity e;
+  bool made = false;
+  ASSERT_GE(menufx::onGame([&] { made = game::createPed(kPedModel, besidePlayer(7), 0, &e); }, 2000), 0);
+  machine::importOnlyTasks(false);
+  vspawn::forgetLearned();
+  EXPECT_TRUE(made);
+  EXPECT_TRUE(entities::exists({e.a, e.b}));
+  EXPECT_EQ(entities::all().size(), before + 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "task type; program 0C0AE11B lends its (token 12292) for the create"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "has no ped task type; program"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "spawn: the script thread keeps its program at +0x20"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "trying Torvalen's"), 0);
+  // Every thread runs its own program again.
+  for (const smlayout::ProgramPlan& p : smlayout::kPrograms) {
+    const uint64_t thread = machine::scriptThread(p.thread);
+    ASSERT_NE(thread, 0u);
+    EXPECT_EQ(*(const uint64_t*)(uintptr_t)(thread + smlayout::kThreadRoot), machine::program(p.thread));
+  }
 }

@@ -33,6 +33,8 @@ uint64_t findLender(uint64_t program, uint64_t type);
 bool chooseProgram(uint64_t& program, uint64_t type, const char* label, uint32_t* token, uint64_t* lender,
                    std::string* error);
 bool lendProgram(LendRecord& record, uint64_t lender, std::string* error);
+// Tests: the caches, the reported pairs and the read setting forgotten.
+void forgetLearned();
 
 bool createPed(uint64_t model, const Vector3& position, float heading, Entity* out, std::string* error = nullptr);
 bool createVehicle(uint64_t model, const Vector3& position, float heading, Entity* out,

@@ -302,6 +302,14 @@ bool chooseProgram(uint64_t& program, uint64_t type, const char* label, uint32_t
   return true;
 }
 
+void forgetLearned() {
+  tokens.clear();
+  memoSet = false;
+  lenders.clear();
+  reported.clear();
+  settingsRead = borrow = failureReported = false;
+}
+
 void restore(LendRecord& record) {
   if (record.slot) *record.slot = record.own;
   record.slot = nullptr;
