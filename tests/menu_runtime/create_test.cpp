@@ -2,6 +2,7 @@
 // the game's natives, given up and cleaned up, falling back to the hook, and
 // the list of what the menu made.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <string>
 
@@ -195,4 +196,36 @@ TEST(Lending, AProgramItImportsLendsItsTaskTypeForTheOneCall) {
     ASSERT_NE(thread, 0u);
     EXPECT_EQ(*(const uint64_t*)(uintptr_t)(thread + smlayout::kThreadRoot), machine::program(p.thread));
   }
+}
+
+// A holder the search looks in first, read-only, holding the program's
+// address: the search passes it by and finds the writable slot.
+TEST(Lending, AReadOnlyDecoySlotHoldingTheProgramIsNotWritten) {
+  Reset reset;
+  std::vector<std::pair<uint64_t*, uint64_t>> saved;
+  std::vector<void*> pages;
+  for (const smlayout::ProgramPlan& p : smlayout::kPrograms) {
+    uint64_t* holderSlot = (uint64_t*)(uintptr_t)(machine::scriptThread(p.thread) + 72);
+    void* page = VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    ASSERT_NE(page, nullptr);
+    *(uint64_t*)page = machine::program(p.thread);
+    DWORD old = 0;
+    ASSERT_TRUE(VirtualProtect(page, 4096, PAGE_READONLY, &old));
+    saved.push_back({holderSlot, *holderSlot});
+    *holderSlot = (uint64_t)(uintptr_t)page;
+    pages.push_back(page);
+  }
+  machine::importOnlyTasks(true);
+  vspawn::forgetLearned();
+  const uint64_t m = harness::mark();
+  game::Entity e;
+  bool made = false;
+  ASSERT_GE(menufx::onGame([&] { made = game::createPed(kPedModel, besidePlayer(8), 0, &e); }, 2000), 0);
+  machine::importOnlyTasks(false);
+  vspawn::forgetLearned();
+  for (auto& [slot, value] : saved) *slot = value;
+  for (void* page : pages) VirtualFree(page, 0, MEM_RELEASE);
+  EXPECT_TRUE(made);
+  EXPECT_EQ(menufx::countMenuLines(m, "spawn: the script thread keeps its program at +0x20"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "spawn: the script thread's program is at"), 0);
 }

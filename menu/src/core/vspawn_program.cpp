@@ -308,6 +308,7 @@ void forgetLearned() {
   lenders.clear();
   reported.clear();
   settingsRead = borrow = failureReported = false;
+  programOffset = innerOffset = -1;
 }
 
 void restore(LendRecord& record) {
