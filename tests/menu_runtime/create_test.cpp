@@ -229,3 +229,27 @@ TEST(Lending, AReadOnlyDecoySlotHoldingTheProgramIsNotWritten) {
   EXPECT_EQ(menufx::countMenuLines(m, "spawn: the script thread keeps its program at +0x20"), 1);
   EXPECT_EQ(menufx::countMenuLines(m, "spawn: the script thread's program is at"), 0);
 }
+
+TEST(Give, AGiveEndsWithItsStatus) {
+  Reset reset;
+  const world::Entity pw = world::player();
+  const game::Entity ped{pw.a, pw.b};
+  const uint64_t m = harness::mark();
+  struct Case {
+    uint8_t status;
+    uint32_t item;
+    bool ok;
+    const char* error;
+  } cases[] = {{5, 0x1234ABCD, true, ""}, {7, 0x2345BCDE, false, "status 7"}};
+  for (const Case& c : cases) {
+    tasks::setGiveStatus(c.status);
+    bool ok = !c.ok;
+    std::string error;
+    ASSERT_GE(menufx::onGame([&] { ok = vspawn::giveItem(ped, c.item, 1, &error); }, 2000), 0);
+    EXPECT_EQ(ok, c.ok) << (int)c.status;
+    EXPECT_EQ(error, c.error);
+  }
+  tasks::setGiveStatus(5);
+  EXPECT_EQ(menufx::countMenuLines(m, "give item 2345BCDE: frame 0 status 0"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "give item 2345BCDE: frame 1 status"), 1);
+}
