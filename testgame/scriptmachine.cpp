@@ -241,14 +241,14 @@ uint64_t importOf(uint32_t hash) {
   return 0;
 }
 
-void importOnlyTasks(bool on) {
+void importOnlyTasks(bool on, bool lender) {
   std::lock_guard<std::mutex> lock(mutex);
   static uint8_t* coreRanges = nullptr;
   if (!coreRanges) {
     coreRanges = zeroed(kRangeSize);
     range(coreRanges, taskLibrary, 0x3000, 0x3000 + kTaskLibRecords);
   }
-  put<uint32_t>(coreLib, kProgramRangeCount, on ? 1 : 0);
+  put<uint32_t>(coreLib, kProgramRangeCount, on && lender ? 1 : 0);
   put<uint64_t>(coreLib, kProgramRanges, on ? (uint64_t)(uintptr_t)coreRanges : 0);
   for (auto& [id, prog] : programs) {
     const uint64_t p = (uint64_t)(uintptr_t)prog;

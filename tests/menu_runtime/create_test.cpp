@@ -253,3 +253,25 @@ TEST(Give, AGiveEndsWithItsStatus) {
   EXPECT_EQ(menufx::countMenuLines(m, "give item 2345BCDE: frame 0 status 0"), 1);
   EXPECT_EQ(menufx::countMenuLines(m, "give item 2345BCDE: frame 1 status"), 1);
 }
+
+TEST(Lending, AFailedSearchIsCachedAndReportedOnce) {
+  Reset reset;
+  machine::importOnlyTasks(true, false);
+  vspawn::forgetLearned();
+  const uint64_t m = harness::mark();
+  bool made[2] = {true, true};
+  int frames[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    game::Entity e;
+    frames[i] = menufx::onGame([&] { made[i] = game::createPed(kPedModel, besidePlayer(9), 0, &e); }, 2000);
+  }
+  machine::importOnlyTasks(false);
+  vspawn::forgetLearned();
+  EXPECT_FALSE(made[0]);
+  EXPECT_FALSE(made[1]);
+  EXPECT_EQ(menufx::countMenuLines(m, "task type; no program it imports has one either"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "create ped 0x0000000000001111: this script program has no ped task type, and "
+                                      "none it imports has; trying Torvalen's spawnPed"),
+            2);
+  EXPECT_GE(frames[0], 5);  // five frames waited for another program before the search
+}
