@@ -241,7 +241,7 @@ uint64_t importOf(uint32_t hash) {
   return 0;
 }
 
-void importOnlyTasks(bool on, bool lender) {
+void importOnlyTasks(bool on, bool lender, bool cut) {
   std::lock_guard<std::mutex> lock(mutex);
   static uint8_t* coreRanges = nullptr;
   if (!coreRanges) {
@@ -258,7 +258,7 @@ void importOnlyTasks(bool on, bool lender) {
       const uint64_t r = ranges + i * kRangeSize;
       if (get<uint64_t>(r + kRangeModule) != (uint64_t)(uintptr_t)taskLibrary) continue;
       const uint32_t first = get<uint32_t>(r + kRangeFirst);
-      put<uint32_t>((uint8_t*)(uintptr_t)r, kRangeEnd, first + (on ? kPedRecord : kTaskLibRecords));
+      put<uint32_t>((uint8_t*)(uintptr_t)r, kRangeEnd, first + (on && cut ? kPedRecord : kTaskLibRecords));
     }
   }
 }

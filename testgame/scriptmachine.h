@@ -33,7 +33,8 @@ uint64_t importOf(uint32_t hash);
 // Lending: every thread program's task range stops short of the create and
 // give types, and the core library imports the whole task library (on), or
 // both as they were (off); without a lender no import has them at all.
-void importOnlyTasks(bool on, bool lender = true);
+// With cut false the thread programs keep their own types beside the lender.
+void importOnlyTasks(bool on, bool lender = true, bool cut = true);
 void dropImport(uint32_t hash);
 void restoreImport(uint32_t hash);
 

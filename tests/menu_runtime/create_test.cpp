@@ -8,6 +8,8 @@
 
 #include "core/clock.h"
 #include "core/create.h"
+#include "core/files.h"
+#include "core/folders.h"
 #include "core/vspawn.h"
 #include "core/world.h"
 #include "harness.h"
@@ -274,4 +276,32 @@ TEST(Lending, AFailedSearchIsCachedAndReportedOnce) {
                                       "none it imports has; trying Torvalen's spawnPed"),
             2);
   EXPECT_GE(frames[0], 5);  // five frames waited for another program before the search
+}
+
+TEST(Lending, SpawnBorrowLendsAtOnceEvenWhenTheThreadHasTheType) {
+  Reset reset;
+  const std::wstring path = util::dataFolder() + L"settings.ini";
+  const bool had = util::fileExists(path);
+  std::string before;
+  for (const std::string& l : util::readLines(path)) before += l + "\n";
+  ASSERT_TRUE(util::writeFileNow(path, "spawn_borrow=1\n"));
+  machine::importOnlyTasks(true, true, false);
+  vspawn::forgetLearned();
+  const uint64_t m = harness::mark();
+  game::Entity e;
+  bool made = false;
+  const int frames = menufx::onGame([&] { made = game::createPed(kPedModel, besidePlayer(10), 0, &e); }, 2000);
+  machine::importOnlyTasks(false);
+  vspawn::forgetLearned();
+  if (had)
+    util::writeFileNow(path, before);
+  else
+    DeleteFileW(path.c_str());
+  EXPECT_TRUE(made);
+  EXPECT_GE(frames, 0);
+  EXPECT_LT(frames, 5);
+  EXPECT_EQ(menufx::countMenuLines(m, "spawn: spawn_borrow=1: every create lends another program (a test)"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "has no ped task type asked for (spawn_borrow); program 0C0AE11B lends its "
+                                      "(token 12292) for the create"),
+            1);
 }
