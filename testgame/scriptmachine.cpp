@@ -241,6 +241,28 @@ uint64_t importOf(uint32_t hash) {
   return 0;
 }
 
+void importOnlyTasks(bool on, bool lender, bool cut) {
+  std::lock_guard<std::mutex> lock(mutex);
+  static uint8_t* coreRanges = nullptr;
+  if (!coreRanges) {
+    coreRanges = zeroed(kRangeSize);
+    range(coreRanges, taskLibrary, 0x3000, 0x3000 + kTaskLibRecords);
+  }
+  put<uint32_t>(coreLib, kProgramRangeCount, on && lender ? 1 : 0);
+  put<uint64_t>(coreLib, kProgramRanges, on ? (uint64_t)(uintptr_t)coreRanges : 0);
+  for (auto& [id, prog] : programs) {
+    const uint64_t p = (uint64_t)(uintptr_t)prog;
+    const uint32_t count = get<uint32_t>(p + kProgramRangeCount);
+    const uint64_t ranges = get<uint64_t>(p + kProgramRanges);
+    for (uint32_t i = 0; i < count; ++i) {
+      const uint64_t r = ranges + i * kRangeSize;
+      if (get<uint64_t>(r + kRangeModule) != (uint64_t)(uintptr_t)taskLibrary) continue;
+      const uint32_t first = get<uint32_t>(r + kRangeFirst);
+      put<uint32_t>((uint8_t*)(uintptr_t)r, kRangeEnd, first + (on && cut ? kPedRecord : kTaskLibRecords));
+    }
+  }
+}
+
 void dropImport(uint32_t hash) {
   std::lock_guard<std::mutex> lock(mutex);
   for (auto& [id, prog] : programs) {

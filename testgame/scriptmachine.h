@@ -30,6 +30,11 @@ uint64_t addImport(uint32_t hash, uint32_t records, uint32_t first);
 // The module of that hash as the programs import it (0 when none does, or
 // while it is dropped); drops it from every program's imports / puts it back.
 uint64_t importOf(uint32_t hash);
+// Lending: every thread program's task range stops short of the create and
+// give types, and the core library imports the whole task library (on), or
+// both as they were (off); without a lender no import has them at all.
+// With cut false the thread programs keep their own types beside the lender.
+void importOnlyTasks(bool on, bool lender = true, bool cut = true);
 void dropImport(uint32_t hash);
 void restoreImport(uint32_t hash);
 

@@ -6,6 +6,7 @@
 
 #include "testgame/cash.h"
 #include "testgame/engine.h"
+#include "testgame/fixedcode.h"
 #include "testgame/entities.h"
 #include "testgame/phone.h"
 #include "testgame/scriptmachine.h"
@@ -73,6 +74,8 @@ bool configure(const std::vector<Setting>& settings, std::wstring* error) {
     } else if ((key == L"task-refuse" || key == L"task-never" || key == L"task-empty") &&
                tasks::kindOf(narrow(value), &kind)) {
       tasks::setMode(kind, key == L"task-refuse" ? tasks::kRefuse : key == L"task-never" ? tasks::kNever : tasks::kEmpty);
+    } else if (key == L"give-status" && number(value, 10, &n) && n >= 5 && n <= 255) {
+      tasks::setGiveStatus((uint8_t)n);
     } else if (key == L"gc-every" && number(value, 10, &n) && n >= 1) {
       gcEvery = n;
     } else if (key == L"cut-record" && number(value, 10, &n) && n >= 1 && n < 12) {
@@ -100,6 +103,7 @@ extern "C" uint64_t tgScriptNewobj(uint64_t* out, uint64_t record);
 extern "C" void* tgEngineStory[3];
 
 void start() {
+  fixedcode::place();
   machine::start(cutRecord);
   tgEngineStory[0] = (void*)&tgScriptPin;
   tgEngineStory[1] = (void*)&tgScriptUnpin;

@@ -28,6 +28,7 @@ std::mutex mutex;
 std::vector<Task> list;
 Mode modes[kKinds] = {kFinish, kFinish, kFinish, kFinish};
 int frames = 3;
+uint8_t giveStatus = kTaskDone;
 uint64_t badTokens = 0;
 // What a refused task's error field points at.
 uint8_t errorObject[64];
@@ -44,6 +45,7 @@ bool kindOf(const std::string& name, Kind* out) {
 }
 
 void setMode(Kind kind, Mode mode) { modes[kind] = mode; }
+void setGiveStatus(uint8_t status) { giveStatus = status; }
 void setFrames(int n) { frames = n < 0 ? 0 : n; }
 
 uint64_t start(Kind kind, uint32_t token, const Params& p) {
@@ -51,7 +53,9 @@ uint64_t start(Kind kind, uint32_t token, const Params& p) {
   uint64_t key = 0;
   if (record) memcpy(&key, (const void*)(uintptr_t)(record + kRecordKey), 8);
   std::lock_guard<std::mutex> lock(mutex);
-  if (!record || key != kKeys[kind]) {
+  // A give also takes a token of the vehicle type (the menu's item gives use it).
+  const bool accepted = key == kKeys[kind] || (kind == kGive && key == kVehicleKey);
+  if (!record || !accepted) {
     ++badTokens;
     return 0;
   }
@@ -61,6 +65,15 @@ uint64_t start(Kind kind, uint32_t token, const Params& p) {
   list.push_back({kind, handle, frames, p, modes[kind], "pending"});
   if (frames == 0) advance(list.back());
   return object;
+}
+
+void landNever() {
+  std::lock_guard<std::mutex> lock(mutex);
+  for (Task& t : list)
+    if (strcmp(t.state, "never") == 0) {
+      t.mode = kFinish;
+      advance(t);
+    }
 }
 
 void frame() {
@@ -91,7 +104,7 @@ void advance(Task& t) {
     memcpy(o + kTaskError, &e, 8);
   }
   memcpy(o + kTaskResult, &made, 16);
-  o[kTaskState] = kTaskDone;
+  o[kTaskState] = t.kind == kGive && mode == kFinish ? giveStatus : kTaskDone;
   t.state = mode == kRefuse ? "refused" : mode == kEmpty ? "empty" : "done";
 }
 }  // namespace

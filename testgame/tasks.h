@@ -13,6 +13,8 @@ enum Mode { kFinish, kRefuse, kNever, kEmpty };
 
 bool kindOf(const std::string& name, Kind* out);
 void setMode(Kind kind, Mode mode);
+// The status byte a finished give ends with (5: done).
+void setGiveStatus(uint8_t status);
 // Frames a task takes (0: done as it starts).
 void setFrames(int frames);
 
@@ -26,6 +28,8 @@ struct Params {
 // A task object in young space when the token names this kind's task type in
 // the calling thread's program, else 0.
 uint64_t start(Kind kind, uint32_t token, const Params& p);
+// Tasks left never finishing finish now, as their mode would have (tests).
+void landNever();
 // At every frame start: tasks move on.
 void frame();
 void dump(FILE* f);

@@ -37,6 +37,10 @@ uint64_t* nativeCall() {
   return zeros;
 }
 bool nativeExists(uint64_t) { return false; }
+void* getGameBase() { return nullptr; }
+bool spawnPed(uint64_t, const float*, float, uint64_t* out) { out[0] = out[1] = 0; return false; }
+bool spawnVehicle(uint64_t, const float*, float, uint64_t* out) { out[0] = out[1] = 0; return false; }
+bool spawnObject(uint64_t, const float*, uint64_t* out) { out[0] = out[1] = 0; return false; }
 bool setPerfLog(int) { return false; }
 bool unloadHandlerRegister(void*, void (*)()) { return false; }
 void keyboardHandlerRegister(KeyHandler) {}

@@ -4,6 +4,7 @@
 
 #include "builds/buildtable.h"
 #include "core/app.h"
+#include "core/create.h"
 #include "core/hookapi.h"
 #include "core/instance.h"
 #include "core/notices.h"
@@ -58,4 +59,22 @@ TEST(UnknownBuild, TheNewestTableAfterOneWarning) {
   EXPECT_EQ(first->combatFloats[10], 69);
   EXPECT_EQ(first->downedHealth, 20);
   EXPECT_EQ(first->wantedLevelNative, 0xF6740262543ACD06ull);
+}
+
+TEST(UnknownBuild, ACreateFallsBackToTheHooksSpawn) {
+  menufx::setUp();
+  const uint64_t m = harness::mark();
+  game::Entity e;
+  bool made = false;
+  ASSERT_GE(menufx::onGame([&] { made = game::createPed(0x1111, game::makeVector3(1, 2, 3), 0, &e); }, 2000), 0);
+  EXPECT_EQ(menufx::countMenuLines(m, "create ped 0x0000000000001111: only build 1.0.2.1 is known; trying "
+                                      "Torvalen's spawnPed"),
+            1);
+  // The hook's spawn is asked, and on a build it does not know it declines too.
+  int hookLines = 0;
+  for (const std::string& l : harness::linesSince(m)) hookLines += l.rfind("spawnPed: off: game build 1577720620", 0) == 0;
+  EXPECT_EQ(hookLines, 1);
+  EXPECT_FALSE(made);
+  EXPECT_TRUE(e.zero());
+  EXPECT_FALSE(game::isMenuSpawned(e));
 }

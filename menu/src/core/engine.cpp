@@ -4,6 +4,7 @@
 
 #include "builds/buildtable.h"
 #include "core/aim.h"
+#include "core/create.h"
 #include "core/hash.h"
 #include "core/world.h"
 
@@ -284,6 +285,9 @@ int loadoutCount() { return 4; }
 const char* const* loadoutLabels() { return kLoadoutLabels; }
 
 Entity playerPed() { return game::playerPed(); }
+bool createPed(uint64_t model, const Vector3& p, float heading, Entity* out) {
+  return game::createPed(model, game::fromEngine(p), heading, out);
+}
 Entity playerVehicle() { return game::playerVehicle(); }
 bool entityExists(const Entity& e) { return game::entityExists(e); }
 bool isPed(const Entity& e) { return game::isPed(e); }

@@ -131,6 +131,8 @@ std::vector<Entity> nearbyPeds(float radius, int most);
 std::vector<Entity> pedsNear(const Entity& centre, int most);
 std::vector<Entity> vehiclesNear(const Entity& centre, int most);
 bool deleteEntity(Entity* e);
+// Through the game layer's creation (listed, announced to addons).
+bool createPed(uint64_t model, const Vector3& p, float heading, Entity* out);
 Entity freeAimTarget();
 Entity aimedPed(double seconds);
 

@@ -34,6 +34,30 @@ void nativePush64(uint64_t value) { ::nativePush64(value); }
 uint64_t* nativeCall() { return ::nativeCall(); }
 bool nativeExists(uint64_t id) { return ::nativeExists(id) != 0; }
 
+void* getGameBase() { return ::getGameBase(); }
+
+bool spawnPed(uint64_t model, const float* position, float heading, uint64_t* out) {
+  Entity e{};
+  const bool made = ::spawnPed(model, position, heading, &e) != 0;
+  out[0] = e.a;
+  out[1] = e.b;
+  return made;
+}
+bool spawnVehicle(uint64_t model, const float* position, float heading, uint64_t* out) {
+  Entity e{};
+  const bool made = ::spawnVehicle(model, position, heading, &e) != 0;
+  out[0] = e.a;
+  out[1] = e.b;
+  return made;
+}
+bool spawnObject(uint64_t model, const float* position, uint64_t* out) {
+  Entity e{};
+  const bool made = ::spawnObject(model, position, &e) != 0;
+  out[0] = e.a;
+  out[1] = e.b;
+  return made;
+}
+
 bool setPerfLog(int on) {
   auto fn = reinterpret_cast<void (*)(int)>(reinterpret_cast<void*>(runtimeExport("setPerfLog")));
   if (!fn) return false;

@@ -20,6 +20,11 @@ void nativeInit(uint64_t id);
 void nativePush64(uint64_t value);
 uint64_t* nativeCall();
 bool nativeExists(uint64_t id);
+void* getGameBase();
+// The hook's own spawns (position as four floats); true when made.
+bool spawnPed(uint64_t model, const float* position, float heading, uint64_t* out);
+bool spawnVehicle(uint64_t model, const float* position, float heading, uint64_t* out);
+bool spawnObject(uint64_t model, const float* position, uint64_t* out);
 
 // Bound at run time by name; false (nothing done) when the hook lacks them.
 bool setPerfLog(int on);

@@ -1,0 +1,11 @@
+// What addons are told about the world. Off until addons load: nothing is sent.
+#pragma once
+
+#include <cstdint>
+
+#include "core/native.h"
+
+namespace addons {
+// kind 0 ped, 1 vehicle.
+void postEntitySpawned(int kind, uint64_t model, const game::Entity& entity);
+}  // namespace addons

@@ -1,0 +1,251 @@
+// Creates through the game's asynchronous natives: the argument words, the
+// task held and waited for frame by frame, and the creates given up on.
+#include "core/vspawn.h"
+
+#include <cstring>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/format.h"
+#include "core/hookapi.h"
+#include "core/log.h"
+#include "core/vspawn_memory.h"
+#include "core/world.h"
+
+namespace vspawn {
+
+uint64_t imageBase();
+uint64_t taskPoolOfSlot();
+
+namespace {
+constexpr uint64_t kHold = 0x381A110, kRelease = 0x205D410;
+constexpr uint64_t kPoolEntries = 0x1610, kPoolEntrySize = 0x161C;
+constexpr uint64_t kStatus = 0x12, kRefusal = 0x20, kMade = 0x28;
+constexpr uint64_t kCreateObject = 0xB5D931480F975EE7ull, kCreatePed = 0x84FAC91ED5FE7B56ull,
+                   kCreateVehicle = 0xE964952958DEF7B3ull, kGiveItem = 0xF6B90B9A3B4F8493ull;
+constexpr double kGiveUpSeconds = 12.0;
+constexpr int kGiveUpPolls = 300;
+
+struct Hold {
+  uint8_t buffer[32];
+};
+struct Late {
+  Hold hold;
+  double since;
+  const char* kind;
+};
+std::vector<Late> late;
+bool gaveUpFlag = false;
+
+uint64_t word(float lo, float hi) {
+  uint32_t a, b;
+  memcpy(&a, &lo, 4);
+  memcpy(&b, &hi, 4);
+  return (uint64_t)a | ((uint64_t)b << 32);
+}
+uint64_t floatWord(float f) {
+  uint32_t a;
+  memcpy(&a, &f, 4);
+  return a;
+}
+uint32_t handleOf(const Hold& h) {
+  uint32_t v;
+  memcpy(&v, h.buffer, 4);
+  return v;
+}
+
+// The task a held handle names, or 0.
+uint64_t taskOf(const Hold& h) {
+  const uint64_t pool = taskPoolOfSlot();
+  if (!pool) return 0;
+  uint64_t first = 0;
+  uint32_t size = 0;
+  if (!read(pool + kPoolEntries, &first) || !read(pool + kPoolEntrySize, &size)) return 0;
+  const uint64_t entry = first + (uint64_t)size * ((handleOf(h) >> 4) & 0xFFFFFF);
+  return readWord(entry) & 0x00FFFFFFFFFFFFFFull;
+}
+
+uint8_t statusOf(uint64_t task) {
+  uint8_t s = 0;
+  return task && readable(task, 64) && read(task + kStatus, &s) ? s : 0;
+}
+
+bool hold(uint64_t task, Hold& h) {
+  memset(&h, 0, sizeof h);
+  if (!callGame(imageBase() + kHold, (uint64_t)(uintptr_t)h.buffer, task, nullptr)) {
+    util::log("spawn: the game's hold routine faulted");
+    return false;
+  }
+  return handleOf(h) != 0;
+}
+void release(Hold& h) {
+  if (!callGame(imageBase() + kRelease, (uint64_t)(uintptr_t)h.buffer, 0, nullptr))
+    util::log("spawn: the game's release routine faulted");
+}
+
+void fail(std::string* error, const std::string& text) {
+  if (error) *error = text;
+}
+
+bool waitTask(uint64_t task, const char* kind, Entity* out, std::string* error) {
+  *out = {};
+  if (!readable(task, 64)) return fail(error, "the create native returned no task"), false;
+  Hold h;
+  if (!hold(task, h)) return fail(error, "couldn't hold the task (pin gave no handle)"), false;
+  const double deadline = util::now() + kGiveUpSeconds;
+  for (int polls = 0;; ++polls) {
+    if (polls >= kGiveUpPolls && util::now() > deadline) break;
+    const uint64_t t = taskOf(h);
+    if (statusOf(t) == 5) {
+      const uint64_t refusal = readWord(t + kRefusal);
+      Entity made{readWord(t + kMade), readWord(t + kMade + 8)};
+      release(h);
+      if (refusal) return fail(error, "the game refused it"), false;
+      if (made.zero()) return fail(error, "the task finished with no entity"), false;
+      *out = made;
+      return true;
+    }
+    hookapi::scriptWait(0);
+  }
+  fail(error, util::format("the game hadn't made it after %.0f s", kGiveUpSeconds));
+  gaveUpFlag = true;
+  late.push_back({h, util::now(), kind});
+  util::log("spawn: %s still being made by the game after %.0f s: not asked for again, and what it makes is "
+            "removed when it lands (%zu waiting)",
+            kind, kGiveUpSeconds, late.size());
+  return false;
+}
+
+// Build, image and the thread's program.
+bool ready(uint64_t* program, std::string* error) {
+  if (hookapi::getGameVersion() != kKnownBuild) return fail(error, "only build 1.0.2.1 is known"), false;
+  if (!findGameImage()) return fail(error, "game image not found"), false;
+  *program = currentProgram();
+  if (!*program) return fail(error, "no script program found on any TLS slot"), false;
+  return true;
+}
+
+// Lends when asked, makes the one call, restores at once.
+uint64_t callCreate(uint64_t native, const std::vector<uint64_t>& words, uint64_t lender, std::string* error,
+                    bool* ok) {
+  LendRecord record;
+  *ok = false;
+  if (lender && !lendProgram(record, lender, error)) {
+    restore(record);
+    return 0;
+  }
+  hookapi::nativeInit(native);
+  for (uint64_t w : words) hookapi::nativePush64(w);
+  const uint64_t task = hookapi::nativeCall()[0];
+  restore(record);
+  *ok = true;
+  return task;
+}
+
+bool create(uint64_t native, uint64_t type, const char* kind, std::vector<uint64_t> words, Entity* out,
+            std::string* error) {
+  gaveUpFlag = false;
+  *out = {};
+  uint64_t program = 0;
+  if (!ready(&program, error)) return false;
+  uint32_t token = 0;
+  uint64_t lender = 0;
+  if (!chooseProgram(program, type, kind, &token, &lender, error)) return false;
+  words.push_back(token);
+  bool ok = false;
+  const uint64_t task = callCreate(native, words, lender, error, &ok);
+  if (!ok) return false;
+  return waitTask(task, kind, out, error);
+}
+}  // namespace
+
+bool createPed(uint64_t model, const Vector3& p, float heading, Entity* out, std::string* error) {
+  return create(kCreatePed, kPedType, "ped",
+                {model, word(p.x, p.y), word(p.z, p.w), floatWord(heading), 1, 0, 1, 0, 0, 0xFF0F0403, 1, 0, 0},
+                out, error);
+}
+
+bool createVehicle(uint64_t model, const Vector3& p, float heading, Entity* out, std::string* error) {
+  return create(kCreateVehicle, kVehicleType, "vehicle",
+                {model, 0, 0, 0xFFFFFFFF00000000ull, word(p.x, p.y), floatWord(p.z), floatWord(heading), 0x10100, 0,
+                 0, 0xBF80000000000000ull, 0, 0},
+                out, error);
+}
+
+bool createObject(uint64_t model, const Vector3& p, Entity* out, std::string* error) {
+  return create(kCreateObject, kObjectType, "object", {model, word(p.x, p.y), word(p.z, p.w), 0, 1, 0, 0, 0, 0, 0},
+                out, error);
+}
+
+bool gaveUp() { return gaveUpFlag; }
+size_t lateCount() { return late.size(); }
+
+void tickLate(double now) {
+  if (late.empty() || !imageBase()) return;
+  for (size_t i = 0; i < late.size();) {
+    Late& r = late[i];
+    const uint64_t t = taskOf(r.hold);
+    if (statusOf(t) == 5) {
+      const uint64_t refusal = readWord(t + kRefusal);
+      Entity made{readWord(t + kMade), readWord(t + kMade + 8)};
+      release(r.hold);
+      const char* what = "nothing to remove";
+      if (!refusal && !made.zero() && game::entityExists(made))
+        what = game::deleteEntity(made) ? "removed" : "couldn't be removed";
+      util::log("spawn: the %s given up on %.0f s ago was made after all: %s", r.kind, now - r.since, what);
+      late.erase(late.begin() + i);
+      continue;
+    }
+    if (now - r.since > 600.0) {
+      late.erase(late.begin() + i);
+      continue;
+    }
+    ++i;
+  }
+}
+
+namespace {
+bool give(const Entity& ped, const uint8_t* container, uint32_t item, uint64_t a, uint64_t b, uint64_t c,
+          std::string* error) {
+  uint64_t program = 0;
+  if (!ready(&program, error)) return false;
+  uint32_t token = 0;
+  uint64_t lender = 0;
+  if (!chooseProgram(program, kVehicleType, "item (its report)", &token, &lender, error)) return false;
+  uint64_t ref[2] = {0, 0};
+  if (container) memcpy(ref, container, 16);
+  bool ok = false;
+  const uint64_t task =
+      callCreate(kGiveItem, {ped.a, ped.b, ref[0], ref[1], item, a, b, c, 0, token}, lender, error, &ok);
+  if (!ok) return false;
+  if (!readable(task, 64)) return fail(error, "no task came back"), false;
+  Hold h;
+  if (!hold(task, h)) return true;
+  for (int frame = 0;; ++frame) {
+    const uint64_t t = taskOf(h);
+    const unsigned status = statusOf(t);
+    if (frame < 2) util::log("give item %08X: frame %d status %u", item, frame, status);
+    if (status >= 5) {
+      release(h);
+      if (status == 5) return true;
+      return fail(error, util::format("status %u", status)), false;
+    }
+    if (frame >= 90) return fail(error, "still running"), true;
+    hookapi::scriptWait(0);
+  }
+}
+}  // namespace
+
+bool giveItem(const Entity& ped, uint32_t item, int count, std::string* error) {
+  return give(ped, nullptr, item, 0xFFFFFFFF00000000ull | (uint32_t)count, 0xE4DF46D500000000ull, 1, error);
+}
+bool giveItemWith(const Entity& ped, uint32_t item, uint64_t a, uint64_t b, uint64_t c, std::string* error) {
+  return give(ped, nullptr, item, a, b, c, error);
+}
+bool giveItemTo(const Entity& ped, const uint8_t* container, uint32_t item, int count, uint64_t c,
+                std::string* error) {
+  const uint64_t a = ((uint64_t)(uint32_t)(count < 2 ? 1 : count) << 32) | 1;
+  return give(ped, container, item, a, 0xE4DF46D500000000ull, c, error);
+}
+
+}  // namespace vspawn
