@@ -3,12 +3,29 @@
 #include <cstdio>
 
 namespace e2e {
-namespace {
 std::wstring winPath(const char* unixPath) {
   std::wstring p = L"Z:";
   for (const char* c = unixPath; *c; ++c) p += *c == '/' ? L'\\' : (wchar_t)*c;
   return p;
 }
+
+void installMenu(const Game& g, const std::wstring& asi, const std::wstring& dataFrom,
+                 std::initializer_list<const wchar_t*> names) {
+  for (const wchar_t* n : names) copyFile(asi, g.mods() + L"\\" + n + L".asi");
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  CreateDirectoryW(data.c_str(), nullptr);
+  DeleteFileW((data + L"\\settings.ini").c_str());
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((dataFrom + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      copyFile(dataFrom + L"\\" + fd.cFileName, data + L"\\" + fd.cFileName);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+}
+
+namespace {
 std::wstring narrow2wide(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 }  // namespace
 

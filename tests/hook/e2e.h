@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,12 @@ struct Game {
 Game makeGame(const std::string& name, const std::vector<std::string>& plugins, bool seam = false,
               bool loader = false);
 void copyFile(const std::wstring& from, const std::wstring& to);
+// A path of the build machine (as CMake names it) as Wine sees it.
+std::wstring winPath(const char* unixPath);
+// The menu's plugin under each name in mods, and the files of dataFrom
+// (without a settings.ini) in mods\Lumicade.
+void installMenu(const Game& g, const std::wstring& asi, const std::wstring& dataFrom,
+                 std::initializer_list<const wchar_t*> names = {L"Lumicade"});
 std::wstring testgameFile(const char* name);
 std::wstring pluginFile(const char* name);
 std::wstring hookFile(bool seam = false);

@@ -14,12 +14,7 @@ using e2e::count;
 using e2e::find;
 
 namespace {
-std::wstring winPath(const char* unixPath) {
-  std::wstring p = L"Z:";
-  for (const char* c = unixPath; *c; ++c) p += *c == '/' ? L'\\' : (wchar_t)*c;
-  return p;
-}
-
+using e2e::winPath;
 void writeText(const std::wstring& path, const std::string& text) {
   FILE* f = _wfopen(path.c_str(), L"wb");
   ASSERT_NE(f, nullptr);
@@ -30,20 +25,8 @@ void writeText(const std::wstring& path, const std::string& text) {
 // The menu (or the driver build) as mods\Lumicade.asi with its data folder,
 // and the driver's actions when given.
 void install(const e2e::Game& g, const char* asi, const std::string& actions) {
-  e2e::copyFile(winPath(asi), g.mods() + L"\\Lumicade.asi");
+  e2e::installMenu(g, winPath(asi), winPath(MENU_DATA));
   const std::wstring data = g.mods() + L"\\Lumicade";
-  CreateDirectoryW(data.c_str(), nullptr);
-  DeleteFileW((data + L"\\settings.ini").c_str());
-  WIN32_FIND_DATAW fd;
-  const std::wstring from = winPath(MENU_DATA);
-  HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        e2e::copyFile(from + L"\\" + fd.cFileName, data + L"\\" + fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
   if (!actions.empty()) writeText(data + L"\\driver.txt", actions);
 }
 

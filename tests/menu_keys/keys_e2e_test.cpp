@@ -8,12 +8,7 @@
 #include "e2e.h"
 
 namespace {
-std::wstring winPath(const char* unixPath) {
-  std::wstring p = L"Z:";
-  for (const char* c = unixPath; *c; ++c) p += *c == '/' ? L'\\' : (wchar_t)*c;
-  return p;
-}
-
+using e2e::winPath;
 void writeText(const std::wstring& path, const std::string& text) {
   FILE* f = _wfopen(path.c_str(), L"wb");
   ASSERT_NE(f, nullptr) << std::string(path.begin(), path.end());
@@ -53,20 +48,7 @@ Nested makeNested(const std::wstring& name) {
   for (const char* f : {"testgame.exe", "larp.exe", "larp-image-game.exe", "BEClient_x64.dll", "SDL3.dll", "tgpads.dll"})
     e2e::copyFile(e2e::testgameFile(f), n.game.dir + L"\\" + std::wstring(f, f + strlen(f)));
   e2e::copyFile(e2e::hookFile(), n.game.mods() + L"\\Torvalen.dll");
-  e2e::copyFile(winPath(MENU_ASI), n.game.mods() + L"\\Lumicade.asi");
-  const std::wstring data = n.game.mods() + L"\\Lumicade";
-  CreateDirectoryW(data.c_str(), nullptr);
-  DeleteFileW((data + L"\\settings.ini").c_str());
-  WIN32_FIND_DATAW fd;
-  const std::wstring from = winPath(MENU_DATA);
-  HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        e2e::copyFile(from + L"\\" + fd.cFileName, data + L"\\" + fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
+  e2e::installMenu(n.game, winPath(MENU_ASI), winPath(MENU_DATA));
   return n;
 }
 

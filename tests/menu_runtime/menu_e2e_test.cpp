@@ -9,27 +9,10 @@ using e2e::count;
 using e2e::find;
 
 namespace {
-std::wstring winPath(const char* unixPath) {
-  std::wstring p = L"Z:";
-  for (const char* c = unixPath; *c; ++c) p += *c == '/' ? L'\\' : (wchar_t)*c;
-  return p;
-}
-
+using e2e::winPath;
 // The plugin under each name, and its data folder beside it.
 void installMenu(const e2e::Game& g, std::initializer_list<const wchar_t*> names) {
-  for (const wchar_t* n : names) e2e::copyFile(winPath(MENU_ASI), g.mods() + L"\\" + n + L".asi");
-  const std::wstring data = g.mods() + L"\\Lumicade";
-  CreateDirectoryW(data.c_str(), nullptr);
-  DeleteFileW((data + L"\\settings.ini").c_str());
-  WIN32_FIND_DATAW fd;
-  const std::wstring from = winPath(MENU_DATA);
-  HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &fd);
-  if (h == INVALID_HANDLE_VALUE) return;
-  do {
-    if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-      e2e::copyFile(from + L"\\" + fd.cFileName, data + L"\\" + fd.cFileName);
-  } while (FindNextFileW(h, &fd));
-  FindClose(h);
+  e2e::installMenu(g, winPath(MENU_ASI), winPath(MENU_DATA), names);
 }
 
 void writeText(const std::wstring& path, const char* text) {

@@ -8,12 +8,7 @@
 #include "e2e.h"
 
 namespace {
-
-std::wstring winPath(const char* unixPath) {
-  std::wstring p = L"Z:";
-  for (const char* c = unixPath; *c; ++c) p += *c == '/' ? L'\\' : (wchar_t)*c;
-  return p;
-}
+using e2e::winPath;
 
 TEST(PadsE2e, ScanUnderTheLayerHost) {
   e2e::Game g = e2e::makeGame("pads-scan", {});
