@@ -14,6 +14,9 @@
 #include "core/log.h"
 #include "core/mainmenu.h"
 #include "core/perf.h"
+#include "core/updates.h"
+#include "core/wine.h"
+#include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -41,9 +44,13 @@ bool nativePlayerPedExists() {
 void padsTick(double, float) { pads::tick(); }
 const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
+void updatesTick(double now, float) { updates::tick(now); }
+void labTick(double, float) { lab::tick(); }
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
+    {"updates::tick", updatesTick},
+    {"lab::tick", labTick},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
@@ -106,6 +113,7 @@ void startUp(Loop& loop) {
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
   if (ui::pageCount() == 0) buildMainMenu();
   readyLine();
+  wine::report();
   loop.prev = g_parts.clock();
 }
 
@@ -130,6 +138,8 @@ void frame(Loop& loop) {
   }
   runSteps(g_parts.input, now, dt, timed);
   runSteps(g_parts.features, now, dt, timed);
+  const bool drew = ui::takeDrewFlag();
+  wine::tick(now, drew);
   perf::report(now);
 }
 
