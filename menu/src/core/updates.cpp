@@ -162,4 +162,6 @@ void resetForTest() {
   g_setting = true;
 }
 
+void setResultForTest(uint32_t result) { g_result = g_shown = result; }
+
 }  // namespace updates

@@ -60,7 +60,8 @@ uint32_t result();
 
 bool httpGet(const wchar_t* host, const wchar_t* path, Response* out);
 
-// Tests: the state as at load (the notice flag too).
+// Tests: the state as at load (the notice flag too); a result as if reported.
 void resetForTest();
+void setResultForTest(uint32_t result);
 
 }  // namespace updates
