@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -343,6 +344,46 @@ TEST_F(BannerTest, ShippedLettersAreComplete) {
   FindClose(h);
   EXPECT_TRUE(ui::lettersReady());
   EXPECT_EQ(countLog("Lumicade\\pricedown\\ letters missing: headings use the overlay font"), 0);
+}
+
+// The pictures the build drew for the data folder: all there, at the aspects
+// the drawing assumes.
+TEST(ShippedPictures, NamesAndAspects) {
+  std::wstring art = L"Z:" + util::toWide(ART_DIR);
+  for (wchar_t& c : art)
+    if (c == L'/') c = L'\\';
+  auto aspect = [&](const std::string& rel) {
+    FILE* f = _wfopen((art + L"\\" + util::toWide(rel)).c_str(), L"rb");
+    if (!f) return -1.0;
+    unsigned char b[24] = {};
+    const size_t n = fread(b, 1, sizeof b, f);
+    fclose(f);
+    if (n < 24 || memcmp(b, "\x89PNG", 4) != 0) return -2.0;
+    auto be = [&](int at) { return double(uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | b[at + 2] << 8 | b[at + 3]); };
+    return be(16) / be(20);
+  };
+  for (const char* name : kXmas) {
+    const std::string n = name;
+    const double a = aspect("xmas\\" + n + ".png");
+    SCOPED_TRACE(n);
+    if (n == "stripe")
+      EXPECT_NEAR(a, 42.666668, 0.05);
+    else if (n.rfind("bulb_", 0) == 0)
+      EXPECT_NEAR(a, 0.636, 0.01);
+    else if (n.rfind("holly_", 0) == 0)
+      EXPECT_DOUBLE_EQ(a, 1.5);
+    else
+      EXPECT_DOUBLE_EQ(a, 1.0);
+  }
+  EXPECT_GT(aspect("banner.png"), 1.0);
+  for (const char* id : {"main_menu", "spawner", "settings", "player"}) EXPECT_DOUBLE_EQ(aspect(std::string("titles\\") + id + ".png"), 8.0) << id;
+  for (int c = 33; c <= 126; ++c) {
+    char name[32];
+    snprintf(name, sizeof name, "pricedown\\w_%03d.png", c);
+    EXPECT_GT(aspect(name), 0) << name;
+    snprintf(name, sizeof name, "pricedown\\g_%03d.png", c);
+    EXPECT_GT(aspect(name), 0) << name;
+  }
 }
 
 // ---- The holiday banner ----
