@@ -61,8 +61,9 @@ int32_t g_int = 5, g_list = 0, g_min = 0, g_max = 10;
 float g_float = 0.5f;
 
 struct Pages {
-  int32_t main, test, second, deep, big, empty, filtered, small;
+  int32_t main, test, second, deep, big, empty, filtered, small, search;
 };
+const std::string g_searchText = "neon";
 
 Pages buildPages() {
   Pages p;
@@ -107,13 +108,17 @@ Pages buildPages() {
   ui::page(p.filtered).filter = "zzz";
   p.small = ui::addPage("Three Rows", "three_rows");
   ui::page(p.small).addAction("One", "", nullptr).addAction("Two", "", nullptr).addAction("Three", "", nullptr);
+  p.search = ui::addPage("Search All", "search_all");
+  ui::page(p.search).searchText = &g_searchText;
+  ui::page(p.search).addAction("Neon Pink", "A theme.", nullptr);
   const Pages copy = p;
   ui::page(p.main).builder = [copy](ui::Menu& m) {
     m.addLink("Driver Test", copy.test, "", nullptr)
         .addLink("Forty Rows", copy.big, "", nullptr)
         .addLink("Empty", copy.empty, "", nullptr)
         .addLink("Filtered", copy.filtered, "", nullptr)
-        .addLink("Three Rows", copy.small, "", nullptr);
+        .addLink("Three Rows", copy.small, "", nullptr)
+        .addLink("Search All", copy.search, "", nullptr);
   };
   return p;
 }
@@ -235,7 +240,7 @@ TEST_F(MenuDraw, GoldenFramesForEachTheme) {
       ASSERT_EQ(ui::themeCount(), 7);
     }
     std::string all;
-    for (int32_t page : {p.main, p.test, p.big, p.empty, p.filtered}) {
+    for (int32_t page : {p.main, p.test, p.big, p.empty, p.filtered, p.search}) {
       const int32_t sel = page == p.big ? 3 : page == p.test ? 1 : 0;
       all += "# page " + ui::page(page).id + "\n" + dump(shot(page, sel));
       ui::back();
