@@ -445,3 +445,60 @@ TEST_F(MenuDraw, NoticesTakeTheThemeAndTheMenuBottom) {
   EXPECT_FALSE(hookdouble::texts().empty());
   EXPECT_TRUE(ui::takeDrewFlag());
 }
+
+TEST_F(MenuDraw, NewMarksAfterTheLabelAndTheRoomTheyKeep) {
+  ui::currentTheme();
+  const ui::ThemeValues& t = ui::themeValues();
+  const float lx = 0.1f, cy = 0.5f, size = t.text_row;
+  // A dot: 5 px square 6 px after the label, in the accent (badge_new unset).
+  hookdouble::reset();
+  ui::drawRowLabel("Weapons", lx, 0.4f, cy, t.text, false, ui::NewMark::Dot);
+  auto c = hookdouble::calls();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].text, "Weapons");
+  const float le = lx + ui::textWidth("Weapons", size) + 6 / W;
+  EXPECT_NEAR(c[1].x, ui::snapX(le), 1e-6);
+  EXPECT_NEAR(c[1].w * W, 5, 1e-3);
+  EXPECT_NEAR(c[1].h * H, 5, 1e-3);
+  EXPECT_EQ(c[1].rgba, t.accent);
+  // The badge begins where the dot would, its text in text_selected when selected.
+  hookdouble::reset();
+  ui::drawRowLabel("Weapons", lx, 0.4f, cy, t.text, true, ui::NewMark::Badge);
+  c = hookdouble::calls();
+  ASSERT_EQ(c.size(), 4u);
+  EXPECT_NEAR(c[1].x, ui::snapX(le), 1e-6);
+  EXPECT_EQ(c[3].text, "NEW");
+  EXPECT_EQ(c[3].rgba, t.text_selected);
+  // A long label is cut so that it ends before the column, with the badge's
+  // room (its text's width + 16 px) kept free.
+  const std::string longLabel = "A very long label that cannot possibly fit beside the value column";
+  const float left = lx + 0.1f;
+  for (ui::NewMark m : {ui::NewMark::None, ui::NewMark::Dot, ui::NewMark::Badge}) {
+    hookdouble::reset();
+    ui::drawRowLabel(longLabel, lx, left, cy, t.text, false, m);
+    const std::string drawn = hookdouble::calls()[0].text;
+    const float room = m == ui::NewMark::Badge ? ui::textWidth("NEW", t.text_small) + 16 / W
+                       : m == ui::NewMark::Dot ? 11 / W
+                                               : 0.0f;
+    EXPECT_EQ(drawn.substr(drawn.size() - 3), "...");
+    EXPECT_LE(lx + ui::textWidth(drawn, size), left - room + 1e-6f);
+    EXPECT_GT(lx + ui::textWidth(drawn, size) + ui::textWidth("AA", size), left - room);
+  }
+  // On a page, a long label beside an experimental toggle ends before its
+  // EXP badge.
+  ui::Row& r = ui::page(p.small).rows[0];
+  r.type = ui::RowType::Toggle;
+  r.boolTarget = &g_on;
+  r.availability = 1;
+  r.label = longLabel + " and then some";
+  auto rows = shot(p.small, 1);
+  int label = -1, badge = -1;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].kind == 'T' && rows[i].text.rfind("A very long", 0) == 0) label = (int)i;
+    if (rows[i].kind == 'R' && rows[i].rgba == ui::withAlpha(t.badge_exp, 0x30)) badge = (int)i;
+  }
+  ASSERT_GE(label, 0);
+  ASSERT_GE(badge, 0);
+  EXPECT_EQ(rows[label].text.substr(rows[label].text.size() - 3), "...");
+  EXPECT_LT(rows[label].x + ui::textWidth(rows[label].text, size), rows[badge].x);
+}

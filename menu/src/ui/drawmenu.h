@@ -21,6 +21,11 @@ std::string topTitle();
 // One row (drawrow.cpp) at the frame's x and width.
 void drawRow(int32_t page, int32_t index, float y0, bool selected, float valueRight);
 float drawRowValue(const Row& row, float right, float y0, float cy, bool selected);
+// The label fitted before the value column (left) with room kept for its NEW
+// mark, and the mark after it.
+enum class NewMark { None, Badge, Dot };
+void drawRowLabel(const std::string& text, float lx, float left, float cy, uint32_t colour, bool selected,
+                  NewMark mark);
 
 // What the frame publishes: the menu's x and width as drawn, the bottom edge
 // for the notices, the banner rectangle and the holiday switches.

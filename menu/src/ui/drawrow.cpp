@@ -122,18 +122,29 @@ void drawRow(int32_t pageIndex, int32_t index, float y0, bool selected, float va
   uint32_t colour = row.availability == 2 ? t.text_muted : selected ? t.text_selected : t.text;
   if (!selected && row.type == RowType::Info && row.availability != 2) colour = t.text_dim;
   const bool link = linksToPage(row);
-  const bool badge = isRowNew(pageIndex, index) || (link && isPageNew(row.targetPage));
-  const bool dot = !badge && link && newTags && pageHasNew(row.targetPage);
+  NewMark mark = NewMark::None;
+  if (isRowNew(pageIndex, index) || (link && isPageNew(row.targetPage)))
+    mark = NewMark::Badge;
+  else if (link && newTags && pageHasNew(row.targetPage))
+    mark = NewMark::Dot;
+  drawRowLabel(row.label, lx, left, cy, colour, selected, mark);
+}
+
+void drawRowLabel(const std::string& text, float lx, float left, float cy, uint32_t colour, bool selected,
+                  NewMark mark) {
+  const ThemeValues& t = themeValues();
   const uint32_t badgeColour = t.badge_new ? t.badge_new : t.accent;
-  const std::string newText = badge ? i18n::tr("NEW") : std::string();
-  const float room = badge ? textWidth(newText, t.text_small) + px(10) + px(6) : dot ? px(11) : 0.0f;
-  const std::string label = fitText(row.label, left - lx - room, t.text_row);
+  const std::string newText = mark == NewMark::Badge ? i18n::tr("NEW") : std::string();
+  const float room = mark == NewMark::Badge ? textWidth(newText, t.text_small) + px(10) + px(6)
+                     : mark == NewMark::Dot ? px(11)
+                                            : 0.0f;
+  const std::string label = fitText(text, left - lx - room, t.text_row);
   drawText(label, lx, cy, t.text_row, colour, 0);
   const float le = lx + textWidth(label, t.text_row) + px(6);
-  if (badge)
+  if (mark == NewMark::Badge)
     drawBadge(newText, le + textWidth(newText, t.text_small) + px(10), cy, badgeColour,
               selected ? t.text_selected : 0);
-  else if (dot)
+  else if (mark == NewMark::Dot)
     drawRect(le, cy - py(2.5f), px(5), py(5), badgeColour);
 }
 
