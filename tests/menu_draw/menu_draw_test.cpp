@@ -22,6 +22,7 @@
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "ui/textentry.h"
 #include "ui/textmetrics.h"
 #include "ui/theme.h"
 #include "ui/tick.h"
@@ -501,4 +502,75 @@ TEST_F(MenuDraw, NewMarksAfterTheLabelAndTheRoomTheyKeep) {
   ASSERT_GE(badge, 0);
   EXPECT_EQ(rows[label].text.substr(rows[label].text.size() - 3), "...");
   EXPECT_LT(rows[label].x + ui::textWidth(rows[label].text, size), rows[badge].x);
+}
+
+TEST_F(MenuDraw, LiveSearchBarAndTheEntryBox) {
+  ui::currentTheme();
+  const ui::ThemeValues& t = ui::themeValues();
+  const float x = 0.03f, w = 0.25f, y = 0.2f;
+  ui::TextEntryView live;
+  live.typing = live.live = true;
+  hookdouble::reset();
+  ui::drawSearchBar(ui::page(p.search), live, x, w, y);
+  auto c = hookdouble::calls();
+  const float L = ui::snapX(x + 12 / W), R = ui::snapX(x + w - 12 / W), T = ui::snapY(y + 8 / H);
+  // Background, then the focus ring: four one-pixel lines one pixel outside.
+  ASSERT_GE(c.size(), 6u);
+  EXPECT_EQ(c[0].rgba, t.breadcrumb);
+  const uint32_t ring = ui::withAlpha(t.accent, 0x38);
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(c[i].rgba, ring) << i;
+  EXPECT_NEAR(c[1].y * H, T * H - 2, 0.01);
+  EXPECT_NEAR(c[1].x * W, L * W - 1, 0.01);
+  EXPECT_NEAR(c[1].w * W, (R - L) * W + 2, 0.01);
+  EXPECT_NEAR(c[3].x * W, L * W - 2, 0.01);
+  EXPECT_EQ(c[5].rgba, 0x0A0712F0u);
+  EXPECT_EQ(c[6].rgba, t.accent);  // the edge while active
+  const int ph = findText(c, "Type to search the whole menu");
+  ASSERT_GE(ph, 0);
+  EXPECT_EQ(c[ph].rgba, t.text_muted);
+  EXPECT_FLOAT_EQ(c[ph].w, 0.92f * t.text_row);
+  // Typed text with everything selected: the selection in accent 0x70 first.
+  live.text = "pink";
+  live.cursor = 4;
+  live.selectAll = true;
+  hookdouble::reset();
+  ui::drawSearchBar(ui::page(p.search), live, x, w, y);
+  c = hookdouble::calls();
+  const int text = findText(c, "pink");
+  ASSERT_GE(text, 1);
+  EXPECT_EQ(c[text - 1].rgba, ui::withAlpha(t.accent, 0x70));
+  EXPECT_EQ(c[text].rgba, t.text_selected);
+  // Not typing: the page's search text and the quiet edge.
+  hookdouble::reset();
+  ui::drawSearchBar(ui::page(p.search), ui::TextEntryView{}, x, w, y);
+  c = hookdouble::calls();
+  EXPECT_EQ(c[1].rgba, 0x00000060u);
+  EXPECT_EQ(c[2].rgba, 0xFFFFFF2Au);
+  EXPECT_GE(findText(c, "neon"), 0);
+
+  // The one-shot entry's box under the title bar.
+  ui::TextEntryView one;
+  one.typing = true;
+  one.prompt = "Name";
+  one.text = "My place";
+  one.cursor = 3;
+  hookdouble::reset();
+  ui::drawEntryBox(one, x, w);
+  c = hookdouble::calls();
+  const float bx = x + 12 / W, bw = w - 24 / W, by = ui::menuY + t.banner_height + t.title_height + 40 / H;
+  ASSERT_GE(c.size(), 5u);
+  EXPECT_EQ(c[0].rgba, t.accent);
+  EXPECT_NEAR(c[0].w * W, std::round((bx + bw + 2 / W) * W) - std::round((bx - 2 / W) * W), 0.01);
+  EXPECT_EQ(c[1].rgba, 0x0B0814FAu);
+  EXPECT_NEAR(c[1].h * H, 84, 0.51);
+  const int prompt = findText(c, "Name");
+  ASSERT_GE(prompt, 0);
+  EXPECT_FLOAT_EQ(c[prompt].x, bx + 12 / W);
+  EXPECT_EQ(c[prompt].rgba, t.text_dim);
+  const int hint = findText(c, "Enter: save  Esc: cancel  Ctrl+Backspace: word  Ctrl+V: paste");
+  ASSERT_GE(hint, 0);
+  EXPECT_EQ(c[hint].align, 2);
+  EXPECT_FLOAT_EQ(c[hint].x, bx + bw - 12 / W);
+  EXPECT_NEAR(c[hint].y, by + 74 / H - (0.74f * t.text_footer), 1e-6);
+  EXPECT_GE(findText(c, "My place"), 0);
 }

@@ -42,7 +42,10 @@ bool blinkOn() { return std::fmod(util::now(), 1.0) < 0.55; }
 float px(float n) { return pxToX(n); }
 float py(float n) { return pxToY(n); }
 
-void drawSearchBar(const ThemeValues& t, const Menu& page, const TextEntryView& entry, float x, float w, float y) {
+}  // namespace
+
+void drawSearchBar(const Menu& page, const TextEntryView& entry, float x, float w, float y) {
+  const ThemeValues& t = themeValues();
   const float h = t.row_height + py(16);
   drawRect(x, y, w, h, t.breadcrumb);
   const float L = snapX(x + px(12)), R = snapX(x + w - px(12)), T = snapY(y + py(8)), B = snapY(y + h - py(8));
@@ -78,6 +81,7 @@ void drawSearchBar(const ThemeValues& t, const Menu& page, const TextEntryView& 
   }
 }
 
+namespace {
 std::string descriptionText(const Menu& page, const NavEntry& e) {
   std::string text;
   if (page.rows.empty()) {
@@ -191,7 +195,10 @@ void drawFooter(const ThemeValues& t, const Menu& page, const NavEntry& e, const
   drawHint(close, x + 2 * c3, c3, y2, true);
 }
 
-void drawEntryBox(const ThemeValues& t, const TextEntryView& entry, float x, float w) {
+}  // namespace
+
+void drawEntryBox(const TextEntryView& entry, float x, float w) {
+  const ThemeValues& t = themeValues();
   const float bx = x + px(12), bw = w - px(24);
   const float by = menuY + t.banner_height + t.title_height + py(40), bh = py(84);
   drawRect(bx - px(2), by - py(2), bw + px(4), bh + py(4), t.accent);
@@ -205,6 +212,7 @@ void drawEntryBox(const ThemeValues& t, const TextEntryView& entry, float x, flo
            bx + bw - px(12), by + py(74), t.text_footer, t.text_muted, 2);
 }
 
+namespace {
 void drawTitleBar(const ThemeValues& t, const Menu& page, const NavEntry& e, float x, float w, float y) {
   const float h = t.title_height, cy = y + h / 2;
   drawRect(x, y, w, h, t.title_bar);
@@ -344,7 +352,7 @@ void drawMenu() {
   drawTitleBar(t, pg, e, x, w, y);
   y += t.title_height;
   if (pg.searchText) {
-    drawSearchBar(t, pg, entry, x, w, y);
+    drawSearchBar(pg, entry, x, w, y);
     y += t.row_height + py(16);
   } else {
     drawRect(x, y, w, t.breadcrumb_height, t.breadcrumb);
@@ -378,7 +386,7 @@ void drawMenu() {
   }
   const bool oneShot = entry.typing && !entry.live;
   if (!oneShot) drawCard(pg, e, x, w, menuY);
-  if (oneShot) drawEntryBox(t, entry, x, w);
+  if (oneShot) drawEntryBox(entry, x, w);
   setDrawOpacity(1.0f);
 }
 

@@ -17,6 +17,11 @@ std::string joinCrumbs(const std::vector<std::string>& parts, size_t start);
 void drawHint(const std::string& text, float cellX, float cellWidth, float cy, bool lit);
 // The title bar's text of the top page.
 std::string topTitle();
+struct TextEntryView;
+// The search bar of a page with a search text (the live entry's when it is
+// typing), and the box of a one-shot entry.
+void drawSearchBar(const Menu& page, const TextEntryView& entry, float x, float w, float y);
+void drawEntryBox(const TextEntryView& entry, float x, float w);
 
 // One row (drawrow.cpp) at the frame's x and width.
 void drawRow(int32_t page, int32_t index, float y0, bool selected, float valueRight);
