@@ -1,9 +1,13 @@
 // The environment steps in the stand-in game, through loader-less start, hook
 // and the installed menu: the Linux line and the one-time Wayland tip at
-// start-up, Proton's Wayland driver loaded as a module, and the lab step.
+// start-up, Proton's Wayland driver loaded as a module, and the lab step; and
+// an overlay shot of the banner with the pictures the build drew.
+#include <windows.h>
+#include <wincodec.h>
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e.h"
 
@@ -72,5 +76,88 @@ TEST(EnvE2e, ProtonsWaylandDriverLoadedMeansNoTip) {
   EXPECT_NE(log[line].find("Proton's Wayland driver on"), std::string::npos) << log[line];
   EXPECT_EQ(count(log, kTipLine), 0);
   EXPECT_EQ(count(log, kLab), 0);  // no lab.run
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
+namespace {
+// The picture's pixels as premultiplied 0xAARRGGBB words.
+bool readPicture(const std::wstring& path, int& w, int& h, std::vector<uint32_t>& px) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IWICImagingFactory* f = nullptr;
+  IWICBitmapDecoder* dec = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICFormatConverter* conv = nullptr;
+  UINT uw = 0, uh = 0;
+  bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IWICImagingFactory, (void**)&f)) &&
+            SUCCEEDED(f->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                   WICDecodeMetadataCacheOnDemand, &dec)) &&
+            SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(f->CreateFormatConverter(&conv)) &&
+            SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                       WICBitmapPaletteTypeMedianCut)) &&
+            SUCCEEDED(conv->GetSize(&uw, &uh));
+  if (ok) {
+    w = (int)uw;
+    h = (int)uh;
+    px.assign((size_t)uw * uh, 0);
+    ok = SUCCEEDED(conv->CopyPixels(nullptr, uw * 4, uw * uh * 4, (BYTE*)px.data()));
+  }
+  if (conv) conv->Release();
+  if (frame) frame->Release();
+  if (dec) dec->Release();
+  if (f) f->Release();
+  return ok;
+}
+
+void copyTree(const std::wstring& from, const std::wstring& to) {
+  CreateDirectoryW(to.c_str(), nullptr);
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((from + L"\\*").c_str(), &fd);
+  if (h == INVALID_HANDLE_VALUE) return;
+  do {
+    const std::wstring n = fd.cFileName;
+    if (n == L"." || n == L"..") continue;
+    if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+      copyTree(from + L"\\" + n, to + L"\\" + n);
+    else
+      e2e::copyFile(from + L"\\" + n, to + L"\\" + n);
+  } while (FindNextFileW(h, &fd));
+  FindClose(h);
+}
+}  // namespace
+
+// The open menu in the stand-in with the pictures the build drew: the
+// holiday banner (the theme the menu starts with) as the overlay shows it.
+TEST(EnvE2e, OverlayShotOfTheHolidayBanner) {
+  e2e::Game g = e2e::makeGame("env-shot", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  copyTree(e2e::winPath(ART_DIR), g.mods() + L"\\Lumicade");
+  writeText(g.mods() + L"\\Lumicade\\driver.txt", "open\nwait 30\n");
+  writeText(g.mods() + L"\\TorvConsole.run", "wait 4000\noverlayshot\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 100000 --fps 60", 90000, L"",
+                        "overlay: saved TorvOverlay.png");
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  EXPECT_GE(find(log, "[Lumicade] banner.png loaded"), 0);
+  EXPECT_GE(find(log, "[Lumicade] xmas: the holiday banner's pictures loaded"), 0);
+  EXPECT_EQ(count(log, "letters missing"), 0);
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  ASSERT_TRUE(readPicture(g.mods() + L"\\TorvOverlay.png", w, h, px)) << e2e::joined(log);
+  // The banner: menu_x 0.03, menu_y 0.07, 0.25 wide, banner_height 0.088.
+  const int x0 = int(0.03 * w) + 2, x1 = int(0.28 * w) - 2, y0 = int(0.07 * h) + 1, y1 = int(0.158 * h) - 1;
+  int opaque = 0, total = 0, red = 0, white = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = px[size_t(y) * w + x];
+      const int a = p >> 24, rr = (p >> 16) & 0xFF, gg = (p >> 8) & 0xFF, bb = p & 0xFF;
+      ++total;
+      opaque += a == 255;
+      if (y > y1 - int(0.035 * 0.088 * h) - 2 && rr > 150 && gg < 90 && bb < 90) ++red;  // candy stripe
+      if (rr > 200 && gg > 200 && bb > 200) ++white;  // logo letters, snow cap
+    }
+  EXPECT_GT(opaque, total * 9 / 10) << "the banner's gradient covers its block";
+  EXPECT_GT(red, (x1 - x0) / 4) << "the candy stripe along the bottom";
+  EXPECT_GT(white, total / 20) << "the logo and the snow cap";
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
