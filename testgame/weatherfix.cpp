@@ -188,6 +188,7 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "story-season") {
     if (value.size() != 1 || value[0] < '0' || value[0] > '7') return -1;
     settings.storySeason = value[0] - '0';
+    fillStorySet();
     return 1;
   }
   if (key == "mission-at") return frameNumber(value, &settings.missionAt) ? 1 : -1;
