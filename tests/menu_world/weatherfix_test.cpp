@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 
 #include "core/hookapi.h"
 #include "core/notices.h"
@@ -201,5 +202,41 @@ TEST_F(WeatherFix, ASeasonThatKeepsChangingBackIsLeftForTenMinutes) {
                                       "waiting 10 minutes"),
             1);
   tf::configure("season-refuse", "0");
+}
+// Another build for the length of fn: the image's time stamp changed.
+void asAnotherBuild(const std::function<void()>& fn) {
+  uint8_t* image = base();
+  uint32_t* stamp = (uint32_t*)(image + *(int32_t*)(image + 0x3C) + 8);
+  DWORD old;
+  ASSERT_TRUE(VirtualProtect(stamp, 4, PAGE_READWRITE, &old));
+  const uint32_t known = *stamp;
+  *stamp = 0x5E0A1B2C;
+  fn();
+  *stamp = known;
+  VirtualProtect(stamp, 4, old, &old);
+}
+
+TEST_F(WeatherFix, SnowWritesTheGamesSnowLevelAndUnloadPutsItBack) {
+  const uint64_t m = harness::mark();
+  onGame([] { weather::snowOn(5); });
+  EXPECT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), 1.0f);
+  EXPECT_EQ(menufx::countMenuLines(m, "weather: snow level ready (override now -0.01)"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "weather: snow level 1.00 (game snow level 1.00)"), 1);
+  onGame([] { weather::snowOn(3); });
+  EXPECT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), 0.8f);
+  onGame([] { weather::shutdown(); });
+  EXPECT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), -0.01f);
+}
+
+TEST_F(WeatherFix, OnAnotherBuildTheSnowLevelIsNeverWritten) {
+  const uint64_t m = harness::mark();
+  asAnotherBuild([] {
+    onGame([] { weather::snowOn(5); });
+    onGame([] { weather::snowOn(4); });
+    onGame([] { weather::shutdown(); });
+  });
+  EXPECT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), -0.01f);
+  EXPECT_EQ(menufx::countMenuLines(m, "weather: snow level off: game build 1577720620 isn't 1.0.2.1"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "weather: snow without the snow level (not 1.0.2.1)"), 2);
 }
 }  // namespace

@@ -58,7 +58,7 @@ int32_t registerTimeWeatherPage() {
       .noRemember();
   m.addInt("Time of Day", &o.hour, 0, 23, 1, "%02d:00", "Scrub the clock: the game follows as you scroll.", clockRow)
       .noRemember();
-  m.addInt("Minute", &o.minute, 0, 55, 5, ":%02d", "Fine-tune the minute.", clockRow).noRemember();
+  m.addInt("Minute", &o.minute, 0, 55, 5, ":%02d", "Fine-tune the minute.", clockRow).noRemember().noWrap();
   m.addAction("Morning 07:00", "", [] { preset(7); });
   m.addAction("Noon 12:00", "", [] { preset(12); });
   m.addAction("Sunset 19:00", "", [] { preset(19); });
