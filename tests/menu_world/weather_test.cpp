@@ -145,4 +145,29 @@ TEST_F(Weather, BackToNormalHandsTheForcedWeatherBack) {
   EXPECT_FALSE(weather::isActive());
   EXPECT_EQ(menufx::countMenuLines(m, "weather: back to the game's (persistent now 0x00000000, next 0x"), 1);
 }
+TEST_F(Weather, RainIsPutBackWhenAScriptChangesTheModifier) {
+  constexpr uint64_t kTransition = 0x0B7E27F3006D85F6ull;
+  weather::state().rain = 2;  // Drizzle
+  ui::resetPages();
+  int32_t page = -1;
+  onGame([&] { page = ::world::registerTimeWeatherPage(); });
+  const int32_t row = ui::findRow(page, "Rain");
+  ASSERT_GE(row, 0);
+  uint64_t m = harness::mark();
+  onGame([&] { ui::page(page).rows[(size_t)row].action(); });
+  EXPECT_EQ(menufx::countMenuLines(m, "weather: timecycle module w_mod_precip_100_drizzle (0x"), 1);
+  EXPECT_EQ(lastWords(kTransition), (std::vector<uint64_t>{util::joaat("w_mod_precip_100_drizzle"), floatWord(1.0f)}));
+  const int32_t noted = weather::state().modifierIndex;
+  tgweather::configure("timecycle-script-at", std::to_string(fixture::frames() + 1));
+  menufx::frame();
+  m = harness::mark();
+  tickUntil(now + 2.0);
+  EXPECT_EQ(menufx::countMenuLines(m, "weather: timecycle module 0x"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "put back (was index " + std::to_string(noted + 500) + ", now " +
+                                          std::to_string(noted) + ")"),
+            1);
+  EXPECT_EQ(lastWords(kTransition), (std::vector<uint64_t>{util::joaat("w_mod_precip_100_drizzle"), floatWord(0.5f)}));
+  tickUntil(now + 2.0);
+  EXPECT_EQ(weather::state().putBacks, 1) << "in place again: not put back";
+}
 }  // namespace

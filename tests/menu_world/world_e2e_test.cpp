@@ -143,3 +143,24 @@ TEST(WorldDriver, AnotherBuildHasNoWeatherFixAndNoSnowLevel) {
   EXPECT_GE(find(p.dump, "weatherfix placed 1 patch 41 B0 01"), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
 }
+
+TEST(WorldDriver, RevealMapAsksFirstThenSpreadsItsFogCallsOverFrames) {
+  const Played p = play("world-reveal", L"testgame.exe",
+                        "open\n"
+                        "go World > Reveal Map\n"
+                        "select\n"
+                        "select\n"
+                        "wait-idle\n");
+  EXPECT_EQ(count(p.log, "[Lumicade] Press Reveal Map again to clear the fog from the whole map. It can't be undone"), 1);
+  EXPECT_EQ(count(p.log, "[Lumicade] Revealing the map..."), 1);
+  EXPECT_EQ(count(p.log, "[Lumicade] Already revealing the map: give it a few seconds"), 1);
+  EXPECT_GE(find(p.log, "[Lumicade] world: reveal map: 420009 points over 14300 x 18300 m in "), 0);
+  EXPECT_GE(find(p.log, "[Lumicade] Map revealed: open the pause map"), 0);
+  EXPECT_GE(find(p.dump, "fog points 420009 frames "), 0);
+  EXPECT_EQ(e2e::after(p.dump, "call 0x0815AC2C9CD55EF4 _0x0815AC2C9CD55EF4 count 2 times "), 1);
+  const long long frames = e2e::after(p.dump, "fog points 420009 frames ");
+  const long long most = e2e::after(p.dump, "most-in-a-frame ");
+  EXPECT_GE(frames, 10) << "spread over many frames";
+  EXPECT_LT(most, 420009 / 5);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
+}

@@ -202,7 +202,6 @@ void setWeather(int index) {
   if (index < 0 || index >= kTypeCount) return;
   State& s = g_state;
   const uint32_t nextBefore = nextWeather();
-  const uint32_t prevBefore = prevWeather();
   if (s.current < 0 && s.before == 0) s.before = nextBefore;
   s.current = index;
   s.hash = util::joaat(kTypes[index].name);
@@ -212,7 +211,7 @@ void setWeather(int index) {
   if (s.keep) freezeWeather(true);
   const uint32_t prev = prevWeather(), next = nextWeather();
   if (prev == next && next != 0) s.takenHash = next;
-  const bool notTaken = next != s.hash && prev == prevBefore && next == nextBefore;
+  const bool notTaken = next != s.hash && prev == nextBefore && next == nextBefore;
   const char* suffix = next == s.hash ? "" : notTaken ? " (NOT TAKEN: not a loaded weather type)" : " (remapped)";
   util::log("weather: %s (%s 0x%08X): game now 0x%08X -> 0x%08X%s", kTypes[index].label, kTypes[index].name,
             (unsigned)s.hash, (unsigned)prev, (unsigned)next, suffix);
@@ -233,10 +232,10 @@ void release() {
   freezeWeather(false);
   game::invokeNative(kClearOverride);
   game::invokeNative(kClearPersist);
-  const uint32_t candidates[2] = {s.before, nextWeather()};
-  for (uint32_t candidate : candidates) {
+  for (int i = 0; i < 2; ++i) {
     uint32_t forced = 0;
     if (!forcedWeather(&forced) || forced == 0) break;
+    const uint32_t candidate = i == 0 ? s.before : nextWeather();
     if (candidate != 0 && game::hasNative(kSetWeatherType)) setType(candidate, 0, 0);
   }
   uint32_t forced = 0;
