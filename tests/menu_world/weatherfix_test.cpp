@@ -32,6 +32,10 @@ struct WeatherFix : Fixture {
   void SetUp() override {
     Fixture::SetUp();
     ASSERT_TRUE(tf::placed());
+    // Every test starts from the game's own bytes (a test's fix stays on).
+    DWORD old;
+    ASSERT_TRUE(VirtualProtect(base() + tf::kPatchAt, 3, PAGE_EXECUTE_READWRITE, &old));
+    memcpy(base() + tf::kPatchAt, "\x41\xB0\x01", 3);
   }
 };
 
@@ -238,5 +242,19 @@ TEST_F(WeatherFix, OnAnotherBuildTheSnowLevelIsNeverWritten) {
   EXPECT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), -0.01f);
   EXPECT_EQ(menufx::countMenuLines(m, "weather: snow level off: game build 1577720620 isn't 1.0.2.1"), 1);
   EXPECT_EQ(menufx::countMenuLines(m, "weather: snow without the snow level (not 1.0.2.1)"), 2);
+}
+TEST_F(WeatherFix, TimedScriptWeatherEndsOnlyOncePatched) {
+  auto timedRun = [] {
+    tf::configure("timed-weather-at", std::to_string(fixture::frames() + 1));
+    for (int i = 0; i < 125; ++i) menufx::frame();
+    return tf::at<int32_t>(tf::kTimed);
+  };
+  EXPECT_EQ(timedRun(), 3) << "the game's routine keeps it for good";
+  tf::at<int32_t>(tf::kTimed) = -1;
+  tf::at<uint8_t>(tf::kTimedActive) = 0;
+  fixOn();
+  EXPECT_TRUE(weatherfix::patched());
+  EXPECT_EQ(timedRun(), -1) << "patched: it ends when the script asked";
+  onGame([] { weatherfix::shutdown(); });
 }
 }  // namespace
