@@ -257,4 +257,42 @@ TEST_F(WeatherFix, TimedScriptWeatherEndsOnlyOncePatched) {
   EXPECT_EQ(timedRun(), -1) << "patched: it ends when the script asked";
   onGame([] { weatherfix::shutdown(); });
 }
+TEST_F(WeatherFix, LetGoNowAndTheRowTextsSayWhoHasTheWeather) {
+  onGame([] { EXPECT_EQ(weatherfix::statusText(), "Off"); });
+  fixOn();
+  struct Case {
+    const char* name;
+    uint8_t mission;
+    bool menuWeather;
+    int32_t forced;
+    const char* notice;
+    const char* status;
+    const char* lock;
+  };
+  const Case cases[] = {
+      {"mission", 1, false, 4, "A mission or activity has the weather: try again in free roam",
+       "Waiting: a mission or activity has the weather", "Held by a script"},
+      {"menu weather", 0, true, -1, "Your Time & Weather settings have the weather: use Back to Normal Weather there",
+       "Waiting: your Time & Weather settings are in force", "Lumicade's weather"},
+      {"forced", 0, false, 4, "Weather handed back to the weather cycle", "Working", "Held by a script"},
+      {"free", 0, false, -1, "The weather isn't stuck: it follows the season", "Working", "None: following the season"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::clearNotices();
+    weather::resetState();
+    if (c.menuWeather) onGame([] { weather::setWeather(0); });
+    tf::at<uint8_t>(tf::kMissionA) = c.mission;
+    if (!c.menuWeather) tf::at<int32_t>(tf::kForced) = c.forced;
+    onGame([&] {
+      EXPECT_EQ(weatherfix::statusText(), c.status);
+      EXPECT_EQ(weatherfix::weatherLockText(), c.lock);
+      weatherfix::letGoNow();
+    });
+    EXPECT_TRUE(hasNotice(c.notice)) << (notices().empty() ? "" : notices().back());
+  }
+  EXPECT_EQ(tf::at<int32_t>(tf::kForced), -1);
+  onGame([] { EXPECT_EQ(weatherfix::fixedThisSessionText().rfind("0 season changes, 1 weathers let go, 0 holds cleared (Let go of a stuck weather, 0 s ago)", 0), 0u); });
+  tf::at<uint8_t>(tf::kMissionA) = 0;
+}
 }  // namespace
