@@ -61,7 +61,7 @@ int populationType(const Entity& e) {
 
 bool isPlayerPed(const Entity& e) { return boolOf(natives::kIsPedAPlayer, e); }
 
-// A ped of a story mission, or one the menu spawned, in the clearing's terms.
+// An entity of a story mission (population type 7) that the menu did not spawn.
 bool storyMission(const Entity& e) { return !game::isMenuSpawned(e) && populationType(e) == 7; }
 
 void densityThisFrame(const uint64_t* ids, float value) {
