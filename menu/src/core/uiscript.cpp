@@ -16,6 +16,7 @@
 #include "core/perf.h"
 #include "core/updates.h"
 #include "core/wine.h"
+#include "player/world.h"
 #include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
@@ -50,6 +51,7 @@ const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
     {"updates::tick", updatesTick},
+    {"world::tick", world::tickStep},
     {"lab::tick", labTick},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
