@@ -9,6 +9,7 @@
 #include "core/ini.h"
 #include "core/log.h"
 #include "ui/hiddevices.h"
+#include "ui/inputkeep.h"
 #include "ui/keystubs.h"
 #include "ui/padreader.h"
 #include "ui/padscan.h"
@@ -145,8 +146,14 @@ void tick() {
   }
   for (const std::string& m : takeMessages()) util::log("%s", m.c_str());
   readSettings();
+  const uint64_t now = hidDevices().ticks();
+  relaxPadHold(now);
+  keyboardCheck(now);
+  noteWholeKeyboard();
+  publishKeyboardFilter(now);
   gameInputUpkeep();
   scanLayerImports();
+  keyboardDrivingStep(now);
 }
 
 // The stubs stay in place for a later copy; with every deadline at 0 they
@@ -162,6 +169,7 @@ void shutdown() {
     r->comboKeepMask = 0xFFFFFFFF;
     r->comboPressDeadline = 0;
   }
+  endHolds();
   if (EmulationBlock* b = emulationBlock()) b->menuHoldDeadline = 0;
   if (KeyboardBlock* b = keyboardBlock()) b->holdDeadline = 0;
 }

@@ -474,6 +474,7 @@ void gameInputUpkeep() {
 }
 
 bool gameInputOpen() { return g_gameInput != nullptr; }
+void* gameInputInterface() { return g_gameInput; }
 bool gameInputGivenUp() { return g_givenUp; }
 int gameKeyboardTables() { return g_keyboardTables; }
 int keyboardImportsHooked() { return g_bestKeyboard; }
