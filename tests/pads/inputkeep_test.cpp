@@ -7,11 +7,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "core/folders.h"
+#include "core/ini.h"
 #include "hook_double.h"
 #include "ui/hiddevices.h"
 #include "ui/hotkeys.h"
@@ -20,6 +24,8 @@
 #include "ui/keystubs.h"
 #include "ui/nav.h"
 #include "ui/padcombos.h"
+#include "ui/padreader.h"
+#include "ui/padsemulation.h"
 #include "ui/pads.h"
 #include "ui/padscan.h"
 #include "ui/padtables.h"
@@ -96,6 +102,8 @@ void makeImage() {
   nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT] = {0x1040, 2 * sizeof(IMAGE_IMPORT_DESCRIPTOR)};
 }
 
+HMODULE g_layerModule = nullptr;
+
 // Keeps this program's keyboard imports in its import table.
 volatile void* g_keepImports[] = {reinterpret_cast<void*>(&GetAsyncKeyState)};
 
@@ -128,6 +136,9 @@ class InputKeep : public ::testing::Test {
     g_keyboardTable[15] = reinterpret_cast<void*>(keyState);
     g_padTable[22] = reinterpret_cast<void*>(gamepadState);
     ASSERT_NE(g_keepImports[0], nullptr);
+    g_layerModule = LoadLibraryW(L"pads_scan_layer.dll");  // XInput imports by ordinal, beside us
+    ASSERT_NE(g_layerModule, nullptr);
+    pads::setForegroundSource([] { return true; });
     pads::scanLayerImports();
     pads::gameInputUpkeep();
     ASSERT_TRUE(pads::gameInputOpen());
@@ -150,7 +161,7 @@ TEST_F(InputKeep, MenuKeysOnlyKeepsTheMenusKeysAndAsksTheHookForThePadsAlone) {
   pads::keepInputFromGame(0x102);
   EXPECT_EQ(hookdouble::blocks, std::vector<int>{2});
   const uint8_t* set = pads::frameKeySet();
-  for (int vk : {0x26, 0x28, 0x25, 0x27, 0x0D, 0x08, 0x60, 0x68, 0xBD, 0x6B}) EXPECT_TRUE(keyInSet(set, vk)) << vk;
+  for (int vk : {0x26, 0x28, 0x25, 0x27, 0x0D, 0x08, 0x60, 0x68, 0xBD, 0x6B, 0x1B}) EXPECT_TRUE(keyInSet(set, vk)) << vk;
   for (int vk : {'W', 'A', 'S', 'D', ' '}) EXPECT_FALSE(keyInSet(set, vk)) << vk;
   EXPECT_TRUE(keyInSet(set, ui::hotkeyKey(0)));  // F4 under no layer
   g_now += 10;
@@ -191,7 +202,7 @@ TEST_F(InputKeep, HotkeyKeysJoinTheMenuKeysAndKeepKeyFromGame) {
   pads::keepInputFromGame(0x102);
   int count = 0;
   for (int vk = 0; vk < 256; ++vk) count += keyInSet(pads::frameKeySet(), vk);
-  EXPECT_EQ(count, 17);  // the menu keys alone
+  EXPECT_EQ(count, 18);  // the menu keys and Esc alone
   pads::publishKeyboardFilter(g_now);
   EXPECT_FALSE(pads::keepKeyFromGame(0));
   EXPECT_FALSE(pads::keepKeyFromGame(256));
@@ -436,6 +447,267 @@ TEST_F(ComboGuard, WithTheMenuOpenTheDpadAAndBNeverPass) {
   frame(t0 + 1.0, kA);
   frame(t0 + 1.2, kA);
   EXPECT_TRUE(gameSees(t0 + 1.2, kA));
+}
+
+// --- the emulated Xbox pad ---------------------------------------------------
+
+
+using XInputGetStateFn = DWORD(__stdcall*)(DWORD, void*);
+void** layerSlot(int ordinal) {
+  auto fn = reinterpret_cast<void** (*)(int)>(reinterpret_cast<void*>(GetProcAddress(g_layerModule, "layerSlot")));
+  return fn(ordinal);
+}
+
+void seePad(int kind, uint16_t buttons) {
+  std::lock_guard<std::mutex> lock(pads::readerLock());
+  pads::seenPads().clear();
+  pads::seenPads().push_back(pads::SeenPad{7, kind, pads::PadState{buttons, 0, 0, 0, 0, 0, 0}, g_now.load()});
+}
+
+class EmulatedPad : public InputKeep {
+ protected:
+  void SetUp() override {
+    InputKeep::SetUp();
+    pads::resetEmulation();
+    SetEnvironmentVariableW(L"LARP_DUALSENSE", nullptr);
+    SetEnvironmentVariableW(L"DARNER_HOME", nullptr);
+    SetEnvironmentVariableW(L"LOCALAPPDATA", nullptr);
+    pads::setMarkerModule(g_layerModule);  // holds only the marker of larp's PlayStation reader
+    ASSERT_GT(pads::xinputImportsHooked(), 0);
+  }
+  void TearDown() override {
+    if (pads::EmulationBlock* b = pads::emulationBlock()) b->user = -1;
+    std::lock_guard<std::mutex> lock(pads::readerLock());
+    pads::seenPads().clear();
+  }
+  // Frames of 16 ms with these candidate buttons; the layer's pad never shows them.
+  void frames(int n, uint16_t buttons, int kind) {
+    for (int i = 0; i < n; ++i) {
+      g_now += 16;
+      pads::emulationDecide(buttons, kind, g_now);
+    }
+  }
+};
+
+TEST_F(EmulatedPad, TheLayersOwnReaderAndItsSwitches) {
+  pads::detectLayerReaders(g_now);
+  EXPECT_TRUE(pads::kindReadByLayer(1));
+  EXPECT_TRUE(pads::kindReadByLayer(2));
+  EXPECT_FALSE(pads::kindReadByLayer(3));
+  EXPECT_EQ(logCount("pads: the layer: its program has a PlayStation reader of its own (larp's, as in LarpCity, "
+                     "larp-amd, MiniXS, Vodka, larp-pelvorn and darner). It reads these itself, so Lumicade never "
+                     "shows them to it as an Xbox pad: DualShock 4, DualSense"),
+            1)
+      << logJoined();
+  EXPECT_EQ(logCount("pads: the other pads the layer doesn't read are shown to it as an Xbox pad"), 1);
+  SetEnvironmentVariableW(L"LARP_DUALSENSE", L" Off ");
+  g_now += 2000;
+  pads::detectLayerReaders(g_now);
+  EXPECT_FALSE(pads::kindReadByLayer(2));
+  EXPECT_EQ(logCount("but LARP_DUALSENSE turns it off"), 0);  // nothing read: no list line
+  EXPECT_EQ(logCount("pads: PlayStation and Switch Pro pads the layer doesn't read are shown to it as an Xbox pad"), 1);
+  // The switches' values, and DARNER_ ones from darner-settings.txt.
+  struct {
+    const wchar_t* value;
+    bool off;
+  } values[] = {{L"0", true}, {L"no", true}, {L"FALSE", true}, {L"1", false}, {L"", false},
+                {L"offoffoffoffoffoff", false}};
+  for (const auto& v : values) {
+    SetEnvironmentVariableW(L"VICTORY_HID_PADS", v.value);
+    EXPECT_EQ(pads::layerSwitchOff("VICTORY_HID_PADS"), v.off) << testing::PrintToString(std::wstring(v.value));
+  }
+  SetEnvironmentVariableW(L"VICTORY_HID_PADS", nullptr);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring home = std::wstring(temp) + L"pads-darner-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(home.c_str(), nullptr);
+  FILE* f = _wfopen((home + L"\\darner-settings.txt").c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fputs("darner_dualsense = true\nother=1\n  Darner_DualSense  =  false  \n", f);
+  fclose(f);
+  SetEnvironmentVariableW(L"DARNER_HOME", home.c_str());
+  pads::resetEmulation();
+  EXPECT_TRUE(pads::layerSwitchOff("DARNER_DUALSENSE"));  // the last matching line
+  EXPECT_FALSE(pads::layerSwitchOff("DARNER_GENERIC_PADS"));
+  SetEnvironmentVariableW(L"DARNER_DUALSENSE", L"1");  // the environment first
+  EXPECT_FALSE(pads::layerSwitchOff("DARNER_DUALSENSE"));
+  SetEnvironmentVariableW(L"DARNER_DUALSENSE", nullptr);
+  DeleteFileW((home + L"\\darner-settings.txt").c_str());
+  RemoveDirectoryW(home.c_str());
+}
+
+TEST_F(EmulatedPad, APadWhosePressesNeverReachTheGameIsEmulatedAfter45Frames3PressesAnd2s) {
+  const char kOn[] = "pads: the layer doesn't read your Switch Pro controller (none of 3 presses reached the game): "
+                     "shown to the layer as an Xbox pad (XInput slot 1), inside the game, nothing installed";
+  // One press held 3 s: frames and time enough, too few presses.
+  const uint64_t first = g_now + 16;
+  frames(190, 0x1000, 3);
+  EXPECT_EQ(pads::emulationState(), 0);
+  frames(3, 0, 3);
+  frames(5, 0x1000, 3);
+  frames(3, 0, 3);
+  EXPECT_EQ(pads::emulationState(), 0);
+  frames(1, 0x1000, 3);  // the third press
+  EXPECT_EQ(pads::emulationState(), 1);
+  EXPECT_GE(g_now - first, 2000u);
+  pads::emulationOff("test");
+  // Three presses at once, but fewer than 45 frames and 2 s: not yet.
+  hookdouble::reset();
+  const uint64_t again = g_now + 16;
+  for (int i = 0; i < 3; ++i) {
+    frames(10, 0x1000, 3);
+    frames(3, 0, 3);
+  }
+  frames(20, 0x1000, 3);  // 50 frames held, under 1 s
+  EXPECT_EQ(pads::emulationState(), 0);
+  const uint64_t start = g_now;
+  while (pads::emulationState() == 0 && g_now < start + 10000) frames(1, 0x1000, 3);
+  EXPECT_GE(g_now - again, 2000u);
+  EXPECT_EQ(pads::emulationState(), 1);
+  EXPECT_EQ(logCount(kOn), 1) << logJoined();
+  pads::EmulationBlock* b = pads::emulationBlock();
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->user, 0);
+  // The reader feeds it; the layer's XInput (ordinal 2 stub) shows it in slot 1.
+  void** slot = layerSlot(2);
+  pads::XInputRecord* rec = pads::xinputStubRecord(*slot);
+  ASSERT_NE(rec, nullptr);
+  rec->ticks = stubTicks;
+  seePad(3, 0x1000 | 0x0001 | 0x4000);  // A, d-pad up, X
+  pads::feedEmulatedPad(g_now);
+  uint8_t state[16] = {};
+  EXPECT_EQ(reinterpret_cast<XInputGetStateFn>(*slot)(0, state), 0u);
+  uint16_t buttons;
+  std::memcpy(&buttons, state + 4, 2);
+  EXPECT_EQ(buttons, 0x1000 | 0x0001 | 0x4000);
+  EXPECT_EQ(reinterpret_cast<XInputGetStateFn>(*slot)(1, state), 1167u);  // other users stay empty
+  // With the menu holding pads: without the d-pad, A and B.
+  pads::keepInputFromGame(0x002);
+  EXPECT_EQ(reinterpret_cast<XInputGetStateFn>(*slot)(0, state), 0u);
+  std::memcpy(&buttons, state + 4, 2);
+  EXPECT_EQ(buttons, 0x4000);
+  // The reader stops feeding: gone within 1 s.
+  g_now += 1001;
+  EXPECT_EQ(reinterpret_cast<XInputGetStateFn>(*slot)(0, state), 1167u);
+  // A pad the layer reads itself connected as well: away (alive 0), logged once.
+  pads::feedEmulatedPad(g_now);
+  {
+    std::lock_guard<std::mutex> lock(pads::readerLock());
+    pads::seenPads().push_back(pads::SeenPad{8, 2, pads::PadState{0x1000, 0, 0, 0, 0, 0, 0}, g_now.load()});
+  }
+  pads::feedEmulatedPad(g_now);
+  EXPECT_EQ(b->aliveDeadline, 0u);
+  EXPECT_EQ(reinterpret_cast<XInputGetStateFn>(*slot)(0, state), 1167u);
+  const auto messages = pads::takeMessages();
+  EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                          [](const std::string& m) { return m.find("the emulated Xbox pad is away") != std::string::npos; }),
+            1);
+  // Turned off: the layer's slot is empty again.
+  pads::emulationOff("test");
+  EXPECT_EQ(b->user, -1);
+  EXPECT_FALSE(pads::emulationActive());
+}
+
+TEST_F(EmulatedPad, ALayerThatHandsTheGameThePressesIsLearned) {
+  g_layerPad.buttons = pads::gameInputButtons(0x1000);
+  frames(3, 0x1000, 3);
+  EXPECT_EQ(logCount("pads: the layer reads your Switch Pro controller itself (the game gets its presses): it isn't "
+                     "shown to it as an Xbox pad"),
+            1)
+      << logJoined();
+  EXPECT_TRUE(pads::kindReadByLayer(3));
+  frames(200, 0x1000, 3);
+  EXPECT_EQ(pads::emulationState(), 0);
+}
+
+TEST_F(EmulatedPad, PlayStationPadsUnderTheMarkerAreNoCandidatesAndAForcedSettingEmulatesThem) {
+  frames(300, 0x1000, 2);
+  EXPECT_EQ(pads::emulationState(), 0);
+  settings().emulationForced = true;
+  for (int i = 0; i < 3; ++i) {
+    frames(20, 0x1000, 2);
+    frames(2, 0, 2);
+  }
+  const uint64_t start = g_now;
+  while (pads::emulationState() == 0 && g_now < start + 10000) frames(1, 0x1000, 2);
+  EXPECT_EQ(logCount("pads: the layer doesn't read your DualSense"), 1) << logJoined();
+}
+
+TEST_F(EmulatedPad, PadEmulationOffDecidesNothing) {
+  settings().emulation = false;
+  frames(100, 0x1000, 3);
+  EXPECT_EQ(pads::emulationState(), 0);
+  EXPECT_EQ(logCount("pads:"), 0) << logJoined();
+}
+
+// The earlier installer's SDL3.dll: a synthetic file of its size whose digest
+// this test puts in place of the shipped copy's.
+TEST_F(EmulatedPad, TheEarlierInstallersSdl3CopyIsNotedOncePerSettingsFile) {
+  const char kLine[] = " is the copy an earlier Lumicade installer put in, so the layer reads its pads through SDL and "
+                       "its own PlayStation reader is off";
+  const char kNotice[] = "Your PlayStation pad's adaptive triggers and light bar are off: SDL3.dll in the layer's "
+                         "folder makes it read pads through SDL. Run update.sh, or delete that SDL3.dll";
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring dir(exe);
+  dir = dir.substr(0, dir.find_last_of(L"\\/"));
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::wstring copyDir = std::wstring(temp) + L"pads-sdl3-" + std::to_wstring(GetCurrentProcessId());
+  CreateDirectoryW(copyDir.c_str(), nullptr);
+  const std::wstring copy = copyDir + L"\\SDL3.dll";
+  ASSERT_TRUE(CopyFileW((dir + L"\\sdl3copy\\SDL3.dll").c_str(), copy.c_str(), FALSE));
+  HANDLE h = CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  LARGE_INTEGER size{};
+  size.QuadPart = 2876416;
+  ASSERT_TRUE(SetFilePointerEx(h, size, nullptr, FILE_BEGIN) && SetEndOfFile(h));
+  CloseHandle(h);
+  uint64_t digest = 0;
+  ASSERT_TRUE(pads::fileDigest(copy, digest));
+  const std::wstring settingsFile = util::dataFolder() + L"\\settings.ini";
+  DeleteFileW(settingsFile.c_str());
+  HMODULE sdl = LoadLibraryW(copy.c_str());
+  ASSERT_NE(sdl, nullptr);
+
+  struct Case {
+    const char* what;
+    uint64_t digest;
+    int lines, notices;
+  } cases[] = {
+      {"another SDL3.dll of that size", digest ^ 1, 0, 0},
+      {"the earlier installer's copy", digest, 1, 1},
+      {"again, with sdl3_note=1 in settings.ini", digest, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    pads::resetEmulation();
+    hookdouble::reset();
+    pads::setSdl3CopyDigest(c.digest);
+    seePad(2, 0);  // a DualSense reporting
+    pads::detectLayerReaders(g_now);
+    pads::checkSdl3Copy();
+    EXPECT_EQ(logCount(kLine), c.lines) << logJoined();
+    EXPECT_EQ(logCount(kNotice), c.notices) << logJoined();
+  }
+  util::Ini ini;
+  util::readIni(ini, settingsFile);
+  EXPECT_EQ(util::iniGetInt(ini, "sdl3_note", 0), 1);
+  // Without a PlayStation pad reporting, nothing is looked at.
+  pads::resetEmulation();
+  hookdouble::reset();
+  pads::setSdl3CopyDigest(digest);
+  {
+    std::lock_guard<std::mutex> lock(pads::readerLock());
+    pads::seenPads().clear();
+  }
+  pads::detectLayerReaders(g_now);
+  pads::checkSdl3Copy();
+  EXPECT_EQ(logCount(kLine), 0);
+  FreeLibrary(sdl);
+  DeleteFileW(settingsFile.c_str());
+  DeleteFileW(copy.c_str());
+  RemoveDirectoryW(copyDir.c_str());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "ui/keystubs.h"
 #include "ui/padreader.h"
 #include "ui/padscan.h"
+#include "ui/padsemulation.h"
 #include "ui/padtables.h"
 #include "ui/xinputstubs.h"
 
@@ -32,11 +33,6 @@ bool g_ticked = false;
 Settings g_settings{true, true, false, true, true};
 uint16_t g_candidateButtons = 0;
 int g_candidateKind = 0;
-// Kinds the emulated Xbox pad takes the layer to read itself (its program's
-// own list and what it learned), one bit per kind; empty until the
-// emulation fills them.
-unsigned g_layerReads = 0;
-unsigned g_learned = 0;
 
 void bindSources() {
   if (g_bound) return;
@@ -81,8 +77,7 @@ bool readHidPads(PadState& state, int* family) {
     result = true;
     if (p.state.buttons == 0) continue;
     if (found < 0) found = familyOfKind(p.kind);
-    unsigned bit = 1u << p.kind;
-    if (p.kind != 0 && (g_settings.emulationForced || !((g_layerReads | g_learned) & bit))) {
+    if (p.kind != 0 && !kindReadByLayer(p.kind)) {
       g_candidateButtons = uint16_t(g_candidateButtons | p.state.buttons);
       g_candidateKind = p.kind;
     }
@@ -153,6 +148,8 @@ void tick() {
   publishKeyboardFilter(now);
   gameInputUpkeep();
   scanLayerImports();
+  emulationStep();
+  checkSdl3Copy();
   keyboardDrivingStep(now);
 }
 
