@@ -131,6 +131,22 @@ void readPad(PadRoute route, XINPUT_STATE& s) {
              : route == kOrdinal2 ? larpXInputOrdinal2(0, &s)
                                   : larpXInputOrdinal100(0, &s);
   PadSeen& p = g_pads[route];
+  if (route == kOrdinal2) {
+    // Each change of user 0 (connected, its buttons) goes to larp.log.
+    static bool wasOk = false;
+    static WORD wasButtons = 0;
+    const bool ok = rc == ERROR_SUCCESS;
+    if (ok != wasOk || (ok && s.Gamepad.wButtons != wasButtons)) {
+      char line[96];
+      if (ok)
+        snprintf(line, sizeof line, "larp: xinput user 0 buttons 0x%04X", s.Gamepad.wButtons);
+      else
+        snprintf(line, sizeof line, "larp: xinput user 0 not connected");
+      note(line);
+    }
+    wasOk = ok;
+    wasButtons = ok ? s.Gamepad.wButtons : 0;
+  }
   if (rc == ERROR_SUCCESS) {
     ++p.ok;
     p.buttons |= s.Gamepad.wButtons;
