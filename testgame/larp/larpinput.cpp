@@ -218,7 +218,7 @@ void start(const std::wstring& dir) {
     g_besidePoll = reinterpret_cast<Poll>(reinterpret_cast<void*>(GetProcAddress(m, "larpInputPoll")));
   if (HMODULE m = LoadLibraryW((dir + L"\\xinput_larp.dll").c_str()))
     g_xinputNamedPoll = reinterpret_cast<Poll>(reinterpret_cast<void*>(GetProcAddress(m, "xinputLarpPoll")));
-  for (const char* m : {"larp.exe", "larp-stub.exe", "larp-input.dll", "xinput_larp.dll", "Torvalen.dll"}) collectSlots(m);
+  for (const char* m : {"larp.exe", "larp-stub.exe", "larp-psreader.exe", "larp-input.dll", "xinput_larp.dll", "Torvalen.dll"}) collectSlots(m);
   g_thread = CreateThread(nullptr, 0, loop, nullptr, 0, nullptr);
 }
 

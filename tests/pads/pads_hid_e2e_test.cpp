@@ -72,4 +72,60 @@ TEST(PadsHidE2e, ADualSenseTheLayerDoesntReadBecomesItsXboxPad) {
   EXPECT_GE(e2e::find(larp, "larp: xinput user 0 buttons 0x1000"), 0) << e2e::joined(larp);
 }
 
+// Under a host whose program names a PlayStation reader of its own, only the
+// Switch Pro controller is emulated, unless LARP_DUALSENSE turns that reader off.
+TEST(PadsHidE2e, UnderTheReadersMarkerOnlyOtherPadsAreEmulated) {
+  struct Case {
+    const char* what;
+    int pad;  // 0 DualSense, 4 Switch Pro
+    const wchar_t* env;
+    bool emulated;
+  } cases[] = {
+      {"a DualSense", 0, L"", false},
+      {"a Switch Pro controller", 4, L"", true},
+      {"a DualSense with LARP_DUALSENSE=Off", 0, L"LARP_DUALSENSE=Off\n", true},
+  };
+  // The Switch Pro's full report at rest and with its B (the bottom button: A) held.
+  std::string switchB = kSwitchPro;
+  switchB[7] = '4';  // byte 3 = 0x04
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::Game g = e2e::makeGame("pads-marker" + std::to_string(n++), {});
+    e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+    e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+    e2e::copyFile(e2e::testgameFile("larp-psreader.exe"), g.dir + L"\\larp.exe");
+    DeleteFileW((g.dir + L"\\larp.log").c_str());
+    const std::string rest = c.pad == 0 ? kDualSense : kSwitchPro;
+    const std::string press = c.pad == 0 ? kDualSenseCross : switchB;
+    const std::string pad = std::to_string(c.pad);
+    std::string script = pad + "@0=" + rest;
+    for (int at : {1000, 1600, 2200}) script += ";" + pad + "@" + std::to_string(at) + "=" + press + ";" + pad + "@" +
+                                                std::to_string(at + 300) + "=" + rest;
+    script += ";" + pad + "@2800=" + press;
+    const std::wstring env = std::wstring(c.env) + L"TG_HID=" + std::wstring(script.begin(), script.end());
+    // Without emulation nothing ends the run early: it stops at the bound of 12 s of held presses.
+    const std::wstring args = L"--load-hook --fps 60 --key-at 5 124 down --key-at 6 124 up --frames " +
+                              std::wstring(c.emulated ? L"1000000" : L"800");
+    e2e::Run r = e2e::run(g, L"larp.exe", args, 120000, env, "larp: xinput user 0 buttons 0x1000",
+                          g.dir + L"\\larp.log");
+    EXPECT_FALSE(r.timedOut);
+    auto log = e2e::hookLog(g);
+    EXPECT_EQ(e2e::count(log, "shown to the layer as an Xbox pad (XInput slot 1)"), c.emulated ? 1 : 0)
+        << e2e::joined(log);
+    const char* reads = c.env[0] ? "but LARP_DUALSENSE turns it off" : "It reads these itself, so Lumicade never shows "
+                                                                       "them to it as an Xbox pad: DualShock 4, DualSense";
+    if (c.env[0]) {
+      EXPECT_EQ(e2e::count(log, "[Lumicade] pads: PlayStation and Switch Pro pads the layer doesn't read are shown to "
+                                "it as an Xbox pad"),
+                1)
+          << e2e::joined(log);
+    } else {
+      EXPECT_EQ(e2e::count(log, reads), 1) << e2e::joined(log);
+      EXPECT_EQ(e2e::count(log, "[Lumicade] pads: the other pads the layer doesn't read are shown to it as an Xbox pad"),
+                1);
+    }
+  }
+}
+
 }  // namespace
