@@ -710,4 +710,22 @@ TEST_F(EmulatedPad, TheEarlierInstallersSdl3CopyIsNotedOncePerSettingsFile) {
   RemoveDirectoryW(copyDir.c_str());
 }
 
+// After a reload the block adopted from the copy before still names user 0:
+// the next scan carries the emulated pad on.
+TEST_F(EmulatedPad, TheNextScanCarriesOnTheEmulatedPadOfTheCopyBefore) {
+  pads::EmulationBlock* b = pads::emulationBlock();
+  ASSERT_NE(b, nullptr);
+  b->user = 0;
+  ASSERT_EQ(pads::emulationState(), 0);
+  g_now += 10001;
+  pads::scanLayerImports();
+  EXPECT_EQ(pads::emulationState(), 1);
+  EXPECT_TRUE(pads::emulationActive());
+  EXPECT_EQ(logCount("pads: carrying on the emulated Xbox pad of the copy before"), 1) << logJoined();
+  // Not again while it runs.
+  g_now += 10001;
+  pads::scanLayerImports();
+  EXPECT_EQ(logCount("pads: carrying on the emulated Xbox pad of the copy before"), 1);
+}
+
 }  // namespace
