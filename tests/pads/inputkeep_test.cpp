@@ -449,6 +449,34 @@ TEST_F(ComboGuard, WithTheMenuOpenTheDpadAAndBNeverPass) {
   EXPECT_TRUE(gameSees(t0 + 1.2, kA));
 }
 
+// The layer's virtual pad (driven from the keyboard by some layers) holds RB
+// while no real pad does: a short press passes after it ends, a long one at
+// once; the real pad's presses are the combo step's own.
+TEST_F(ComboGuard, TheLayersVirtualPadIsToldApartFromARealOne) {
+  auto virtualFrame = [](double t, uint16_t layer) {
+    ui::PadButtons& p = ui::padButtons();
+    p.prevButtons = p.buttons;
+    p.buttons = 0;  // no real pad holds anything
+    g_now = uint64_t(t * 1000.0 + 0.5);
+    g_layerPad.buttons = pads::gameInputButtons(layer);
+    ui::padComboStep(true, t);
+  };
+  virtualFrame(t0, 0);
+  virtualFrame(t0 + 0.016, kRB);  // a short virtual press
+  EXPECT_FALSE(gameSees(t0 + 0.016, kRB));
+  virtualFrame(t0 + 0.032, kRB);
+  virtualFrame(t0 + 0.040, 0);  // let go after 24 ms
+  EXPECT_TRUE(gameSees(t0 + 0.040, kRB));
+  EXPECT_TRUE(gameSees(t0 + 0.099, kRB));  // for at least 0.06 s
+  EXPECT_FALSE(gameSees(t0 + 0.101, kRB));
+  // A long one (three frames and 50 ms) passes while it lasts.
+  virtualFrame(t0 + 1.0, kRB);
+  virtualFrame(t0 + 1.03, kRB);
+  EXPECT_FALSE(gameSees(t0 + 1.03, kRB));
+  virtualFrame(t0 + 1.06, kRB);
+  EXPECT_TRUE(gameSees(t0 + 1.06, kRB));
+}
+
 // --- the emulated Xbox pad ---------------------------------------------------
 
 
