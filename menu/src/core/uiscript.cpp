@@ -14,6 +14,10 @@
 #include "core/log.h"
 #include "core/mainmenu.h"
 #include "core/perf.h"
+#include "player/firstperson.h"
+#include "player/freecam.h"
+#include "player/noclip.h"
+#include "player/player.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -44,11 +48,21 @@ const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]}
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
+    {"player::tick", player::tickStep},
+    {"noclip::tick", noclip::tickStep},
+    {"freecam::tick", freecam::tickStep},
+    {"firstperson::tick", firstperson::tickStep},
+    {"freecam::drawHud", freecam::drawHudStep},
+    {"noclip::drawHud", noclip::drawHudStep},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
-const Step* const kRecovery = nullptr;
-const size_t kRecoveryCount = 0;
+const Step kRecoveryRows[] = {
+    {"freecam::recoverAfterReload", freecam::recoverStep},
+    {"noclip::recoverAfterReload", noclip::recoverStep},
+};
+const Step* const kRecovery = kRecoveryRows;
+const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
@@ -104,6 +118,7 @@ void startUp(Loop& loop) {
   // settings::load of the settings area goes here, before perf_log is read.
   readPerfSwitch();
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
+  if (!registrars().freecam) registrars().freecam = freecam::registerPage;
   if (ui::pageCount() == 0) buildMainMenu();
   readyLine();
   loop.prev = g_parts.clock();

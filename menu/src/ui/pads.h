@@ -46,4 +46,10 @@ using GetPadStateFn = int (*)(PadState* out);
 using XInputGetStateFn = unsigned long(__stdcall*)(unsigned long user, void* state);
 void setSources(GetPadStateFn hook, XInputGetStateFn xinput);
 
+// Keeps the pad's buttons, triggers and left stick (and with the flag the
+// right stick) from the game for the next 400 ms.
+void keepPadFromGame(bool withRightStick);
+// Whether a pad can be kept from the game (pad filter on and hooked).
+bool padFilterActive();
+
 }  // namespace pads
