@@ -12,6 +12,8 @@
 #include "testgame/scriptmachine.h"
 #include "testgame/tasks.h"
 #include "testgame/worldtable.h"
+#include "testgame/world_player.h"
+#include "testgame/firstperson.h"
 
 namespace story {
 namespace {
@@ -61,7 +63,9 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int c = cash::configure(key, value);
   if (c) return c;
   const int w = worldtable::configure(narrow(key), narrow(value));
-  return w ? w : phone::configure(key, value);
+  if (w) return w;
+  const int p = worldplayer::configure(narrow(key), narrow(value));
+  return p ? p : phone::configure(key, value);
 }
 }  // namespace
 
@@ -104,6 +108,7 @@ extern "C" void* tgEngineStory[3];
 
 void start() {
   fixedcode::place();
+  fpcam::place((uint8_t*)GetModuleHandleW(nullptr));
   machine::start(cutRecord);
   tgEngineStory[0] = (void*)&tgScriptPin;
   tgEngineStory[1] = (void*)&tgScriptUnpin;
@@ -118,6 +123,7 @@ void frame(int64_t f) {
   tasks::frame();
   cash::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
+  worldplayer::frame(f);
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
@@ -125,6 +131,7 @@ void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives 
 bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
+  if (worldplayer::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
@@ -185,6 +192,7 @@ void dump(FILE* f) {
   cash::dump(f);
   phone::dump(f);
   worldtable::dump(f);
+  worldplayer::dump(f);
 }
 }  // namespace story
 

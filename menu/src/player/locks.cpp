@@ -17,6 +17,30 @@ namespace player {
 
 namespace {
 Locks g_locks;
+const Services* g_services = nullptr;
+
+// The cash functions and the wardrobe, or the test's stand-ins.
+bool walletAvailable() { return g_services ? g_services->walletAvailable() : wallet::available(nullptr); }
+int setCash(int64_t amount) {
+  return g_services ? g_services->setCash(amount) : wallet::setCash(amount, nullptr, nullptr, 0);
+}
+bool canPayCharacter() { return g_services ? g_services->canPayCharacter() : wallet::canPayCharacter(nullptr); }
+int payCharacter(const game::Entity& ped, int64_t amount) {
+  int64_t before = 0, after = 0;
+  return g_services ? g_services->payCharacter(ped, amount) : wallet::payCharacter(ped, amount, &before, &after);
+}
+int balances(int64_t out[4]) { return g_services ? g_services->balances(out) : wallet::balances(out); }
+bool canPayBuckMe() { return g_services ? g_services->canPayBuckMe() : wallet::canPayBuckMe(nullptr); }
+int payBuckMe(int64_t amount, int64_t* after) {
+  return g_services ? g_services->payBuckMe(amount, after) : wallet::payBuckMe(amount, nullptr, after);
+}
+bool isStoryCharacter(const game::Entity& ped) {
+  return g_services ? g_services->isStoryCharacter(ped) : wardrobe::isStoryCharacter(ped);
+}
+void toggleStoryItem(uint32_t item) { g_services ? g_services->toggleStoryItem(item) : wardrobe::toggleStoryItem(item); }
+void dressPed(const game::Entity& ped, uint32_t item) {
+  g_services ? g_services->dressPed(ped, item) : wardrobe::dressPed(ped, item);
+}
 
 void cashPass() {
   Locks& l = g_locks;
@@ -24,16 +48,15 @@ void cashPass() {
   const int64_t cur = walletCash();
   if (cur >= 1 && cur != l.cashAmount) {
     util::log("player: cash %lld while locked: back to %lld", (long long)cur, (long long)l.cashAmount);
-    wallet::setCash(l.cashAmount, nullptr, nullptr, 0);
+    setCash(l.cashAmount);
     return;
   }
-  if (cur >= 1 || l.cashBusy || !wallet::canPayCharacter(nullptr)) return;
+  if (cur >= 1 || l.cashBusy || !canPayCharacter()) return;
   l.cashBusy = true;
   const game::Entity ped = game::playerPed();
   const int64_t amount = l.cashAmount;
   const bool queued = jobs::enqueue("Refilling locked cash", [ped, amount] {
-    int64_t before = 0, after = 0;
-    const int code = wallet::payCharacter(ped, amount, &before, &after);
+    const int code = payCharacter(ped, amount);
     util::log("player: locked cash was empty: paid %lld back in (%s)", (long long)amount,
               wallet::resultText(code).c_str());
     g_locks.cashBusy = false;
@@ -44,10 +67,10 @@ void cashPass() {
 void buckMeJob(double queuedAt) {
   Locks& l = g_locks;
   int64_t b[4] = {};
-  const int64_t bal = wallet::balances(b) == 0 ? b[1] : -1;
+  const int64_t bal = balances(b) == 0 ? b[1] : -1;
   if (l.buckMe && bal >= 0 && bal < l.buckMeAmount) {
     int64_t reached = bal;
-    const int code = wallet::payBuckMe(l.buckMeAmount - bal, nullptr, &reached);
+    const int code = payBuckMe(l.buckMeAmount - bal, &reached);
     util::log("player: BuckMe %lld while locked on %lld: now %lld (%s)", (long long)bal, (long long)l.buckMeAmount,
               (long long)reached, wallet::resultText(code).c_str());
     if (code == 11) {
@@ -65,7 +88,7 @@ void buckMeJob(double queuedAt) {
 void buckMePass(double now) {
   Locks& l = g_locks;
   if (!l.buckMe || l.buckMeAmount < 0 || l.buckMeBusy || l.buckMePayBusy || now < l.buckMeRetry) return;
-  if (game::isAway() || !wallet::canPayBuckMe(nullptr)) return;
+  if (game::isAway() || !canPayBuckMe()) return;
   const int64_t bal = buckMeBalance();
   if (bal < 0 || bal >= l.buckMeAmount) return;
   l.buckMeBusy = jobs::enqueue("Refilling locked BuckMe", [now] { buckMeJob(now); });
@@ -88,7 +111,7 @@ void moneyLockPass(double now) {
   Locks& l = g_locks;
   if ((!l.cash && !l.buckMe) || now < l.nextMoneyCheck) return;
   l.nextMoneyCheck = now + 2.0;
-  if (!wallet::available(nullptr)) return;
+  if (!walletAvailable()) return;
   cashPass();
   buckMePass(now);
 }
@@ -119,7 +142,7 @@ void lockBuckMeChanged() {
   Locks& l = g_locks;
   if (!l.buckMe) return;
   int64_t b[4] = {};
-  if (wallet::balances(b) != 0) {
+  if (balances(b) != 0) {
     l.buckMeAmount = -1;
     l.buckMe = false;
     util::toast("BuckMe can't be locked now (it can't be read)");
@@ -158,7 +181,7 @@ int64_t walletCash() {
 
 int64_t buckMeBalance() {
   int64_t b[4] = {};
-  return wallet::balances(b) == 0 ? b[1] : -1;
+  return balances(b) == 0 ? b[1] : -1;
 }
 
 void startArmourVest() {
@@ -170,6 +193,8 @@ void startArmourVest() {
 }
 
 int vestStage() { return state().vest.stage; }
+
+void useServicesForTests(const Services* services) { g_services = services; }
 
 void vestPass(const game::Entity& ped, double now) {
   Vest& v = state().vest;
@@ -192,10 +217,10 @@ void vestPass(const game::Entity& ped, double now) {
     logVitals("after the profile", ped);
     const uint32_t item = pcall::yes(pid::kIsMale, ped) ? 0x63EEBFA8u : 0xAA9DECEFu;
     // The story character's put-on job leaves a vest already worn on.
-    if (wardrobe::isStoryCharacter(ped))
-      wardrobe::toggleStoryItem(item);
+    if (isStoryCharacter(ped))
+      toggleStoryItem(item);
     else
-      wardrobe::dressPed(ped, item);
+      dressPed(ped, item);
     v.stage = 2;
     v.deadline = now + 15.0;
     return;

@@ -96,6 +96,21 @@ WantedState& wanted();
 // The vest's stage: 0 none, 1 waiting for the armour item, 2 for the vest.
 int vestStage();
 
+// Tests: stand-ins for the cash functions and the wardrobe (null: theirs).
+struct Services {
+  bool (*walletAvailable)() = nullptr;
+  int (*setCash)(int64_t amount) = nullptr;
+  bool (*canPayCharacter)() = nullptr;
+  int (*payCharacter)(const game::Entity& ped, int64_t amount) = nullptr;
+  int (*balances)(int64_t out[4]) = nullptr;
+  bool (*canPayBuckMe)() = nullptr;
+  int (*payBuckMe)(int64_t amount, int64_t* after) = nullptr;
+  bool (*isStoryCharacter)(const game::Entity& ped) = nullptr;
+  void (*toggleStoryItem)(uint32_t item) = nullptr;
+  void (*dressPed)(const game::Entity& ped, uint32_t item) = nullptr;
+};
+void useServicesForTests(const Services* services);
+
 // Everything back to the start (tests).
 void resetForTests();
 
