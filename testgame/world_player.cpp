@@ -292,6 +292,8 @@ const Row kRows[] = {
      }},
     // The wanted level's cap and flags (GET_PLAYER_WANTED_LEVEL is the stand-in's own).
     {0x1D4867B52FB3052Eull, [](const Call& k) { k.putInt(w.maxWanted); }},
+    {0xF6740262543ACD06ull,  // GET_PLAYER_WANTED_LEVEL (the game's own handler answers it first)
+     [](const Call& k) { k.putInt(entities::isPlayer(k.e(0)) ? world::wantedLevel() : 0); }},
     {0x11DC91E6D75B42D3ull,  // SET_MAX_WANTED_LEVEL
      [](const Call& k) {
        w.maxWanted = k.i(0);
@@ -447,7 +449,8 @@ void physicsFrame(int64_t f) {
     }
     const float natural = kMotionSpeed[w.motion] * (x.moveRate > 0 ? x.moveRate : 1.0f);
     const float nx = -std::sin(heading) * natural, ny = std::cos(heading) * natural;
-    const float k = std::fmin(1.0f, 5.0f * dt);
+    // Up to its own speed the ped gets there fast; above it the drag is light.
+    const float k = std::fmin(1.0f, (std::hypot(x.vel[0], x.vel[1]) <= natural + 0.01f ? 5.0f : 1.0f) * dt);
     x.vel[0] += (nx - x.vel[0]) * k + x.force[0] * dt;
     x.vel[1] += (ny - x.vel[1]) * k + x.force[1] * dt;
   } else {

@@ -112,11 +112,16 @@ void release() {
   g.releaseDeadline = g.now + 8.0;
 }
 
+// An entity noclip holds again (the ped that became a passenger) keeps its
+// invincibility.
+bool heldAgain(const game::Entity& e) { return g.active && (e == g.target || e == g.passenger); }
+
 void endRelease() {
   const game::Entity t = g.releasedTarget, p = g.releasedPassenger;
   const bool god = player::options().godMode;
-  if (game::entityExists(t) && (t != game::playerPed() || !god)) pcall::word(pid::kSetInvincible, t, false);
-  if (game::entityExists(p) && !god) pcall::word(pid::kSetInvincible, p, false);
+  if (game::entityExists(t) && !heldAgain(t) && (t != game::playerPed() || !god))
+    pcall::word(pid::kSetInvincible, t, false);
+  if (game::entityExists(p) && !heldAgain(p) && !god) pcall::word(pid::kSetInvincible, p, false);
   g.releaseDeadline = 0;
   g.releasedTarget = g.releasedPassenger = {};
 }
