@@ -22,9 +22,12 @@ uint8_t* g_component = nullptr;
 bool g_paused = false;
 int64_t g_runs = 0;
 
+// Two pages, the class pointer at the end of the first and the fields on the
+// second (so that tests can take the fields away alone).
 uint8_t* newComponent() {
-  auto* c = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  if (!c) return nullptr;
+  auto* pages = (uint8_t*)VirtualAlloc(nullptr, 8192, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (!pages) return nullptr;
+  uint8_t* c = pages + 4096 - 0x40;
   const uint64_t vt = (uint64_t)(uintptr_t)(g_base + kVtable);
   memcpy(c, &vt, 8);
   const int32_t view = 0, request = -1;
