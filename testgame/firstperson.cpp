@@ -20,6 +20,8 @@ std::mutex mutex;
 uint8_t* g_base = nullptr;
 uint8_t* g_component = nullptr;
 bool g_paused = false;
+bool g_otherBytes = false;     // fp-bytes given before the code was placed
+int32_t g_gameRequest = -1;    // fp-request given before the component existed
 int64_t g_runs = 0;
 
 // Two pages, the class pointer at the end of the first and the fields on the
@@ -30,7 +32,7 @@ uint8_t* newComponent() {
   uint8_t* c = pages + 4096 - 0x40;
   const uint64_t vt = (uint64_t)(uintptr_t)(g_base + kVtable);
   memcpy(c, &vt, 8);
-  const int32_t view = 0, request = -1;
+  const int32_t view = 0, request = g_gameRequest;
   memcpy(c + 0x98, &view, 4);
   memcpy(c + 0xA8, &request, 4);
   return c;
@@ -82,8 +84,11 @@ bool place(uint8_t* base) {
   for (int i = 0; i < 8; ++i) slots[i] = (uint64_t)(uintptr_t)(base + kSlot5Code);
   put(kVtable, (const uint8_t*)slots, sizeof slots);
   g_component = newComponent();
-  g_paused = false;
   g_runs = 0;
+  if (g_otherBytes) {
+    const int32_t op = kOperandValue + 0x10;
+    put(kOperand, (const uint8_t*)&op, 4);
+  }
   return g_component != nullptr;
 }
 
@@ -109,7 +114,12 @@ int configure(const std::string& key, const std::string& value) {
   if (key != "fp-pause" && key != "fp-replace" && key != "fp-bytes" && key != "fp-request") return 0;
   if (!ok) return -1;
   std::lock_guard<std::mutex> lock(mutex);
-  if (!g_base) return 1;
+  if (!g_base) {  // before start-up: kept for place()
+    if (key == "fp-pause") g_paused = n != 0;
+    if (key == "fp-bytes") g_otherBytes = n != 0;
+    if (key == "fp-request") g_gameRequest = (int32_t)n;
+    return 1;
+  }
   if (key == "fp-pause") {
     g_paused = n != 0;
   } else if (key == "fp-replace") {
@@ -147,8 +157,9 @@ void reset() {
   std::lock_guard<std::mutex> lock(mutex);
   if (!g_base) return;
   put(kOperand, (const uint8_t*)&kOperandValue, 4);
+  g_paused = g_otherBytes = false;
+  g_gameRequest = -1;
   g_component = newComponent();
-  g_paused = false;
   g_runs = 0;
 }
 

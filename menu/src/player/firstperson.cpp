@@ -322,15 +322,15 @@ void setEnabled(bool on) {
     g.on = false;
     restoreRequest(g.now);
     restoreCallSite();
-    util::toast("First Person off");
+    util::notify("First Person off");
     return;
   }
   std::string why;
   if (available(&why)) {
     g.on = true;
-    util::toast("First Person on");
+    util::notify("First Person on");
   } else {
-    util::toast("First Person: not available: %s", i18n::tr(why).c_str());
+    util::notify("First Person: not available: %s", i18n::tr(why).c_str());
   }
 }
 

@@ -105,7 +105,7 @@ void fallBack(const game::Entity& ped) {
   g.mode = 2;
   g.position = game::entityCoords(ped);
   pcall::word(pid::kSetCollision, ped, false, false, false);
-  util::toast("Freecam: using no-clip mode (the script camera didn't render). Your character returns on exit.");
+  util::notify("Freecam: using no-clip mode (the script camera didn't render). Your character returns on exit.");
 }
 
 void start() {
@@ -243,7 +243,7 @@ void setGhostObserver(bool on) {
     o.invisible = o.freeze = o.policeIgnore = o.everyoneIgnores = true;
     g.ghost = true;
     g.detached = true;
-    util::toast("Ghost Observer on: frozen, invisible, ignored, freecam");
+    util::notify("Ghost Observer on: frozen, invisible, ignored, freecam");
     return;
   }
   const player::Options before = o;
@@ -254,7 +254,7 @@ void setGhostObserver(bool on) {
   player::applyOptions(before);
   g.ghost = false;
   g.detached = false;
-  util::toast("Ghost Observer off");
+  util::notify("Ghost Observer off");
 }
 
 bool cameraPosition(game::Vector3* out) {
@@ -298,7 +298,7 @@ void tick(double now, float dt) {
 
 void moveToCamera() {
   if (g.mode == 0) {
-    util::toast("Freecam is off");
+    util::notify("Freecam is off");
     return;
   }
   const game::Entity ped = game::playerPed();
@@ -306,7 +306,7 @@ void moveToCamera() {
   if (g.mode == 1) bookmarks::pushUndo();
   game::setEntityCoords(ped, target);
   if (g.mode == 2) g.home = target;
-  util::toast("Moved to the camera");
+  util::notify("Moved to the camera");
 }
 
 std::string modeText() {

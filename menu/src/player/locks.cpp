@@ -120,7 +120,7 @@ void lockWantedChanged() {
   Locks& l = g_locks;
   if (!l.wanted) return;
   l.wantedLevel = pcall::integer(pid::kGetWanted, game::playerPed());
-  util::toast("Wanted level locked on %d", (int)l.wantedLevel);
+  util::notify("Wanted level locked on %d", (int)l.wantedLevel);
 }
 
 void lockCashChanged() {
@@ -131,11 +131,11 @@ void lockCashChanged() {
   const bool read = readWalletCash(guid, &amount);
   l.cashAmount = read ? amount : -1;
   if (read && amount >= 1) {
-    util::toast("Cash locked on %s", moneyText(amount).c_str());
+    util::notify("Cash locked on %s", moneyText(amount).c_str());
     return;
   }
   l.cash = false;
-  util::toast("Cash can't be locked now (it can't be read, or it's empty: Add Cash first)");
+  util::notify("Cash can't be locked now (it can't be read, or it's empty: Add Cash first)");
 }
 
 void lockBuckMeChanged() {
@@ -145,16 +145,16 @@ void lockBuckMeChanged() {
   if (balances(b) != 0) {
     l.buckMeAmount = -1;
     l.buckMe = false;
-    util::toast("BuckMe can't be locked now (it can't be read)");
+    util::notify("BuckMe can't be locked now (it can't be read)");
     return;
   }
   l.buckMeAmount = b[1];
   if (b[1] >= 0) {
-    util::toast("BuckMe locked on %s", moneyText(b[1]).c_str());
+    util::notify("BuckMe locked on %s", moneyText(b[1]).c_str());
     return;
   }
   l.buckMe = false;
-  util::toast("BuckMe can't be locked now (it can't be read)");
+  util::notify("BuckMe can't be locked now (it can't be read)");
 }
 
 bool readWalletCash(uint8_t guidOut[16], int64_t* amountOut) {
@@ -207,7 +207,7 @@ void vestPass(const game::Entity& ped, double now) {
     giveArmourItem(ped);
     fillVitals(ped);
     logVitals(v.stage == 1 ? "the profile gave armour" : "the vest gave armour", ped);
-    util::toast("Armour on: %.0f / %.0f", pcall::real(pid::kVital, ped, int32_t(1)),
+    util::notify("Armour on: %.0f / %.0f", pcall::real(pid::kVital, ped, int32_t(1)),
                 pcall::real(pid::kVitalMax, ped, int32_t(1)));
     v.stage = 0;
     return;
@@ -227,7 +227,7 @@ void vestPass(const game::Entity& ped, double now) {
   }
   v.stage = 0;
   logVitals("no armour after the vest", ped);
-  util::toast("No armour: the vest didn't give any within 15 s (Torvalen.log has the vitals: please send it)");
+  util::notify("No armour: the vest didn't give any within 15 s (Torvalen.log has the vitals: please send it)");
 }
 
 }  // namespace player

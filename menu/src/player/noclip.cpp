@@ -202,13 +202,13 @@ void tick(double now, float dt) {
       g.request = !g.request;
     } else {
       g.request = false;
-      util::toast("Turn the freecam off first");
+      util::notify("Turn the freecam off first");
     }
-    if (!freecam::isActive()) util::toast(g.request ? "Noclip on" : "Noclip off");
+    if (!freecam::isActive()) util::notify(g.request ? "Noclip on" : "Noclip off");
   }
   if (g.request && freecam::isActive()) {
     g.request = false;
-    util::toast("Noclip off: the freecam is on");
+    util::notify("Noclip off: the freecam is on");
   }
   if (g.releaseDeadline != 0) {
     const game::Entity t = g.releasedTarget;
@@ -279,7 +279,7 @@ void addRows(int32_t page) {
               [] {
                 if (g.request && freecam::isActive()) {
                   g.request = false;
-                  util::toast("Turn the freecam off first");
+                  util::notify("Turn the freecam off first");
                 }
               })
       .noRemember();
