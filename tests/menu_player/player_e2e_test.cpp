@@ -147,3 +147,30 @@ TEST(PlayerKeys, FirstPersonRefusesAnUnknownBuildAndChangedCallBytes) {
             0)
       << e2e::joined(changed.log);
 }
+
+TEST(PlayerKeys, GhostObserverTurnsNoclipOffAndAReloadMidFlightIsRecovered) {
+  Keys k;
+  k.press(0, VK_F11);
+  k.press(30, VK_F9);  // Ghost Observer: the freecam ends noclip
+  const Played ghost = play("player-noclip-ghost", L"testgame.exe", k, 90);
+  const int on = find(ghost.log, "[Lumicade] Noclip on");
+  EXPECT_GE(on, 0);
+  EXPECT_GE(find(ghost.log, "[Lumicade] Ghost Observer on: frozen, invisible, ignored, freecam", on), 0);
+  EXPECT_GE(find(ghost.log, "[Lumicade] Noclip off: the freecam is on", on), 0) << e2e::joined(ghost.log);
+
+  Keys r;
+  r.press(0, VK_F11);
+  r.at(20, 'W', true);
+  r.at(40, 'W', false);
+  r.press(60, VK_INSERT);  // the hook's reload key
+  const Played reload = play("player-noclip-reload", L"testgame.exe", r, 200);
+  const int unloaded = find(reload.log, "plugins unloaded (");
+  ASSERT_GE(unloaded, 0) << e2e::joined(reload.log);
+  EXPECT_GE(find(reload.log, "[Lumicade] recovered after an unload during noclip", unloaded), 0)
+      << e2e::joined(reload.log);
+  const std::string s = pedState(reload.dump);
+  EXPECT_NE(s.find(" frozen 0 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" collision 1 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" alpha 255 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" invincible 0 "), std::string::npos) << s;
+}
