@@ -59,9 +59,14 @@ struct Played {
 
 // Runs exe with the keys (input frames from the menu's ready line) and the
 // extra options, until endAfter input frames passed.
-Played play(const std::string& name, const wchar_t* exe, const Keys& keys, int endAfter, const std::string& more = "") {
+// With actions, the menu driver's build in the menu's place, its actions and
+// the settings.ini given.
+Played play(const std::string& name, const wchar_t* exe, const Keys& keys, int endAfter, const std::string& more = "",
+            const std::string& actions = "", const std::string& settings = "") {
   e2e::Game g = e2e::makeGame(name, {});
-  e2e::installMenu(g, e2e::winPath(MENU_ASI), e2e::winPath(MENU_DATA));
+  e2e::installMenu(g, e2e::winPath(actions.empty() ? MENU_ASI : DRIVER_ASI), e2e::winPath(MENU_DATA));
+  if (!actions.empty()) writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
+  if (!settings.empty()) writeText(g.mods() + L"\\Lumicade\\settings.ini", settings);
   writeText(g.dir + L"\\keys.txt", keys.text + more);
   std::atomic<bool> stop{false}, started{false};
   std::thread starter([&] { startInputWhenReady(g, exe, stop, started); });
@@ -173,4 +178,40 @@ TEST(PlayerKeys, GhostObserverTurnsNoclipOffAndAReloadMidFlightIsRecovered) {
   EXPECT_NE(s.find(" collision 1 "), std::string::npos) << s;
   EXPECT_NE(s.find(" alpha 255 "), std::string::npos) << s;
   EXPECT_NE(s.find(" invincible 0 "), std::string::npos) << s;
+}
+
+// (The driver's "go" ends with Enter on its last row.)
+// The menu driver walks the Creator & Freecam page while W flies the camera
+// away from the game's: the saved type that never renders goes after 0.4 s,
+// the next one is confirmed and saved.
+TEST(PlayerDriver, ASavedTypeThatDoesNotRenderIsReplacedByOneThatDoes) {
+  Keys k;
+  k.at(0, 'W', true);
+  k.at(200, 'W', false);
+  const Played p = play("player-freecam-types", L"testgame.exe", k, 400, "",
+                        "open\ngo Creator & Freecam > Detached Freecam\nwait 120\nwait-idle\n",
+                        "freecam_cam_hash=0x019286A9\n");
+  const int first = find(p.log, "[Lumicade] freecam: trying camera type 0x019286A9 (handle 1)");
+  ASSERT_GE(first, 0) << e2e::joined(p.log);
+  const int second = find(p.log, "[Lumicade] freecam: trying camera type 0xFFE1773D (handle 2)", first);
+  EXPECT_GE(second, 0);
+  EXPECT_GE(find(p.log, "[Lumicade] freecam: camera type 0xFFE1773D renders", second), 0);
+  EXPECT_EQ(count(p.log, "freecam: trying camera type"), 2) << "each type once";
+  EXPECT_GE(find(p.dump, "script-cam 1 type 0x019286A9 active 0 destroyed 1"), 0) << e2e::joined(p.dump);
+  EXPECT_GE(find(p.dump, "script-cam 2 type 0xFFE1773D active 1 destroyed 0 rendering 1"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log);
+}
+
+// Ghost Observer on, then off: its four switches go back and the freecam ends.
+TEST(PlayerDriver, GhostObserverOffPutsItsSwitchesBack) {
+  const Played p = play("player-ghost", L"testgame.exe", Keys{}, 400, "",
+                        "open\ngo Creator & Freecam > Ghost Observer Mode\nwait 60\nselect\nwait 60\nwait-idle\n");
+  const int on = find(p.log, "[Lumicade] Ghost Observer on: frozen, invisible, ignored, freecam");
+  ASSERT_GE(on, 0) << e2e::joined(p.log);
+  EXPECT_GE(find(p.log, "[Lumicade] Ghost Observer off", on), 0);
+  const std::string s = pedState(p.dump);
+  EXPECT_NE(s.find(" visible 1 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" frozen 0 "), std::string::npos) << s;
+  EXPECT_GE(find(p.dump, "police-ignore 0 everyone-ignore 0"), 0) << e2e::joined(p.dump);
+  EXPECT_GE(find(p.dump, "script-cams render 0"), 0);
 }
