@@ -5,7 +5,8 @@
 #include "core/ini.h"
 #include "ui/nav.h"
 #include "ui/overlaywindow.h"
-#include "ui/style.h"
+#include "ui/draw.h"
+#include "ui/theme.h"
 #include "ui/tick.h"
 
 namespace phud {

@@ -15,7 +15,6 @@
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
 #include "ui/pads.h"
-#include "ui/style.h"
 #include "wardrobe/wardrobe.h"
 #include "weapons/wallet.h"
 
@@ -27,15 +26,6 @@ void addHotkeyRow(int32_t page, int id, const std::string& label) {
   ui::page(page).addInfo(label, "", [id] { return ui::hotkeyKeyName(ui::hotkeyKey(id)); }).noRemember();
 }
 }  // namespace settings
-
-namespace ui {
-// Replaced when the drawing area lands.
-unsigned int accentColor() { return 0x9B6BFFFFu; }
-// Replaced when the drawing area lands.
-float pxToX(float pixels) { return pixels / 1920.0f; }
-// Replaced when the drawing area lands.
-float pxToY(float pixels) { return pixels / 1080.0f; }
-}  // namespace ui
 
 namespace pads {
 // Replaced when the pad holds land: this frame's pad block through the hook.
