@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/files.h"
+#include "core/notices.h"
 #include "core/folders.h"
 #include "core/ini.h"
 #include "player/freecam.h"
@@ -13,6 +14,7 @@
 #include "testgame/entities.h"
 #include "testgame/world.h"
 #include "ui/keys.h"
+#include "ui/hotkeys.h"
 #include "ui/menu.h"
 
 using namespace playerfx;
@@ -244,5 +246,31 @@ TEST_F(Camera, ZoomStopsAtItsLimits) {
   freecamFrames(3);
   ui::keyState().down['X'] = false;
   EXPECT_EQ(freecam::fieldOfView(), 120.0f);
+}
+}  // namespace
+
+namespace {
+TEST_F(Camera, NoclipCantStartWhileTheFreecamRuns) {
+  freecam::setDetached(true);
+  freecamFrames(1);
+  ASSERT_TRUE(freecam::isActive());
+  const int key = ui::hotkeyKey(3);
+  ASSERT_GT(key, 0);
+  ui::keyState().pressed[key] = true;
+  noclipFrames(1);
+  ui::keyState().pressed[key] = false;
+  EXPECT_FALSE(noclip::request());
+  EXPECT_TRUE(hasNotice("Turn the freecam off first"));
+  EXPECT_FALSE(hasNotice("Noclip on"));
+  // The row does the same.
+  const int32_t page = ui::addPage("Movement", "movement_test");
+  noclip::addRows(page);
+  ui::Row& row = ui::page(page).rows[0];
+  ASSERT_EQ(row.label, "Noclip");
+  ui::clearNotices();
+  step(0, [&] { ui::Row::activate(row); });
+  EXPECT_FALSE(noclip::request());
+  EXPECT_FALSE(row.remember);
+  EXPECT_TRUE(hasNotice("Turn the freecam off first"));
 }
 }  // namespace

@@ -103,8 +103,6 @@ TEST_F(Player, TheWantedLockUndoesAFourthStarWithinASecond) {
 
   // With Never Wanted on, the lock leaves the level alone.
   player::options().neverWanted = true;
-  const uint64_t m = mark;
-  (void)m;
   world::change("wanted", 4);
   player::locks().nextWantedCheck = 0;
   step(kFrame, [] { player::tick(now()); });
