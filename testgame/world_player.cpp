@@ -10,6 +10,7 @@
 
 #include "testgame/entities.h"
 #include "testgame/firstperson.h"
+#include "testgame/world_population.h"
 #include "testgame/worldtable.h"
 
 namespace worldplayer {
@@ -253,7 +254,10 @@ const Row kRows[] = {
     {0x9959D871B7A60E03ull,  // IS_PED_IN_COMBAT(ped, target)
      [](const Call& k) {
        const Entity a = k.e(0), t = k.e(2);
-       k.putBool(w.attackerFighting && a.a == w.attackerPed.a && a.b == w.attackerPed.b && entities::isPlayer(t));
+       const bool attacker = a.a == w.attackerPed.a && a.b == w.attackerPed.b;
+       // Other peds' fights are the population's.
+       if (!attacker && worldpop::native(0x9959D871B7A60E03ull, k.c)) return;
+       k.putBool(w.attackerFighting && attacker && entities::isPlayer(t));
      }},
     {0x9D26A0FB82422FB7ull,  // GET_PED_RELATIONSHIP_GROUP_HASH
      [](const Call& k) {
