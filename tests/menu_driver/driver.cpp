@@ -10,6 +10,7 @@
 #include "core/app.h"
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/log.h"
 #include "ui/hotkeys.h"
@@ -221,13 +222,44 @@ int32_t addTestSection() {
   return test;
 }
 
+// One row of each kind, each calling TEST_ECHO with its row number, so the
+// dump tells which row a key binding or a restore ran and how often.
+bool g_echoToggle = false;
+int32_t g_echoInt = 0, g_echoList = 0;
+float g_echoFloat = 0.0f;
+
+void echo(uint64_t row) {
+  hookapi::nativeInit(0x7E57EC4000000001ull);  // TEST_ECHO
+  hookapi::nativePush64(row);
+  hookapi::nativeCall();
+  util::log("driver: echo row %llu", (unsigned long long)row);
+}
+
+int32_t addEchoSection(int32_t back) {
+  const int32_t p = ui::addPage("Driver Echo", "driver_echo");
+  ui::page(p)
+      .addAction("Echo Action", "", [] { echo(0); })
+      .addToggle("Echo Toggle", &g_echoToggle, "", [] { echo(1); })
+      .addInt("Echo Int", &g_echoInt, 0, 100, 1, nullptr, "", [] { echo(2); })
+      .addFloat("Echo Float", &g_echoFloat, 0, 1, 0.1f, nullptr, "", [] { echo(3); })
+      .addList("Echo List", &g_echoList, {"Sunny", "Clouds", "Rain"}, "", [] { echo(4); })
+      .addLink("Echo Link", back, "", [] { echo(5); })
+      .addInfo("Echo Info", "", [] { return std::string("info"); })
+      .addAction("Echo Not In Build", "", [] { echo(7); })
+      .notInThisBuild();
+  ui::page(p).rows[4].rawOptions = true;
+  return p;
+}
+
 void addTestLink() {
   if (ui::pageCount() == 0) return;
   const int32_t test = addTestSection();
+  const int32_t echoPage = addEchoSection(test);
   auto root = ui::page(0).builder;
-  ui::page(0).builder = [root, test](ui::Menu& m) {
+  ui::page(0).builder = [root, test, echoPage](ui::Menu& m) {
     if (root) root(m);
     m.addLink("Driver Test", test, "", nullptr);
+    m.addLink("Driver Echo", echoPage, "", nullptr);
   };
 }
 

@@ -14,6 +14,10 @@
 #include "core/log.h"
 #include "core/mainmenu.h"
 #include "core/perf.h"
+#include "services/hotkeyrows.h"
+#include "services/keybinds.h"
+#include "services/remember.h"
+#include "services/settings.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -41,9 +45,13 @@ bool nativePlayerPedExists() {
 void padsTick(double, float) { pads::tick(); }
 const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
+void keybindsTick(double now, float) { keybinds::tick(now); }
+void rememberTick(double now, float) { remember::tick(now); }
 const Step kFeatureRows[] = {
+    {"keybinds::tick", keybindsTick},
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
+    {"remember::tick", rememberTick},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
@@ -52,8 +60,8 @@ const size_t kRecoveryCount = 0;
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
-void (*const* const kLoaders)() = nullptr;
-const size_t kLoaderCount = 0;
+void (*const kLoaders[])() = {keybinds::load, remember::load};
+const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();
 
@@ -101,10 +109,12 @@ LoopParts& loopParts() { return g_parts; }
 void startUp(Loop& loop) {
   instance::claim();
   srand(GetTickCount());
-  // settings::load of the settings area goes here, before perf_log is read.
+  settings::load();
+  registrars().addHotkeyRow = settings::addHotkeyRowFor;
   readPerfSwitch();
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
   if (ui::pageCount() == 0) buildMainMenu();
+  remember::walkAllPages();
   readyLine();
   loop.prev = g_parts.clock();
 }

@@ -1,0 +1,135 @@
+// settings.ini, key bindings and Remember Options in the stand-in game, with
+// the driver build's echo page (each row calls TEST_ECHO with its number).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "e2e.h"
+// after windows.h
+#include <tlhelp32.h>
+
+using e2e::count;
+using e2e::find;
+
+namespace {
+void writeText(const std::wstring& path, const std::string& text) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fputs(text.c_str(), f);
+  fclose(f);
+}
+
+void install(const e2e::Game& g, const char* asi, const std::string& settings) {
+  e2e::installMenu(g, e2e::winPath(asi), e2e::winPath(MENU_DATA));
+  writeText(g.mods() + L"\\Lumicade\\settings.ini", settings);
+}
+
+// Sets the stand-in's input start event once the menu is ready, so that the
+// scripted keys' frames count from there.
+void startInputWhenReady(const e2e::Game& g, const wchar_t* exe, std::atomic<bool>& stop, std::atomic<bool>& started) {
+  while (!stop) {
+    if (find(e2e::hookLog(g), "opens the menu") >= 0) {
+      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+      PROCESSENTRY32W pe{};
+      pe.dwSize = sizeof pe;
+      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+        if (_wcsicmp(pe.szExeFile, exe)) continue;
+        const std::wstring name = L"Local\\LumicadeServices-" + std::to_wstring(pe.th32ProcessID);
+        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
+          SetEvent(e);
+          CloseHandle(e);
+          started = true;
+        }
+      }
+      CloseHandle(snap);
+      if (started) return;
+    }
+    Sleep(20);
+  }
+}
+}  // namespace
+
+// Load steps 12 to 15: refused keys and combos in the log, in their order.
+TEST(SettingsFile, LoadLogLines) {
+  e2e::Game g = e2e::makeGame("services-settings", {});
+  e2e::copyFile(e2e::testgameFile("larp.exe"), g.dir + L"\\vodka.exe");
+  install(g, MENU_ASI,
+          "holiday_2026=1\nnoclip_key=W\nmenu_key=none\nclean_pad=RB+Right\nsearch_pad=RB+Left\nghost_key=F5\n"
+          "reload_plugins_key=F3\nkeybind.1=Alt+J|none|0|1|driver_echo|Echo Action|Driver Echo\n");
+  e2e::Run r = e2e::run(g, L"vodka.exe", L"--load-hook --frames 100000 --fps 60", 120000, L"", "opens the menu");
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  int at = 0;
+  for (const char* line : {
+           "[Lumicade] settings: menu_key = none is not a key Lumicade can use; using F4",
+           "[Lumicade] settings: noclip_key = w is not a key Lumicade can use; using F11",
+           "[Lumicade] settings: clean_pad = rb+right is not two pad buttons Lumicade knows; none",
+           "[Lumicade] settings: search_pad = RB+Left is Open / Close Menu's too; none",
+           "[Lumicade] settings: ghost_key = F5 is Vodka's Force On-Foot toggle; using F2 instead",
+           "[Lumicade] keybinds: 1 binding(s) loaded",
+           "[Lumicade] remember: on, 0 option(s) in settings.ini",
+           "): F4 opens the menu",
+       }) {
+    const int i = find(log, line, at);
+    EXPECT_GE(i, 0) << "missing after line " << at << ": " << line;
+    if (i >= 0) at = i + 1;
+  }
+  EXPECT_EQ(count(log, "reload_plugins_key"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
+// A remembered toggle comes back 5 s after the player ped first exists, with
+// its change action (TEST_ECHO row 1) and one notice.
+TEST(RememberOptions, RestoredAfterThePlayerPedAppears) {
+  e2e::Game g = e2e::makeGame("services-remember", {});
+  install(g, DRIVER_ASI, "holiday_2026=1\nremember.driver_echo.Echo Toggle=1\nremember.driver_echo.Echo Int=500\n"
+                         "remember.driver_echo.Echo List=1|Rain\nkept_key=1\n");
+  writeText(g.mods() + L"\\Lumicade\\driver.txt", "wait 1\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 100000 --fps 60 --world-at 1 player 0 "
+                        L"--world-at 200 player 1", 120000, L"", "option(s) restored");
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  EXPECT_GE(find(log, "[Lumicade] remember: on, 3 option(s) in settings.ini"), 0);
+  EXPECT_GE(find(log, "[Lumicade] remember: driver_echo.Echo Toggle = 1"), 0);
+  EXPECT_GE(find(log, "[Lumicade] remember: driver_echo.Echo Int = 500"), 0);
+  EXPECT_GE(find(log, "[Lumicade] remember: driver_echo.Echo List = 1|Rain"), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: echo row 1"), 0) << "the toggle's change action";
+  EXPECT_GE(find(log, "[Lumicade] driver: echo row 4"), 0);
+  EXPECT_GE(find(log, "[Lumicade] remember: 3 option(s) restored"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
+// Alt+J runs the bound row once per press with the menu closed; J alone does
+// not; without a keyboard filter the one log line says so and it still runs.
+TEST(KeyBindings, AltJRunsItsRowWithTheMenuClosed) {
+  e2e::Game g = e2e::makeGame("services-keybinds", {});
+  install(g, DRIVER_ASI,
+          "holiday_2026=1\nkeybind.1=Alt+J|none|1|1|driver_echo|Echo Action|Driver Echo\n"
+          "keybind.2=K|none|0|0|driver_echo|Echo Toggle|Driver Echo\n");
+  writeText(g.mods() + L"\\Lumicade\\driver.txt", "wait 1\n");
+  std::string keys;
+  auto at = [&](int frame, int vk, bool down) {
+    keys += "key-at " + std::to_string(frame) + " " + std::to_string(vk) + (down ? " down\n" : " up\n");
+  };
+  at(10, VK_MENU, true), at(12, 'J', true), at(16, 'J', false), at(18, VK_MENU, false);
+  at(40, 'J', true), at(44, 'J', false);
+  at(60, VK_MENU, true), at(62, 'J', true), at(66, 'J', false), at(68, VK_MENU, false);
+  at(90, 'K', true), at(94, 'K', false);
+  writeText(g.dir + L"\\keys.txt", keys);
+  std::atomic<bool> stop{false}, started{false};
+  std::thread starter([&] { startInputWhenReady(g, L"testgame.exe", stop, started); });
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeServices --scenario keys.txt",
+                        120000, L"", "driver: echo row 1");
+  stop = true;
+  starter.join();
+  ASSERT_FALSE(r.timedOut);
+  ASSERT_TRUE(started);
+  auto log = e2e::hookLog(g);
+  EXPECT_EQ(count(log, "[Lumicade] keybinds: Alt+J -> Driver Echo > Echo Action"), 2);
+  EXPECT_EQ(count(log, "[Lumicade] driver: echo row 0"), 2) << "once per press, not for J alone";
+  EXPECT_EQ(count(log, "keybinds: no keyboard filter in this layer: Keep From Game can't keep J from the game"), 1);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
