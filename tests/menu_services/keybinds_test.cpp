@@ -260,3 +260,55 @@ TEST_F(Fired, CapturedKeyMakesANewBinding) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Key Binding page: Esc clears only what its row captures, a Modifier
+// that clashes goes back, deleting the last binding leaves the empty row.
+TEST_F(Fired, BindingPageRows) {
+  const int32_t list = keybinds::registerPages();
+  add(J, 2, "Alt J");
+  keybinds::list()[0].padCombo = 0x1200;
+  add(J, 0, "E alone");
+  ui::buildPage(list);
+  ASSERT_GE(ui::page(list).rows.size(), 3u);
+  EXPECT_EQ(ui::page(list).rows[1].key, "binding 1");
+  EXPECT_EQ(ui::page(list).rows[2].key, "binding 2");
+  EXPECT_EQ(ui::page(list).rows[1].label, "Alt+J / RB + A  Test > Alt J");
+
+  keybinds::startCapture(0, 0, keybinds::list()[0]);
+  keybinds::onCaptured(0x20000);
+  EXPECT_EQ(keybinds::list()[0].key, 0);
+  EXPECT_EQ(keybinds::list()[0].padCombo, 0x1200) << "Esc on Key keeps the combo";
+  EXPECT_TRUE(hasLog("Test > Alt J: now RB + A"));
+  keybinds::list()[0].key = J;
+  keybinds::list()[0].modifiers = 2;
+
+  // Modifier None on the first binding clashes with the second's J.
+  ui::openPage(list);
+  ui::page(list).rows[1].action();  // selects binding 1
+  const int32_t bindingPage = ui::page(list).rows[1].targetPage;
+  ui::openPage(bindingPage);
+  ui::Menu& m = ui::page(bindingPage);
+  ASSERT_EQ(m.rows[2].key, "Modifier");
+  *m.rows[2].intTarget = 0;
+  m.rows[2].action();
+  EXPECT_TRUE(hasLog("J already runs Test > E alone: pick another"));
+  EXPECT_EQ(keybinds::list()[0].modifiers, 2);
+  EXPECT_EQ(*ui::page(bindingPage).rows[2].intTarget, 2) << "the list shows the old modifiers again";
+
+  for (int i = 0; i < 2; ++i) {
+    ui::openPage(list);
+    ui::page(list).rows[1].action();
+    ui::openPage(bindingPage);
+    ui::Menu& b = ui::page(bindingPage);
+    ASSERT_EQ(b.rows.back().key, "Delete Binding");
+    b.rows.back().action();
+  }
+  EXPECT_TRUE(keybinds::list().empty());
+  ui::buildPage(list);
+  EXPECT_EQ(ui::page(list).rows[1].key, "No key bindings yet");
+  EXPECT_EQ(svcfx::readSettings().find("\nkeybind."), std::string::npos);
+}
+
+}  // namespace

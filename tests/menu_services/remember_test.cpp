@@ -176,3 +176,22 @@ TEST_F(Remember, CheckOverManyPagesFitsAFrame) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Remember, SwitchedOnMidGameWritesAtOnceAndRestoresNothing) {
+  start("remember_options=0\nremember.test.Level=50\n");
+  svcfx::pedExists = true;
+  remember::tick(0.0);
+  remember::tick(10.0);
+  EXPECT_EQ(level, 10) << "off: nothing restored";
+  speed1 = 2;
+  remember::setEnabled(true);
+  const std::string text = svcfx::readSettings();
+  EXPECT_NE(text.find("\nremember_options=1\n"), std::string::npos);
+  EXPECT_NE(text.find("\nremember.test.Speed=2\n"), std::string::npos);
+  EXPECT_EQ(text.find("remember.test.Level"), std::string::npos) << "the file's values are dropped";
+  remember::tick(20.0);
+  EXPECT_EQ(level, 10);
+  EXPECT_EQ(keysfx::countLog("option(s) restored"), 0);
+}
+}  // namespace

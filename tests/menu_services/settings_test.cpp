@@ -60,6 +60,15 @@ TEST_F(SettingsLoad, RangesAndValuesThatAreNoNumbers) {
   }
 }
 
+TEST_F(SettingsLoad, ThemeFileThatIsGoneLeavesTheAccent) {
+  svcfx::writeSettings("holiday_2026=1\naccent=3\ntheme_file=gone\n");
+  settings::load();
+  EXPECT_EQ(ui::chosenTheme, 3);
+  svcfx::writeSettings("holiday_2026=1\naccent=42\n");
+  settings::load();
+  EXPECT_EQ(ui::chosenTheme, ui::themeCount() - 1) << "clamped to the themes that exist";
+}
+
 TEST_F(SettingsLoad, SwitchesComboWindowAndUpdateCheck) {
   svcfx::writeSettings(
       "holiday_2026=1\nshow_logo=0\nsnow2=7\nshow_hints=0\npicture_previews=0\npad_combo_window=900\n"
