@@ -183,6 +183,12 @@ TEST_F(Fired, ModifiersAndTheShiftRule) {
   EXPECT_EQ(runs[0], 2);
   EXPECT_EQ(runs[1], 1) << "once Shift+E has its own binding only that fires";
   EXPECT_TRUE(hasLog("keybinds: Shift+E -> Test > Shift E"));
+  // Shift+E kept for vehicles: on foot it fires nothing, and E alone stays quiet.
+  keybinds::list()[1].when = 2;
+  svcfx::pedExists = true;
+  tap(E, {Shift});
+  EXPECT_EQ(runs[0], 2);
+  EXPECT_EQ(runs[1], 1);
 }
 
 TEST_F(Fired, WhenOnFootAndNotWhileTheMenuIsOpen) {
