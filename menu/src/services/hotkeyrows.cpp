@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "services/keybinds.h"
 #include "services/settings.h"
-#include "ui/capture.h"
+#include "ui/keycapture.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
 #include "ui/menu.h"
@@ -22,6 +22,9 @@ int g_captured = -1;
 std::string trName(int id) { return i18n::tr(ui::hotkeyName(id)); }
 std::string keyName(int vk) { return ui::bindKeyName(vk); }
 std::string comboWords(int mask) { return ui::padComboName(mask, false); }
+
+// The capture's callback: the result for the hotkey whose capture ran.
+void onHotkeyCaptured(int code) { applyCapturedHotkey(g_captured, code); }
 }  // namespace
 
 int capturedHotkey() { return g_captured; }
@@ -44,7 +47,7 @@ void addHotkeyRowFor(int32_t page, int id, const char* label) { addHotkeyRow(pag
 void startHotkeyCapture(int id) {
   g_captured = id;
   ui::refresh();
-  ui::captureHotkey([id](int code) { applyCapturedHotkey(id, code); });
+  ui::captureHotkey(onHotkeyCaptured);
 }
 
 std::string hotkeyText(int id) {

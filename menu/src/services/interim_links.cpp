@@ -1,15 +1,14 @@
 // Link-only stand-ins for interfaces of other areas that are not in the tree
 // yet; each goes when its area lands.
 #include <cstdint>
-#include <functional>
 #include <string>
 
 #include "core/addons.h"
 #include "core/updates.h"
 #include "spawner/spooner.h"
-#include "ui/capture.h"
+#include "ui/keycapture.h"
 #include "ui/inputkeep.h"
-#include "ui/seen.h"
+#include "ui/newtags.h"
 
 namespace ui {
 // Replaced when the text area lands (NEW tags seen list).
@@ -17,9 +16,9 @@ void loadSeenList(const std::string&) {}
 // Replaced when the text area lands.
 std::string seenListText() { return ""; }
 // Replaced when the input area lands (key capture): no capture starts.
-void captureHotkey(std::function<void(int)>) {}
+void captureHotkey(CaptureCallback) {}
 // Replaced when the input area lands.
-void captureBindKey(std::function<void(int)>) {}
+void captureBindKey(CaptureCallback) {}
 // Replaced when the input area lands.
 bool captureWantsSecondButton() { return false; }
 // Replaced when the input area lands.
@@ -33,7 +32,10 @@ bool keepKeyFromGame(int) { return false; }
 
 namespace updates {
 // Replaced when the update check lands.
-int32_t checkSetting = 1;
+bool& checkSetting() {
+  static bool on = true;
+  return on;
+}
 }  // namespace updates
 
 namespace addons {

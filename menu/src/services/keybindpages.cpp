@@ -3,7 +3,7 @@
 #include "core/i18n.h"
 #include "core/log.h"
 #include "services/keybinds.h"
-#include "ui/capture.h"
+#include "ui/keycapture.h"
 #include "ui/inputcontext.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -22,6 +22,15 @@ int32_t g_modifier = 0;
 // The record a capture for a new binding fills; it joins the list once it
 // has a key or combo.
 Binding g_pending;
+// The binding and target of the running capture, kept for its callback.
+int g_captureIndex = -1;
+int g_captureTarget = -1;
+
+void capturedForBinding(int code) {
+  g_selected = g_captureIndex;
+  g_target = g_captureTarget;
+  onCaptured(code);
+}
 
 bool valid(int index) { return index >= 0 && index < int(list().size()); }
 
@@ -233,11 +242,9 @@ void startCapture(int index, int target, const Binding& binding) {
       "Backspace: cancel",
       rowText(binding).c_str());
   g_pending = binding;
-  ui::captureBindKey([index, target](int code) {
-    g_selected = index;
-    g_target = target;
-    onCaptured(code);
-  });
+  g_captureIndex = index;
+  g_captureTarget = target;
+  ui::captureBindKey(capturedForBinding);
   ui::refresh();
 }
 
@@ -313,6 +320,7 @@ void resetPageState() {
   g_selected = -1;
   g_target = -1;
   g_pending = Binding{};
+  g_captureIndex = g_captureTarget = -1;
 }
 
 }  // namespace keybinds

@@ -14,7 +14,7 @@
 #include "ui/drawsettings.h"
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
-#include "ui/seen.h"
+#include "ui/newtags.h"
 #include "ui/theme.h"
 
 namespace settings {
@@ -174,7 +174,7 @@ void load() {
   ui::experimentalOptions = readBool(ini, "experimental", ui::experimentalOptions);
   ui::newTags = readBool(ini, "new_tags", ui::newTags);
 
-  updates::checkSetting = util::iniGetInt(ini, "update_check", 1);
+  updates::checkSetting() = util::iniGetInt(ini, "update_check", 1) != 0;
   ui::loadSeenList(util::iniGet(ini, "new_seen", ""));
 
   loadHotkeyKeys(ini);
@@ -206,7 +206,7 @@ void save() {
   util::iniSetFloat(ini, "text_nudge", ui::textNudge);
   util::iniSetInt(ini, "experimental", ui::experimentalOptions ? 1 : 0);
   util::iniSetInt(ini, "new_tags", ui::newTags ? 1 : 0);
-  util::iniSetInt(ini, "update_check", updates::checkSetting);
+  util::iniSetInt(ini, "update_check", updates::checkSetting() ? 1 : 0);
   util::iniSet(ini, "new_seen", ui::seenListText());
 
   for (int id = 0; id < ui::kHotkeyCount; ++id) {
