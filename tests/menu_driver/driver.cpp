@@ -13,7 +13,10 @@
 #include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "services/hotkeyrows.h"
+#include "services/keybinds.h"
 #include "ui/hotkeys.h"
+#include "ui/inputcontext.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
@@ -175,6 +178,15 @@ bool start(const std::string& line, std::string& why) {
       tap(scan & 0xFF);
       if (shift) g_frames.push_back(Frame{{VK_SHIFT, false}});
     }
+  } else if (verb == "chord") {
+    // chord <held vk> <vk>: one key pressed while another is held
+    char* end = nullptr;
+    const int held = (int)strtol(rest.c_str(), &end, 0);
+    const int vk = (int)strtol(end, nullptr, 0);
+    if (held < 1 || held > 254 || vk < 1 || vk > 254) return why = "chord: two virtual keys 1 to 254", false;
+    g_frames.push_back(Frame{{held, true}});
+    tap(vk);
+    g_frames.push_back(Frame{{held, false}});
   } else if (verb == "key") {
     const int vk = (int)strtol(rest.c_str(), nullptr, 0);
     if (vk < 1 || vk > 254) return why = "key: a virtual key 1 to 254", false;
@@ -251,24 +263,43 @@ int32_t addEchoSection(int32_t back) {
   return p;
 }
 
+// Hotkey rows of the menu, of Ghost Observer, Noclip and Reload Plugins, and
+// the key binding pages.
+int32_t addHotkeySection() {
+  const int32_t p = ui::addPage("Driver Hotkeys", "driver_hotkeys");
+  settings::addHotkeyRow(p, 0, "Open / Close Menu");
+  settings::addHotkeyRow(p, 2, "Ghost Observer");
+  settings::addHotkeyRow(p, 3, "Noclip");
+  settings::addHotkeyRow(p, 11, "Reload Plugins");
+  ui::page(p).addLink("Key Bindings", keybinds::registerPages(), "", nullptr);
+  return p;
+}
+
 void addTestLink() {
   if (ui::pageCount() == 0) return;
   const int32_t test = addTestSection();
   const int32_t echoPage = addEchoSection(test);
+  const int32_t hotkeys = addHotkeySection();
   auto root = ui::page(0).builder;
-  ui::page(0).builder = [root, test, echoPage](ui::Menu& m) {
+  ui::page(0).builder = [root, test, echoPage, hotkeys](ui::Menu& m) {
     if (root) root(m);
     m.addLink("Driver Test", test, "", nullptr);
     m.addLink("Driver Echo", echoPage, "", nullptr);
+    m.addLink("Driver Hotkeys", hotkeys, "", nullptr);
   };
 }
 
 bool g_wasOpen = false;
+bool g_wasCapturing = false;
 
 void frameStart(double, float) {
   if (ui::isOpen() != g_wasOpen) {
     g_wasOpen = ui::isOpen();
     util::log("driver: menu %s", g_wasOpen ? "open" : "closed");
+  }
+  if (ui::isCapturingKey() != g_wasCapturing) {
+    g_wasCapturing = ui::isCapturingKey();
+    util::log("driver: key capture %s", g_wasCapturing ? "on" : "off");
   }
   if (g_finished) return;
   if (!g_started) {

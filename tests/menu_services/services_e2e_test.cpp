@@ -133,3 +133,114 @@ TEST(KeyBindings, AltJRunsItsRowWithTheMenuClosed) {
   EXPECT_EQ(count(log, "keybinds: no keyboard filter in this layer: Keep From Game can't keep J from the game"), 1);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
+
+namespace {
+// A driver run that ends at "driver: done"; false (the test skipped) when
+// this build has no key capture.
+bool driverRun(const char* name, const std::string& settings, const std::string& actions, e2e::Game* out,
+               std::vector<std::string>* log) {
+  *out = e2e::makeGame(name, {});
+  install(*out, DRIVER_ASI, settings);
+  writeText(out->mods() + L"\\Lumicade\\driver.txt", actions);
+  e2e::Run r = e2e::run(*out, L"testgame.exe", L"--load-hook --frames 100000 --fps 60", 120000, L"", "driver: done");
+  EXPECT_FALSE(r.timedOut);
+  *log = e2e::hookLog(*out);
+  EXPECT_EQ(count(*log, "driver: stopped"), 0) << e2e::joined(*log);
+  return find(*log, "driver: key capture on") >= 0;
+}
+}  // namespace
+
+// Hotkey rows through the real capture: an automatic hotkey moves, an
+// explicit one refuses, Esc on the menu's row, a binding's key, Clear, and the
+// hook's reload key written to Torvalen.ini.
+TEST(MenuDriverHotkeys, CaptureRefusalsAndTheReloadKey) {
+  e2e::Game g;
+  std::vector<std::string> log;
+  const bool capture = driverRun("services-hotkeys", "holiday_2026=1\nkeybind.1=Alt+J|none|0|1|driver_echo|Echo Action|Driver Echo\n",
+                                 "open\n"
+                                 "go Driver Hotkeys > Noclip\nkey 120\nwait 3\n"
+                                 "go Driver Hotkeys > Ghost Observer\nkey 120\nwait 3\n"
+                                 "go Driver Hotkeys > Ghost Observer\nkey 74\nwait 3\n"
+                                 "go Driver Hotkeys > Open / Close Menu\nkey 27\nwait 3\n"
+                                 "right\nwait 3\n"
+                                 "go Driver Hotkeys > Reload Plugins\nkey 121\nwait 3\n",
+                                 &g, &log);
+  if (!capture) GTEST_SKIP() << "no key capture in this build";
+  int at = 0;
+  for (const char* line : {
+           "[Lumicade] Noclip: F9 (Ghost Observer moves to ",
+           "[Lumicade] F9 is already Noclip: change that one first",
+           "[Lumicade] Alt+J runs Driver Echo > Echo Action: change that key binding first",
+           "[Lumicade] Open / Close Menu: back to F7 (the menu always has a key)",
+           "[Lumicade] Open / Close Menu cleared: F7 (auto) / RB+Left",
+           "[Lumicade] hotkeys: Torvalen's plugin reload: Insert -> F10",
+           "[Lumicade] Reload Plugins: F10 (kept in Torvalen.ini)",
+       }) {
+    const int i = find(log, line, at);
+    EXPECT_GE(i, 0) << "missing after line " << at << ": " << line;
+    if (i >= 0) at = i + 1;
+  }
+  auto ini = e2e::lines(g.mods() + L"\\Torvalen.ini", false);
+  EXPECT_GE(find(ini, "reload_key=F10"), 0) << e2e::joined(ini);
+  auto settings = e2e::lines(g.mods() + L"\\Lumicade\\settings.ini", false);
+  EXPECT_GE(find(settings, "noclip_key=F9"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
+// Add Binding: pick a row, press Alt+J; with the menu closed each Alt+J runs
+// the row once (TEST_ECHO row 1); a binding on Insert keeps Reload Plugins on
+// F10 when it is cleared.
+TEST(MenuDriverBindings, PickCaptureAndFire) {
+  e2e::Game g;
+  std::vector<std::string> log;
+  const bool capture = driverRun("services-bindings", "holiday_2026=1\n",
+                                 "open\n"
+                                 "go Driver Hotkeys > Reload Plugins\nkey 121\nwait 3\n"
+                                 "go Driver Hotkeys > Key Bindings > Add Binding\nwait 2\n"
+                                 "go Driver Echo > Echo Toggle\nwait 2\nchord 18 74\nwait 3\n"
+                                 "go Driver Hotkeys > Key Bindings > Add Binding\nwait 2\n"
+                                 "go Driver Echo > Echo Info\nwait 2\n"
+                                 "go Driver Echo > Echo Not In Build\nwait 2\n"
+                                 "go Driver Echo > Echo Action\nwait 2\nkey 45\nwait 3\n"
+                                 "go Driver Hotkeys > Reload Plugins\nright\nwait 3\n"
+                                 "close\nwait 3\nchord 18 74\nwait 3\nchord 18 74\nwait 3\n",
+                                 &g, &log);
+  if (!capture) GTEST_SKIP() << "no key capture in this build";
+  int at = 0;
+  for (const char* line : {
+           "[Lumicade] Go to the row you want, on any page, and press Enter",
+           "[Lumicade] Press the key for Driver Echo > Echo Toggle",
+           "[Lumicade] keybinds: Alt+J runs Driver Echo > Echo Toggle (driver_echo|Echo Toggle)",
+           "[Lumicade] Alt+J now runs Driver Echo > Echo Toggle",
+           "[Lumicade] Echo Info can't be bound: it only shows something",
+           "[Lumicade] Echo Not In Build: not available in this game build",
+           "[Lumicade] Insert now runs Driver Echo > Echo Action",
+           "[Lumicade] Insert runs Driver Echo > Echo Action: Reload Plugins keeps its key",
+           "[Lumicade] keybinds: Alt+J -> Driver Echo > Echo Toggle",
+           "[Lumicade] keybinds: Alt+J -> Driver Echo > Echo Toggle",
+       }) {
+    const int i = find(log, line, at);
+    EXPECT_GE(i, 0) << "missing after line " << at << ": " << line;
+    if (i >= 0) at = i + 1;
+  }
+  EXPECT_EQ(count(log, "[Lumicade] driver: echo row 1"), 2) << "once per Alt+J with the menu closed";
+  EXPECT_EQ(count(log, "[Lumicade] Press the key for Driver Echo > Echo Info"), 0) << "no capture for a refused row";
+  auto settings = e2e::lines(g.mods() + L"\\Lumicade\\settings.ini", false);
+  EXPECT_GE(find(settings, "keybind.1=Alt+J|none|0|1|driver_echo|Echo Toggle|Driver Echo"), 0)
+      << e2e::joined(settings);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
+// With 30 bindings Add Binding refuses and arms no pick.
+TEST(MenuDriverBindings, AtMostThirty) {
+  std::string settings = "holiday_2026=1\n";
+  for (int i = 1; i <= 30; ++i)
+    settings += "keybind." + std::to_string(i) + "=none|none|0|1|driver_echo|Echo Action|Driver Echo\n";
+  e2e::Game g;
+  std::vector<std::string> log;
+  driverRun("services-thirty", settings, "open\ngo Driver Hotkeys > Key Bindings > Add Binding\nwait 2\n", &g, &log);
+  EXPECT_GE(find(log, "[Lumicade] keybinds: 30 binding(s) loaded"), 0);
+  EXPECT_GE(find(log, "[Lumicade] At most 30 key bindings: delete one first"), 0);
+  EXPECT_EQ(count(log, "Go to the row you want"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
