@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -98,11 +100,25 @@ TEST(RememberOptions, RestoredAfterThePlayerPedAppears) {
   EXPECT_GE(find(log, "[Lumicade] driver: echo row 1"), 0) << "the toggle's change action";
   EXPECT_GE(find(log, "[Lumicade] driver: echo row 4"), 0);
   EXPECT_GE(find(log, "[Lumicade] remember: 3 option(s) restored"), 0);
+  EXPECT_GE(find(log, "[Lumicade] Restored 3 options from last time (Settings > Remember Options)"), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
 
+// The first frame (from the input start) in which the game saw the key, or
+// the number of frames it saw it in; -1 never.
+long long seen(const std::vector<std::string>& dump, int vk, const char* field) {
+  char text[32];
+  snprintf(text, sizeof text, "key-seen 0x%02X ", vk);
+  const int i = find(dump, text);
+  if (i < 0) return -1;
+  const size_t at = dump[i].find(field);
+  return at == std::string::npos ? -1 : atoll(dump[i].c_str() + at + strlen(field));
+}
+
 // Alt+J runs the bound row once per press with the menu closed; J alone does
-// not; without a keyboard filter the one log line says so and it still runs.
+// not. Keep From Game: with the layer's keyboard filter the game never sees
+// the J of Alt+J (only the J pressed alone); without one the one log line
+// says so and the binding still runs.
 TEST(KeyBindings, AltJRunsItsRowWithTheMenuClosed) {
   e2e::Game g = e2e::makeGame("services-keybinds", {});
   install(g, DRIVER_ASI,
@@ -121,17 +137,30 @@ TEST(KeyBindings, AltJRunsItsRowWithTheMenuClosed) {
   std::atomic<bool> stop{false}, started{false};
   std::thread starter([&] { startInputWhenReady(g, L"testgame.exe", stop, started); });
   e2e::Run r = e2e::run(g, L"testgame.exe",
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeServices --scenario keys.txt",
-                        120000, L"", "driver: echo row 1");
+                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeServices --end-after 160 "
+                        L"--scenario keys.txt",
+                        120000);
   stop = true;
   starter.join();
   ASSERT_FALSE(r.timedOut);
   ASSERT_TRUE(started);
   auto log = e2e::hookLog(g);
+  auto dump = e2e::dump(g);
   EXPECT_EQ(count(log, "[Lumicade] keybinds: Alt+J -> Driver Echo > Echo Action"), 2);
   EXPECT_EQ(count(log, "[Lumicade] driver: echo row 0"), 2) << "once per press, not for J alone";
-  EXPECT_EQ(count(log, "keybinds: no keyboard filter in this layer: Keep From Game can't keep J from the game"), 1);
-  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+  EXPECT_EQ(count(log, "[Lumicade] driver: echo row 1"), 1) << "K, the end marker";
+  const int noFilter =
+      count(log, "keybinds: no keyboard filter in this layer: Keep From Game can't keep J from the game");
+  EXPECT_LE(noFilter, 1);
+  const long long firstJ = seen(dump, 'J', " first ");
+  if (noFilter == 0) {
+    EXPECT_GE(firstJ, 40) << "the J of Alt+J is kept from the game";
+    EXPECT_LT(firstJ, 60);
+  } else {
+    EXPECT_GE(firstJ, 0) << "without a filter the game gets J too";
+    EXPECT_LT(firstJ, 40);
+  }
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
 }
 
 namespace {
@@ -200,9 +229,11 @@ TEST(MenuDriverBindings, PickCaptureAndFire) {
                                  "go Driver Echo > Echo Toggle\nwait 2\nchord 18 74\nwait 3\n"
                                  "go Driver Hotkeys > Key Bindings > Add Binding\nwait 2\n"
                                  "go Driver Echo > Echo Info\nwait 2\n"
+                                 "go Driver Hotkeys > Key Bindings > Add Binding\nwait 2\n"
                                  "go Driver Echo > Echo Not In Build\nwait 2\n"
+                                 "go Driver Hotkeys > Key Bindings > Add Binding\nwait 2\n"
                                  "go Driver Echo > Echo Action\nwait 2\nkey 45\nwait 3\n"
-                                 "go Driver Hotkeys > Reload Plugins\nright\nwait 3\n"
+                                 "go Driver Hotkeys\ndown 3\nright\nwait 3\n"
                                  "close\nwait 3\nchord 18 74\nwait 3\nchord 18 74\nwait 3\n",
                                  &g, &log);
   if (!capture) GTEST_SKIP() << "no key capture in this build";
