@@ -6,7 +6,9 @@
 #include "services/settings.h"
 #include "services_fixture.h"
 #include "ui/hotkeys.h"
+#include "ui/inputcontext.h"
 #include "ui/layer.h"
+#include "ui/menu.h"
 
 namespace {
 using svcfx::hasLog;
@@ -97,6 +99,24 @@ TEST_F(HotkeyRows, ClearAndRowText) {
   EXPECT_EQ(settings::hotkeyText(11), "Insert");
   settings::clearHotkey(5);
   EXPECT_TRUE(hasLog("Teleport to Waypoint cleared: no key"));
+}
+
+TEST_F(HotkeyRows, RowShowsThePromptWhileItsCaptureRuns) {
+  const int32_t page = ui::addPage("Hotkeys", "hotkeys");
+  settings::addHotkeyRow(page, 3, "Noclip");
+  ui::Row& row = ui::page(page).rows[0];
+  EXPECT_EQ(ui::Row::valueText(row), "F11 (auto)");
+  EXPECT_FALSE(row.remember);
+  EXPECT_EQ(row.rightLabel, "Clear Hotkey");
+  settings::startHotkeyCapture(3);
+  ui::setCapturingKey(true);
+  EXPECT_EQ(settings::capturedHotkey(), 3);
+  EXPECT_EQ(settings::hotkeyText(3), "Key or 2 pad buttons...");
+  EXPECT_EQ(settings::hotkeyText(2), "F9 (auto)") << "only the captured row shows the prompt";
+  settings::applyCapturedHotkey(3, 0);
+  ui::setCapturingKey(false);
+  EXPECT_EQ(settings::capturedHotkey(), -1);
+  EXPECT_TRUE(hasLog("Noclip unchanged"));
 }
 
 TEST_F(HotkeyRows, ReloadPluginsKey) {
