@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/mainmenu.h"
 #include "core/perf.h"
+#include "player/world.h"
 #include "services/hotkeyrows.h"
 #include "services/keybinds.h"
 #include "services/remember.h"
@@ -52,6 +53,7 @@ const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
     {"remember::tick", rememberTick},
+    {"world::tick", world::tickStep},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
