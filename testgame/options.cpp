@@ -115,9 +115,9 @@ bool apply(const std::vector<std::wstring>& args, ReadFile read, Options* o, std
       int64_t amount = 0;
       if (!value(&v) || !number(v, 1, INT64_MAX / 2, &n) || !value(&key) || !value(&val) ||
           !number(val, INT32_MIN, INT64_MAX / 2, &amount))
-        return fail(error, L"--world-at: a frame, a key (dead, vehicle, wanted, ped, peds, vehicles) and a number");
+        return fail(error, L"--world-at: a frame, a key (dead, vehicle, wanted, ped, peds, vehicles, player) and a number");
       if (key != L"dead" && key != L"vehicle" && key != L"wanted" && key != L"ped" && key != L"peds" &&
-          key != L"vehicles")
+          key != L"vehicles" && key != L"player")
         return fail(error, L"--world-at: no world key " + key);
       o->changes.push_back({n, std::string(key.begin(), key.end()), amount});
     } else if (a == L"--scenario") {

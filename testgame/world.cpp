@@ -13,6 +13,8 @@ std::atomic<uint64_t> playerSecond{kPlayer.b};
 std::atomic<bool> dead{false};
 std::atomic<bool> inVehicle{false};
 std::atomic<int32_t> wanted{0};
+// Whether PLAYER_PED_ID has a ped to give (--world-at N player 0|1).
+std::atomic<bool> present{true};
 thread_local int32_t threadScriptId = 0;
 }  // namespace
 
@@ -22,10 +24,11 @@ void reset() {
   dead = false;
   inVehicle = false;
   wanted = 0;
+  present = true;
 }
 int64_t frame() { return currentFrame.load(std::memory_order_acquire); }
 void setFrame(int64_t f) { currentFrame.store(f, std::memory_order_release); }
-Entity player() { return {kPlayer.a, playerSecond.load()}; }
+Entity player() { return present ? Entity{kPlayer.a, playerSecond.load()} : Entity{0, 0}; }
 bool playerDead() { return dead; }
 bool playerInVehicle() { return inVehicle; }
 Entity playerVehicle() { return inVehicle ? kVehicle : Entity{0, 0}; }
@@ -41,6 +44,8 @@ bool change(const char* key, int64_t value) {
     wanted = static_cast<int32_t>(value);
   } else if (k == "ped") {
     playerSecond = static_cast<uint64_t>(value);
+  } else if (k == "player") {
+    present = value != 0;
   } else {
     return false;
   }

@@ -44,11 +44,13 @@ void scriptUnregister(void*) {}
 void scriptWait(unsigned int) {}
 uint32_t getGameVersion() { return 0; }
 uint32_t getHookVersion() { return 0; }
-void nativeInit(uint64_t) {}
+void nativeInit(uint64_t id) { hookdouble::lastNative = id; }
 void nativePush64(uint64_t) {}
 uint64_t* nativeCall() {
-  static uint64_t zeros[16];
-  return zeros;
+  static uint64_t result[16];
+  for (uint64_t& v : result) v = 0;
+  if (hookdouble::nativeAnswer) hookdouble::nativeAnswer(hookdouble::lastNative, result);
+  return result;
 }
 bool nativeExists(uint64_t) { return false; }
 void* getGameBase() { return nullptr; }
@@ -97,6 +99,8 @@ std::vector<Call> calls() {
   std::lock_guard<std::mutex> l(g_lock);
   return g_calls;
 }
+uint64_t lastNative = 0;
+void (*nativeAnswer)(uint64_t id, uint64_t* result) = nullptr;
 std::vector<std::string> logLines() {
   std::lock_guard<std::mutex> l(g_lock);
   return g_log;

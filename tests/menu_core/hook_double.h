@@ -2,6 +2,7 @@
 // script and native calls do nothing: a hook with no game).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,9 @@ extern bool canReload;
 extern int reloads;
 // Every blockGameInput call's kinds, in order.
 extern std::vector<int> blocks;
+// What a native call gives back beyond zeros: the answer fills the result of
+// the native last begun (null: zeros).
+extern uint64_t lastNative;
+extern void (*nativeAnswer)(uint64_t id, uint64_t* result);
 
 }  // namespace hookdouble

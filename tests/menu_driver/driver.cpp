@@ -10,10 +10,14 @@
 #include "core/app.h"
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/log.h"
 #include "tests/menu_driver/driver_hid.h"
+#include "services/hotkeyrows.h"
+#include "services/keybinds.h"
 #include "ui/hotkeys.h"
+#include "ui/inputcontext.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
@@ -177,6 +181,15 @@ bool start(const std::string& line, std::string& why) {
       tap(scan & 0xFF);
       if (shift) g_frames.push_back(Frame{{VK_SHIFT, false}});
     }
+  } else if (verb == "chord") {
+    // chord <held vk> <vk>: one key pressed while another is held
+    char* end = nullptr;
+    const int held = (int)strtol(rest.c_str(), &end, 0);
+    const int vk = (int)strtol(end, nullptr, 0);
+    if (held < 1 || held > 254 || vk < 1 || vk > 254) return why = "chord: two virtual keys 1 to 254", false;
+    g_frames.push_back(Frame{{held, true}});
+    tap(vk);
+    g_frames.push_back(Frame{{held, false}});
   } else if (verb == "key") {
     const int vk = (int)strtol(rest.c_str(), nullptr, 0);
     if (vk < 1 || vk > 254) return why = "key: a virtual key 1 to 254", false;
@@ -245,24 +258,74 @@ int32_t addFortySection() {
   return forty;
 }
 
+// One row of each kind, each calling TEST_ECHO with its row number, so the
+// dump tells which row a key binding or a restore ran and how often.
+bool g_echoToggle = false;
+int32_t g_echoInt = 0, g_echoList = 0;
+float g_echoFloat = 0.0f;
+
+void echo(uint64_t row) {
+  hookapi::nativeInit(0x7E57EC4000000001ull);  // TEST_ECHO
+  hookapi::nativePush64(row);
+  hookapi::nativeCall();
+  util::log("driver: echo row %llu", (unsigned long long)row);
+}
+
+int32_t addEchoSection(int32_t back) {
+  const int32_t p = ui::addPage("Driver Echo", "driver_echo");
+  ui::page(p)
+      .addAction("Echo Action", "", [] { echo(0); })
+      .addToggle("Echo Toggle", &g_echoToggle, "", [] { echo(1); })
+      .addInt("Echo Int", &g_echoInt, 0, 100, 1, nullptr, "", [] { echo(2); })
+      .addFloat("Echo Float", &g_echoFloat, 0, 1, 0.1f, nullptr, "", [] { echo(3); })
+      .addList("Echo List", &g_echoList, {"Sunny", "Clouds", "Rain"}, "", [] { echo(4); })
+      .addLink("Echo Link", back, "", [] { echo(5); })
+      .addInfo("Echo Info", "", [] { return std::string("info"); })
+      .addAction("Echo Not In Build", "", [] { echo(7); })
+      .notInThisBuild();
+  ui::page(p).rows[4].rawOptions = true;
+  return p;
+}
+
+// Hotkey rows of the menu, of Ghost Observer, Noclip and Reload Plugins, and
+// the key binding pages.
+int32_t addHotkeySection() {
+  const int32_t p = ui::addPage("Driver Hotkeys", "driver_hotkeys");
+  settings::addHotkeyRow(p, 0, "Open / Close Menu");
+  settings::addHotkeyRow(p, 2, "Ghost Observer");
+  settings::addHotkeyRow(p, 3, "Noclip");
+  settings::addHotkeyRow(p, 11, "Reload Plugins");
+  ui::page(p).addLink("Key Bindings", keybinds::registerPages(), "", nullptr);
+  return p;
+}
+
 void addTestLink() {
   if (ui::pageCount() == 0) return;
   const int32_t test = addTestSection();
   const int32_t forty = addFortySection();
+  const int32_t echoPage = addEchoSection(test);
+  const int32_t hotkeys = addHotkeySection();
   auto root = ui::page(0).builder;
-  ui::page(0).builder = [root, test, forty](ui::Menu& m) {
+  ui::page(0).builder = [root, test, forty, echoPage, hotkeys](ui::Menu& m) {
     if (root) root(m);
     m.addLink("Driver Test", test, "", nullptr);
     m.addLink("Driver Forty", forty, "", nullptr);
+    m.addLink("Driver Echo", echoPage, "", nullptr);
+    m.addLink("Driver Hotkeys", hotkeys, "", nullptr);
   };
 }
 
 bool g_wasOpen = false;
+bool g_wasCapturing = false;
 
 void frameStart(double, float) {
   if (ui::isOpen() != g_wasOpen) {
     g_wasOpen = ui::isOpen();
     util::log("driver: menu %s", g_wasOpen ? "open" : "closed");
+  }
+  if (ui::isCapturingKey() != g_wasCapturing) {
+    g_wasCapturing = ui::isCapturingKey();
+    util::log("driver: key capture %s", g_wasCapturing ? "on" : "off");
   }
   if (g_finished) return;
   if (!g_started) {

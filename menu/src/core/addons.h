@@ -8,9 +8,16 @@
 
 #include "core/native.h"
 
+namespace util {
+struct Ini;
+}
+
 namespace addons {
 // kind 0 ped, 1 vehicle.
 void postEntitySpawned(int kind, uint64_t model, const game::Entity& entity);
 // The running addons as (id, display name), in the host's order.
 std::vector<std::pair<std::string, std::string>> activeList();
+// The addon host's keys of settings.ini.
+void loadSettings(const util::Ini& ini);
+void saveSettings(util::Ini& ini);
 }  // namespace addons

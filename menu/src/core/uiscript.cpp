@@ -22,6 +22,10 @@
 #include "player/freecam.h"
 #include "player/noclip.h"
 #include "player/player.h"
+#include "services/hotkeyrows.h"
+#include "services/keybinds.h"
+#include "services/remember.h"
+#include "services/settings.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -51,10 +55,14 @@ const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
 void updatesTick(double now, float) { updates::tick(now); }
 void labTick(double, float) { lab::tick(); }
+void keybindsTick(double now, float) { keybinds::tick(now); }
+void rememberTick(double now, float) { remember::tick(now); }
 const Step kFeatureRows[] = {
+    {"keybinds::tick", keybindsTick},
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
     {"player::tick", player::tickStep},
+    {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
     {"world::tick", world::tickStep},
     {"noclip::tick", noclip::tickStep},
@@ -75,8 +83,8 @@ const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
-void (*const* const kLoaders)() = nullptr;
-const size_t kLoaderCount = 0;
+void (*const kLoaders[])() = {keybinds::load, remember::load};
+const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();
 
@@ -124,11 +132,13 @@ LoopParts& loopParts() { return g_parts; }
 void startUp(Loop& loop) {
   instance::claim();
   srand(GetTickCount());
-  // settings::load of the settings area goes here, before perf_log is read.
+  settings::load();
+  registrars().addHotkeyRow = settings::addHotkeyRowFor;
   readPerfSwitch();
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
   if (!registrars().freecam) registrars().freecam = freecam::registerPage;
   if (ui::pageCount() == 0) buildMainMenu();
+  remember::walkAllPages();
   readyLine();
   wine::report();
   loop.prev = g_parts.clock();

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "player/firstperson.h"
+#include "services/hotkeyrows.h"
 #include "services/settings.h"
 #include "ui/layer.h"
 #include "ui/menu.h"

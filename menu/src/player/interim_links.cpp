@@ -11,21 +11,11 @@
 #include "places/teleport.h"
 #include "player/bodyguards.h"
 #include "player/training.h"
-#include "services/settings.h"
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
 #include "ui/pads.h"
 #include "wardrobe/wardrobe.h"
 #include "weapons/wallet.h"
-
-namespace settings {
-// Replaced when the settings area lands.
-void save() {}
-// Replaced when the settings area lands: a plain row showing the key.
-void addHotkeyRow(int32_t page, int id, const std::string& label) {
-  ui::page(page).addInfo(label, "", [id] { return ui::hotkeyKeyName(ui::hotkeyKey(id)); }).noRemember();
-}
-}  // namespace settings
 
 namespace game {
 // Replaced when the story custody lands: the player ped.

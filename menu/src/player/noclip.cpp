@@ -15,6 +15,7 @@
 #include "player/hud.h"
 #include "player/ids.h"
 #include "player/player.h"
+#include "services/hotkeyrows.h"
 #include "services/settings.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"

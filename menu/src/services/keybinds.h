@@ -1,10 +1,61 @@
-// Key bindings (the settings area): what the pad side asks of them.
+// Key bindings: any menu row on a key (with Ctrl, Alt, Shift) or a two-button
+// pad combo, fired with the menu closed; kept as keybind.N lines of
+// settings.ini.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace keybinds {
 
-// Copies the non-zero pad combos of all key bindings into out, at most max,
-// and returns how many.
-int padCombos(int* out, int max);
+constexpr int kMaxBindings = 30;
+
+struct Binding {
+  int32_t key = 0;
+  int32_t modifiers = 0;  // 1 Ctrl, 2 Alt, 4 Shift
+  int32_t padCombo = 0;
+  int32_t when = 0;  // 0 Always, 1 On Foot, 2 In a Vehicle
+  bool keepFromGame = true;
+  std::string page;
+  std::string row;
+  std::string title;
+};
+
+std::vector<Binding>& list();
+
+void load();
+void save();
+void tick(double now);
+
+bool checkKey(int key, int modifiers, int ownIndex, std::string* text);
+bool checkPadCombo(int padCombo, int ownIndex, std::string* text);
+bool keyBound(int key, int modifiers, std::string* text);
+bool padComboBound(int padCombo, std::string* text);
+int padCombos(int32_t* out, int capacity);
+void findRow(const Binding& binding, int32_t* page, int32_t* row);
+
+std::string rowText(const Binding& b);
+std::string keyText(const Binding& b);
+std::string padText(const Binding& b);
+std::string triggerText(const Binding& b);
+
+// The value of one keybind. line, and the key field's parse.
+std::string lineValue(const Binding& b);
+// False when the value is no binding (1 to 4 fields) or its page or row is
+// empty; `logged` tells which.
+bool parseLine(const std::string& value, Binding* out, bool* tooFewFields);
+void parseKey(const std::string& text, int32_t* key, int32_t* modifiers);
+
+// The pages.
+int32_t registerPages();
+void startCapture(int index, int target, const Binding& binding);
+void onCaptured(int code);
+void onRowPicked(int32_t page, int32_t row);
+int selectedBinding();
+
+// Everything back to the start (tests).
+void resetKeybinds();
+void resetPageState();
 
 }  // namespace keybinds

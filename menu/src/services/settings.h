@@ -1,14 +1,28 @@
-// The settings file and the hotkey rows.
+// settings.ini: the menu's own keys, read once at start and written back with
+// every other key of the file kept where it stands.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 namespace settings {
 
-// Rewrites the menu's own keys into settings.ini (queued for the file writer).
+// The header settings::save writes, and the one line the other writers of
+// the file write.
+extern const char kLongHeader[];
+extern const char kShortHeader[];
+
+// Fields of the settings record that no other part keeps.
+extern bool picturePreviews;  // picture_previews
+extern std::string language;  // language, the code actually loaded
+extern int updateBanner;      // 0 no result, 1 up to date, 2 update out; not stored
+
+std::wstring iniPath();
+void load();
 void save();
-// An action row that captures hotkey id's key or pad combo.
-void addHotkeyRow(int32_t page, int id, const std::string& label);
+// The hotkey's settings key with "_key" replaced by "_pad".
+std::string padIniKey(int id);
+
+// The record back to its start values (tests).
+void resetSettings();
 
 }  // namespace settings

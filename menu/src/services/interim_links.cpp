@@ -1,0 +1,27 @@
+// Link-only stand-ins for interfaces of other areas that are not in the tree
+// yet; each goes when its area lands.
+#include <cstdint>
+#include <string>
+
+#include "core/addons.h"
+#include "spawner/spooner.h"
+#include "ui/newtags.h"
+
+namespace ui {
+// Replaced when the text area lands (NEW tags seen list).
+void loadSeenList(const std::string&) {}
+// Replaced when the text area lands.
+std::string seenListText() { return ""; }
+}  // namespace ui
+
+namespace addons {
+// Off until the addon host lands: no keys of its own.
+void loadSettings(const util::Ini&) {}
+// Off until the addon host lands.
+void saveSettings(util::Ini&) {}
+}  // namespace addons
+
+namespace spooner {
+// Off until the spooner lands.
+bool isActive() { return false; }
+}  // namespace spooner

@@ -1,0 +1,360 @@
+// Remember Options: start values, collecting, saving and the restore.
+#include "services/remember.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/world.h"
+#include "services/settings.h"
+#include "ui/menu.h"
+#include "ui/nav.h"
+
+namespace remember {
+
+namespace {
+bool g_enabled = true;
+std::map<std::string, std::string> g_values;
+std::map<std::string, std::string> g_written;
+std::unordered_map<std::string, std::string> g_start;
+int32_t g_pagesRecorded = 0;
+std::vector<std::string> g_pageNames;
+bool g_loaded = false, g_walked = false, g_restored = false, g_changeNoted = false;
+double g_firstSeen = -1.0, g_lastCheck = -1e9, g_nextCheck = 0.0;
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+bool takesPart(const ui::Row& r) {
+  if (!r.remember || r.availability == 2 || r.key.empty()) return false;
+  switch (r.type) {
+    case ui::RowType::Toggle: return r.boolTarget != nullptr;
+    case ui::RowType::Int:
+    case ui::RowType::List: return r.intTarget != nullptr;
+    case ui::RowType::Float: return r.floatTarget != nullptr;
+    default: return false;
+  }
+}
+
+void buildPageNames() {
+  const int32_t n = ui::pageCount();
+  if (int32_t(g_pageNames.size()) == n) return;
+  g_pageNames.assign(size_t(n), std::string());
+  std::unordered_map<std::string, int> seen;
+  for (int32_t p = 0; p < n; ++p) {
+    const ui::Menu& m = ui::page(p);
+    std::string name = clean(m.id.empty() ? m.title : m.id);
+    const int k = ++seen[name];
+    if (k > 1) name += "#" + std::to_string(k);
+    g_pageNames[size_t(p)] = name;
+  }
+}
+
+std::string pageGroup(int32_t p) {
+  const ui::Menu& m = ui::page(p);
+  if (!m.rememberGroup.empty()) return clean(m.rememberGroup);
+  buildPageNames();
+  return g_pageNames[size_t(p)];
+}
+
+// Visits the remembered rows of a page with their keys.
+template <typename Fn>
+void walk(int32_t p, Fn&& fn) {
+  ui::Menu& m = ui::page(p);
+  if (!m.remember) return;
+  const std::string group = pageGroup(p);
+  std::unordered_map<std::string, int> seen;
+  for (size_t i = 0; i < m.rows.size(); ++i) {
+    ui::Row& r = m.rows[i];
+    if (!takesPart(r)) continue;
+    std::string key = (r.rememberGroup ? clean(r.rememberGroup) : group) + "." + clean(r.key);
+    const int k = ++seen[key];
+    if (k > 1) key += "#" + std::to_string(k);
+    fn(r, key, i);
+  }
+}
+
+void recordDefaults(int32_t p) {
+  walk(p, [](ui::Row& r, const std::string& key, size_t) { g_start.emplace(key, valueText(r)); });
+}
+
+void resetDefaults(int32_t p) {
+  walk(p, [](ui::Row& r, const std::string& key, size_t) { g_start[key] = valueText(r); });
+}
+
+void collectPage(int32_t p) {
+  walk(p, [](ui::Row& r, const std::string& key, size_t) {
+    if (r.availability == 1 && !ui::experimentalOptions) return;
+    const std::string now = valueText(r);
+    auto s = g_start.find(key);
+    if (s != g_start.end() && s->second == now)
+      g_values.erase(key);
+    else
+      g_values[key] = now;
+  });
+}
+
+void recordNewPages() {
+  const int32_t n = ui::pageCount();
+  for (int32_t p = g_pagesRecorded; p < n; ++p) recordDefaults(p);
+  g_pagesRecorded = n;
+}
+
+void collectAll() {
+  for (int32_t p = 0; p < ui::pageCount(); ++p) collectPage(p);
+}
+
+bool hasKeyWithPrefix(const std::string& prefix) {
+  auto it = g_values.lower_bound(prefix);
+  return it != g_values.end() && startsWith(it->first, prefix.c_str());
+}
+}  // namespace
+
+std::string clean(const std::string& text) {
+  std::string s = text;
+  for (char& c : s)
+    if (c == '|' || c == '=' || c == '\r' || c == '\n') c = ' ';
+  size_t b = 0, e = s.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (b < e && blank(s[b])) ++b;
+  while (e > b && blank(s[e - 1])) --e;
+  return s.substr(b, e - b);
+}
+
+std::string valueText(const ui::Row& r) {
+  char buf[64];
+  switch (r.type) {
+    case ui::RowType::Toggle: return r.boolTarget && *r.boolTarget ? "1" : "0";
+    case ui::RowType::Int: return r.intTarget ? std::to_string(*r.intTarget) : "";
+    case ui::RowType::Float:
+      if (!r.floatTarget) return "";
+      std::snprintf(buf, sizeof buf, "%.4f", double(*r.floatTarget));
+      return buf;
+    case ui::RowType::List: {
+      if (!r.intTarget) return "";
+      const int32_t i = *r.intTarget;
+      std::string t = std::to_string(i);
+      if (i >= 0 && size_t(i) < r.options.size()) t += "|" + clean(r.options[size_t(i)]);
+      return t;
+    }
+    default: return "";
+  }
+}
+
+bool parseValue(ui::Row& r, const std::string& text, bool apply) {
+  const char* s = text.c_str();
+  char* end = nullptr;
+  switch (r.type) {
+    case ui::RowType::Toggle: {
+      if (!r.boolTarget || (text != "1" && text != "0")) return false;
+      const bool v = text == "1";
+      if (v == *r.boolTarget) return false;
+      if (apply) *r.boolTarget = v;
+      return true;
+    }
+    case ui::RowType::Int: {
+      if (!r.intTarget) return false;
+      long long v = strtoll(s, &end, 10);
+      if (end == s) return false;
+      if (v > r.intMax) v = r.intMax;
+      if (v < r.intMin) v = r.intMin;
+      if (int32_t(v) == *r.intTarget) return false;
+      if (apply) *r.intTarget = int32_t(v);
+      return true;
+    }
+    case ui::RowType::Float: {
+      if (!r.floatTarget) return false;
+      double v = strtod(s, &end);
+      if (end == s || !std::isfinite(v)) return false;
+      if (v > r.floatMax) v = r.floatMax;
+      if (v < r.floatMin) v = r.floatMin;
+      if (std::fabs(v - double(*r.floatTarget)) <= 0.00001) return false;
+      if (apply) *r.floatTarget = float(v);
+      return true;
+    }
+    case ui::RowType::List: {
+      if (!r.intTarget) return false;
+      int32_t index = -1;
+      const size_t bar = text.find('|');
+      if (bar != std::string::npos) {
+        const std::string want = text.substr(bar + 1);
+        for (size_t i = 0; i < r.options.size(); ++i)
+          if (clean(r.options[i]) == want) {
+            index = int32_t(i);
+            break;
+          }
+      }
+      if (index < 0) {
+        long v = strtol(s, &end, 10);
+        if (end == s || v < 0 || size_t(v) >= r.options.size()) return false;
+        index = int32_t(v);
+      }
+      if (index == *r.intTarget) return false;
+      if (apply) *r.intTarget = index;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+void pageKeys(int32_t p, std::string* keys, size_t n) {
+  for (size_t i = 0; i < n; ++i) keys[i].clear();
+  if (p < 0 || p >= ui::pageCount()) return;
+  walk(p, [&](ui::Row&, const std::string& key, size_t i) {
+    if (i < n) keys[i] = key;
+  });
+}
+
+const std::string* remembered(const std::string& key) {
+  auto it = g_values.find(key);
+  return it == g_values.end() ? nullptr : &it->second;
+}
+
+void load() {
+  util::Ini ini;
+  util::readIni(ini, settings::iniPath());
+  g_enabled = util::iniGetInt(ini, "remember_options", 1) != 0;
+  g_values.clear();
+  for (const auto& [key, value] : ini.pairs)
+    if (key.size() > 9 && startsWith(key, "remember.")) g_values[key.substr(9)] = value;
+  g_written = g_values;
+  g_loaded = true;
+  ui::services().walkPage = walkPage;
+  ui::services().noteChange = noteChange;
+  util::log("remember: %s, %d option(s) in settings.ini", g_enabled ? "on" : "off", int(g_values.size()));
+}
+
+void walkAllPages() {
+  if (g_walked) return;
+  g_walked = true;
+  recordNewPages();
+}
+
+void walkPage(int32_t p) {
+  if (!g_walked || p < 0 || p >= ui::pageCount()) return;
+  recordDefaults(p);
+}
+
+void noteChange() { g_changeNoted = true; }
+
+void check() {
+  recordNewPages();
+  collectAll();
+  if (g_values == g_written) return;
+  save();
+}
+
+void save() {
+  util::Ini ini;
+  const std::wstring path = settings::iniPath();
+  util::readIni(ini, path);
+  util::Ini out;
+  for (auto& p : ini.pairs)
+    if (!startsWith(p.first, "remember.")) out.pairs.push_back(std::move(p));
+  util::iniSetInt(out, "remember_options", g_enabled ? 1 : 0);
+  for (const auto& [key, text] : g_values) out.pairs.emplace_back("remember." + key, text);
+  util::writeIniAsync(out, path, settings::kShortHeader);
+  settings::save();
+  g_written = g_values;
+}
+
+void restore() {
+  recordNewPages();
+  int restored = 0;
+  for (int32_t p = 0; p < ui::pageCount(); ++p) {
+    if (!ui::page(p).remember) continue;
+    if (ui::page(p).builder) {
+      if (!hasKeyWithPrefix(pageGroup(p) + ".")) continue;
+      ui::rebuildPage(p);
+    }
+    std::vector<std::pair<std::string, size_t>> rows;
+    std::unordered_map<std::string, size_t> first;
+    walk(p, [&](ui::Row&, const std::string& key, size_t i) {
+      if (!g_values.count(key)) return;
+      if (first.emplace(key, i).second) rows.emplace_back(key, i);
+    });
+    for (const auto& [key, i] : rows) {
+      ui::Menu& m = ui::page(p);
+      if (i >= m.rows.size()) break;
+      ui::Row& r = m.rows[i];
+      if (r.availability == 1 && !ui::experimentalOptions) continue;
+      auto s = g_start.find(key);
+      if (s != g_start.end() && s->second != valueText(r)) continue;
+      const std::string text = g_values[key];
+      if (!parseValue(r, text, true)) continue;
+      ++restored;
+      util::log("remember: %s = %s", key.c_str(), text.c_str());
+      if (!r.quietRestore && r.action) {
+        auto action = r.action;
+        action();
+      }
+    }
+  }
+  util::log("remember: %d option(s) restored", restored);
+  if (restored == 1)
+    util::notify("Restored %d option from last time (Settings > Remember Options)", restored);
+  else if (restored > 1)
+    util::notify("Restored %d options from last time (Settings > Remember Options)", restored);
+}
+
+void tick(double now) {
+  if (!g_loaded || !g_walked || !g_enabled) return;
+  if (!g_restored) {
+    const game::Entity ped = game::playerPed();
+    if (ped.zero() || !game::entityExists(ped)) {
+      g_firstSeen = -1.0;
+      return;
+    }
+    if (g_firstSeen < 0) g_firstSeen = now;
+    if (now - g_firstSeen < 5.0) return;
+    g_restored = true;
+    restore();
+    g_nextCheck = 0.0;
+  }
+  if ((g_changeNoted && now - g_lastCheck >= 0.5) || now >= g_nextCheck) {
+    g_lastCheck = now;
+    g_changeNoted = false;
+    g_nextCheck = now + 3.0;
+    check();
+  }
+}
+
+void setEnabled(bool on) {
+  g_enabled = on;
+  if (on) {
+    g_values.clear();
+    g_restored = true;
+  }
+  recordNewPages();
+  collectAll();
+  save();
+}
+
+void forgetAll() {
+  g_values.clear();
+  for (int32_t p = 0; p < ui::pageCount(); ++p) resetDefaults(p);
+  save();
+  util::log("remember: everything forgotten");
+}
+
+int count() { return int(g_values.size()); }
+bool* enabledFlag() { return &g_enabled; }
+
+void resetRemember() {
+  g_enabled = true;
+  g_values.clear();
+  g_written.clear();
+  g_start.clear();
+  g_pagesRecorded = 0;
+  g_pageNames.clear();
+  g_loaded = g_walked = g_restored = g_changeNoted = false;
+  g_firstSeen = -1.0;
+  g_lastCheck = -1e9;
+  g_nextCheck = 0.0;
+}
+
+}  // namespace remember

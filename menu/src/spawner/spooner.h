@@ -1,0 +1,8 @@
+// Spooner Mode.
+#pragma once
+
+namespace spooner {
+
+bool isActive();
+
+}  // namespace spooner

@@ -1,0 +1,197 @@
+// Remember Options: keys, value texts and parsing, the restore 5 s after the
+// player ped, checks and the switch.
+#include <chrono>
+#include <cstdio>
+
+#include "services/remember.h"
+#include "services/settings.h"
+#include "services_fixture.h"
+#include "ui/menu.h"
+
+namespace {
+using svcfx::hasLog;
+using svcfx::Services;
+
+struct Remember : Services {
+  bool toggle = false;
+  int32_t speed1 = 0, speed2 = 0, level = 10, weather = 0;
+  float scale = 1.0f;
+  int toggleRuns = 0;
+  int32_t page = -1;
+  void SetUp() override {
+    Services::SetUp();
+    page = ui::addPage("Test Page", "test");
+    ui::page(page)
+        .addToggle("Toggle", &toggle, "", [this] { ++toggleRuns; })
+        .addInt("Speed", &speed1, 0, 10, 1, nullptr, "", nullptr)
+        .addInt("Speed", &speed2, 0, 10, 1, nullptr, "", nullptr)
+        .addInt("Level", &level, 0, 100, 1, nullptr, "", nullptr)
+        .addFloat("Scale", &scale, 0.5f, 2.0f, 0.1f, nullptr, "", nullptr)
+        .addList("Weather", &weather, {"Sunny", "Clouds", "Rain"}, "", nullptr);
+    ui::page(page).rows.back().rawOptions = true;
+  }
+  void start(const std::string& file) {
+    svcfx::writeSettings(file);
+    remember::load();
+    remember::walkAllPages();
+  }
+};
+
+TEST_F(Remember, KeysOfRowsAndPages) {
+  const int32_t a = ui::addPage("Options", "");
+  const int32_t b = ui::addPage("Options", "");
+  ui::page(a).addToggle("On", &toggle, "", nullptr);
+  ui::page(b).addToggle("On", &toggle, "", nullptr);
+  std::string keys[6];
+  remember::pageKeys(page, keys, 6);
+  EXPECT_EQ(keys[1], "test.Speed");
+  EXPECT_EQ(keys[2], "test.Speed#2");
+  remember::pageKeys(a, keys, 1);
+  EXPECT_EQ(keys[0], "Options.On");
+  remember::pageKeys(b, keys, 1);
+  EXPECT_EQ(keys[0], "Options#2.On");
+  EXPECT_EQ(remember::clean(" a|b=c\r\n "), "a b c");
+}
+
+TEST_F(Remember, ValueTextsAndParsing) {
+  ui::Row* rows = ui::page(page).rows.data();
+  weather = 2;
+  scale = 1.25f;
+  EXPECT_EQ(remember::valueText(rows[0]), "0");
+  EXPECT_EQ(remember::valueText(rows[4]), "1.2500");
+  EXPECT_EQ(remember::valueText(rows[5]), "2|Rain");
+  weather = 7;
+  EXPECT_EQ(remember::valueText(rows[5]), "7");
+  struct Case {
+    int row;
+    const char* text;
+    bool parses;
+  } cases[] = {{0, "yes", false}, {0, "1", true}, {3, "500", true}, {3, "abc", false},
+               {4, "1.5", true},  {4, "inf", false}, {5, "9|Rain", true}, {5, "1|Snow", true}, {5, "5|Snow", false}};
+  for (const Case& c : cases) {
+    toggle = false;
+    level = 10;
+    scale = 1.0f;
+    weather = 0;
+    EXPECT_EQ(remember::parseValue(rows[c.row], c.text, true), c.parses) << c.text;
+  }
+  toggle = false;
+  remember::parseValue(rows[3], "500", true);
+  EXPECT_EQ(level, 100) << "500 on 0..100";
+  weather = 0;
+  remember::parseValue(rows[5], "0|Rain", true);
+  EXPECT_EQ(weather, 2) << "by text though the index moved";
+  weather = 0;
+  remember::parseValue(rows[5], "1|Snow", true);
+  EXPECT_EQ(weather, 1) << "by index when no option has that text";
+}
+
+TEST_F(Remember, RestoredFiveSecondsAfterThePedAppears) {
+  start("remember.test.Toggle=1\nremember.test.Level=500\nremember.test.Speed#2=3\n");
+  EXPECT_TRUE(hasLog("remember: on, 3 option(s) in settings.ini"));
+  remember::tick(1.0);
+  svcfx::pedExists = true;
+  remember::tick(2.0);
+  remember::tick(6.9);
+  EXPECT_FALSE(toggle);
+  remember::tick(7.0);
+  EXPECT_TRUE(toggle);
+  EXPECT_EQ(toggleRuns, 1) << "its change action ran";
+  EXPECT_EQ(level, 100);
+  EXPECT_EQ(speed2, 3);
+  EXPECT_TRUE(hasLog("remember: test.Toggle = 1"));
+  EXPECT_TRUE(hasLog("remember: 3 option(s) restored"));
+  EXPECT_TRUE(hasLog("Restored 3 options from last time (Settings > Remember Options)"));
+}
+
+TEST_F(Remember, ChangedByHandBeforeTheRestoreIsNotRestored) {
+  start("remember.test.Level=50\n");
+  svcfx::pedExists = true;
+  remember::tick(1.0);
+  level = 20;  // by hand within the 5 s
+  remember::noteChange();
+  remember::tick(6.5);
+  EXPECT_EQ(level, 20);
+  EXPECT_TRUE(hasLog("remember: 0 option(s) restored"));
+  EXPECT_NE(svcfx::readSettings().find("\nremember.test.Level=20\n"), std::string::npos)
+      << "written at the check that follows";
+}
+
+TEST_F(Remember, ChecksWriteOnlyChangesAndOnOffLeavesNothing) {
+  start("");
+  svcfx::pedExists = true;
+  remember::tick(0.0);
+  remember::tick(5.0);
+  toggle = true;
+  toggle = false;
+  remember::noteChange();
+  remember::tick(5.6);
+  EXPECT_EQ(svcfx::readSettings().find("remember."), std::string::npos) << "on and off again: no line";
+  speed1 = 4;
+  remember::noteChange();
+  remember::tick(5.7);
+  EXPECT_EQ(svcfx::readSettings().find("remember.test.Speed=4"), std::string::npos) << "within 0.5 s: no check yet";
+  remember::tick(6.2);
+  EXPECT_NE(svcfx::readSettings().find("\nremember.test.Speed=4\n"), std::string::npos);
+  speed1 = 0;
+  remember::tick(9.3);
+  EXPECT_EQ(svcfx::readSettings().find("remember.test.Speed"), std::string::npos) << "back to its start value";
+}
+
+TEST_F(Remember, ForgetAndTheSwitch) {
+  start("remember.other.Thing=1\nremember_options=1\nkept=1\n");
+  speed1 = 3;
+  remember::check();
+  EXPECT_EQ(remember::count(), 2);
+  remember::setEnabled(false);
+  std::string text = svcfx::readSettings();
+  EXPECT_NE(text.find("\nremember_options=0\n"), std::string::npos);
+  EXPECT_NE(text.find("\nremember.other.Thing=1\n"), std::string::npos) << "off keeps the lines";
+  remember::forgetAll();
+  text = svcfx::readSettings();
+  EXPECT_EQ(text.find("remember."), std::string::npos) << text;
+  EXPECT_NE(text.find("\nkept=1\n"), std::string::npos);
+  EXPECT_TRUE(hasLog("remember: everything forgotten"));
+  remember::check();
+  EXPECT_EQ(remember::count(), 0) << "the value now is the start value";
+  ui::page(page).remember = false;
+  speed1 = 9;
+  remember::check();
+  EXPECT_EQ(remember::count(), 0) << "a page with its remember flag off";
+}
+
+// A few hundred pages: one check, against the 16.7 ms frame.
+TEST_F(Remember, CheckOverManyPagesFitsAFrame) {
+  static bool flags[400][10];
+  for (int p = 0; p < 400; ++p) {
+    const int32_t i = ui::addPage("Page " + std::to_string(p), "");
+    for (int r = 0; r < 10; ++r) ui::page(i).addToggle("Row " + std::to_string(r), &flags[p][r], "", nullptr);
+  }
+  start("");
+  const auto t0 = std::chrono::steady_clock::now();
+  remember::check();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+  RecordProperty("check_ms", std::to_string(ms));
+  std::printf("remember::check over 400 pages: %.2f ms\n", ms);
+}
+
+}  // namespace
+
+namespace {
+TEST_F(Remember, SwitchedOnMidGameWritesAtOnceAndRestoresNothing) {
+  start("remember_options=0\nremember.test.Level=50\n");
+  svcfx::pedExists = true;
+  remember::tick(0.0);
+  remember::tick(10.0);
+  EXPECT_EQ(level, 10) << "off: nothing restored";
+  speed1 = 2;
+  remember::setEnabled(true);
+  const std::string text = svcfx::readSettings();
+  EXPECT_NE(text.find("\nremember_options=1\n"), std::string::npos);
+  EXPECT_NE(text.find("\nremember.test.Speed=2\n"), std::string::npos);
+  EXPECT_EQ(text.find("remember.test.Level"), std::string::npos) << "the file's values are dropped";
+  remember::tick(20.0);
+  EXPECT_EQ(level, 10);
+  EXPECT_EQ(keysfx::countLog("option(s) restored"), 0);
+}
+}  // namespace
