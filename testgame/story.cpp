@@ -12,6 +12,7 @@
 #include "testgame/scriptmachine.h"
 #include "testgame/tasks.h"
 #include "testgame/worldtable.h"
+#include "testgame/world_custody.h"
 
 namespace story {
 namespace {
@@ -61,7 +62,9 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int c = cash::configure(key, value);
   if (c) return c;
   const int w = worldtable::configure(narrow(key), narrow(value));
-  return w ? w : phone::configure(key, value);
+  if (w) return w;
+  const int cu = custody::configure(narrow(key), narrow(value));
+  return cu ? cu : phone::configure(key, value);
 }
 }  // namespace
 
@@ -117,6 +120,7 @@ void frame(int64_t f) {
   entities::frame();
   tasks::frame();
   cash::frame(f);
+  custody::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
 }
 
@@ -126,6 +130,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
+  if (custody::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -185,6 +190,7 @@ void dump(FILE* f) {
   cash::dump(f);
   phone::dump(f);
   worldtable::dump(f);
+  custody::dump(f);
 }
 }  // namespace story
 

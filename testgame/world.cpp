@@ -3,6 +3,8 @@
 #include <atomic>
 #include <string>
 
+#include "testgame/world_custody.h"
+
 namespace world {
 
 namespace {
@@ -14,6 +16,8 @@ std::atomic<bool> dead{false};
 std::atomic<bool> inVehicle{false};
 std::atomic<int32_t> wanted{0};
 thread_local int32_t threadScriptId = 0;
+// The ped the player was handed to (zero: the story ped).
+std::atomic<uint64_t> otherA{0}, otherB{0};
 }  // namespace
 
 void reset() {
@@ -22,10 +26,21 @@ void reset() {
   dead = false;
   inVehicle = false;
   wanted = 0;
+  otherA = 0, otherB = 0;
 }
 int64_t frame() { return currentFrame.load(std::memory_order_acquire); }
 void setFrame(int64_t f) { currentFrame.store(f, std::memory_order_release); }
-Entity player() { return {kPlayer.a, playerSecond.load()}; }
+Entity storyPed() { return {kPlayer.a, playerSecond.load()}; }
+Entity player() {
+  const uint64_t a = otherA.load(), b = otherB.load();
+  return a || b ? Entity{a, b} : storyPed();
+}
+void setPlayer(const Entity& e) {
+  const Entity s = storyPed();
+  const bool own = e.a == s.a && e.b == s.b;
+  otherA = own ? 0 : e.a;
+  otherB = own ? 0 : e.b;
+}
 bool playerDead() { return dead; }
 bool playerInVehicle() { return inVehicle; }
 Entity playerVehicle() { return inVehicle ? kVehicle : Entity{0, 0}; }
@@ -42,7 +57,7 @@ bool change(const char* key, int64_t value) {
   } else if (k == "ped") {
     playerSecond = static_cast<uint64_t>(value);
   } else {
-    return false;
+    return custody::change(k, value);
   }
   return true;
 }

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/create.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "core/world.h"
 #include "ui/hotkeys.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
@@ -221,13 +223,32 @@ int32_t addTestSection() {
   return test;
 }
 
+// The body and creation rows: each queues its job and logs what came of it.
+int32_t addCustodySection() {
+  const int32_t page = ui::addPage("Driver Custody", "driver_custody");
+  ui::page(page).addAction("Create Ped Ahead", "", [] {
+    jobs::enqueue("Create ped ahead", [] {
+      const game::Entity player = game::playerPed();
+      const game::Vector3 at = game::offsetFromEntity(player, 0, 5, 0);
+      game::Entity made;
+      if (game::createPed(0x1111, at, game::entityHeading(player), &made))
+        util::log("driver: made ped %s", game::entityLogText(made).c_str());
+      else
+        util::log("driver: the ped wasn't made");
+    });
+  });
+  return page;
+}
+
 void addTestLink() {
   if (ui::pageCount() == 0) return;
   const int32_t test = addTestSection();
+  const int32_t custody = addCustodySection();
   auto root = ui::page(0).builder;
-  ui::page(0).builder = [root, test](ui::Menu& m) {
+  ui::page(0).builder = [root, test, custody](ui::Menu& m) {
     if (root) root(m);
     m.addLink("Driver Test", test, "", nullptr);
+    m.addLink("Driver Custody", custody, "", nullptr);
   };
 }
 

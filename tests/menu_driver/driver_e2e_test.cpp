@@ -194,3 +194,32 @@ TEST(MenuKeys, MenuKeyOpensKeysAreKeptUntilItCloses) {
     if (HasFailure()) ADD_FAILURE() << what << "\n" << e2e::joined(dump) << "\n" << e2e::joined(e2e::hookLog(g));
   }
 }
+
+// A ped create queued from a row: the game's ped task makes it ahead of the
+// player, its task held and let go.
+TEST(MenuDriver, ACreateRowMakesAPedAheadOfThePlayer) {
+  e2e::Game g = e2e::makeGame("menu-driver-create", {});
+  // go runs the action row it ends on.
+  install(g, DRIVER_ASI, "open\ngo Driver Custody > Create Ped Ahead\nwait-idle\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --story end-at-log \"driver: done\"", 120000);
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  auto dump = e2e::dump(g);
+  const int made = find(log, "[Lumicade] driver: made ped ");
+  ASSERT_GE(made, 0) << e2e::joined(log);
+  EXPECT_EQ(count(log, "trying Torvalen's"), 0);
+  EXPECT_EQ(count(log, "driver: made ped "), 1);
+  // The player stands at 100 -200 30 facing -x: 5 m ahead is x 95.
+  unsigned long long a = 0, b = 0;
+  sscanf(log[(size_t)made].c_str() + log[(size_t)made].find("made ped ") + 9, "%llX:%llX", &a, &b);
+  char entity[96];
+  snprintf(entity, sizeof entity, "entity %016llX:%016llX ped model 0x1111 at 95.00 -200.00 30.00", a, b);
+  const int line = find(dump, entity);
+  EXPECT_GE(line, 0) << entity << "\n" << e2e::joined(dump);
+  if (line >= 0) EXPECT_NE(dump[(size_t)line].find(" visible 1 "), std::string::npos) << dump[(size_t)line];
+  EXPECT_GE(find(dump, "call 0x84FAC91ED5FE7B56 VI_CREATE_PED_ASYNC count 14 times 1 words 1111 "), 0);
+  EXPECT_GE(find(dump, "story task 0 ped done"), 0);
+  EXPECT_GE(find(dump, "story pins 0 pin-calls 1 unpin-calls 1"), 0) << e2e::joined(dump);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}

@@ -305,3 +305,22 @@ TEST(Lending, SpawnBorrowLendsAtOnceEvenWhenTheThreadHasTheType) {
                                       "(token 12292) for the create"),
             1);
 }
+
+TEST(Status, TheDiagnosticsLineSaysPerKindWhetherTheThreadHasLendsOrLacksTheType) {
+  Reset reset;
+  struct Case {
+    bool cut, lender;
+    const char* text;
+  } cases[] = {{false, false, "vehicles yes, peds yes, objects yes"},
+               {true, true, "vehicles lent, peds lent, objects lent"},
+               {true, false, "vehicles NO, peds NO, objects NO"}};
+  for (const Case& c : cases) {
+    if (c.cut) machine::importOnlyTasks(true, c.lender);
+    vspawn::forgetLearned();
+    std::string text;
+    ASSERT_GE(menufx::onGame([&] { text = vspawn::statusText(); }), 0);
+    machine::importOnlyTasks(false);
+    vspawn::forgetLearned();
+    EXPECT_EQ(text, c.text);
+  }
+}

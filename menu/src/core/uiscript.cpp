@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/mainmenu.h"
 #include "core/perf.h"
+#include "core/vspawn.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -39,11 +40,13 @@ bool nativePlayerPedExists() {
 // addons::tick, then the drawing steps from npc::drawHud to speedometer::draw.
 // Rows of areas not built yet are absent.
 void padsTick(double, float) { pads::tick(); }
+void lateCreates(double now, float) { vspawn::tickLate(now); }
 const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
+    {"vspawn::tickLate", lateCreates},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
