@@ -37,7 +37,7 @@ std::vector<uint32_t> keptStyles;
 
 bool same(const world::Entity& x, const world::Entity& y) { return x.a == y.a && x.b == y.b; }
 Thing* find(const world::Entity& e) {
-  if (same(e, world::storyPed())) return &thePlayer;
+  if (same(e, world::storyPed())) return world::storyGone() ? nullptr : &thePlayer;
   auto it = things.find(e.a);
   return it == things.end() || e.b != (e.a ^ 0x5EEDull) ? nullptr : &it->second;
 }
@@ -61,7 +61,7 @@ std::vector<world::Entity> all() {
   std::vector<world::Entity> out;
   // After a switch the story ped is one of the world's and the player's new ped is not.
   const world::Entity me = world::player();
-  if (!same(me, world::storyPed())) out.push_back(world::storyPed());
+  if (!same(me, world::storyPed()) && !world::storyGone()) out.push_back(world::storyPed());
   for (const auto& [a, t] : things)
     if (!same(me, {a, a ^ 0x5EEDull})) out.push_back({a, a ^ 0x5EEDull});
   return out;
@@ -89,7 +89,7 @@ world::Entity create(Kind kind, uint64_t model, const float* xyz, float heading,
 }
 
 bool exists(const world::Entity& e) {
-  if (same(e, world::storyPed())) return true;
+  if (same(e, world::storyPed())) return !world::storyGone();
   std::lock_guard<std::mutex> lock(mutex);
   return find(e) != nullptr;
 }

@@ -18,6 +18,7 @@ std::atomic<int32_t> wanted{0};
 thread_local int32_t threadScriptId = 0;
 // The ped the player was handed to (zero: the story ped).
 std::atomic<uint64_t> otherA{0}, otherB{0};
+std::atomic<bool> gone{false};
 }  // namespace
 
 void reset() {
@@ -27,6 +28,7 @@ void reset() {
   inVehicle = false;
   wanted = 0;
   otherA = 0, otherB = 0;
+  gone = false;
 }
 int64_t frame() { return currentFrame.load(std::memory_order_acquire); }
 void setFrame(int64_t f) { currentFrame.store(f, std::memory_order_release); }
@@ -61,6 +63,8 @@ bool change(const char* key, int64_t value) {
   }
   return true;
 }
+bool storyGone() { return gone; }
+void setStoryGone(bool g) { gone = g; }
 int32_t scriptThreadId() { return threadScriptId; }
 void setScriptThreadId(int32_t id) { threadScriptId = id; }
 

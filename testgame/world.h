@@ -15,6 +15,9 @@ Entity player();
 // again after setPlayer with it or with zero.
 Entity storyPed();
 void setPlayer(const Entity& e);
+// The story ped despawned (no longer exists) until set back.
+bool storyGone();
+void setStoryGone(bool gone);
 
 // The player's state that the game-state natives read (changed by --world-at).
 bool playerDead();

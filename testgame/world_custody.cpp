@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "testgame/entities.h"
+#include "testgame/world_bodies.h"
 
 namespace custody {
 namespace {
@@ -21,6 +22,11 @@ constexpr uint64_t kModelName = 0x39FE8C2E5FF208F9ull;
 constexpr uint64_t kPlayerCharacter = 0x6BB683FC651CCE47ull;
 constexpr uint64_t kScreenFaded = 0x20D007B80AB8D37Full;
 constexpr uint64_t kSwitchActive = 0xAD6886E212DF34E0ull;
+constexpr uint64_t kIsValid = 0x6ECCAA0C7FF20C03ull;
+constexpr uint64_t kIsDead = 0x59F8BD2814674C73ull;
+constexpr uint64_t kRevive = 0x687EADEAB6573D32ull;
+constexpr uint64_t kForceSpawn = 0x88668B8DF3523C56ull;
+constexpr uint64_t kForceDespawn = 0x093C2D7884DFB077ull;
 
 struct Record {
   uint32_t id;
@@ -29,10 +35,16 @@ struct Record {
   bool onStoryPed;  // its ped is the ped the player started in
   world::Entity ped;
   uint64_t model;  // the model name the record holds
+  bool dead = false;
+  bool broken = false;  // _IS_PERSISTENT_CHARACTER_VALID says no
+  int64_t spawnAt = -1, despawnAt = -1;  // frames a forced spawn or despawn lands (-1 none)
+  int spawns = 0, despawns = 0;
 };
 
 struct Settings {
   bool none = false, model32 = false, faded = false, switching = false;
+  int64_t spawnFrames = 3, despawnFrames = 2;  // -1: never
+  float spawnAway = 2.0f;                      // metres from the player along +y
 };
 
 std::mutex mutex;
@@ -40,11 +52,12 @@ Settings settings;
 std::string endAtLog;
 bool ended = false;
 Record records[2];
-uint64_t asks[2];  // record lookups by id, for the dump
+uint64_t asks[2];      // record lookups by id, for the dump
+int64_t nowFrame = 0;  // the frame story::frame last started
 
 void startRecords() {
-  records[0] = {kJason, kJasonModel, true, true, {0, 0}, kJasonModel};
-  records[1] = {kLucia, kLuciaModel, true, false, {0, 0}, kLuciaModel};
+  records[0] = Record{kJason, kJasonModel, true, true, {0, 0}, kJasonModel};
+  records[1] = Record{kLucia, kLuciaModel, true, false, {0, 0}, kLuciaModel};
 }
 struct Start {
   Start() { startRecords(); }
@@ -90,6 +103,33 @@ world::Entity bringLucia() {
   entities::setVisible(r.ped, true);
   entities::with(r.ped, [](entities::State& s) { s.population = 0; });
   return r.ped;
+}
+
+// A fresh ped of the record's model, spawnAway metres from the player.
+void spawn(Record& r) {
+  float p[4] = {};
+  entities::position(world::player(), p);
+  const float at[3] = {p[0], p[1] + settings.spawnAway, p[2]};
+  r.ped = entities::create(entities::kPed, r.model, at, 0.0f, 1.0f);
+  r.onStoryPed = false;
+  r.dead = false;
+  ++r.spawns;
+  entities::setVisible(r.ped, true);
+  entities::with(r.ped, [](entities::State& st) { st.population = 0; });
+}
+void despawn(Record& r) {
+  ++r.despawns;
+  if (r.onStoryPed)
+    world::setStoryGone(true);
+  else
+    entities::remove(r.ped);
+  r.onStoryPed = false;
+  r.ped = {0, 0};
+}
+bool pedDead(const world::Entity& ped) {
+  bool dead = false;
+  entities::with(ped, [&](entities::State& st) { dead = st.dead; });
+  return dead;
 }
 
 bool flag(const std::string& v, bool* out) {
@@ -143,6 +183,40 @@ bool native(uint64_t id, NativeContext* c) {
       put(c, 0, who);
       return true;
     }
+    case kIsValid: {
+      const Record* r = byHandle({arg(c, 0), arg(c, 1)});
+      put(c, 0, r && r->valid && !r->broken ? 1 : 0);
+      return true;
+    }
+    case kIsDead: {
+      const Record* r = byHandle({arg(c, 0), arg(c, 1)});
+      put(c, 0, r && (r->dead || pedDead(pedOf(*r))) ? 1 : 0);
+      return true;
+    }
+    case kRevive: {
+      Record* r = byHandle({arg(c, 0), arg(c, 1)});
+      if (!r) return true;
+      r->dead = false;
+      entities::with(pedOf(*r), [](entities::State& st) {
+        st.dead = false;
+        st.health = st.maxHealth;
+      });
+      return true;
+    }
+    case kForceSpawn: {
+      Record* r = byHandle({arg(c, 0), arg(c, 1)});
+      const world::Entity have = r ? pedOf(*r) : world::Entity{0, 0};
+      if (r && !have.a && !have.b && r->spawnAt < 0 && settings.spawnFrames >= 0)
+        r->spawnAt = nowFrame + settings.spawnFrames;
+      return true;
+    }
+    case kForceDespawn: {
+      Record* r = byHandle({arg(c, 0), arg(c, 1)});
+      const world::Entity have = r ? pedOf(*r) : world::Entity{0, 0};
+      if (r && (have.a || have.b) && r->despawnAt < 0 && settings.despawnFrames >= 0)
+        r->despawnAt = nowFrame + settings.despawnFrames;
+      return true;
+    }
     case kScreenFaded:
       put(c, 0, settings.faded ? 1 : 0);
       return true;
@@ -150,7 +224,7 @@ bool native(uint64_t id, NativeContext* c) {
       put(c, 0, settings.switching ? 1 : 0);
       return true;
     default:
-      return false;
+      return bodies::native(id, c);
   }
 }
 
@@ -168,6 +242,26 @@ int configure(const std::string& key, const std::string& value) {
     endAtLog = value;
     return 1;
   }
+  if (key == "perschar-jason-valid" || key == "perschar-lucia-valid") {
+    bool ok = true;
+    if (!flag(value, &ok)) return -1;
+    records[key == "perschar-jason-valid" ? 0 : 1].broken = !ok;
+    return 1;
+  }
+  if (key == "spawn-frames" || key == "despawn-frames") {
+    char* end = nullptr;
+    const long long n = strtoll(value.c_str(), &end, 10);
+    if (value.empty() || *end || n < -1) return -1;
+    (key == "spawn-frames" ? settings.spawnFrames : settings.despawnFrames) = n;
+    return 1;
+  }
+  if (key == "spawn-away") {
+    char* end = nullptr;
+    const double d = strtod(value.c_str(), &end);
+    if (value.empty() || *end) return -1;
+    settings.spawnAway = (float)d;
+    return 1;
+  }
   if (key == "perschar-jason-model" || key == "perschar-lucia-model") {
     char* end = nullptr;
     const uint64_t m = strtoull(value.c_str(), &end, 16);
@@ -175,10 +269,13 @@ int configure(const std::string& key, const std::string& value) {
     records[key == "perschar-jason-model" ? 0 : 1].model = m;
     return 1;
   }
-  return 0;
+  return bodies::configure(key, value);
 }
 
-bool isWorldKey(const std::string& key) { return key == "lucia" || key == "faded" || key == "switching"; }
+bool isWorldKey(const std::string& key) {
+  return key == "lucia" || key == "faded" || key == "switching" || key == "lucia-in" || key == "reload-save" ||
+         bodies::isWorldKey(key);
+}
 
 bool change(const std::string& key, int64_t value) {
   std::lock_guard<std::mutex> lock(mutex);
@@ -188,13 +285,42 @@ bool change(const std::string& key, int64_t value) {
     settings.faded = value != 0;
   } else if (key == "switching") {
     settings.switching = value != 0;
+  } else if (key == "lucia-in") {
+    if (value) bringLucia();
+  } else if (key == "reload-save") {
+    // The kept story ped is gone; the game spawns Jason afresh where it stood.
+    if (value && !same(world::player(), world::storyPed())) {
+      float p[4] = {};
+      entities::position(world::storyPed(), p);
+      world::setStoryGone(true);
+      Record& r = records[0];
+      r.ped = entities::create(entities::kPed, r.model, p, 0.0f, 1.0f);
+      r.onStoryPed = false;
+      entities::setVisible(r.ped, true);
+    }
   } else {
-    return false;
+    return bodies::change(key, value);
   }
   return true;
 }
 
 void frame(int64_t f) {
+  bodies::frame(f);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    nowFrame = f;
+    for (Record& r : records) {
+      if (r.despawnAt >= 0 && nowFrame >= r.despawnAt) {
+        r.despawnAt = -1;
+        despawn(r);
+      }
+      if (r.spawnAt >= 0 && nowFrame >= r.spawnAt) {
+        r.spawnAt = -1;
+        const world::Entity have = pedOf(r);
+        if (!have.a && !have.b) spawn(r);
+      }
+    }
+  }
   if (endAtLog.empty() || ended || f % 10) return;
   wchar_t exe[MAX_PATH];
   const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
@@ -217,6 +343,24 @@ void reset() {
   settings = Settings{};
   startRecords();
   asks[0] = asks[1] = 0;
+  world::setStoryGone(false);
+  bodies::reset();
+}
+
+world::Entity bringIn(uint32_t id) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (id == kLucia) return bringLucia();
+  Record* r = byId(id);
+  if (!r) return {0, 0};
+  const world::Entity have = pedOf(*r);
+  if (have.a || have.b) return have;
+  spawn(*r);
+  return r->ped;
+}
+
+void setDead(uint32_t id, bool dead) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (Record* r = byId(id)) r->dead = dead;
 }
 
 world::Entity characterPed(uint32_t id) {
@@ -244,6 +388,8 @@ void dump(FILE* f) {
     fprintf(f, "perschar 0x%08X valid %d ped %016llX:%016llX model 0x%016llX asks %llu\n", r.id, r.valid ? 1 : 0,
             (unsigned long long)p.a, (unsigned long long)p.b, (unsigned long long)r.model,
             (unsigned long long)asks[&r - records]);
+    fprintf(f, "perschar 0x%08X dead %d spawns %d despawns %d\n", r.id, r.dead ? 1 : 0, r.spawns, r.despawns);
   }
+  bodies::dump(f);
 }
 }  // namespace custody

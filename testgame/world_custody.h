@@ -22,11 +22,17 @@ bool native(uint64_t id, NativeContext* ctx);
 // perschar-none 0|1 (no records, none can be made), perschar-model32 0|1 (the
 // model name as its low 32 bits), perschar-jason-model HEX and
 // perschar-lucia-model HEX (the model a record holds; default the built-in),
+// perschar-jason-valid 0|1 and perschar-lucia-valid 0|1, spawn-frames N and
+// despawn-frames N (frames a forced spawn or despawn takes; -1 never;
+// default 3 and 2), spawn-away M (a spawned ped stands M m from the player
+// along +y; default 2), the body settings of world_bodies.h,
 // screen-faded 0|1, switch-active 0|1, end-at-log TEXT (the run ends, its
 // dump written, once mods\Torvalen.log holds a line containing TEXT).
 int configure(const std::string& key, const std::string& value);
 // "--world-at" keys: lucia 1 (Lucia's ped brought in beside the player and
-// made the player), faded 0|1, switching 0|1.
+// made the player), lucia-in 1 (brought in only), reload-save 1 (the story
+// ped, when the player is elsewhere, is gone and Jason stands there afresh),
+// faded 0|1, switching 0|1, and the keys of world_bodies.h.
 bool isWorldKey(const std::string& key);
 bool change(const std::string& key, int64_t value);
 void frame(int64_t f);
@@ -40,4 +46,7 @@ void dump(FILE* f);
 // setting it.
 world::Entity characterPed(uint32_t id);
 void setCharacterPed(uint32_t id, const world::Entity& ped);
+// The character's live ped, spawned beside the player when it has none.
+world::Entity bringIn(uint32_t id);
+void setDead(uint32_t id, bool dead);
 }  // namespace custody

@@ -8,4 +8,6 @@
 namespace addons {
 // kind 0 ped, 1 vehicle.
 void postEntitySpawned(int kind, uint64_t model, const game::Entity& entity);
+// The player's model changed from old to new.
+void postModelChanged(uint64_t oldModel, uint64_t newModel);
 }  // namespace addons

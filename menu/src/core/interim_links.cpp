@@ -1,7 +1,48 @@
 // Entry points of areas that have not landed yet, in their off state.
+#include "body/failsafe.h"
 #include "peds/animals.h"
+#include "peds/asplayer.h"
+#include "player/bodyguards.h"
+#include "player/freecam.h"
+#include "player/options.h"
 
 namespace animals {
 // Replaced when the peds area lands: no animals yet.
 bool isPlayerAnimal() { return false; }
 }  // namespace animals
+
+namespace asplayer {
+// Replaced when the peds area lands: the as-player option is off.
+Snapshot snapshot(const game::Entity&) { return {}; }
+// Replaced when the peds area lands: off, nothing applied.
+void apply(const game::Entity&, const Snapshot&, bool, bool) {}
+// Replaced when the peds area lands: nothing was kept.
+void giveBack(const game::Entity&) {}
+// Replaced when the peds area lands: nothing kept.
+void rememberOwn(const game::Entity&) {}
+}  // namespace asplayer
+
+namespace bodyguards {
+// Replaced when the player area lands: no guards hired.
+bool isGuard(const game::Entity&) { return false; }
+}  // namespace bodyguards
+
+namespace freecam {
+// Replaced when the player area lands: the Freecam is off.
+bool isActive() { return false; }
+// Replaced when the player area lands: Ghost Observer is off.
+bool ghostObserverOn() { return false; }
+}  // namespace freecam
+
+namespace player {
+// Replaced when the player area lands: every switch off.
+const Options& options() {
+  static const Options none;
+  return none;
+}
+}  // namespace player
+
+namespace failsafe {
+// Replaced when the body area lands: no restore points.
+void keepPointBefore(const char*) {}
+}  // namespace failsafe

@@ -6,6 +6,7 @@
 #include "core/aim.h"
 #include "core/app.h"
 #include "core/clock.h"
+#include "core/custody.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/hookapi.h"
@@ -41,12 +42,14 @@ bool nativePlayerPedExists() {
 // Rows of areas not built yet are absent.
 void padsTick(double, float) { pads::tick(); }
 void lateCreates(double now, float) { vspawn::tickLate(now); }
+void transformTick(double now, float) { game::transformTick(now); }
 const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
     {"vspawn::tickLate", lateCreates},
+    {"game::transformTick", transformTick},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
