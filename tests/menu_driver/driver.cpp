@@ -9,6 +9,7 @@
 
 #include "core/app.h"
 #include "core/create.h"
+#include "core/custody.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/jobs.h"
@@ -40,6 +41,7 @@ bool g_waitIdle = false;
 std::vector<std::string> g_go;  // labels still to reach
 size_t g_goIndex = 0;
 bool g_goFromMain = false;
+bool g_reloading = false;  // a reload was asked for: this copy does nothing more
 
 void send(const Event& e) {
   if (e.down)
@@ -189,6 +191,15 @@ bool start(const std::string& line, std::string& why) {
     for (int i = 0; i < count; ++i) g_frames.push_back(Frame{});
   } else if (verb == "wait-idle") {
     g_waitIdle = true;
+  } else if (verb == "reload") {
+    // The next copy goes on after this line.
+    util::writeFileNow(util::dataFolder() + L"driver_resume.txt", std::to_string(g_next) + "\n");
+    using Reload = int (*)();
+    HMODULE hook = GetModuleHandleW(L"Torvalen.dll");
+    Reload reload = hook ? (Reload)(void*)GetProcAddress(hook, "requestPluginReload") : nullptr;
+    if (!reload) return why = "reload: no requestPluginReload in Torvalen", false;
+    g_reloading = true;
+    reload();
   } else {
     return why = "unknown action \"" + verb + "\"", false;
   }
@@ -237,6 +248,35 @@ int32_t addCustodySection() {
         util::log("driver: the ped wasn't made");
     });
   });
+  ui::page(page).addAction("Become Model", "", [] {
+    jobs::enqueue("Become model", [] {
+      const bool ok = game::changeModel(0x1111);
+      util::log("driver: become model %s, player %s", ok ? "ok" : "failed",
+                game::entityLogText(game::playerPed()).c_str());
+    });
+  });
+  ui::page(page).addAction("Play As Nearest NPC", "", [] {
+    jobs::enqueue("Play as nearest NPC", [] {
+      const game::Entity player = game::playerPed();
+      game::Entity best;
+      float bestD = 1e9f;
+      for (const game::Entity& p : game::nearbyPeds(50, 32)) {
+        const float d = game::distance(game::entityCoords(p), game::entityCoords(player));
+        if (!game::takeoverRefusal(p) && d < bestD) best = p, bestD = d;
+      }
+      const bool ok = !best.zero() && game::playAsNearestNpc(best);
+      util::log("driver: play as npc %s, player %s", ok ? "ok" : "failed",
+                game::entityLogText(game::playerPed()).c_str());
+    });
+  });
+  ui::page(page).addAction("Restore", "", [] {
+    jobs::enqueue("Restore", [] {
+      std::string error;
+      const bool ok = game::restoreOriginalCharacter(&error);
+      util::log("driver: restore %s%s, player %s", ok ? "ok" : "failed: ", error.c_str(),
+                game::entityLogText(game::playerPed()).c_str());
+    });
+  });
   return page;
 }
 
@@ -259,12 +299,19 @@ void frameStart(double, float) {
     g_wasOpen = ui::isOpen();
     util::log("driver: menu %s", g_wasOpen ? "open" : "closed");
   }
-  if (g_finished) return;
+  if (g_finished || g_reloading) return;
   if (!g_started) {
     g_started = true;
     addTestLink();
     g_lines = util::readLines(util::dataFolder() + L"driver.txt");
     util::log("driver: %u lines", (unsigned)g_lines.size());
+    const std::wstring resume = util::dataFolder() + L"driver_resume.txt";
+    const std::vector<std::string> at = util::readLines(resume);
+    if (!at.empty()) {
+      g_next = (size_t)atoi(at[0].c_str());
+      DeleteFileW(resume.c_str());
+      util::log("driver: resumed after a reload at line %u", (unsigned)g_next + 1);
+    }
   }
   for (;;) {
     if (!g_frames.empty()) {

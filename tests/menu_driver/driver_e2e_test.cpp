@@ -223,3 +223,46 @@ TEST(MenuDriver, ACreateRowMakesAPedAheadOfThePlayer) {
   EXPECT_GE(find(dump, "story pins 0 pin-calls 1 unpin-calls 1"), 0) << e2e::joined(dump);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
+
+// Become a model, reload the plugin, play as the nearest NPC, reload again and
+// restore: each copy finds the story ped through state.ini; the dump shows the
+// player back on the story ped, the NPC given back and the made ped gone.
+TEST(MenuDriver, BodyChangesSurviveReloadsAndRestoreTheStoryCharacter) {
+  e2e::Game g = e2e::makeGame("menu-driver-bodies", {});
+  install(g, DRIVER_ASI,
+          "open\ngo Driver Custody > Become Model\nwait-idle\nreload\n"
+          "open\ngo Driver Custody > Play As Nearest NPC\nwait-idle\nreload\n"
+          "open\ngo Driver Custody > Restore\nwait-idle\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --world-at 5 peds 2 --story end-at-log \"driver: done\"",
+                        180000);
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  auto dump = e2e::dump(g);
+  const int became = find(log, "[Lumicade] driver: become model ok, player ");
+  const int resumed = find(log, "[Lumicade] driver: resumed after a reload at line 5", became);
+  const int npc = find(log, "[Lumicade] driver: play as npc ok, player ", resumed);
+  const int again = find(log, "[Lumicade] driver: resumed after a reload at line 9", npc);
+  const int restored = find(log, "[Lumicade] driver: restore ok, player 100000001:2", again);
+  EXPECT_GE(became, 0);
+  EXPECT_GT(resumed, became);
+  EXPECT_GT(npc, resumed);
+  EXPECT_GT(again, npc);
+  EXPECT_GT(restored, again);
+  EXPECT_GE(find(log, "model change: now 0x0000000000001111 ("), 0);
+  EXPECT_GE(find(log, "restore state: away from story character 0x072B3FF4 (this run of the game)"), 0);
+  EXPECT_GE(find(log, "play as npc: now "), 0);
+  EXPECT_GE(find(log, "restore: you're story character 0x072B3FF4 again (the ped kept hidden), model "
+                      "0xFBF1DAE41545B75D"),
+            0);
+  EXPECT_EQ(count(log, "driver: stopped"), 0);
+  // The player is the story ped again, visible; three switches landed.
+  EXPECT_GE(find(dump, "custody player 0000000100000001:0000000000000002 story-ped 0000000100000001:0000000000000002"),
+            0);
+  EXPECT_GE(find(dump, "bodies switches 3 landed 3 "), 0);
+  // The two placed NPCs are still in the world (one given back); the made ped is gone.
+  int peds = 0;
+  for (const std::string& l : dump) peds += l.rfind("entity ", 0) == 0 && l.find(" ped model 0x1111 ") != std::string::npos;
+  EXPECT_EQ(peds, 2);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
+}

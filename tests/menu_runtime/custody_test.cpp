@@ -621,3 +621,54 @@ TEST(Tick, AnUnsettledRebuildsSpotIsKeptUntilACar) {
   tickFor(0.1);
   EXPECT_TRUE(s.spotKeep.ped.zero());
 }
+
+TEST(Restore, ACharacterInABecameModelIsRebuiltAndTheModelNoted) {
+  Reset reset;
+  entities::with(world::storyPed(), [](entities::State& s) { s.model = kNpcModel; });
+  game::noteBecameModel(kNpcModel);
+  ASSERT_TRUE(util::writeFileNow(statePath(), "away=1\noriginal_char=072B3FF4\nbecame_models=0000000000001111\n"));
+  const uint64_t m = harness::mark();
+  bool ok = false;
+  onGame([&] { ok = game::restoreStoryCharacter(); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(stateOf(player()).model, game::kJasonModel);
+  EXPECT_EQ(player(), g(custody::characterPed(custody::kJason)));
+  EXPECT_EQ(game::storyState().becameModels.back(), kNpcModel);
+  EXPECT_EQ(menufx::countMenuLines(m, "restore: 0x072B3FF4 is in a body that isn't theirs (0x0000000000001111): "
+                                      "rebuilding them from their record"),
+            1);
+  EXPECT_EQ(menufx::countMenuLines(m, "restore: rebuilt 0x072B3FF4: body 0xFBF1DAE41545B75D"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "again (rebuilt in place)"), 1);
+  EXPECT_FALSE(game::storyState().away);
+  if (HasFailure())
+    for (const std::string& l : harness::linesSince(m)) printf("%s\n", l.c_str());
+}
+
+TEST(Rebuild, APlayerInACarIsPutBackIntoTheSameSeat) {
+  Reset reset;
+  float p[4];
+  entities::position(world::storyPed(), p);
+  const world::Entity car = entities::create(entities::kVehicle, 0x2222, p, 0, 0);
+  entities::with(car, [](entities::State& s) { s.seats[2] = world::storyPed(); });  // seat 1
+  ASSERT_EQ(custody::configure("spawn-away", "40"), 1);
+  bool ok = false;
+  onGame([&] { ok = game::rebuildStoryCharacter(game::kJasonId); });
+  ASSERT_TRUE(ok);
+  const game::Entity fresh = g(custody::characterPed(custody::kJason));
+  EXPECT_EQ(player(), fresh);
+  EXPECT_EQ(g(stateOf(g(car)).seats[2]), fresh);
+  EXPECT_EQ(bodies::camerasAlive(), 0);
+}
+
+TEST(LeadSwap, SwitchingBackWhenAlreadyThereClearsTheRecord) {
+  Reset reset;
+  int back = 9;
+  onGame([&] {
+    game::loadStoryState();
+    game::storyState().swappedFrom = 1;  // the player is Jason
+    back = game::switchBackLeadSwap();
+  });
+  EXPECT_EQ(back, 0);
+  EXPECT_EQ(game::swappedFrom(), -1);
+  EXPECT_EQ(bodies::switchesAsked(), 0);
+}

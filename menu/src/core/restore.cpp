@@ -189,7 +189,8 @@ void checkBodyAndRebuild(uint32_t id, bool alsoUnchecked) {
   const uint64_t model = entityModel(playerPed());
   const int theirs = modelIsTheirs(id, model);
   if (theirs == 1 || (theirs == -1 && !alsoUnchecked)) return;
-  util::log("restore: 0x%08X is in %s body (0x%016llX): rebuilding them from their record", id,
+  // The two texts name the body themselves: no second "body" after them.
+  util::log("restore: 0x%08X is in %s (0x%016llX): rebuilding them from their record", id,
             theirs == -1 ? "a body not checked yet" : "a body that isn't theirs", (unsigned long long)model);
   if (!rebuildStoryCharacter(id)) {
     util::log("restore: rebuilding 0x%08X failed", id);
