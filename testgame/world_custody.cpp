@@ -43,6 +43,7 @@ struct Record {
 
 struct Settings {
   bool none = false, model32 = false, faded = false, switching = false;
+  bool noReverse = false;  // ped-to-record gives nothing
   int64_t spawnFrames = 3, despawnFrames = 2;  // -1: never
   float spawnAway = 2.0f;                      // metres from the player along +y
 };
@@ -159,6 +160,7 @@ bool native(uint64_t id, NativeContext* c) {
       const world::Entity ped{arg(c, 0), arg(c, 1)};
       world::Entity out{0, 0};
       for (const Record& r : records) {
+        if (settings.noReverse) break;
         const world::Entity p = pedOf(r);
         if (r.valid && (p.a || p.b) && same(p, ped)) out = handleOf(r);
       }
@@ -230,8 +232,10 @@ bool native(uint64_t id, NativeContext* c) {
 
 int configure(const std::string& key, const std::string& value) {
   std::lock_guard<std::mutex> lock(mutex);
-  if (key == "perschar-none" || key == "perschar-model32" || key == "screen-faded" || key == "switch-active") {
-    bool& b = key == "perschar-none"      ? settings.none
+  if (key == "perschar-none" || key == "perschar-model32" || key == "screen-faded" || key == "switch-active" ||
+      key == "perschar-no-reverse") {
+    bool& b = key == "perschar-none"        ? settings.none
+              : key == "perschar-no-reverse" ? settings.noReverse
               : key == "perschar-model32" ? settings.model32
               : key == "screen-faded"     ? settings.faded
                                           : settings.switching;

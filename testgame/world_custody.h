@@ -22,6 +22,7 @@ bool native(uint64_t id, NativeContext* ctx);
 // perschar-none 0|1 (no records, none can be made), perschar-model32 0|1 (the
 // model name as its low 32 bits), perschar-jason-model HEX and
 // perschar-lucia-model HEX (the model a record holds; default the built-in),
+// perschar-no-reverse 0|1 (a ped's record is not found from the ped),
 // perschar-jason-valid 0|1 and perschar-lucia-valid 0|1, spawn-frames N and
 // despawn-frames N (frames a forced spawn or despawn takes; -1 never;
 // default 3 and 2), spawn-away M (a spawned ped stands M m from the player

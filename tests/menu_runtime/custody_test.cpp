@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -671,4 +672,93 @@ TEST(LeadSwap, SwitchingBackWhenAlreadyThereClearsTheRecord) {
   EXPECT_EQ(back, 0);
   EXPECT_EQ(game::swappedFrom(), -1);
   EXPECT_EQ(bodies::switchesAsked(), 0);
+}
+
+TEST(HandOver, KeepingTheCurrentBody) {
+  Reset reset;
+  // A ped whose record is not found from it, but that is Jason's persistent ped.
+  ASSERT_EQ(custody::configure("perschar-no-reverse", "1"), 1);
+  bool kept = false;
+  onGame([&] {
+    game::loadStoryState();
+    kept = game::keepCurrentBody(storyPed());
+  });
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(game::storyState().originalCharacter, game::kJasonId);
+  EXPECT_TRUE(game::storyState().away);
+  // With a story ped kept, another keep changes nothing.
+  const game::Entity other = worldPed(3, 3);
+  onGame([&] { kept = game::keepCurrentBody(other); });
+  EXPECT_FALSE(kept);
+  EXPECT_EQ(game::storyState().originalPed, storyPed());
+}
+
+TEST(HandOver, LeavingABody) {
+  Reset reset;
+  bool ok = false;
+  onGame([&] { ok = game::becomeModel(kNpcModel); });  // Jason kept hidden
+  ASSERT_TRUE(ok);
+  const game::Entity borrowed = worldPed(3, 0);
+  const game::Entity made = worldPed(4, 0);
+  const game::Entity lucia = g(custody::bringIn(custody::kLucia));
+  game::Entity extra;
+  float p[4];
+  entities::position(world::storyPed(), p);
+  onGame([&] { game::createPed(kNpcModel, game::makeVector3(p[0] + 6, p[1], p[2]), 0, &extra); });
+  onGame([&] {
+    game::leaveBody(borrowed, true);
+    game::leaveBody(made, false);
+    game::leaveBody(lucia, false);
+  });
+  EXPECT_TRUE(entities::exists(w(borrowed)));  // given back, never deleted
+  EXPECT_FALSE(entities::exists(w(made)));     // an ordinary ped: deleted
+  EXPECT_TRUE(entities::exists(w(lucia)));     // another story character while Jason is kept: left standing
+  EXPECT_TRUE(stateOf(lucia).visible);
+  EXPECT_EQ(game::storyState().originalPed, storyPed());
+  // A borrowed NPC of the world is released to the game; one the menu made is not.
+  worldfx::clear();
+  onGame([&] { game::giveBackNpc(extra); });
+  EXPECT_EQ(worldfx::count(0xE9D4698BB68E2D07ull), 0);
+  onGame([&] { game::giveBackNpc(borrowed); });
+  EXPECT_EQ(worldfx::count(0xE9D4698BB68E2D07ull), 1);
+}
+
+TEST(HandOver, LuciasPedLeftBesideTheRestoredCharacterIsNormalAgain) {
+  Reset reset;
+  const game::Entity lucia = g(custody::bringIn(custody::kLucia));
+  onGame([&] { game::stashPed(lucia, true); });
+  ASSERT_FALSE(stateOf(lucia).visible);
+  onGame([&] { game::leaveBodyBeside(lucia, false, storyPed()); });
+  const entities::State s = stateOf(lucia);
+  EXPECT_TRUE(s.visible);
+  EXPECT_FALSE(s.frozen);
+  EXPECT_TRUE(s.collision);
+  EXPECT_FALSE(s.invincible);
+  float a[4], b[4];
+  entities::position(w(lucia), a);
+  entities::position(world::storyPed(), b);
+  EXPECT_NEAR(dist(a, b), 1.5f, 0.01f);
+}
+
+TEST(HandOver, ADownCharacterIsRevivedBeforeItsPedIsLookedFor) {
+  Reset reset;
+  const game::Entity lucia = g(custody::bringIn(custody::kLucia));
+  custody::setDead(custody::kLucia, true);
+  const uint64_t m = harness::mark();
+  game::Entity got;
+  double took = 0;
+  onGame([&] {
+    const double start = util::now();
+    got = game::bringCharacterIntoWorld(game::kLuciaId);
+    took = util::now() - start;
+  });
+  EXPECT_EQ(got, lucia);
+  EXPECT_GE(took, 0.19);  // the 200 ms wait, on a clock of its own
+  EXPECT_EQ(menufx::countMenuLines(m, "restore: 0xD058819F is down: reviving"), 1);
+  // The revive came before the first look for the ped.
+  const std::vector<uint64_t> ids = worldfx::order();
+  const auto revive = std::find(ids.begin(), ids.end(), 0x687EADEAB6573D32ull);
+  ASSERT_NE(revive, ids.end());
+  EXPECT_EQ(std::find(revive, ids.end(), 0x9351E011CE38F58Eull) != ids.end(), true);
+  EXPECT_EQ(std::find(ids.begin(), revive, 0x9351E011CE38F58Eull), revive);
 }
