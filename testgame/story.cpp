@@ -12,6 +12,9 @@
 #include "testgame/scriptmachine.h"
 #include "testgame/tasks.h"
 #include "testgame/worldtable.h"
+#include "testgame/weather.h"
+#include "testgame/weatherfix.h"
+#include "testgame/world_population.h"
 #include "testgame/world_custody.h"
 
 namespace story {
@@ -62,9 +65,12 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int c = cash::configure(key, value);
   if (c) return c;
   const int w = worldtable::configure(narrow(key), narrow(value));
-  if (w) return w;
-  const int cu = custody::configure(narrow(key), narrow(value));
-  return cu ? cu : phone::configure(key, value);
+  const int p = w ? w : phone::configure(key, value);
+  if (p) return p;
+  const int pop = worldpop::configure(narrow(key), narrow(value));
+  const int fix = pop ? pop : tgweatherfix::configure(narrow(key), narrow(value));
+  const int weather = fix ? fix : tgweather::configure(narrow(key), narrow(value));
+  return weather ? weather : custody::configure(narrow(key), narrow(value));
 }
 }  // namespace
 
@@ -113,6 +119,8 @@ void start() {
   tgEngineStory[2] = (void*)&tgScriptNewobj;
   cash::start();
   phone::start();
+  tgweatherfix::place();
+  tgweather::start();
 }
 void attachThread(int32_t id) { machine::attachThread(id); }
 
@@ -120,6 +128,8 @@ void frame(int64_t f) {
   entities::frame();
   tasks::frame();
   cash::frame(f);
+  tgweather::frame(f);
+  tgweatherfix::frame(f);
   custody::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
 }
@@ -130,7 +140,9 @@ bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
+  // The story characters first: they answer the fade and switch flags only when theirs are set.
   if (custody::native(id, c)) return true;
+  if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -190,6 +202,9 @@ void dump(FILE* f) {
   cash::dump(f);
   phone::dump(f);
   worldtable::dump(f);
+  worldpop::dump(f);
+  tgweather::dump(f);
+  tgweatherfix::dump(f);
   custody::dump(f);
 }
 }  // namespace story

@@ -220,11 +220,12 @@ bool native(uint64_t id, NativeContext* c) {
       return true;
     }
     case kScreenFaded:
-      put(c, 0, settings.faded ? 1 : 0);
-      return true;
-    case kSwitchActive:
-      put(c, 0, settings.switching ? 1 : 0);
-      return true;
+    case kSwitchActive: {
+      // Set here: true; else the other pieces of the world answer.
+      const bool on = id == kScreenFaded ? settings.faded : settings.switching;
+      if (on) put(c, 0, 1);
+      return on;
+    }
     default:
       return bodies::native(id, c);
   }

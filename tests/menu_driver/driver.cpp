@@ -20,6 +20,7 @@
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "ui/tick.h"
+#include "ui/theme.h"
 
 namespace driver {
 
@@ -191,6 +192,11 @@ bool start(const std::string& line, std::string& why) {
     for (int i = 0; i < count; ++i) g_frames.push_back(Frame{});
   } else if (verb == "wait-idle") {
     g_waitIdle = true;
+  } else if (verb == "theme") {
+    // theme <file id>: chooses a theme file, as the settings page does
+    ui::scanThemes();
+    ui::chosenTheme = ui::findThemeFile(rest);
+    if (ui::chosenTheme < 0) return ui::chosenTheme = 0, why = "theme: no theme file " + rest, false;
   } else if (verb == "reload") {
     // The next copy goes on after this line.
     util::writeFileNow(util::dataFolder() + L"driver_resume.txt", std::to_string(g_next) + "\n");
@@ -232,6 +238,22 @@ int32_t addTestSection() {
         .notInThisBuild();
   };
   return test;
+}
+
+// Forty rows of every kind, with help texts (the drawing's shots).
+int32_t addFortySection() {
+  const int32_t forty = ui::addPage("Driver Forty", "driver_forty");
+  ui::page(forty).builder = [](ui::Menu& m) {
+    for (int i = 0; i < 8; ++i) {
+      const std::string n = std::to_string(i);
+      m.addAction("Forty Action " + n, "An action row of the forty-row page, number " + n + ".", nullptr)
+          .addToggle("Forty Toggle " + n, &g_toggle, "A toggle.", nullptr)
+          .addInt("Forty Int " + n, &g_int, 0, 10, 1, nullptr, "A slider.", nullptr)
+          .addList("Forty List " + n, &g_list, {"One", "Two", "Three"}, "A list.", nullptr)
+          .addInfo("Forty Info " + n, "An info row.", [] { return std::string("info"); });
+    }
+  };
+  return forty;
 }
 
 // The body and creation rows: each queues its job and logs what came of it.
@@ -283,11 +305,13 @@ int32_t addCustodySection() {
 void addTestLink() {
   if (ui::pageCount() == 0) return;
   const int32_t test = addTestSection();
+  const int32_t forty = addFortySection();
   const int32_t custody = addCustodySection();
   auto root = ui::page(0).builder;
-  ui::page(0).builder = [root, test, custody](ui::Menu& m) {
+  ui::page(0).builder = [root, test, forty, custody](ui::Menu& m) {
     if (root) root(m);
     m.addLink("Driver Test", test, "", nullptr);
+    m.addLink("Driver Forty", forty, "", nullptr);
     m.addLink("Driver Custody", custody, "", nullptr);
   };
 }

@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "core/native.h"
 
 namespace addons {
 // kind 0 ped, 1 vehicle.
 void postEntitySpawned(int kind, uint64_t model, const game::Entity& entity);
+// The running addons as (id, display name), in the host's order.
+std::vector<std::pair<std::string, std::string>> activeList();
 // The player's model changed from old to new.
 void postModelChanged(uint64_t oldModel, uint64_t newModel);
 }  // namespace addons

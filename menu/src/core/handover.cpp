@@ -8,7 +8,7 @@
 #include "core/story.h"
 #include "core/world.h"
 #include "peds/asplayer.h"
-#include "player/options.h"
+#include "player/player.h"
 
 namespace game {
 

@@ -2,9 +2,7 @@
 #include "body/failsafe.h"
 #include "peds/animals.h"
 #include "peds/asplayer.h"
-#include "player/bodyguards.h"
 #include "player/freecam.h"
-#include "player/options.h"
 
 namespace animals {
 // Replaced when the peds area lands: no animals yet.
@@ -22,25 +20,12 @@ void giveBack(const game::Entity&) {}
 void rememberOwn(const game::Entity&) {}
 }  // namespace asplayer
 
-namespace bodyguards {
-// Replaced when the player area lands: no guards hired.
-bool isGuard(const game::Entity&) { return false; }
-}  // namespace bodyguards
-
 namespace freecam {
 // Replaced when the player area lands: the Freecam is off.
 bool isActive() { return false; }
 // Replaced when the player area lands: Ghost Observer is off.
 bool ghostObserverOn() { return false; }
 }  // namespace freecam
-
-namespace player {
-// Replaced when the player area lands: every switch off.
-const Options& options() {
-  static const Options none;
-  return none;
-}
-}  // namespace player
 
 namespace failsafe {
 // Replaced when the body area lands: no restore points.

@@ -6,7 +6,7 @@
 #include "core/story.h"
 #include "core/world.h"
 #include "player/freecam.h"
-#include "player/options.h"
+#include "player/player.h"
 
 namespace game {
 namespace {

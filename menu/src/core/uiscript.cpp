@@ -15,6 +15,7 @@
 #include "core/log.h"
 #include "core/mainmenu.h"
 #include "core/perf.h"
+#include "player/world.h"
 #include "core/vspawn.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
@@ -48,6 +49,7 @@ const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]}
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
+    {"world::tick", world::tickStep},
     {"vspawn::tickLate", lateCreates},
     {"game::transformTick", transformTick},
 };

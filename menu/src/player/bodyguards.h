@@ -1,9 +1,10 @@
-// The player's hired bodyguards.
+// The hired guards, as other features see them.
 #pragma once
 
 #include "core/native.h"
 
 namespace bodyguards {
-// True when the entity is one of the hired guards; no native call.
-bool isGuard(const game::Entity& entity);
+
+bool isGuard(const game::Entity& ped);
+
 }  // namespace bodyguards

@@ -8,6 +8,9 @@
 
 #include <cmath>
 
+#include "core/notices.h"
+#include "ui/draw.h"
+#include "ui/drawmenu.h"
 #include "ui/inputcontext.h"
 #include "ui/inputkeep.h"
 #include "ui/keys.h"
@@ -97,6 +100,7 @@ void checkWindow(double now) {
     g_w = (float)(rc.right - rc.left);
     g_h = (float)(rc.bottom - rc.top);
   }
+  setDrawSize(g_w, g_h);
   g_nextWindowCheck = now + 0.5;
 }
 }  // namespace
@@ -134,6 +138,8 @@ void tick(double now, float dt) {
     g_fade = std::fmax(target, g_fade - stepBy);
   easeSelection(dt);
   checkWindow(now);
+  if (g_fade > 0.001f) drawMenu();
+  if (drawNotices(dt, noticeLook())) noteDrew();
 }
 
 void resetTick() {
@@ -146,6 +152,7 @@ void resetTick() {
   g_windowChecks = 0;
   g_nextWindowCheck = 0.0;
   g_menuEsc = false;
+  setDrawSize(1920.0f, 1080.0f);
 }
 
 }  // namespace ui
