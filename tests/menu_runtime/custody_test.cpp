@@ -762,3 +762,31 @@ TEST(HandOver, ADownCharacterIsRevivedBeforeItsPedIsLookedFor) {
   EXPECT_EQ(std::find(revive, ids.end(), 0x9351E011CE38F58Eull) != ids.end(), true);
   EXPECT_EQ(std::find(ids.begin(), revive, 0x9351E011CE38F58Eull), revive);
 }
+
+TEST(Tick, ANewBodyIsKeptVisibleWhileItSettles) {
+  Reset reset;
+  bool ok = false;
+  onGame([&] { ok = game::becomeModel(kNpcModel); });
+  ASSERT_TRUE(ok);
+  entities::setVisible(world::player(), false);  // the game hid it
+  tickFor(0.1);
+  EXPECT_TRUE(stateOf(player()).visible);
+  game::storyState().settleUntil = util::now() - 1.0;  // settled: left as the game has it
+  entities::setVisible(world::player(), false);
+  tickFor(0.1);
+  EXPECT_FALSE(stateOf(player()).visible);
+}
+
+TEST(Tick, BackOnTheCharacterALeadSwapAwayFromThemIsDropped) {
+  Reset reset;
+  onGame([] {
+    game::loadStoryState();
+    game::storyState().swappedFrom = 1;  // swapped away from Jason; the player is Jason
+  });
+  const uint64_t m = harness::mark();
+  tickFor(0.1);
+  EXPECT_EQ(game::swappedFrom(), -1);
+  EXPECT_EQ(menufx::countMenuLines(m, "lead swap: you're Jason again: nothing to switch back"), 1);
+  // Jason's own model is learned on the way (the built-in key counts as learned too).
+  EXPECT_EQ(menufx::countMenuLines(m, "story model: 0x072B3FF4 is 0xFBF1DAE41545B75D"), 1);
+}
