@@ -35,8 +35,9 @@ uint32_t nextBlip = 1;
 uint32_t removedBlips = 0, keptBlips = 0;
 std::vector<uint32_t> keptStyles;
 
+bool same(const world::Entity& x, const world::Entity& y) { return x.a == y.a && x.b == y.b; }
 Thing* find(const world::Entity& e) {
-  if (isPlayer(e)) return &thePlayer;
+  if (same(e, world::storyPed())) return world::storyGone() ? nullptr : &thePlayer;
   auto it = things.find(e.a);
   return it == things.end() || e.b != (e.a ^ 0x5EEDull) ? nullptr : &it->second;
 }
@@ -58,7 +59,11 @@ bool with(const world::Entity& e, const std::function<void(State&)>& fn) {
 std::vector<world::Entity> all() {
   std::lock_guard<std::mutex> lock(mutex);
   std::vector<world::Entity> out;
-  for (const auto& [a, t] : things) out.push_back({a, a ^ 0x5EEDull});
+  // After a switch the story ped is one of the world's and the player's new ped is not.
+  const world::Entity me = world::player();
+  if (!same(me, world::storyPed()) && !world::storyGone()) out.push_back(world::storyPed());
+  for (const auto& [a, t] : things)
+    if (!same(me, {a, a ^ 0x5EEDull})) out.push_back({a, a ^ 0x5EEDull});
   return out;
 }
 
@@ -84,22 +89,17 @@ world::Entity create(Kind kind, uint64_t model, const float* xyz, float heading,
 }
 
 bool exists(const world::Entity& e) {
-  if (isPlayer(e)) return true;
+  if (same(e, world::storyPed())) return !world::storyGone();
   std::lock_guard<std::mutex> lock(mutex);
   return find(e) != nullptr;
 }
 
 bool position(const world::Entity& e, float* out) {
-  if (isPlayer(e)) {
-    std::lock_guard<std::mutex> lock(mutex);
-    for (int i = 0; i < 4; ++i) out[i] = thePlayer.pos[i];
-    return true;
-  }
   std::lock_guard<std::mutex> lock(mutex);
   Thing* t = find(e);
   if (!t) return false;
   for (int i = 0; i < 3; ++i) out[i] = t->pos[i];
-  out[3] = 0;
+  out[3] = t == &thePlayer ? t->pos[3] : 0;
   return true;
 }
 
@@ -112,7 +112,7 @@ bool setVisible(const world::Entity& e, bool on) {
 
 bool remove(const world::Entity& e) {
   std::lock_guard<std::mutex> lock(mutex);
-  if (isPlayer(e) || !find(e)) return false;
+  if (isPlayer(e) || same(e, world::storyPed()) || !find(e)) return false;
   things.erase(e.a);
   return true;
 }

@@ -19,6 +19,7 @@
 #include "testgame/window.h"
 #include "testgame/world.h"
 #include "testgame/worldtable.h"
+#include "testgame/world_custody.h"
 
 namespace game {
 
@@ -223,6 +224,7 @@ int run(int argc, wchar_t** argv) {
       exit = "closed";
       break;
     }
+    if (custody::endNow()) break;
     pacer.wait(f);
   }
   bool stalled = exit[0] == 's';

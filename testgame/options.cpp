@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "testgame/world_custody.h"
+
 namespace options {
 
 namespace {
@@ -117,7 +119,7 @@ bool apply(const std::vector<std::wstring>& args, ReadFile read, Options* o, std
           !number(val, INT32_MIN, INT64_MAX / 2, &amount))
         return fail(error, L"--world-at: a frame, a key (dead, vehicle, wanted, ped, peds, vehicles, player) and a number");
       if (key != L"dead" && key != L"vehicle" && key != L"wanted" && key != L"ped" && key != L"peds" &&
-          key != L"vehicles" && key != L"player")
+          key != L"vehicles" && key != L"player" && !custody::isWorldKey(std::string(key.begin(), key.end())))
         return fail(error, L"--world-at: no world key " + key);
       o->changes.push_back({n, std::string(key.begin(), key.end()), amount});
     } else if (a == L"--scenario") {

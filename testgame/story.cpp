@@ -17,6 +17,7 @@
 #include "testgame/world_population.h"
 #include "testgame/world_player.h"
 #include "testgame/firstperson.h"
+#include "testgame/world_custody.h"
 
 namespace story {
 namespace {
@@ -72,7 +73,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (p) return p;
   const int pop = worldpop::configure(narrow(key), narrow(value));
   const int fix = pop ? pop : tgweatherfix::configure(narrow(key), narrow(value));
-  return fix ? fix : tgweather::configure(narrow(key), narrow(value));
+  const int weather = fix ? fix : tgweather::configure(narrow(key), narrow(value));
+  return weather ? weather : custody::configure(narrow(key), narrow(value));
 }
 }  // namespace
 
@@ -133,6 +135,7 @@ void frame(int64_t f) {
   cash::frame(f);
   tgweather::frame(f);
   tgweatherfix::frame(f);
+  custody::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
   worldplayer::frame(f);
 }
@@ -144,6 +147,8 @@ bool native(uint64_t id, NativeContext* c) {
   if (phone::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
+  // The story characters first: they answer the fade and switch flags only when theirs are set.
+  if (custody::native(id, c)) return true;
   if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
@@ -208,6 +213,7 @@ void dump(FILE* f) {
   tgweather::dump(f);
   tgweatherfix::dump(f);
   worldplayer::dump(f);
+  custody::dump(f);
 }
 }  // namespace story
 

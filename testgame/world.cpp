@@ -3,6 +3,8 @@
 #include <atomic>
 #include <string>
 
+#include "testgame/world_custody.h"
+
 namespace world {
 
 namespace {
@@ -16,6 +18,9 @@ std::atomic<int32_t> wanted{0};
 // Whether PLAYER_PED_ID has a ped to give (--world-at N player 0|1).
 std::atomic<bool> present{true};
 thread_local int32_t threadScriptId = 0;
+// The ped the player was handed to (zero: the story ped).
+std::atomic<uint64_t> otherA{0}, otherB{0};
+std::atomic<bool> gone{false};
 }  // namespace
 
 void reset() {
@@ -25,10 +30,23 @@ void reset() {
   inVehicle = false;
   wanted = 0;
   present = true;
+  otherA = 0, otherB = 0;
+  gone = false;
 }
 int64_t frame() { return currentFrame.load(std::memory_order_acquire); }
 void setFrame(int64_t f) { currentFrame.store(f, std::memory_order_release); }
-Entity player() { return present ? Entity{kPlayer.a, playerSecond.load()} : Entity{0, 0}; }
+Entity storyPed() { return {kPlayer.a, playerSecond.load()}; }
+Entity player() {
+  if (!present) return Entity{0, 0};
+  const uint64_t a = otherA.load(), b = otherB.load();
+  return a || b ? Entity{a, b} : storyPed();
+}
+void setPlayer(const Entity& e) {
+  const Entity s = storyPed();
+  const bool own = e.a == s.a && e.b == s.b;
+  otherA = own ? 0 : e.a;
+  otherB = own ? 0 : e.b;
+}
 bool playerDead() { return dead; }
 bool playerInVehicle() { return inVehicle; }
 Entity playerVehicle() { return inVehicle ? kVehicle : Entity{0, 0}; }
@@ -47,10 +65,12 @@ bool change(const char* key, int64_t value) {
   } else if (k == "player") {
     present = value != 0;
   } else {
-    return false;
+    return custody::change(k, value);
   }
   return true;
 }
+bool storyGone() { return gone; }
+void setStoryGone(bool g) { gone = g; }
 int32_t scriptThreadId() { return threadScriptId; }
 void setScriptThreadId(int32_t id) { threadScriptId = id; }
 

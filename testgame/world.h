@@ -11,6 +11,13 @@ void reset();
 int64_t frame();
 void setFrame(int64_t f);
 Entity player();
+// The ped the player starts in (the story character's own); the player is it
+// again after setPlayer with it or with zero.
+Entity storyPed();
+void setPlayer(const Entity& e);
+// The story ped despawned (no longer exists) until set back.
+bool storyGone();
+void setStoryGone(bool gone);
 
 // The player's state that the game-state natives read (changed by --world-at).
 bool playerDead();

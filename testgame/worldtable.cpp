@@ -29,6 +29,9 @@ const Model kModels[] = {
     {0x2222, false, true, false},
     {0x2223, false, true, true},
     {0x3333, false, false, false},
+    {0x6B13B6B43F959856, true, false, false},  // Lucia
+    {0x4A534E4F55544631, true, false, false},  // an outfit model of Jason's
+    {0x4C5543494F555431, true, false, false},  // an outfit model of Lucia's
 };
 
 // Synthetic weapons and their groups (joaat of the group names).

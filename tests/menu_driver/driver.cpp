@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/app.h"
+#include "core/create.h"
+#include "core/custody.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/hookapi.h"
@@ -16,6 +18,7 @@
 #include "tests/menu_driver/driver_hid.h"
 #include "services/hotkeyrows.h"
 #include "services/keybinds.h"
+#include "core/world.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
 #include "ui/keys.h"
@@ -45,6 +48,7 @@ bool g_waitIdle = false;
 std::vector<std::string> g_go;  // labels still to reach
 size_t g_goIndex = 0;
 bool g_goFromMain = false;
+bool g_reloading = false;  // a reload was asked for: this copy does nothing more
 
 void send(const Event& e) {
   if (e.down)
@@ -208,6 +212,15 @@ bool start(const std::string& line, std::string& why) {
     ui::scanThemes();
     ui::chosenTheme = ui::findThemeFile(rest);
     if (ui::chosenTheme < 0) return ui::chosenTheme = 0, why = "theme: no theme file " + rest, false;
+  } else if (verb == "reload") {
+    // The next copy goes on after this line.
+    util::writeFileNow(util::dataFolder() + L"driver_resume.txt", std::to_string(g_next) + "\n");
+    using Reload = int (*)();
+    HMODULE hook = GetModuleHandleW(L"Torvalen.dll");
+    Reload reload = hook ? (Reload)(void*)GetProcAddress(hook, "requestPluginReload") : nullptr;
+    if (!reload) return why = "reload: no requestPluginReload in Torvalen", false;
+    g_reloading = true;
+    reload();
   } else {
     return why = "unknown action \"" + verb + "\"", false;
   }
@@ -299,19 +312,67 @@ int32_t addHotkeySection() {
   return p;
 }
 
+// The body and creation rows: each queues its job and logs what came of it.
+int32_t addCustodySection() {
+  const int32_t page = ui::addPage("Driver Custody", "driver_custody");
+  ui::page(page).addAction("Create Ped Ahead", "", [] {
+    jobs::enqueue("Create ped ahead", [] {
+      const game::Entity player = game::playerPed();
+      const game::Vector3 at = game::offsetFromEntity(player, 0, 5, 0);
+      game::Entity made;
+      if (game::createPed(0x1111, at, game::entityHeading(player), &made))
+        util::log("driver: made ped %s", game::entityLogText(made).c_str());
+      else
+        util::log("driver: the ped wasn't made");
+    });
+  });
+  ui::page(page).addAction("Become Model", "", [] {
+    jobs::enqueue("Become model", [] {
+      const bool ok = game::changeModel(0x1111);
+      util::log("driver: become model %s, player %s", ok ? "ok" : "failed",
+                game::entityLogText(game::playerPed()).c_str());
+    });
+  });
+  ui::page(page).addAction("Play As Nearest NPC", "", [] {
+    jobs::enqueue("Play as nearest NPC", [] {
+      const game::Entity player = game::playerPed();
+      game::Entity best;
+      float bestD = 1e9f;
+      for (const game::Entity& p : game::nearbyPeds(50, 32)) {
+        const float d = game::distance(game::entityCoords(p), game::entityCoords(player));
+        if (!game::takeoverRefusal(p) && d < bestD) best = p, bestD = d;
+      }
+      const bool ok = !best.zero() && game::playAsNearestNpc(best);
+      util::log("driver: play as npc %s, player %s", ok ? "ok" : "failed",
+                game::entityLogText(game::playerPed()).c_str());
+    });
+  });
+  ui::page(page).addAction("Restore", "", [] {
+    jobs::enqueue("Restore", [] {
+      std::string error;
+      const bool ok = game::restoreOriginalCharacter(&error);
+      util::log("driver: restore %s%s, player %s", ok ? "ok" : "failed: ", error.c_str(),
+                game::entityLogText(game::playerPed()).c_str());
+    });
+  });
+  return page;
+}
+
 void addTestLink() {
   if (ui::pageCount() == 0) return;
   const int32_t test = addTestSection();
   const int32_t forty = addFortySection();
   const int32_t echoPage = addEchoSection(test);
   const int32_t hotkeys = addHotkeySection();
+  const int32_t custody = addCustodySection();
   auto root = ui::page(0).builder;
-  ui::page(0).builder = [root, test, forty, echoPage, hotkeys](ui::Menu& m) {
+  ui::page(0).builder = [root, test, forty, echoPage, hotkeys, custody](ui::Menu& m) {
     if (root) root(m);
     m.addLink("Driver Test", test, "", nullptr);
     m.addLink("Driver Forty", forty, "", nullptr);
     m.addLink("Driver Echo", echoPage, "", nullptr);
     m.addLink("Driver Hotkeys", hotkeys, "", nullptr);
+    m.addLink("Driver Custody", custody, "", nullptr);
   };
 }
 
@@ -327,12 +388,19 @@ void frameStart(double, float) {
     g_wasCapturing = ui::isCapturingKey();
     util::log("driver: key capture %s", g_wasCapturing ? "on" : "off");
   }
-  if (g_finished) return;
+  if (g_finished || g_reloading) return;
   if (!g_started) {
     g_started = true;
     addTestLink();
     g_lines = util::readLines(util::dataFolder() + L"driver.txt");
     util::log("driver: %u lines", (unsigned)g_lines.size());
+    const std::wstring resume = util::dataFolder() + L"driver_resume.txt";
+    const std::vector<std::string> at = util::readLines(resume);
+    if (!at.empty()) {
+      g_next = (size_t)atoi(at[0].c_str());
+      DeleteFileW(resume.c_str());
+      util::log("driver: resumed after a reload at line %u", (unsigned)g_next + 1);
+    }
   }
   for (;;) {
     if (!g_frames.empty()) {

@@ -204,3 +204,75 @@ TEST(MenuKeys, MenuKeyOpensKeysAreKeptUntilItCloses) {
     if (HasFailure()) ADD_FAILURE() << what << "\n" << e2e::joined(dump) << "\n" << e2e::joined(e2e::hookLog(g));
   }
 }
+
+// A ped create queued from a row: the game's ped task makes it ahead of the
+// player, its task held and let go.
+TEST(MenuDriver, ACreateRowMakesAPedAheadOfThePlayer) {
+  e2e::Game g = e2e::makeGame("menu-driver-create", {});
+  // go runs the action row it ends on.
+  install(g, DRIVER_ASI, "open\ngo Driver Custody > Create Ped Ahead\nwait-idle\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --story end-at-log \"driver: done\"", 120000);
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  auto dump = e2e::dump(g);
+  const int made = find(log, "[Lumicade] driver: made ped ");
+  ASSERT_GE(made, 0) << e2e::joined(log);
+  EXPECT_EQ(count(log, "trying Torvalen's"), 0);
+  EXPECT_EQ(count(log, "driver: made ped "), 1);
+  // The player stands at 100 -200 30 facing -x: 5 m ahead is x 95.
+  unsigned long long a = 0, b = 0;
+  sscanf(log[(size_t)made].c_str() + log[(size_t)made].find("made ped ") + 9, "%llX:%llX", &a, &b);
+  char entity[96];
+  snprintf(entity, sizeof entity, "entity %016llX:%016llX ped model 0x1111 at 95.00 -200.00 30.00", a, b);
+  const int line = find(dump, entity);
+  EXPECT_GE(line, 0) << entity << "\n" << e2e::joined(dump);
+  if (line >= 0) EXPECT_NE(dump[(size_t)line].find(" visible 1 "), std::string::npos) << dump[(size_t)line];
+  EXPECT_GE(find(dump, "call 0x84FAC91ED5FE7B56 VI_CREATE_PED_ASYNC count 14 times 1 words 1111 "), 0);
+  EXPECT_GE(find(dump, "story task 0 ped done"), 0);
+  EXPECT_GE(find(dump, "story pins 0 pin-calls 1 unpin-calls 1"), 0) << e2e::joined(dump);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
+// Become a model, reload the plugin, play as the nearest NPC, reload again and
+// restore: each copy finds the story ped through state.ini; the dump shows the
+// player back on the story ped, the NPC given back and the made ped gone.
+TEST(MenuDriver, BodyChangesSurviveReloadsAndRestoreTheStoryCharacter) {
+  e2e::Game g = e2e::makeGame("menu-driver-bodies", {});
+  install(g, DRIVER_ASI,
+          "open\ngo Driver Custody > Become Model\nwait-idle\nreload\n"
+          "open\ngo Driver Custody > Play As Nearest NPC\nwait-idle\nreload\n"
+          "open\ngo Driver Custody > Restore\nwait-idle\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --world-at 5 peds 2 --story end-at-log \"driver: done\"",
+                        180000);
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  auto dump = e2e::dump(g);
+  const int became = find(log, "[Lumicade] driver: become model ok, player ");
+  const int resumed = find(log, "[Lumicade] driver: resumed after a reload at line 5", became);
+  const int npc = find(log, "[Lumicade] driver: play as npc ok, player ", resumed);
+  const int again = find(log, "[Lumicade] driver: resumed after a reload at line 9", npc);
+  const int restored = find(log, "[Lumicade] driver: restore ok, player 100000001:2", again);
+  EXPECT_GE(became, 0);
+  EXPECT_GT(resumed, became);
+  EXPECT_GT(npc, resumed);
+  EXPECT_GT(again, npc);
+  EXPECT_GT(restored, again);
+  EXPECT_GE(find(log, "model change: now 0x0000000000001111 ("), 0);
+  EXPECT_GE(find(log, "restore state: away from story character 0x072B3FF4 (this run of the game)"), 0);
+  EXPECT_GE(find(log, "play as npc: now "), 0);
+  EXPECT_GE(find(log, "restore: you're story character 0x072B3FF4 again (the ped kept hidden), model "
+                      "0xFBF1DAE41545B75D"),
+            0);
+  EXPECT_EQ(count(log, "driver: stopped"), 0);
+  // The player is the story ped again, visible; three switches landed.
+  EXPECT_GE(find(dump, "custody player 0000000100000001:0000000000000002 story-ped 0000000100000001:0000000000000002"),
+            0);
+  EXPECT_GE(find(dump, "bodies switches 3 landed 3 "), 0);
+  // The two placed NPCs are still in the world (one given back); the made ped is gone.
+  int peds = 0;
+  for (const std::string& l : dump) peds += l.rfind("entity ", 0) == 0 && l.find(" ped model 0x1111 ") != std::string::npos;
+  EXPECT_EQ(peds, 2);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/clock.h"
@@ -304,4 +305,57 @@ TEST(Lending, SpawnBorrowLendsAtOnceEvenWhenTheThreadHasTheType) {
   EXPECT_EQ(menufx::countMenuLines(m, "has no ped task type asked for (spawn_borrow); program 0C0AE11B lends its "
                                       "(token 12292) for the create"),
             1);
+}
+
+TEST(Status, TheDiagnosticsLineSaysPerKindWhetherTheThreadHasLendsOrLacksTheType) {
+  Reset reset;
+  struct Case {
+    bool cut, lender;
+    const char* text;
+  } cases[] = {{false, false, "vehicles yes, peds yes, objects yes"},
+               {true, true, "vehicles lent, peds lent, objects lent"},
+               {true, false, "vehicles NO, peds NO, objects NO"}};
+  for (const Case& c : cases) {
+    if (c.cut) machine::importOnlyTasks(true, c.lender);
+    vspawn::forgetLearned();
+    std::string text;
+    ASSERT_GE(menufx::onGame([&] { text = vspawn::statusText(); }), 0);
+    machine::importOnlyTasks(false);
+    vspawn::forgetLearned();
+    EXPECT_EQ(text, c.text);
+  }
+}
+
+// Synthetic programs in the known build's layout: a range of more than
+// 200000 type records is not scanned; one of 200000 is.
+TEST(Lending, RangesOver200000RecordsAreNotScanned) {
+  constexpr uint64_t kTypes = 0x30, kImportCount = 0x144, kImports = 0x148, kRecordSize = 136, kRecordType = 16;
+  constexpr uint64_t kType = 0x1234567890ABCDEFull;
+  const size_t records = 200001;
+  uint8_t* table = (uint8_t*)VirtualAlloc(nullptr, records * kRecordSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  uint8_t* holder = (uint8_t*)VirtualAlloc(nullptr, 0x1000, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  uint8_t* program = (uint8_t*)VirtualAlloc(nullptr, 0x1000, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  ASSERT_TRUE(table && holder && program);
+  memcpy(table + 7 * kRecordSize + kRecordType, &kType, 8);  // the type at token first + 7
+  const uint64_t t = (uint64_t)(uintptr_t)table, h = (uint64_t)(uintptr_t)holder;
+  memcpy(holder + kTypes, &t, 8);
+  uint8_t* list = program + 0x800;
+  const uint64_t l = (uint64_t)(uintptr_t)list;
+  const uint32_t one = 1;
+  memcpy(program + kImportCount, &one, 4);
+  memcpy(program + kImports, &l, 8);
+  memcpy(list, &h, 8);
+  struct Case {
+    uint32_t first, end, token;
+  } cases[] = {{100, 100 + 200000, 107}, {100, 100 + 200001, 0}};
+  for (const Case& c : cases) {
+    memcpy(list + 16, &c.first, 4);
+    memcpy(list + 20, &c.end, 4);
+    vspawn::forgetLearned();
+    EXPECT_EQ(vspawn::taskTypeToken((uint64_t)(uintptr_t)program, kType), c.token) << c.end - c.first;
+  }
+  vspawn::forgetLearned();
+  VirtualFree(table, 0, MEM_RELEASE);
+  VirtualFree(holder, 0, MEM_RELEASE);
+  VirtualFree(program, 0, MEM_RELEASE);
 }

@@ -2,4 +2,5 @@
 
 namespace addons {
 void postEntitySpawned(int, uint64_t, const game::Entity&) {}
+void postModelChanged(uint64_t, uint64_t) {}
 }  // namespace addons

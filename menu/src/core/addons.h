@@ -20,4 +20,6 @@ std::vector<std::pair<std::string, std::string>> activeList();
 // The addon host's keys of settings.ini.
 void loadSettings(const util::Ini& ini);
 void saveSettings(util::Ini& ini);
+// The player's model changed from old to new.
+void postModelChanged(uint64_t oldModel, uint64_t newModel);
 }  // namespace addons

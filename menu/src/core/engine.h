@@ -133,6 +133,8 @@ std::vector<Entity> vehiclesNear(const Entity& centre, int most);
 bool deleteEntity(Entity* e);
 // Through the game layer's creation (listed, announced to addons).
 bool createPed(uint64_t model, const Vector3& p, float heading, Entity* out);
+// The story character's own ped, also while the player is in another body.
+Entity storyCharacterPed();
 Entity freeAimTarget();
 Entity aimedPed(double seconds);
 

@@ -6,6 +6,7 @@
 #include "core/aim.h"
 #include "core/app.h"
 #include "core/clock.h"
+#include "core/custody.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/hookapi.h"
@@ -26,6 +27,7 @@
 #include "services/keybinds.h"
 #include "services/remember.h"
 #include "services/settings.h"
+#include "core/vspawn.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -51,6 +53,8 @@ bool nativePlayerPedExists() {
 // addons::tick, then the drawing steps from npc::drawHud to speedometer::draw.
 // Rows of areas not built yet are absent.
 void padsTick(double, float) { pads::tick(); }
+void lateCreates(double now, float) { vspawn::tickLate(now); }
+void transformTick(double now, float) { game::transformTick(now); }
 const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
 void updatesTick(double now, float) { updates::tick(now); }
@@ -64,9 +68,11 @@ const Step kFeatureRows[] = {
     {"player::tick", player::tickStep},
     {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
+    {"game::transformTick", transformTick},
     {"world::tick", world::tickStep},
     {"noclip::tick", noclip::tickStep},
     {"freecam::tick", freecam::tickStep},
+    {"vspawn::tickLate", lateCreates},
     {"firstperson::tick", firstperson::tickStep},
     {"lab::tick", labTick},
     {"freecam::drawHud", freecam::drawHudStep},

@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/hookapi.h"
+#include "core/i18n.h"
 #include "core/log.h"
 #include "core/vspawn_memory.h"
 #include "core/world.h"
@@ -246,6 +247,23 @@ bool giveItemTo(const Entity& ped, const uint8_t* container, uint32_t item, int 
                 std::string* error) {
   const uint64_t a = ((uint64_t)(uint32_t)(count < 2 ? 1 : count) << 32) | 1;
   return give(ped, container, item, a, 0xE4DF46D500000000ull, c, error);
+}
+
+std::string statusText() {
+  if (hookapi::getGameVersion() != kKnownBuild) return "only build 1.0.2.1 is known";
+  if (!findGameImage()) return "game image not found";
+  const uint64_t program = currentProgram();
+  if (!program) return i18n::tr("Torvalen's own calls (no script program found)");
+  const struct {
+    const char* kind;
+    uint64_t type;
+  } kinds[] = {{"vehicles", kVehicleType}, {"peds", kPedType}, {"objects", kObjectType}};
+  std::string out;
+  for (const auto& k : kinds) {
+    const char* answer = taskTypeToken(program, k.type) ? "yes" : findLender(program, k.type) ? "lent" : "NO";
+    out += (out.empty() ? "" : ", ") + i18n::tr(k.kind) + " " + i18n::tr(answer);
+  }
+  return out;
 }
 
 }  // namespace vspawn

@@ -41,6 +41,8 @@ bool createVehicle(uint64_t model, const Vector3& position, float heading, Entit
                    std::string* error = nullptr);
 bool createObject(uint64_t model, const Vector3& position, Entity* out, std::string* error = nullptr);
 bool gaveUp();
+// A line for the Diagnostics page: per kind, the thread's own type, a lent one or none.
+std::string statusText();
 // Each frame: deletes what the given-up creates made after all.
 void tickLate(double now);
 size_t lateCount();

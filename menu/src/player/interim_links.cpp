@@ -4,7 +4,7 @@
 
 #include "core/hookapi.h"
 #include "core/log.h"
-#include "core/storyped.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "peds/models.h"
 #include "places/bookmarks.h"
@@ -16,13 +16,6 @@
 #include "ui/pads.h"
 #include "wardrobe/wardrobe.h"
 #include "weapons/wallet.h"
-
-namespace game {
-// Replaced when the story custody lands: the player ped.
-Entity storyCharacterPed() { return playerPed(); }
-// Replaced when the story custody lands.
-bool isAway() { return false; }
-}  // namespace game
 
 namespace bodyguards {
 // Replaced when the bodyguards land.

@@ -4,7 +4,7 @@
 
 #include "core/jobs.h"
 #include "core/log.h"
-#include "core/storyped.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "player/calls.h"
 #include "player/ids.h"

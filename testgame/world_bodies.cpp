@@ -1,0 +1,258 @@
+#include "testgame/world_bodies.h"
+
+#include "testgame/context.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "testgame/entities.h"
+
+namespace bodies {
+namespace {
+constexpr uint64_t kChangePlayerPed = 0x0AB768C90340657Cull;
+constexpr uint64_t kPedReady = 0x317FC19343F91A7Bull;
+constexpr uint64_t kReadyToRender = 0x273014C35F437051ull;
+constexpr uint64_t kClearTasksNow = 0x834CDF67555CB075ull;
+constexpr uint64_t kCoordsNoOffset = 0x53E25C7ADC65CCAEull;
+constexpr uint64_t kCanBeDamaged = 0x46F179E0F2F92ADDull;
+constexpr uint64_t kNoLongerNeeded = 0xE9D4698BB68E2D07ull;
+constexpr uint64_t kDeadOrDying = 0x7736AFC7CCE82124ull;
+constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ull;
+constexpr uint64_t kCreateCamera = 0x15B993B9A8320786ull;
+constexpr uint64_t kSetCamCoord = 0x611B6219061182BEull;
+constexpr uint64_t kSetCamRot = 0xF52878E69C20597Eull;
+constexpr uint64_t kSetCamFov = 0x77262BD6D89991A6ull;
+constexpr uint64_t kSetCamActive = 0x9EC7FF3778D6A435ull;
+constexpr uint64_t kIsCamRendering = 0x3AC92C60BBEA0759ull;
+constexpr uint64_t kDestroyCam = 0x2802AEBAB1981F49ull;
+constexpr uint64_t kRenderScriptCams = 0x1B6BD1B0CCD7EE98ull;
+constexpr uint64_t kGameplayCamFov = 0x311391AF095691A5ull;
+
+struct Settings {
+  int64_t switchFrames = 2;
+  int mode = 0;  // 0 any, 1 never, 2 fresh only
+  int64_t readyFrames = 0, renderFrames = 0;
+  int64_t camCreate = 0;
+};
+struct Camera {
+  uint32_t type;
+  float at[4];
+  bool active;
+};
+struct Pending {
+  world::Entity ped;
+  int64_t due;
+  bool on;
+};
+
+std::mutex mutex;
+Settings settings;
+Pending pending{};
+std::map<uint64_t, int64_t> firstReadyAsk, firstRenderAsk;
+std::map<int32_t, Camera> cameras;
+int32_t nextCamera = 1;
+uint32_t lastType = 0;
+bool rendering = false;
+int64_t nowFrame = 0;  // the frame story::frame last started
+int asked = 0, landed = 0, released = 0, cleared = 0, destroyed = 0;
+
+uint64_t arg(const NativeContext* c, uint32_t i) { return c->args && i < c->argCount ? c->args[i] : 0; }
+void put(NativeContext* c, uint32_t i, uint64_t v) {
+  if (c->results) c->results[i] = v;
+}
+world::Entity ent(const NativeContext* c, uint32_t i) { return {arg(c, i), arg(c, i + 1)}; }
+void vec(const NativeContext* c, uint32_t i, float* p) {
+  const uint64_t a = arg(c, i), b = arg(c, i + 1);
+  memcpy(p, &a, 8);
+  memcpy(p + 2, &b, 8);
+}
+bool ready(std::map<uint64_t, int64_t>& first, const world::Entity& ped, int64_t frames) {
+  if (frames < 0) return false;
+  auto it = first.emplace(ped.a ^ ped.b, nowFrame).first;
+  return nowFrame - it->second >= frames;
+}
+bool number(const std::string& v, int64_t* out) {
+  char* end = nullptr;
+  *out = strtoll(v.c_str(), &end, 10);
+  return !v.empty() && *end == 0;
+}
+}  // namespace
+
+bool native(uint64_t id, NativeContext* c) {
+  std::lock_guard<std::mutex> lock(mutex);
+  switch (id) {
+    case kChangePlayerPed: {
+      ++asked;
+      const world::Entity ped = ent(c, 1);
+      const bool fresh = (uint32_t)arg(c, 3) != 0;
+      const bool take = entities::exists(ped) && settings.mode != 1 && (settings.mode != 2 || fresh);
+      if (take) pending = {ped, nowFrame + settings.switchFrames, true};
+      put(c, 0, take ? 1 : 0);
+      return true;
+    }
+    case kPedReady:
+      put(c, 0, ready(firstReadyAsk, ent(c, 0), settings.readyFrames) ? 1 : 0);
+      return true;
+    case kReadyToRender:
+      put(c, 0, ready(firstRenderAsk, ent(c, 0), settings.renderFrames) ? 1 : 0);
+      return true;
+    case kClearTasksNow:
+      ++cleared;
+      return true;
+    case kCoordsNoOffset: {
+      float p[4];
+      vec(c, 2, p);
+      entities::with(ent(c, 0), [&](entities::State& s) { memcpy(s.pos, p, 12); });
+      return true;
+    }
+    case kCanBeDamaged:
+      return true;
+    case kNoLongerNeeded:
+      ++released;
+      return true;
+    case kDeadOrDying: {
+      bool dead = false;
+      entities::with(ent(c, 0), [&](entities::State& s) { dead = s.dead; });
+      put(c, 0, dead ? 1 : 0);
+      return true;
+    }
+    case kOtherProtagonist:
+      put(c, 0, 0);
+      return true;
+    case kGameplayCamFov: {
+      const float f = 50.0f;
+      uint32_t u;
+      memcpy(&u, &f, 4);
+      put(c, 0, u);
+      return true;
+    }
+    case kCreateCamera: {
+      lastType = (uint32_t)arg(c, 0);
+      if (settings.camCreate < 0) {
+        put(c, 0, (uint32_t)-1);
+        return true;
+      }
+      const int32_t h = nextCamera++;
+      cameras[h] = Camera{lastType, {}, false};
+      put(c, 0, (uint32_t)h);
+      return true;
+    }
+    case kSetCamCoord: {
+      auto it = cameras.find((int32_t)arg(c, 0));
+      if (it != cameras.end()) vec(c, 1, it->second.at);
+      return true;
+    }
+    case kSetCamRot:
+    case kSetCamFov:
+      return true;
+    case kSetCamActive: {
+      auto it = cameras.find((int32_t)arg(c, 0));
+      if (it != cameras.end()) it->second.active = (uint32_t)arg(c, 1) != 0;
+      return true;
+    }
+    case kIsCamRendering: {
+      auto it = cameras.find((int32_t)arg(c, 0));
+      put(c, 0, it != cameras.end() && it->second.active && rendering ? 1 : 0);
+      return true;
+    }
+    case kDestroyCam:
+      destroyed += (int)cameras.erase((int32_t)arg(c, 0));
+      return true;
+    case kRenderScriptCams:
+      rendering = (uint32_t)arg(c, 0) != 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+int configure(const std::string& key, const std::string& value) {
+  std::lock_guard<std::mutex> lock(mutex);
+  int64_t n = 0;
+  if (key == "switch-mode") {
+    if (value == "any") settings.mode = 0;
+    else if (value == "never") settings.mode = 1;
+    else if (value == "fresh") settings.mode = 2;
+    else return -1;
+    return 1;
+  }
+  int64_t* target = key == "switch-frames"   ? &settings.switchFrames
+                    : key == "ready-frames"  ? &settings.readyFrames
+                    : key == "render-frames" ? &settings.renderFrames
+                    : key == "cam-create"    ? &settings.camCreate
+                                             : nullptr;
+  if (!target) return 0;
+  if (!number(value, &n) || n < -1) return -1;
+  *target = n;
+  return 1;
+}
+
+bool isWorldKey(const std::string& key) { return key == "switch-back" || key == "player-dead"; }
+
+bool change(const std::string& key, int64_t value) {
+  if (key == "switch-back") {
+    if (value) world::setPlayer(world::storyPed());
+  } else if (key == "player-dead") {
+    entities::with(world::player(), [&](entities::State& s) {
+      s.dead = value != 0;
+      if (s.dead) s.health = 0;
+    });
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void frame(int64_t f) {
+  std::lock_guard<std::mutex> lock(mutex);
+  nowFrame = f;
+  if (pending.on && nowFrame >= pending.due) {
+    pending.on = false;
+    if (entities::exists(pending.ped)) {
+      world::setPlayer(pending.ped);
+      ++landed;
+    }
+  }
+}
+
+void reset() {
+  std::lock_guard<std::mutex> lock(mutex);
+  settings = Settings{};
+  pending = Pending{};
+  firstReadyAsk.clear();
+  firstRenderAsk.clear();
+  cameras.clear();
+  nextCamera = 1;
+  lastType = 0;
+  rendering = false;
+  asked = landed = released = cleared = destroyed = 0;
+}
+
+void dump(FILE* f) {
+  std::lock_guard<std::mutex> lock(mutex);
+  fprintf(f, "bodies switches %d landed %d released %d tasks-cleared %d\n", asked, landed, released, cleared);
+  for (const auto& [h, cam] : cameras)
+    fprintf(f, "script-cam %d type 0x%08X active %d at %.2f %.2f %.2f\n", h, cam.type, cam.active ? 1 : 0, cam.at[0],
+            cam.at[1], cam.at[2]);
+  fprintf(f, "script-cams made %d destroyed %d rendering %d\n", nextCamera - 1, destroyed, rendering ? 1 : 0);
+}
+
+int switchesAsked() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return asked;
+}
+int camerasAlive() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return (int)cameras.size();
+}
+bool scriptCamsRendering() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return rendering;
+}
+uint32_t lastCameraType() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return lastType;
+}
+}  // namespace bodies
