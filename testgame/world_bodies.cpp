@@ -1,4 +1,5 @@
 #include "testgame/world_bodies.h"
+#include "testgame/world_player.h"
 
 #include "testgame/context.h"
 
@@ -20,26 +21,12 @@ constexpr uint64_t kCanBeDamaged = 0x46F179E0F2F92ADDull;
 constexpr uint64_t kNoLongerNeeded = 0xE9D4698BB68E2D07ull;
 constexpr uint64_t kDeadOrDying = 0x7736AFC7CCE82124ull;
 constexpr uint64_t kOtherProtagonist = 0x11826210DD9800F0ull;
-constexpr uint64_t kCreateCamera = 0x15B993B9A8320786ull;
-constexpr uint64_t kSetCamCoord = 0x611B6219061182BEull;
-constexpr uint64_t kSetCamRot = 0xF52878E69C20597Eull;
-constexpr uint64_t kSetCamFov = 0x77262BD6D89991A6ull;
-constexpr uint64_t kSetCamActive = 0x9EC7FF3778D6A435ull;
-constexpr uint64_t kIsCamRendering = 0x3AC92C60BBEA0759ull;
-constexpr uint64_t kDestroyCam = 0x2802AEBAB1981F49ull;
-constexpr uint64_t kRenderScriptCams = 0x1B6BD1B0CCD7EE98ull;
 constexpr uint64_t kGameplayCamFov = 0x311391AF095691A5ull;
 
 struct Settings {
   int64_t switchFrames = 2;
   int mode = 0;  // 0 any, 1 never, 2 fresh only
   int64_t readyFrames = 0, renderFrames = 0;
-  int64_t camCreate = 0;
-};
-struct Camera {
-  uint32_t type;
-  float at[4];
-  bool active;
 };
 struct Pending {
   world::Entity ped;
@@ -51,10 +38,6 @@ std::mutex mutex;
 Settings settings;
 Pending pending{};
 std::map<uint64_t, int64_t> firstReadyAsk, firstRenderAsk;
-std::map<int32_t, Camera> cameras;
-int32_t nextCamera = 1;
-uint32_t lastType = 0;
-bool rendering = false;
 int64_t nowFrame = 0;  // the frame story::frame last started
 int asked = 0, landed = 0, released = 0, cleared = 0, destroyed = 0;
 
@@ -128,41 +111,6 @@ bool native(uint64_t id, NativeContext* c) {
       put(c, 0, u);
       return true;
     }
-    case kCreateCamera: {
-      lastType = (uint32_t)arg(c, 0);
-      if (settings.camCreate < 0) {
-        put(c, 0, (uint32_t)-1);
-        return true;
-      }
-      const int32_t h = nextCamera++;
-      cameras[h] = Camera{lastType, {}, false};
-      put(c, 0, (uint32_t)h);
-      return true;
-    }
-    case kSetCamCoord: {
-      auto it = cameras.find((int32_t)arg(c, 0));
-      if (it != cameras.end()) vec(c, 1, it->second.at);
-      return true;
-    }
-    case kSetCamRot:
-    case kSetCamFov:
-      return true;
-    case kSetCamActive: {
-      auto it = cameras.find((int32_t)arg(c, 0));
-      if (it != cameras.end()) it->second.active = (uint32_t)arg(c, 1) != 0;
-      return true;
-    }
-    case kIsCamRendering: {
-      auto it = cameras.find((int32_t)arg(c, 0));
-      put(c, 0, it != cameras.end() && it->second.active && rendering ? 1 : 0);
-      return true;
-    }
-    case kDestroyCam:
-      destroyed += (int)cameras.erase((int32_t)arg(c, 0));
-      return true;
-    case kRenderScriptCams:
-      rendering = (uint32_t)arg(c, 0) != 0;
-      return true;
     default:
       return false;
   }
@@ -178,10 +126,14 @@ int configure(const std::string& key, const std::string& value) {
     else return -1;
     return 1;
   }
+  if (key == "cam-create") {
+    if (!number(value, &n) || n < -1) return -1;
+    worldplayer::setCamerasFail(n < 0);
+    return 1;
+  }
   int64_t* target = key == "switch-frames"   ? &settings.switchFrames
                     : key == "ready-frames"  ? &settings.readyFrames
                     : key == "render-frames" ? &settings.renderFrames
-                    : key == "cam-create"    ? &settings.camCreate
                                              : nullptr;
   if (!target) return 0;
   if (!number(value, &n) || n < -1) return -1;
@@ -223,36 +175,23 @@ void reset() {
   pending = Pending{};
   firstReadyAsk.clear();
   firstRenderAsk.clear();
-  cameras.clear();
-  nextCamera = 1;
-  lastType = 0;
-  rendering = false;
+  worldplayer::resetCameras();
   asked = landed = released = cleared = destroyed = 0;
 }
 
 void dump(FILE* f) {
   std::lock_guard<std::mutex> lock(mutex);
   fprintf(f, "bodies switches %d landed %d released %d tasks-cleared %d\n", asked, landed, released, cleared);
-  for (const auto& [h, cam] : cameras)
-    fprintf(f, "script-cam %d type 0x%08X active %d at %.2f %.2f %.2f\n", h, cam.type, cam.active ? 1 : 0, cam.at[0],
-            cam.at[1], cam.at[2]);
-  fprintf(f, "script-cams made %d destroyed %d rendering %d\n", nextCamera - 1, destroyed, rendering ? 1 : 0);
+  fprintf(f, "script-cams made %d destroyed %d rendering %d\n", worldplayer::camerasMade(), worldplayer::camerasDestroyed(),
+          worldplayer::scriptCamsRendering() ? 1 : 0);
 }
 
 int switchesAsked() {
   std::lock_guard<std::mutex> lock(mutex);
   return asked;
 }
-int camerasAlive() {
-  std::lock_guard<std::mutex> lock(mutex);
-  return (int)cameras.size();
-}
-bool scriptCamsRendering() {
-  std::lock_guard<std::mutex> lock(mutex);
-  return rendering;
-}
-uint32_t lastCameraType() {
-  std::lock_guard<std::mutex> lock(mutex);
-  return lastType;
-}
+// The script cameras are the player world's.
+int camerasAlive() { return worldplayer::camerasAlive(); }
+bool scriptCamsRendering() { return worldplayer::scriptCamsRendering(); }
+uint32_t lastCameraType() { return worldplayer::lastCameraType(); }
 }  // namespace bodies

@@ -77,6 +77,9 @@ struct World {
   bool policeIgnore = false, everyoneIgnore = false;
   float camYawAdd = 0;
   uint32_t camRenders = 0, camNever = 0;
+  // Unset (both 0): every type is made and renders; cam-fail: none is made.
+  bool camFail = false;
+  uint32_t lastCamType = 0;
   std::vector<Camera> cameras;
   bool renderScript = false;
   int64_t renderCalls = 0;
@@ -170,7 +173,10 @@ Motion motionOf(const Entity& e) { return entities::isPlayer(e) ? w.motion : kSt
 bool onFoot(const Entity& e) { return isPed(e) && !inVehicle(e); }
 
 Camera* camera(int32_t h) { return h >= 1 && (size_t)h <= w.cameras.size() ? &w.cameras[(size_t)h - 1] : nullptr; }
-bool camRendering(const Camera& c) { return !c.destroyed && c.active && w.renderScript && c.type == w.camRenders; }
+bool camTypesSet() { return w.camRenders || w.camNever; }
+bool camRendering(const Camera& c) {
+  return !c.destroyed && c.active && w.renderScript && (!camTypesSet() || c.type == w.camRenders);
+}
 
 using Effect = void (*)(const Call&);
 struct Row {
@@ -343,7 +349,8 @@ const Row kRows[] = {
     {0x15B993B9A8320786ull,
      [](const Call& k) {
        const uint32_t type = (uint32_t)k.w(0);
-       if (type != w.camRenders && type != w.camNever) return k.putInt(-1);
+       w.lastCamType = type;
+       if (w.camFail || (camTypesSet() && type != w.camRenders && type != w.camNever)) return k.putInt(-1);
        Camera c{};
        c.type = type;
        w.cameras.push_back(c);
@@ -545,6 +552,41 @@ void reset() {
 void velocity(const world::Entity& e, float* v) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   memcpy(v, extra(e).vel, 12);
+}
+
+int camerasAlive() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  int n = 0;
+  for (const Camera& c : w.cameras) n += !c.destroyed;
+  return n;
+}
+int camerasDestroyed() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return (int)w.cameras.size() - camerasAlive();
+}
+int camerasMade() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return (int)w.cameras.size();
+}
+bool scriptCamsRendering() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return w.renderScript;
+}
+uint32_t lastCameraType() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return w.lastCamType;
+}
+void resetCameras() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  w.cameras.clear();
+  w.renderScript = false;
+  w.renderCalls = 0;
+  w.camFail = false;
+  w.lastCamType = 0;
+}
+void setCamerasFail(bool fail) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  w.camFail = fail;
 }
 
 int explosions() {

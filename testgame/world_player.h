@@ -27,4 +27,13 @@ void dump(FILE* f);
 // Tests: the player's velocity and counts.
 void velocity(const world::Entity& e, float* v);
 int explosions();
+// The script cameras, for the body changes' checks; cam-fail makes every
+// create fail.
+int camerasAlive();
+int camerasMade();
+int camerasDestroyed();
+bool scriptCamsRendering();
+uint32_t lastCameraType();
+void setCamerasFail(bool fail);
+void resetCameras();
 }  // namespace worldplayer
