@@ -8,6 +8,7 @@
 #include "core/jobs.h"
 #include "ui/keys.h"
 #include "ui/pads.h"
+#include "ui/textentry.h"
 
 namespace app {
 
@@ -16,6 +17,7 @@ namespace {
 // body shape, spooner, UI, weather fix, weather, first person, weapon
 // values, vehicle pictures), before the keyboard handler's row.
 void padsShutdown(bool) { pads::shutdown(); }
+void uiShutdown(bool) { ui::shutdown(); }
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
@@ -27,6 +29,7 @@ void flushWrites(bool processEnding) {
 
 const UndoStep kUndoChain[] = {
     {"pads::shutdown", padsShutdown},
+    {"ui::shutdown", uiShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},
