@@ -10,6 +10,7 @@
 #include "testgame/engine.h"
 #include "testgame/flowworld.h"
 #include "testgame/input.h"
+#include "testgame/keymessages.h"
 #include "testgame/natives.h"
 #include "testgame/options.h"
 #include "testgame/scripts.h"
@@ -112,6 +113,7 @@ void writeDump(const std::wstring& path, const options::Options& o, int64_t fram
   scripts::dump(f);
   natives::dump(f);
   input::dump(f);
+  keymessages::dump(f);
   engine::dump(f);
   story::dump(f);
   flowworld::dump(f);
@@ -215,11 +217,13 @@ int run(int argc, wchar_t** argv) {
       break;
     }
     input::read(f);
+    keymessages::noteFrame(f);
     done = f;
     if (!window::pump()) {
       exit = "closed";
       break;
     }
+    done = f = keymessages::frameAfterMessages(f);
     pacer.wait(f);
   }
   bool stalled = exit[0] == 's';

@@ -2,6 +2,8 @@
 
 #include <cwchar>
 
+#include "testgame/keymessages.h"
+
 namespace options {
 
 namespace {
@@ -131,6 +133,8 @@ bool apply(const std::vector<std::wstring>& args, ReadFile read, Options* o, std
       }
     } else if (int taken = inputscript::parseOption(args, i, &o->input, error); taken >= 0) {
       if (!taken) return false;
+    } else if (int kept = keymessages::parseOption(args, i, error); kept >= 0) {
+      if (!kept) return false;
     } else {
       *error = L"unknown option " + a;
       return false;
