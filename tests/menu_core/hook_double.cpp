@@ -10,6 +10,8 @@ std::mutex g_lock;
 std::vector<std::string> g_log;
 std::vector<hookdouble::Rect> g_rects;
 std::vector<hookdouble::Text> g_texts;
+std::vector<hookdouble::Image> g_images;
+std::vector<hookdouble::Call> g_calls;
 }  // namespace
 
 namespace hookapi {
@@ -20,10 +22,22 @@ void logLine(const char* text) {
 void drawRect(float x, float y, float w, float h, unsigned int rgba) {
   std::lock_guard<std::mutex> l(g_lock);
   g_rects.push_back({x, y, w, h, rgba});
+  g_calls.push_back({'R', "", x, y, w, h, rgba, 0});
 }
 void drawText(const char* text, float x, float y, float size, unsigned int rgba, int align) {
   std::lock_guard<std::mutex> l(g_lock);
   g_texts.push_back({text ? text : "(null)", x, y, size, rgba, align});
+  g_calls.push_back({'T', text ? text : "(null)", x, y, size, 0, rgba, align});
+}
+void drawImage(int texture, float x, float y, float w, float h, float opacity) {
+  std::lock_guard<std::mutex> l(g_lock);
+  g_images.push_back({texture, x, y, w, h, opacity});
+  g_calls.push_back({'I', std::to_string(texture), x, y, w, h, (unsigned)(opacity * 255.0f + 0.5f), 0});
+}
+int createTexture(const char* path) {
+  std::lock_guard<std::mutex> l(g_lock);
+  hookdouble::textureLoads.emplace_back(path ? path : "");
+  return hookdouble::refuseTextures ? -1 : hookdouble::nextTexture++;
 }
 void scriptRegister(void*, void (*)()) {}
 void scriptUnregister(void*) {}
@@ -72,6 +86,17 @@ bool acceptKeys = true;
 bool canReload = true;
 int reloads = 0;
 std::vector<int> blocks;
+int nextTexture = 1;
+bool refuseTextures = false;
+std::vector<std::string> textureLoads;
+std::vector<Image> images() {
+  std::lock_guard<std::mutex> l(g_lock);
+  return g_images;
+}
+std::vector<Call> calls() {
+  std::lock_guard<std::mutex> l(g_lock);
+  return g_calls;
+}
 std::vector<std::string> logLines() {
   std::lock_guard<std::mutex> l(g_lock);
   return g_log;
@@ -89,6 +114,9 @@ void reset() {
   g_log.clear();
   g_rects.clear();
   g_texts.clear();
+  g_images.clear();
+  g_calls.clear();
+  textureLoads.clear();
   blocks.clear();
 }
 }  // namespace hookdouble

@@ -18,6 +18,27 @@ struct Text {
   int align;
 };
 
+// A picture drawn, and every draw call in order (R rectangle: x y w h;
+// T text: x y size in w; I picture: the texture in text, opacity x 255 in rgba).
+struct Image {
+  int texture;
+  float x, y, w, h, opacity;
+};
+struct Call {
+  char kind;
+  std::string text;
+  float x, y, w, h;
+  unsigned int rgba;
+  int align;
+};
+std::vector<Image> images();
+std::vector<Call> calls();
+// createTexture: handles counting up from nextTexture, or -1 for all when
+// refuseTextures is set; the paths it was asked for.
+extern int nextTexture;
+extern bool refuseTextures;
+extern std::vector<std::string> textureLoads;
+
 std::vector<std::string> logLines();
 std::vector<Rect> rects();
 std::vector<Text> texts();

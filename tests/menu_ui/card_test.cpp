@@ -170,3 +170,119 @@ TEST_F(Cards, ChipsThatDoNotFitAreDroppedFromTheEnd) {
 }
 
 }  // namespace
+
+// The card drawn: the draw lists the hook received.
+#include "hook_double.h"
+#include "ui/draw.h"
+#include "ui/theme.h"
+
+namespace {
+
+double g_now = 0.0;
+double fakeNow() { return g_now; }
+
+struct CardDrawing : Cards {
+  void SetUp() override {
+    Cards::SetUp();
+    hookdouble::reset();
+    ui::resetThemes();
+    ui::setDrawSize(1920, 1080);
+    ui::setDrawOpacity(1);
+    ui::setCardClock(fakeNow);
+    g_now = 50.0;
+  }
+  void TearDown() override {
+    ui::setDrawOpacity(1);
+    ui::resetThemes();
+    Cards::TearDown();
+  }
+  std::vector<hookdouble::Call> draw(int row, float menuX = 0.03f) {
+    hookdouble::reset();
+    ui::NavEntry e{p, row, 0, nullptr};
+    ui::drawCard(ui::page(p), e, menuX, 0.25f, 0.07f);
+    return hookdouble::calls();
+  }
+  static int countKind(const std::vector<hookdouble::Call>& calls, char kind) {
+    int n = 0;
+    for (const auto& c : calls) n += c.kind == kind;
+    return n;
+  }
+};
+
+TEST_F(CardDrawing, ThePictureBesideTheMenuOrOnItsLeftNearTheEdge) {
+  ui::Card c = card(7);
+  c.aspect = 10.0f;  // drawn as 4
+  answers["comet"] = c;
+  const float W = 1920, H = 1080, cardW = 0.26f;
+  auto right = hookdouble::images();
+  draw(0);
+  right = hookdouble::images();
+  ASSERT_EQ(right.size(), 1u);
+  EXPECT_EQ(right[0].texture, 7);
+  EXPECT_GT(right[0].x, 0.28f);
+  EXPECT_NEAR(right[0].w, cardW, 1e-4);
+  EXPECT_NEAR(right[0].h, cardW / 4 * W / H, 1e-4);
+  draw(0, 0.72f);
+  auto left = hookdouble::images();
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_LT(left[0].x + left[0].w, 0.72f);
+  answers["comet"].aspect = 0.1f;  // drawn as 0.5
+  draw(0);
+  ASSERT_EQ(hookdouble::images().size(), 1u);
+  EXPECT_NEAR(hookdouble::images()[0].h, cardW / 0.5f * W / H, 1e-4);
+}
+
+TEST_F(CardDrawing, TheEntranceFadesFromAQuarterAndTheTitleIsUpperCased) {
+  answers["comet"] = card(7);
+  auto first = draw(0);
+  ASSERT_FALSE(first.empty());
+  // The frame around the picture: black, alpha 96 at a quarter.
+  EXPECT_EQ(first[0].kind, 'R');
+  EXPECT_EQ(first[0].rgba, 0x00000018u);
+  ASSERT_EQ(hookdouble::images().size(), 1u);
+  EXPECT_NEAR(hookdouble::images()[0].opacity, 0.25f, 0.01f);
+  g_now += 0.25;
+  auto later = draw(0);
+  EXPECT_EQ(later[0].rgba, 0x00000060u);
+  int titles = 0;
+  for (const auto& c : later) titles += c.kind == 'T' && c.text == "COMET";
+  EXPECT_EQ(titles, 2);  // its shadow, then the text
+  EXPECT_FLOAT_EQ(ui::drawOpacity(), 1.0f);
+}
+
+TEST_F(CardDrawing, AThingWhosePictureLoadsShowsTheShimmerAndNoNote) {
+  ui::Card c = card(-1, true);
+  c.note = "No picture";
+  answers["banshee"] = c;
+  auto calls = draw(1);
+  EXPECT_TRUE(hookdouble::images().empty());
+  for (const auto& k : calls) EXPECT_NE(k.text, "No picture");
+  answers["banshee"].loading = false;
+  calls = draw(1);
+  int notes = 0;
+  for (const auto& k : calls) notes += k.kind == 'T' && k.text == "No picture";
+  EXPECT_EQ(notes, 1);
+  EXPECT_GT(countKind(calls, 'R'), 0);
+}
+
+TEST_F(CardDrawing, ChipsThatDoNotFitAreLeftOut) {
+  ui::Card c = card(7);
+  c.lines = {"Super", "Coupe", std::string(20, 'M'), std::string(20, 'M'), std::string(20, 'M'), "Last"};
+  answers["comet"] = c;
+  auto calls = draw(0);
+  std::vector<std::string> chipTexts;
+  for (const auto& k : calls)
+    if (k.kind == 'T' && k.text != "COMET") chipTexts.push_back(k.text);
+  ASSERT_GE(chipTexts.size(), 2u);
+  EXPECT_EQ(chipTexts[0], "Super");
+  EXPECT_EQ(chipTexts[1], "Coupe");
+  EXPECT_LT(chipTexts.size(), 6u);
+  EXPECT_NE(chipTexts.back(), "Last") << "a later chip is drawn after one was left out";
+}
+
+TEST_F(CardDrawing, NoCardDrawsNothing) {
+  EXPECT_TRUE(draw(2).empty());
+  EXPECT_TRUE(draw(1).empty());  // the provider answers false
+}
+
+}  // namespace

@@ -23,6 +23,10 @@ void drawRect(float x, float y, float w, float h, unsigned int rgba) { ::drawRec
 void drawText(const char* text, float x, float y, float size, unsigned int rgba, int align) {
   ::drawText(text, x, y, size, rgba, align);
 }
+void drawImage(int texture, float x, float y, float w, float h, float opacity) {
+  ::drawImage(texture, x, y, w, h, opacity);
+}
+int createTexture(const char* utf8Path) { return ::createTexture(utf8Path); }
 
 void scriptRegister(void* module, void (*fn)()) { ::scriptRegister(static_cast<HMODULE>(module), fn); }
 void scriptUnregister(void* module) { ::scriptUnregister(static_cast<HMODULE>(module)); }

@@ -10,6 +10,10 @@ namespace hookapi {
 void logLine(const char* text);
 void drawRect(float x, float y, float w, float h, unsigned int rgba);
 void drawText(const char* text, float x, float y, float size, unsigned int rgba, int align);
+// A texture in the rectangle at opacity 0 to 1; createTexture gives -1 when
+// it refuses the file.
+void drawImage(int texture, float x, float y, float w, float h, float opacity);
+int createTexture(const char* utf8Path);
 
 void scriptRegister(void* module, void (*fn)());
 void scriptUnregister(void* module);

@@ -7,6 +7,11 @@
 #include <map>
 
 #include "core/clock.h"
+#include "core/i18n.h"
+#include "ui/draw.h"
+#include "ui/drawsettings.h"
+#include "ui/textmetrics.h"
+#include "ui/theme.h"
 
 namespace ui {
 
@@ -86,6 +91,95 @@ std::vector<Chip> cardChips(const std::vector<std::string>& lines, float left, f
     x += c.width + 6.0f / W;
   }
   return chips;
+}
+
+namespace {
+void drawPictureArea(const Card& c, const CardPlace& p, const ThemeValues& t, double now) {
+  const float left = p.left, top = p.top, w = p.width, h = p.pictureHeight;
+  if (c.texture >= 0) {
+    drawPicture(c.texture, left, top, w, h, 1.0f);
+    return;
+  }
+  drawVerticalGradient(left, top, w, h, t.title_bar, t.panel);
+  if (c.loading) {
+    // A band crossing the card every 1.1 s, clipped to the card.
+    const float band = 0.35f * w;
+    const float bx = left - band + (band + w) * (float)(std::fmod(now, 1.1) / 1.1);
+    const float x0 = std::max(bx, left), x1 = std::min(bx + band, left + w);
+    if (x1 > x0) {
+      const uint32_t from = withAlpha(t.accent, 0), to = withAlpha(t.accent, 0x26);
+      drawGradient(x0, top, x1 - x0, h, lerpColor(from, to, (x0 - bx) / band), lerpColor(from, to, (x1 - bx) / band));
+    }
+  } else if (!c.note.empty()) {
+    const std::string note = fitText(c.note, w - pxToX(28), t.text_small);
+    drawText(note, left + w / 2, top + 0.42f * h, t.text_small, t.text_dim, 1);
+  }
+}
+
+void drawChips(const Card& c, const CardPlace& p, const ThemeValues& t) {
+  const float size = t.text_small * 0.92f;
+  const auto chips = cardChips(
+      c.lines, p.left, p.width, drawW(), [&](const std::string& s, float maxW) { return fitText(s, maxW, size); },
+      [&](const std::string& s) { return textWidth(s, size); });
+  const float y = p.top + pxToY(12), h = pxToY(19), middle = y + h / 2;
+  for (size_t i = 0; i < chips.size(); ++i) {
+    const Chip& chip = chips[i];
+    if (i == 0) {
+      drawGradient(chip.x, y, chip.width, h, withAlpha(t.accent, 0xEE), withAlpha(t.accent2, 0xEE));
+      drawText(chip.text, chip.x + chip.width / 2, middle, size, 0xFFFFFFFF, 1);
+    } else {
+      drawRect(chip.x, y, chip.width, h, 0x06040CB8);
+      drawRect(chip.x, y, pxToX(2), h, withAlpha(t.accent2, 0xD0));
+      drawText(chip.text, chip.x + chip.width / 2 + pxToX(1), middle, size, t.text_dim, 1);
+    }
+  }
+}
+
+void drawTitle(const Card& c, const CardPlace& p, const ThemeValues& t, float ease) {
+  const std::string title = i18n::trUpper(c.title);
+  const float maxW = p.width - pxToX(28) - pxToX(4);
+  const float x = p.left + pxToX(14) + (1.0f - ease) * pxToX(10);
+  const float y0 = p.top + p.pictureHeight - pxToY(12) - pxToY(6);
+  // The page-title letter pictures are not available here: the normal font.
+  const float size = std::min(0.15f * p.pictureHeight, t.text_title * 1.35f);
+  drawTextShadowed(fitText(title, maxW, size), x, y0 - pxToY(9) - 0.55f * size, size, t.text_selected, 0);
+  drawGradient(x, y0, pxToX(44), pxToY(3), t.accent, t.accent2);
+}
+}  // namespace
+
+void drawCard(const Menu& page, const NavEntry& entry, float menuX, float menuWidth, float menuTop) {
+  const double now = g_clock();
+  CardFrame frame;
+  if (!cardForFrame(page, entry, now, frame)) return;
+  const float opacity = drawOpacity();
+  setDrawOpacity(opacity * (0.25f + 0.75f * frame.ease));
+  const ThemeValues& t = currentTheme();
+  const Card& c = frame.card;
+  const CardPlace p =
+      cardPlace(menuX, menuWidth, menuTop, c.aspect, frame.ease, t.border_width, t.banner_height, drawW(), drawH());
+  const float left = p.left, top = p.top, w = p.width, h = p.pictureHeight;
+  if (t.glow_size > 0 && (t.glow_color & 0xFF)) {
+    for (int n = 4; n >= 1; --n) {
+      const float s = (float)n * t.glow_size * 0.25f;
+      drawRect(left - pxToX(s), top - pxToY(s), w + 2 * pxToX(s), h + 2 * pxToY(s),
+               withAlpha(t.glow_color, (t.glow_color & 0xFF) / 5));
+    }
+  }
+  drawRect(left - pxToX(1), top - pxToY(1), w + pxToX(2), h + pxToY(2), 0x00000060);
+  drawPictureArea(c, p, t, now);
+  drawVerticalGradient(left, top + 0.42f * h, w, 0.58f * h, 0x06040C00, 0x06040CF0);
+  drawGradient(left, top, w, pxToY(2), t.accent, t.accent2);
+  drawGradient(left, top + h - pxToY(2), w, pxToY(2), t.accent2, t.accent);
+  drawChips(c, p, t);
+  drawTitle(c, p, t, frame.ease);
+  if (t.border_width > 0 && (t.border_color & 0xFF)) {
+    const float bx = pxToX(t.border_width), by = pxToY(t.border_width);
+    drawRect(left - bx, top - by, w + 2 * bx, by, t.border_color);
+    drawRect(left - bx, top + h, w + 2 * bx, by, t.border_color);
+    drawRect(left - bx, top, bx, h, t.border_color);
+    drawRect(left + w, top, bx, h, t.border_color);
+  }
+  setDrawOpacity(opacity);
 }
 
 void resetCards() {

@@ -25,6 +25,11 @@ struct Card {
 using CardProvider = std::function<bool(const std::string& key, Card& card)>;
 void registerCard(const std::string& kind, CardProvider provider);
 
+// Draws the card for the selected row of the page (the entry on top of the
+// navigation stack) beside the menu at menuX, width menuWidth, top menuTop;
+// called by the open menu's drawing after the menu itself.
+void drawCard(const Menu& page, const NavEntry& entry, float menuX, float menuWidth, float menuTop);
+
 // The card of this frame, chosen and filled, with the entrance worked out;
 // false (and the card memory reset) when none is drawn.
 struct CardFrame {

@@ -1,5 +1,6 @@
 // The navigation stack and what rows do on Enter, Left and Right.
 #include "ui/nav.h"
+#include "ui/theme.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,7 @@ void openPage(int32_t p) {
 }
 
 void open() {
+  scanThemes();
   if (g_stack.empty())
     openPage(0);
   else

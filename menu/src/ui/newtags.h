@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <string>
 
-namespace ui {
+#include "ui/drawsettings.h"
 
-// The NEW Tags setting (settings key "new_tags"), on by default; one of the
-// drawing settings of the menu (drawsettings).
-extern bool newTags;
+namespace ui {
 
 // FNV-1a 32 over the bytes.
 uint32_t fnv1a32(const std::string& text);
