@@ -189,7 +189,8 @@ TEST_F(Themes, DeletedChoiceFallsBackToThemeZeroAndBuiltInChoicesStay) {
   ui::scanThemes();
   EXPECT_EQ(ui::chosenTheme, 6);  // still b.ini, now at 6
   fs::remove(fs::path(folder() + L"b.ini"));
-  ui::scanThemes();
+  ui::open();  // opening the menu rescans
+  ui::resetNavigation();
   EXPECT_EQ(ui::chosenTheme, 0);
   EXPECT_EQ(ui::accentColor(), 0xA66BFFFFu);
   ui::chosenTheme = 3;

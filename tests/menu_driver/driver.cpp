@@ -19,6 +19,7 @@
 #include "ui/nav.h"
 #include "ui/textentry.h"
 #include "ui/tick.h"
+#include "ui/theme.h"
 
 namespace driver {
 
@@ -211,6 +212,11 @@ bool start(const std::string& line, std::string& why) {
     for (int i = 0; i < count; ++i) g_frames.push_back(Frame{});
   } else if (verb == "wait-idle") {
     g_waitIdle = true;
+  } else if (verb == "theme") {
+    // theme <file id>: chooses a theme file, as the settings page does
+    ui::scanThemes();
+    ui::chosenTheme = ui::findThemeFile(rest);
+    if (ui::chosenTheme < 0) return ui::chosenTheme = 0, why = "theme: no theme file " + rest, false;
   } else if (verb == "entry") {
     // entry: a one-shot text entry; its text is logged on Enter
     ui::beginTextEntry("Driver Entry", "", [](const std::string& t) { util::log("driver: entered \"%s\"", t.c_str()); });
@@ -268,13 +274,31 @@ int32_t addTestSection() {
   return test;
 }
 
+// Forty rows of every kind, with help texts (the drawing's shots).
+int32_t addFortySection() {
+  const int32_t forty = ui::addPage("Driver Forty", "driver_forty");
+  ui::page(forty).builder = [](ui::Menu& m) {
+    for (int i = 0; i < 8; ++i) {
+      const std::string n = std::to_string(i);
+      m.addAction("Forty Action " + n, "An action row of the forty-row page, number " + n + ".", nullptr)
+          .addToggle("Forty Toggle " + n, &g_toggle, "A toggle.", nullptr)
+          .addInt("Forty Int " + n, &g_int, 0, 10, 1, nullptr, "A slider.", nullptr)
+          .addList("Forty List " + n, &g_list, {"One", "Two", "Three"}, "A list.", nullptr)
+          .addInfo("Forty Info " + n, "An info row.", [] { return std::string("info"); });
+    }
+  };
+  return forty;
+}
+
 void addTestLink() {
   if (ui::pageCount() == 0) return;
   const int32_t test = addTestSection();
+  const int32_t forty = addFortySection();
   auto root = ui::page(0).builder;
-  ui::page(0).builder = [root, test](ui::Menu& m) {
+  ui::page(0).builder = [root, test, forty](ui::Menu& m) {
     if (root) root(m);
     m.addLink("Driver Test", test, "", nullptr);
+    m.addLink("Driver Forty", forty, "", nullptr);
   };
 }
 

@@ -135,7 +135,7 @@ void drawChips(const Card& c, const CardPlace& p, const ThemeValues& t) {
   }
 }
 
-void drawTitle(const Card& c, const CardPlace& p, const ThemeValues& t, float ease) {
+void drawCardTitle(const Card& c, const CardPlace& p, const ThemeValues& t, float ease) {
   const std::string title = i18n::trUpper(c.title);
   const float maxW = p.width - pxToX(28) - pxToX(4);
   const float x = p.left + pxToX(14) + (1.0f - ease) * pxToX(10);
@@ -155,12 +155,14 @@ void drawCard(const Menu& page, const NavEntry& entry, float menuX, float menuWi
   setDrawOpacity(opacity * (0.25f + 0.75f * frame.ease));
   const ThemeValues& t = currentTheme();
   const Card& c = frame.card;
+  // Theme sizes are fractions of the height, as the menu's own border and glow read them.
+  const float borderPx = t.border_width * drawH(), glowPx = t.glow_size * drawH();
   const CardPlace p =
-      cardPlace(menuX, menuWidth, menuTop, c.aspect, frame.ease, t.border_width, t.banner_height, drawW(), drawH());
+      cardPlace(menuX, menuWidth, menuTop, c.aspect, frame.ease, borderPx, t.banner_height, drawW(), drawH());
   const float left = p.left, top = p.top, w = p.width, h = p.pictureHeight;
   if (t.glow_size > 0 && (t.glow_color & 0xFF)) {
     for (int n = 4; n >= 1; --n) {
-      const float s = (float)n * t.glow_size * 0.25f;
+      const float s = (float)n * glowPx * 0.25f;
       drawRect(left - pxToX(s), top - pxToY(s), w + 2 * pxToX(s), h + 2 * pxToY(s),
                withAlpha(t.glow_color, (t.glow_color & 0xFF) / 5));
     }
@@ -171,9 +173,9 @@ void drawCard(const Menu& page, const NavEntry& entry, float menuX, float menuWi
   drawGradient(left, top, w, pxToY(2), t.accent, t.accent2);
   drawGradient(left, top + h - pxToY(2), w, pxToY(2), t.accent2, t.accent);
   drawChips(c, p, t);
-  drawTitle(c, p, t, frame.ease);
+  drawCardTitle(c, p, t, frame.ease);
   if (t.border_width > 0 && (t.border_color & 0xFF)) {
-    const float bx = pxToX(t.border_width), by = pxToY(t.border_width);
+    const float bx = pxToX(borderPx), by = pxToY(borderPx);
     drawRect(left - bx, top - by, w + 2 * bx, by, t.border_color);
     drawRect(left - bx, top + h, w + 2 * bx, by, t.border_color);
     drawRect(left - bx, top, bx, h, t.border_color);

@@ -1,7 +1,6 @@
 // The UI step: trainer check, capture hiding, the input frame, opening,
 // closing and navigating, keeping input from the game, the fade, the eased
-// selection and the game window's size. Key capture and the drawing join
-// here at their places.
+// selection and the game window's size. Key capture joins here at its place.
 #include "ui/tick.h"
 
 #include <windows.h>
@@ -9,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/notices.h"
+#include "ui/draw.h"
+#include "ui/drawmenu.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
 #include "ui/inputkeep.h"
@@ -132,6 +134,7 @@ void checkWindow(double now) {
     g_w = (float)(rc.right - rc.left);
     g_h = (float)(rc.bottom - rc.top);
   }
+  setDrawSize(g_w, g_h);
   g_nextWindowCheck = now + 0.5;
 }
 }  // namespace
@@ -172,6 +175,8 @@ void tick(double now, float dt) {
     g_fade = std::fmax(target, g_fade - stepBy);
   easeSelection(dt);
   checkWindow(now);
+  if (g_fade > 0.001f) drawMenu();
+  if (drawNotices(dt, noticeLook())) noteDrew();
 }
 
 void resetTick() {
@@ -184,6 +189,7 @@ void resetTick() {
   g_windowChecks = 0;
   g_nextWindowCheck = 0.0;
   g_menuEsc = false;
+  setDrawSize(1920.0f, 1080.0f);
 }
 
 }  // namespace ui

@@ -1,0 +1,166 @@
+// Overlay shots of the open menu in the stand-in game (the menu driver on
+// its forty-row page): the theme's colours where the layout puts the title
+// bar, selection, scroll bar and description; an edited theme file's accent
+// in the next shot.
+#include <windows.h>
+#include <wincodec.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e.h"
+
+using e2e::count;
+using e2e::find;
+
+namespace {
+void writeText(const std::wstring& path, const std::string& text) {
+  CreateDirectoryW(path.substr(0, path.find_last_of(L'\\')).c_str(), nullptr);
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) return;
+  fputs(text.c_str(), f);
+  fclose(f);
+}
+
+// The picture's pixels as premultiplied 0xAARRGGBB words.
+bool readPicture(const std::wstring& path, int& w, int& h, std::vector<uint32_t>& px) {
+  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+  IWICImagingFactory* f = nullptr;
+  IWICBitmapDecoder* dec = nullptr;
+  IWICBitmapFrameDecode* frame = nullptr;
+  IWICFormatConverter* conv = nullptr;
+  UINT uw = 0, uh = 0;
+  bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IWICImagingFactory, (void**)&f)) &&
+            SUCCEEDED(f->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
+                                                   WICDecodeMetadataCacheOnDemand, &dec)) &&
+            SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(f->CreateFormatConverter(&conv)) &&
+            SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
+                                       WICBitmapPaletteTypeMedianCut)) &&
+            SUCCEEDED(conv->GetSize(&uw, &uh));
+  if (ok) {
+    w = (int)uw;
+    h = (int)uh;
+    px.assign((size_t)uw * uh, 0);
+    ok = SUCCEEDED(conv->CopyPixels(nullptr, uw * 4, uw * uh * 4, (BYTE*)px.data()));
+  }
+  if (conv) conv->Release();
+  if (frame) frame->Release();
+  if (dec) dec->Release();
+  if (f) f->Release();
+  return ok;
+}
+
+bool waitFor(const e2e::Game& g, const std::string& text, int times, DWORD ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < ms) {
+    if (count(e2e::hookLog(g), text) >= times) return true;
+    Sleep(50);
+  }
+  return false;
+}
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t at(float fx, float fy, float dxPx = 0, float dyPx = 0) const {
+    const int x = std::clamp((int)(fx * w + dxPx), 0, w - 1), y = std::clamp((int)(fy * h + dyPx), 0, h - 1);
+    return px[(size_t)y * w + x];
+  }
+};
+
+// Colour c (0xRRGGBB) at alpha a over the opaque under (0xRRGGBB), as 0xFFRRGGBB.
+uint32_t over(uint32_t c, uint32_t a, uint32_t under) {
+  uint32_t out = 0xFF000000u;
+  for (int k = 0; k < 3; ++k) {
+    const uint32_t s = (c >> (16 - 8 * k)) & 0xFF, d = (under >> (16 - 8 * k)) & 0xFF;
+    out |= ((s * a + d * (255 - a) + 127) / 255) << (16 - 8 * k);
+  }
+  return out;
+}
+
+bool closeColour(uint32_t a, uint32_t b, int tolerance) {
+  for (int k = 0; k < 4; ++k)
+    if (std::abs((int)((a >> (8 * k)) & 0xFF) - (int)((b >> (8 * k)) & 0xFF)) > tolerance) return false;
+  return true;
+}
+
+const char* kTheme =
+    "name=Shot\naccent=%s\naccent2=#C04020\ntitle_bar=#102030\npanel=#181818\ndescription=#302010\n"
+    "scrollbar=#808080\nbanner_height=0.05\n";
+std::string theme(const char* accent) {
+  char buf[512];
+  snprintf(buf, sizeof buf, kTheme, accent);
+  return buf;
+}
+}  // namespace
+
+TEST(MenuShot, ThemeColoursWhereTheLayoutPutsThemAndALiveAccentEdit) {
+  e2e::Game g = e2e::makeGame("menu-draw-shot", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  writeText(data + L"\\themes\\shot.ini", theme("#20C040"));
+  writeText(data + L"\\driver.txt", "theme shot.ini\ngo Driver Forty\nwait 100000\n");
+  const std::wstring run = g.mods() + L"\\TorvConsole.run";
+  std::atomic<bool> ok{false};
+  std::string why;
+  Shot first, second;
+  DWORD editToShot = 0;
+  std::thread shots([&] {
+    auto fail = [&](const char* what) { why = what, writeText(run, "# shots done\n"); };
+    if (!waitFor(g, "driver: go Driver Forty: page driver_forty, row 0", 1, 90000)) return fail("never on the page");
+    writeText(run, "overlayshot\n");
+    if (!waitFor(g, "overlay: saved TorvOverlay.png", 1, 30000)) return fail("no first shot");
+    if (!readPicture(g.mods() + L"\\TorvOverlay.png", first.w, first.h, first.px)) return fail("first unreadable");
+    // Kept beside the second for a look after a failure.
+    CopyFileW((g.mods() + L"\\TorvOverlay.png").c_str(), (g.mods() + L"\\TorvOverlay-first.png").c_str(), FALSE);
+    writeText(data + L"\\themes\\shot.ini", theme("#E0A010"));
+    const DWORD edited = GetTickCount();
+    writeText(run, "wait 1500\noverlayshot\n");
+    if (!waitFor(g, "overlay: saved TorvOverlay.png", 2, 30000)) return fail("no second shot");
+    editToShot = GetTickCount() - edited;
+    if (!readPicture(g.mods() + L"\\TorvOverlay.png", second.w, second.h, second.px)) return fail("second unreadable");
+    ok = true;
+    writeText(run, "# shots done\n");
+  });
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 1000000 --fps 60", 180000, L"", "shots done",
+                        g.mods() + L"\\TorvConsole.log");
+  shots.join();
+  auto log = e2e::hookLog(g);
+  ASSERT_FALSE(r.timedOut);
+  ASSERT_TRUE(ok) << why << "\n" << e2e::joined(log);
+  EXPECT_GE(find(log, "theme: Shot (shot.ini) applied"), 0);
+  ASSERT_GT(first.w, 64);
+  // The layout of the frame (the drawing's own sizes): x 0.03, width 0.25,
+  // top 0.07; banner 0.05, title bar 0.036, breadcrumb 0.024, 11 rows of
+  // 0.0335; the description under them.
+  const float x = 0.03f, w = 0.25f, titleTop = 0.12f, rowsTop = 0.18f, rowH = 0.0335f;
+  const float descTop = rowsTop + 11 * rowH;
+  const uint32_t panel = 0x181818;
+  // Title bar between the title and the counter.
+  EXPECT_EQ(first.at(x + 0.65f * w, titleTop + 0.018f), 0xFF102030u);
+  // The selection bar at the highlight's left edge, and the highlight's
+  // gradient over the panel in its middle (strip 10 of 20: alpha 0x39).
+  EXPECT_EQ(first.at(x, rowsTop + rowH / 2, 1), 0xFF20C040u);
+  EXPECT_TRUE(closeColour(first.at(x + 0.5f * w, rowsTop + rowH * 0.2f), over(0x20C040, 0x39, panel), 4))
+      << std::hex << first.at(x + 0.5f * w, rowsTop + rowH * 0.2f);
+  // A row below the highlight shows the panel.
+  EXPECT_EQ(first.at(x + 0.5f * w, rowsTop + 2 * rowH + rowH * 0.2f), 0xFF000000u | panel);
+  // Scroll bar: the thumb at the top in accent, the track under it.
+  EXPECT_EQ(first.at(x + w, rowsTop, -6, 6), 0xFF20C040u);
+  EXPECT_EQ(first.at(x + w, rowsTop + 11 * rowH, -6, -8), 0xFF808080u);
+  // Description panel under the rows.
+  EXPECT_EQ(first.at(x + 0.6f * w, descTop, 0, 3), 0xFF302010u);
+  // The edited accent in the next shot.
+  EXPECT_LE(editToShot, 4000u);
+  EXPECT_EQ(second.at(x, rowsTop + rowH / 2, 1), 0xFFE0A010u);
+  EXPECT_EQ(second.at(x + w, rowsTop, -6, 6), 0xFFE0A010u);
+  EXPECT_TRUE(closeColour(second.at(x + 0.5f * w, rowsTop + rowH * 0.2f), over(0xE0A010, 0x39, panel), 4));
+  EXPECT_GE(count(log, "theme: Shot (shot.ini) applied"), 2);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
