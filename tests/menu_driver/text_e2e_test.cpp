@@ -119,3 +119,13 @@ TEST(TextEntryE2e, AReloadWhileAMessageIsInsideTheGuardEndsWithoutAFault) {
   EXPECT_EQ(count(dump, "window-prop Lumicade.TextGuard.WndProcForwarder.1"), 1);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(dump) << "\n" << e2e::joined(log);
 }
+
+// The driver's typing reaches the entry the same way keys do.
+TEST(TextEntryE2e, TheDriversTypeReachesTheEntry) {
+  e2e::Game g = game("text-type", "entry\ntype  hello world \nselect\nwait-entry\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --fps 60 --frames 100000", 120000, L"", "driver: done");
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  EXPECT_GE(find(log, "[Lumicade] driver: entered \"hello world\""), 0) << e2e::joined(log);
+  EXPECT_EQ(count(log, "driver: stopped"), 0);
+}

@@ -286,3 +286,39 @@ TEST_F(CardDrawing, NoCardDrawsNothing) {
 }
 
 }  // namespace
+
+// The open menu's drawing draws the card after itself, and a one-shot text
+// entry's box in its place.
+#include "ui/drawmenu.h"
+#include "ui/textentry.h"
+#include "ui/tick.h"
+
+namespace {
+TEST_F(CardDrawing, TheOpenMenuDrawsTheCardOrTheEntryBox) {
+  answers["comet"] = card(7);
+  ui::resetNavigation();
+  ui::resetMenuDrawing();
+  ui::openPage(p);
+  ui::setOpen(true);
+  ui::selectRow(0);
+  ui::resetTick();
+  for (int i = 0; i < 3; ++i) ui::tick(10.0 + i * 0.1, 0.1f);  // faded in
+  ASSERT_FLOAT_EQ(ui::fade(), 1.0f);
+  hookdouble::reset();
+  ui::drawMenu();
+  auto images = hookdouble::images();
+  ASSERT_EQ(images.size(), 1u);
+  EXPECT_EQ(images[0].texture, 7);
+  EXPECT_GT(images[0].x, ui::menuFrame().x + ui::menuFrame().w);
+  ui::beginTextEntry("Plate Text", "abc", nullptr);
+  hookdouble::reset();
+  ui::drawMenu();
+  EXPECT_TRUE(hookdouble::images().empty());
+  int prompts = 0;
+  for (const auto& t : hookdouble::texts()) prompts += t.text == "Plate Text";
+  EXPECT_EQ(prompts, 1);
+  ui::stopTyping();
+  ui::resetNavigation();
+  ui::resetTick();
+}
+}  // namespace

@@ -288,6 +288,15 @@ TEST_F(TextEntryTest, TheHooksKeyToTextGivesTheCharacters) {
   tap(0xDE);
   tap('K');  // a control byte in its text: dropped whole
   EXPECT_EQ(e().text, "zy\xC3\xA4");
+  // Ctrl and Alt together (AltGr) type the key's character, even on C, V and X.
+  setClipboard(L"pasted");
+  keysfx::press(VK_CONTROL);
+  keysfx::press(VK_MENU);
+  tap('V');
+  keysfx::release(VK_MENU);
+  keysfx::release(VK_CONTROL);
+  frame();
+  EXPECT_EQ(e().text, "zy\xC3\xA4v");
   ui::setKeyToText(nullptr);
   oneShot();
   type("yz");
