@@ -41,17 +41,18 @@ std::string windowKey(const std::vector<std::string>& dump, int vk) {
 }  // namespace
 
 TEST(TextEntryE2e, TypedKeysReachTheEntryButNotTheGame) {
-  e2e::Game g = game("text-guard", "entry\nstart-input LumicadeText\nwait-entry\n");
+  // The keys start once the guard is on the window.
+  e2e::Game g = game("text-guard", "entry\nwait-guard\nstart-input LumicadeText\nwait-entry\n");
   std::string keys;
-  keys += keyAt(20, 'H', true) + keyAt(23, 'H', false);
-  keys += keyAt(27, 'I', true) + keyAt(30, 'I', false);
-  keys += keyAt(35, 'J', true);  // still held when Enter ends the typing
-  keys += keyAt(40, VK_RETURN, true) + keyAt(43, VK_RETURN, false);
-  keys += keyAt(60, 'J', false);
-  keys += keyAt(85, 'K', true) + keyAt(88, 'K', false);  // after typing: the game's again
+  keys += keyAt(5, 'H', true) + keyAt(11, 'H', false);
+  keys += keyAt(14, 'I', true) + keyAt(18, 'I', false);
+  keys += keyAt(20, 'J', true);  // still held when Enter ends the typing
+  keys += keyAt(25, VK_RETURN, true) + keyAt(28, VK_RETURN, false);
+  keys += keyAt(45, 'J', false);
+  keys += keyAt(70, 'K', true) + keyAt(73, 'K', false);  // after typing: the game's again
   writeText(g.dir + L"\\keys.txt", keys);
   e2e::Run r = e2e::run(g, L"testgame.exe",
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 125 "
+                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 110 "
                         L"--scenario keys.txt",
                         120000);
   ASSERT_FALSE(r.timedOut);
