@@ -12,6 +12,9 @@
 #include "testgame/scriptmachine.h"
 #include "testgame/tasks.h"
 #include "testgame/worldtable.h"
+#include "testgame/weather.h"
+#include "testgame/weatherfix.h"
+#include "testgame/world_population.h"
 
 namespace story {
 namespace {
@@ -61,7 +64,11 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int c = cash::configure(key, value);
   if (c) return c;
   const int w = worldtable::configure(narrow(key), narrow(value));
-  return w ? w : phone::configure(key, value);
+  const int p = w ? w : phone::configure(key, value);
+  if (p) return p;
+  const int pop = worldpop::configure(narrow(key), narrow(value));
+  const int fix = pop ? pop : tgweatherfix::configure(narrow(key), narrow(value));
+  return fix ? fix : tgweather::configure(narrow(key), narrow(value));
 }
 }  // namespace
 
@@ -110,6 +117,8 @@ void start() {
   tgEngineStory[2] = (void*)&tgScriptNewobj;
   cash::start();
   phone::start();
+  tgweatherfix::place();
+  tgweather::start();
 }
 void attachThread(int32_t id) { machine::attachThread(id); }
 
@@ -117,6 +126,8 @@ void frame(int64_t f) {
   entities::frame();
   tasks::frame();
   cash::frame(f);
+  tgweather::frame(f);
+  tgweatherfix::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
 }
 
@@ -126,6 +137,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
+  if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -185,6 +197,9 @@ void dump(FILE* f) {
   cash::dump(f);
   phone::dump(f);
   worldtable::dump(f);
+  worldpop::dump(f);
+  tgweather::dump(f);
+  tgweatherfix::dump(f);
 }
 }  // namespace story
 

@@ -89,12 +89,12 @@ TEST(MenuDriver, GoMovesSelectBackAndOpen) {
                          "[Lumicade] driver: select: page driver_test, row 1 Test Toggle",
                          "[Lumicade] driver: toggle off",
                          "[Lumicade] driver: right: page driver_test, row 1 Test Toggle",
-                         "[Lumicade] driver: back: page main_menu, row 1 Driver Test",
+                         "[Lumicade] driver: back: page main_menu, row 3 Driver Test",
                          "[Lumicade] driver: menu closed",
-                         "[Lumicade] driver: back: page main_menu, row 1 Driver Test",
+                         "[Lumicade] driver: back: page main_menu, row 3 Driver Test",
                          "[Lumicade] driver: menu open",
-                         "[Lumicade] driver: open: page main_menu, row 1 Driver Test",
-                         "[Lumicade] driver: wait-idle: page main_menu, row 1 Driver Test",
+                         "[Lumicade] driver: open: page main_menu, row 3 Driver Test",
+                         "[Lumicade] driver: wait-idle: page main_menu, row 3 Driver Test",
                          "[Lumicade] driver: done",
                      });
   EXPECT_EQ(count(log, "driver: stopped"), 0);

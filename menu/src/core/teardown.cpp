@@ -6,6 +6,8 @@
 #include "core/hookapi.h"
 #include "core/instance.h"
 #include "core/jobs.h"
+#include "player/weather.h"
+#include "player/weatherfix.h"
 #include "ui/keys.h"
 #include "ui/pads.h"
 #include "ui/textentry.h"
@@ -18,6 +20,8 @@ namespace {
 // values, vehicle pictures), before the keyboard handler's row.
 void padsShutdown(bool) { pads::shutdown(); }
 void uiShutdown(bool) { ui::shutdown(); }
+void weatherfixShutdown(bool) { weatherfix::shutdown(); }
+void weatherShutdown(bool) { weather::shutdown(); }
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
@@ -30,6 +34,8 @@ void flushWrites(bool processEnding) {
 const UndoStep kUndoChain[] = {
     {"pads::shutdown", padsShutdown},
     {"ui::shutdown", uiShutdown},
+    {"weatherfix::shutdown", weatherfixShutdown},
+    {"weather::shutdown", weatherShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},

@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/mainmenu.h"
 #include "core/perf.h"
+#include "player/world.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -44,6 +45,7 @@ const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]}
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
+    {"world::tick", world::tickStep},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.

@@ -46,5 +46,8 @@ bool worldToScreen(const Vector3& point, float* x, float* y);
 void setAspectSource(float (*aspect)());
 // Tests: the projection's miss counter and hit flag back to the start.
 void resetProjection();
+// The story character's own ped (kept while the player wears another body),
+// else the player ped.
+Entity storyCharacterPed();
 
 }  // namespace game

@@ -1,0 +1,10 @@
+// The hired guards, as other features see them.
+#pragma once
+
+#include "core/native.h"
+
+namespace bodyguards {
+
+bool isGuard(const game::Entity& ped);
+
+}  // namespace bodyguards

@@ -1,0 +1,85 @@
+// The World options around the player: clearing peds and vehicles, traffic
+// and pedestrian density, freeze, riot, gravity and the map reveal; the
+// Time & Weather and Mission pages; and the world tick that holds the game
+// speed and runs the weather step and the weather-fix pass.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/native.h"
+
+namespace world {
+
+struct ClearResult {
+  int pedsRemoved = 0, vehiclesRemoved = 0, kept = 0;
+};
+struct Nearby {
+  std::vector<game::Entity> peds, vehicles;
+};
+
+// The option state, bound to the rows.
+struct Options {
+  int32_t clearRadius = 1;   // 25, 50, 100, 250 m
+  int32_t clearWhat = 0;     // everything, peds, vehicles
+  bool keepAreaClear = false;
+  bool spareStoryMissions = true;
+  int32_t trafficDensity = 4;
+  int32_t pedDensity = 4;
+  bool pedsFlee = false;
+  bool noRandomPolice = false;
+  bool freeze = false;
+  bool riot = false;
+  bool riotIncludesYou = false;
+  int32_t gravity = 0;
+  float gameSpeed = 1.0f;
+  // Time & Weather page.
+  int32_t slowMotionPreset = 0;
+  int32_t hour = 12;
+  int32_t minute = 0;
+  bool freezeClock = false;
+};
+Options& options();
+
+// What the tick and the actions keep between frames.
+struct Runtime {
+  std::vector<game::Entity> frozen, rioters;
+  double nextPolice = 0, nextKeepClear = 0, nextSweep = 0, nextFreeze = 0, nextRiot = 0;
+  bool timeScaleHeld = false;
+  bool trainsBoatsOff = false;
+  bool revealing = false;
+  double revealFirstPress = -100;
+  double missionConfirm = 0;
+};
+Runtime& runtime();
+// Tests: options and runtime back to their values at load.
+void resetState();
+
+int32_t registerWorldPages(int32_t timeWeatherPage);
+int32_t registerTimeWeatherPage();
+int32_t registerMissionPage();
+
+void tick(double now);
+// The UI script's step row.
+void tickStep(double now, float dt);
+void turnOff();
+ClearResult clearArea(float radius, int what, int spread, bool log, bool density);
+Nearby collectNearby(float radius, int most, int spread);
+bool isSpared(const game::Entity& e, const game::Entity& playerVehicle);
+void clearAreaNow();
+void revealMap();
+void unfreezeAll();
+void calmRioters();
+void setClock(int hour, int minute);
+void forceMissionFail();
+
+// The clock of the World, weather and weather-fix features (util::now; tests
+// put their own in, null restores it).
+double clockNow();
+void useClock(double (*clock)());
+
+// The radius table and the spread for a radius.
+float clearRadius(int index);
+int spreadFor(float radius);
+
+}  // namespace world

@@ -1,0 +1,317 @@
+// The World options over a populated stand-in world: what Clear Area keeps
+// and removes, the density sweep, freeze and riot, the held game speed,
+// trains and boats, Turn Everything Off and Reveal Map.
+#include <gtest/gtest.h>
+
+#include "core/create.h"
+#include "core/jobs.h"
+#include "harness.h"
+#include "menu_fixture.h"
+#include "player/player.h"
+#include "player/world.h"
+#include "player/world_natives.h"
+#include "testgame/world_population.h"
+#include "world_fixture.h"
+#include "core/notices.h"
+#include "ui/menu.h"
+#include "world_natives.h"
+
+using namespace worldtest;
+namespace ids = ::world::natives;
+using worldfx::count;
+using worldfx::lastWords;
+
+namespace {
+constexpr uint64_t kGiveLoadout = 0x338DA2FB7665FB50ull;
+
+struct World : Fixture {};
+
+// The player drives V with passenger P; L was the player's last vehicle; S
+// and SV belong to a story mission (population type 7); M was spawned by the
+// menu; A stands about; AV is driven by D.
+struct Scene {
+  game::Entity v, p, l, s, sv, m, a, av, d;
+};
+Scene populate() {
+  Scene x;
+  x.v = make(entities::kVehicle, 2, 0);
+  seat(x.v, -1, me());
+  x.p = make(entities::kPed, 2, 0.5f);
+  seat(x.v, 0, x.p);
+  x.l = make(entities::kVehicle, 6, 0);
+  worldpop::setLastVehicle({x.l.a, x.l.b});
+  x.s = make(entities::kPed, 8, 0, 7);
+  x.sv = make(entities::kVehicle, 10, 0, 7);
+  x.m = make(entities::kPed, 12, 0);
+  game::noteMenuSpawned(x.m);
+  x.a = make(entities::kPed, 14, 0);
+  x.av = make(entities::kVehicle, 16, 0);
+  x.d = make(entities::kPed, 16, 0.5f);
+  seat(x.av, -1, x.d);
+  return x;
+}
+
+TEST_F(World, ClearAreaKeepsYoursAndStoryMissionsAndRemovesTheRest) {
+  struct Case {
+    const char* name;
+    bool spare, density;
+    // v p l s sv m a av d
+    bool left[9];
+    int peds, vehicles, kept;
+  };
+  const Case cases[] = {
+      {"spare on", true, false, {1, 1, 1, 1, 1, 0, 0, 0, 0}, 3, 1, 4},
+      {"spare off", false, false, {1, 1, 1, 0, 0, 0, 0, 0, 0}, 4, 2, 2},
+      {"density mode", true, true, {1, 1, 1, 1, 1, 1, 0, 0, 0}, 2, 1, 5},
+  };
+  ui::experimentalOptions = false;  // the menu's own rules, without the game's clear
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    entities::resetAll();
+    game::clearMenuSpawned();
+    const Scene x = populate();
+    ::world::options().spareStoryMissions = c.spare;
+    ::world::ClearResult r;
+    onGame([&] { r = ::world::clearArea(50.0f, 0, 10, false, c.density); });
+    const game::Entity all[9] = {x.v, x.p, x.l, x.s, x.sv, x.m, x.a, x.av, x.d};
+    const char* names[9] = {"own vehicle", "passenger", "last vehicle", "story ped", "story vehicle",
+                            "menu-spawned", "ambient ped", "ambient vehicle", "its driver"};
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(exists(all[i]), c.left[i]) << names[i];
+    EXPECT_EQ(r.pedsRemoved, c.peds);
+    EXPECT_EQ(r.vehiclesRemoved, c.vehicles);
+    EXPECT_EQ(r.kept, c.kept);
+  }
+  EXPECT_EQ(count(ids::kClearArea), 0);
+}
+
+TEST_F(World, ClearWhatPedsOrVehiclesKeepsToItsKind) {
+  ui::experimentalOptions = false;
+  Scene x = populate();
+  ::world::ClearResult r;
+  onGame([&] { r = ::world::clearArea(50.0f, 1, 10, false, false); });
+  EXPECT_TRUE(exists(x.av));
+  EXPECT_TRUE(exists(x.l));
+  EXPECT_FALSE(exists(x.a));
+  EXPECT_EQ(r.vehiclesRemoved, 0);
+
+  entities::resetAll();
+  game::clearMenuSpawned();
+  x = populate();
+  onGame([&] { r = ::world::clearArea(50.0f, 2, 10, false, false); });
+  EXPECT_FALSE(exists(x.av));
+  EXPECT_FALSE(exists(x.d)) << "the people in a removed vehicle go with it";
+  EXPECT_TRUE(exists(x.a)) << "no ped on foot";
+  EXPECT_TRUE(exists(x.m));
+  EXPECT_EQ(r.pedsRemoved, 0);
+}
+
+TEST_F(World, ClearAreaNowNoticesAndTheGamesOwnClear) {
+  ui::experimentalOptions = false;
+  populate();
+  ::world::options().clearRadius = 1;
+  uint64_t m = harness::mark();
+  onGame([] { ::world::clearAreaNow(); });
+  EXPECT_TRUE(hasNotice("Cleared 50 m: 3 peds, 1 vehicles, kept 4 (yours or story mission)"))
+      << (notices().empty() ? "" : notices().back());
+  EXPECT_EQ(menufx::countMenuLines(m, "world: clear 50 m found 5 peds, 3 vehicles; population types 5:6 7:2, mission-entity flag 0, Lumicade's 1"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "world: clear 50 m (Everything): 3 peds, 1 vehicles removed, 4 kept, game clear off"),
+            1);
+  EXPECT_EQ(count(ids::kClearArea), 0);
+
+  // Experimental Options on and Everything: the game's clear, fires and decals at the player's place.
+  ui::experimentalOptions = true;
+  entities::resetAll();
+  m = harness::mark();
+  make(entities::kPed, 5, 0);
+  onGame([] { ::world::clearAreaNow(); });
+  EXPECT_EQ(menufx::countMenuLines(m, "game clear on"), 1);
+  EXPECT_EQ(count(ids::kClearArea), 1);
+  EXPECT_EQ(count(ids::kStopFireInRange), 1);
+  EXPECT_EQ(count(ids::kRemoveDecalsInRange), 1);
+  const std::vector<uint64_t> w = lastWords(ids::kClearArea);
+  ASSERT_EQ(w.size(), 4u);
+  EXPECT_EQ(w[2], floatWord(50.0f));
+  EXPECT_EQ(w[3], 0x0B5C0583u);
+
+  // Only a story mission's people left: nothing removed, the second notice.
+  entities::resetAll();
+  ui::clearNotices();
+  make(entities::kPed, 5, 0, 7);
+  onGame([] { ::world::clearAreaNow(); });
+  EXPECT_TRUE(hasNotice("Cleared 50 m: 0 peds, 0 vehicles, kept 1 (yours or story mission)"));
+  EXPECT_TRUE(hasNotice("Everything here counts as a story mission's: switch off Spare Story Missions to clear it"));
+}
+
+TEST_F(World, DensityNoneSweepsEverySecondAndKeepAreaClearTakesOver) {
+  ui::experimentalOptions = false;
+  ::world::options().trafficDensity = 0;
+  const game::Entity menuCar = make(entities::kVehicle, 20, 0);
+  game::noteMenuSpawned(menuCar);
+  game::Entity car = make(entities::kVehicle, 30, 0);
+  tick();
+  EXPECT_FALSE(exists(car));
+  EXPECT_TRUE(exists(menuCar)) << "the sweep keeps what the menu spawned";
+  car = make(entities::kVehicle, 30, 0);
+  tickUntil(now + 0.75);
+  EXPECT_TRUE(exists(car)) << "not before a second has passed";
+  tickUntil(now + 0.25);
+  EXPECT_FALSE(exists(car));
+  // Every frame: the this-frame multipliers, the ambient range; trains and boats off once.
+  EXPECT_EQ(lastWords(ids::kVehicleDensity), std::vector<uint64_t>{floatWord(0.0f)});
+  EXPECT_GE(count(ids::kAmbientVehicleRange), 5);
+  EXPECT_EQ(count(ids::kPedDensity), 0);
+
+  ::world::options().keepAreaClear = true;
+  tickUntil(now + 0.25);
+  EXPECT_FALSE(exists(menuCar)) << "Keep Area Clear's clear is not the density sweep";
+}
+
+TEST_F(World, TrainsAndBoatsAreSwitchedOnceEachWay) {
+  ::world::options().trafficDensity = 0;
+  tickUntil(now + 1.0);
+  EXPECT_EQ(count(ids::kRandomTrains), 1);
+  EXPECT_EQ(count(ids::kRandomBoats), 1);
+  EXPECT_EQ(lastWords(ids::kRandomTrains), std::vector<uint64_t>{0});
+  ::world::options().trafficDensity = 4;
+  tickUntil(now + 1.0);
+  EXPECT_EQ(count(ids::kRandomTrains), 2);
+  EXPECT_EQ(count(ids::kRandomBoats), 2);
+  EXPECT_EQ(lastWords(ids::kRandomBoats), std::vector<uint64_t>{1});
+}
+
+TEST_F(World, GameSpeedIsHeldEveryFrameAndOneIsSentExactlyOnce) {
+  ::world::options().gameSpeed = 0.5f;
+  tickUntil(now + 1.0);
+  EXPECT_EQ(count(ids::kSetTimeScale), 4);
+  EXPECT_EQ(lastWords(ids::kSetTimeScale), std::vector<uint64_t>{floatWord(0.5f)});
+  worldfx::clear();
+  ::world::options().gameSpeed = 1.0f;
+  tickUntil(now + 2.0);
+  EXPECT_EQ(count(ids::kSetTimeScale), 1);
+  EXPECT_EQ(lastWords(ids::kSetTimeScale), std::vector<uint64_t>{floatWord(1.0f)});
+}
+
+TEST_F(World, FreezeSparesYourPassengerAndRiotWithOneCandidateGivesNoTarget) {
+  const game::Entity car = make(entities::kVehicle, 2, 0);
+  seat(car, -1, me());
+  const game::Entity passenger = make(entities::kPed, 2, 0.5f);
+  seat(car, 0, passenger);
+  const game::Entity ped = make(entities::kPed, 10, 0);
+  ::world::options().freeze = true;
+  ::world::options().riot = true;
+  tick();
+  bool frozen = false, passengerFrozen = true;
+  setState(ped, [&](entities::State& s) { frozen = s.frozen; });
+  setState(passenger, [&](entities::State& s) { passengerFrozen = s.frozen; });
+  EXPECT_TRUE(frozen);
+  EXPECT_FALSE(passengerFrozen);
+  ASSERT_EQ(::world::runtime().rioters.size(), 1u);
+  EXPECT_EQ(::world::runtime().rioters[0], ped);
+  EXPECT_EQ(count(kGiveLoadout), 1);
+  EXPECT_EQ(count(ids::kBlockNonTemporaryEvents), 1);
+  EXPECT_EQ(count(ids::kTaskCombatPed), 0) << "one candidate has nobody to fight";
+
+  // Off: unfrozen and calmed.
+  onGame([] {
+    ::world::options().freeze = false;
+    ::world::unfreezeAll();
+    ::world::options().riot = false;
+    ::world::calmRioters();
+  });
+  setState(ped, [&](entities::State& s) { frozen = s.frozen; });
+  EXPECT_FALSE(frozen);
+  EXPECT_EQ(lastWords(ids::kBlockNonTemporaryEvents).back(), 0u);
+  EXPECT_EQ(count(ids::kClearPedTasks), 1);
+}
+
+TEST_F(World, RiotSetsCandidatesOnEachOther) {
+  const game::Entity a = make(entities::kPed, 5, 0), b = make(entities::kPed, 7, 0);
+  ::world::options().riot = true;
+  tick();
+  EXPECT_EQ(count(ids::kTaskCombatPed), 2);
+  const world::Entity ta = worldpop::combatTarget({a.a, a.b}), tb = worldpop::combatTarget({b.a, b.b});
+  EXPECT_EQ(ta.a, b.a);
+  EXPECT_EQ(ta.b, b.b);
+  EXPECT_EQ(tb.b, a.b);
+  // Already fighting: not told again.
+  tickUntil(now + 2.0, 2.0);
+  EXPECT_EQ(count(ids::kTaskCombatPed), 2);
+}
+
+TEST_F(World, TurnOffPutsTheOptionsBack) {
+  ::world::Options& o = ::world::options();
+  make(entities::kPed, 5, 0);
+  o.freeze = o.riot = o.pedsFlee = true;
+  o.trafficDensity = 0;
+  o.pedDensity = 2;
+  o.noRandomPolice = true;
+  o.gravity = 2;
+  o.gameSpeed = 0.25f;
+  o.riotIncludesYou = true;
+  o.clearRadius = 3;
+  tick();
+  o.keepAreaClear = true;
+  worldfx::clear();
+  onGame([] { ::world::turnOff(); });
+  EXPECT_FALSE(o.freeze || o.riot || o.keepAreaClear || o.pedsFlee || o.noRandomPolice);
+  EXPECT_EQ(o.trafficDensity, 4);
+  EXPECT_EQ(o.pedDensity, 4);
+  EXPECT_EQ(o.gravity, 0);
+  EXPECT_FLOAT_EQ(o.gameSpeed, 1.0f);
+  EXPECT_TRUE(o.riotIncludesYou) << "left as it is";
+  EXPECT_EQ(o.clearRadius, 3);
+  EXPECT_EQ(lastWords(ids::kFreezeEntity).back(), 0u);
+  EXPECT_EQ(lastWords(ids::kRandomTrains), std::vector<uint64_t>{1});
+  EXPECT_EQ(lastWords(ids::kCreateRandomCops), std::vector<uint64_t>{1});
+  EXPECT_EQ(lastWords(ids::kGravityLevel), std::vector<uint64_t>{0});
+  EXPECT_EQ(lastWords(ids::kSetTimeScale), std::vector<uint64_t>{floatWord(1.0f)});
+  EXPECT_TRUE(::world::runtime().frozen.empty());
+  EXPECT_TRUE(::world::runtime().rioters.empty());
+}
+
+TEST_F(World, RevealMapAsksTwiceThenSpreadsItsPointsOverFrames) {
+  onGame([] { ::world::revealMap(); });
+  EXPECT_TRUE(hasNotice("Press Reveal Map again to clear the fog from the whole map. It can't be undone"));
+  now += 4.5;
+  onGame([] { ::world::revealMap(); });
+  EXPECT_FALSE(::world::runtime().revealing) << "more than 4 s apart: only the warning again";
+  now += 1.0;
+  onGame([] { ::world::revealMap(); });
+  EXPECT_TRUE(::world::runtime().revealing);
+  EXPECT_TRUE(hasNotice("Revealing the map..."));
+  onGame([] { ::world::revealMap(); });
+  EXPECT_TRUE(hasNotice("Already revealing the map: give it a few seconds"));
+  const uint64_t m = harness::mark();
+  const int frames = menufx::onGame([] { jobs::runNext(); }, 100000);
+  EXPECT_GT(frames, 2) << "the job yields between frames";
+  EXPECT_EQ(count(ids::kFogReveal), 420009);
+  EXPECT_EQ(count(ids::kFogUpdate), 1);
+  EXPECT_EQ(lastWords(ids::kFogUpdate), (std::vector<uint64_t>{1, 0x36548962}));
+  EXPECT_EQ(menufx::countMenuLines(m, "world: reveal map: 420009 points over 14300 x 18300 m in "), 1);
+  EXPECT_TRUE(hasNotice("Map revealed: open the pause map"));
+  EXPECT_FALSE(::world::runtime().revealing);
+}
+
+TEST_F(World, ClockAndForceMissionFail) {
+  onGame([] { ::world::setClock(23, 55); });
+  EXPECT_EQ(lastWords(ids::kSetClockTime), (std::vector<uint64_t>{23, 55, 0, 0}));
+
+  player::options().godMode = true;
+  onGame([] { ::world::forceMissionFail(); });
+  EXPECT_TRUE(hasNotice("Press Force Mission Fail again within 3 s to confirm"));
+  now += 3.5;
+  onGame([] { ::world::forceMissionFail(); });
+  EXPECT_EQ(count(ids::kSetEntityHealth), 0) << "3.5 s later only asks again";
+  now += 2.0;
+  onGame([] { ::world::forceMissionFail(); });
+  EXPECT_FALSE(player::options().godMode);
+  ASSERT_EQ(count(ids::kSetEntityHealth), 1);
+  const std::vector<uint64_t> w = lastWords(ids::kSetEntityHealth);
+  ASSERT_GE(w.size(), 3u);
+  EXPECT_EQ(w[0], me().a);
+  EXPECT_EQ(w[2], 0u);
+  bool dead = false;
+  setState(me(), [&](entities::State& s) { dead = s.dead; });
+  EXPECT_TRUE(dead);
+}
+}  // namespace
