@@ -130,3 +130,22 @@ TEST(TextEntryE2e, TheDriversTypeReachesTheEntry) {
   EXPECT_GE(find(log, "[Lumicade] driver: entered \"hello world\""), 0) << e2e::joined(log);
   EXPECT_EQ(count(log, "driver: stopped"), 0);
 }
+
+// Ctrl+V typed by the stand-in pastes the clipboard text it was given: its
+// first line, trimmed, a tab as a blank.
+TEST(TextEntryE2e, CtrlVPastesTheGamesClipboardText) {
+  e2e::Game g = game("text-paste", "entry\nwait-guard\nstart-input LumicadeText\nwait-entry\n");
+  std::string keys = keyAt(5, VK_CONTROL, true) + keyAt(9, 'V', true) + keyAt(13, 'V', false) +
+                     keyAt(16, VK_CONTROL, false) + keyAt(22, VK_RETURN, true) + keyAt(26, VK_RETURN, false);
+  writeText(g.dir + L"\\keys.txt", keys);
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 60 "
+                        L"--clipboard \"  two\\twords \\r\\nsecond line\" --scenario keys.txt",
+                        120000);
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  auto dump = e2e::dump(g);
+  EXPECT_GE(find(log, "[Lumicade] driver: entered \"two words\""), 0);
+  EXPECT_EQ(windowKey(dump, 'V'), "");
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(dump) << "\n" << e2e::joined(log);
+}
