@@ -44,15 +44,17 @@ TEST(TextEntryE2e, TypedKeysReachTheEntryButNotTheGame) {
   // The keys start once the guard is on the window.
   e2e::Game g = game("text-guard", "entry\nwait-guard\nstart-input LumicadeText\nwait-entry\n");
   std::string keys;
-  keys += keyAt(5, 'H', true) + keyAt(11, 'H', false);
-  keys += keyAt(14, 'I', true) + keyAt(18, 'I', false);
-  keys += keyAt(20, 'J', true);  // still held when Enter ends the typing
-  keys += keyAt(25, VK_RETURN, true) + keyAt(28, VK_RETURN, false);
-  keys += keyAt(45, 'J', false);
-  keys += keyAt(70, 'K', true) + keyAt(73, 'K', false);  // after typing: the game's again
+  // Held 10 frames each: the hook reads the keys once a frame, and frames
+  // that catch up run close together on a loaded machine.
+  keys += keyAt(5, 'H', true) + keyAt(15, 'H', false);
+  keys += keyAt(20, 'I', true) + keyAt(30, 'I', false);
+  keys += keyAt(35, 'J', true);  // still held when Enter ends the typing
+  keys += keyAt(45, VK_RETURN, true) + keyAt(55, VK_RETURN, false);
+  keys += keyAt(75, 'J', false);
+  keys += keyAt(100, 'K', true) + keyAt(110, 'K', false);  // after typing: the game's again
   writeText(g.dir + L"\\keys.txt", keys);
   e2e::Run r = e2e::run(g, L"testgame.exe",
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 110 "
+                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 140 "
                         L"--scenario keys.txt",
                         120000);
   ASSERT_FALSE(r.timedOut);
@@ -78,8 +80,8 @@ TEST(TextEntryE2e, TypedKeysReachTheEntryButNotTheGame) {
 
 TEST(TextEntryE2e, AltF4StillClosesTheGameWhileTyping) {
   e2e::Game g = game("text-altf4", "entry\nstart-input LumicadeText\n");
-  std::string keys = keyAt(5, VK_MENU, true) + keyAt(8, VK_F4, true) + keyAt(10, VK_F4, false) +
-                     keyAt(12, VK_MENU, false);
+  std::string keys = keyAt(5, VK_MENU, true) + keyAt(12, VK_F4, true) + keyAt(22, VK_F4, false) +
+                     keyAt(30, VK_MENU, false);
   writeText(g.dir + L"\\keys.txt", keys);
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 300 "
@@ -135,11 +137,11 @@ TEST(TextEntryE2e, TheDriversTypeReachesTheEntry) {
 // first line, trimmed, a tab as a blank.
 TEST(TextEntryE2e, CtrlVPastesTheGamesClipboardText) {
   e2e::Game g = game("text-paste", "entry\nwait-guard\nstart-input LumicadeText\nwait-entry\n");
-  std::string keys = keyAt(5, VK_CONTROL, true) + keyAt(9, 'V', true) + keyAt(13, 'V', false) +
-                     keyAt(16, VK_CONTROL, false) + keyAt(22, VK_RETURN, true) + keyAt(26, VK_RETURN, false);
+  std::string keys = keyAt(5, VK_CONTROL, true) + keyAt(12, 'V', true) + keyAt(22, 'V', false) +
+                     keyAt(30, VK_CONTROL, false) + keyAt(40, VK_RETURN, true) + keyAt(50, VK_RETURN, false);
   writeText(g.dir + L"\\keys.txt", keys);
   e2e::Run r = e2e::run(g, L"testgame.exe",
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 60 "
+                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 90 "
                         L"--clipboard \"  two\\twords \\r\\nsecond line\" --scenario keys.txt",
                         120000);
   ASSERT_FALSE(r.timedOut);
