@@ -136,12 +136,12 @@ TEST(TextEntryE2e, TheDriversTypeReachesTheEntry) {
 // Ctrl+V typed by the stand-in pastes the clipboard text it was given: its
 // first line, trimmed, a tab as a blank.
 TEST(TextEntryE2e, CtrlVPastesTheGamesClipboardText) {
-  e2e::Game g = game("text-paste", "entry\nwait-guard\nstart-input LumicadeText\nwait-entry\n");
+  e2e::Game g = game("text-paste", "entry\nwait-guard\nstart-input LumicadeText\nwait-entry\nclose-game\n");
   std::string keys = keyAt(5, VK_CONTROL, true) + keyAt(12, 'V', true) + keyAt(22, 'V', false) +
                      keyAt(30, VK_CONTROL, false) + keyAt(40, VK_RETURN, true) + keyAt(50, VK_RETURN, false);
   writeText(g.dir + L"\\keys.txt", keys);
   e2e::Run r = e2e::run(g, L"testgame.exe",
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 90 "
+                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText "
                         L"--clipboard \"  two\\twords \\r\\nsecond line\" --scenario keys.txt",
                         120000);
   ASSERT_FALSE(r.timedOut);

@@ -174,6 +174,7 @@ TEST_F(Cards, ChipsThatDoNotFitAreDroppedFromTheEnd) {
 // The card drawn: the draw lists the hook received.
 #include "hook_double.h"
 #include "ui/draw.h"
+#include "ui/drawsettings.h"
 #include "ui/theme.h"
 
 namespace {
@@ -190,8 +191,10 @@ struct CardDrawing : Cards {
     ui::setDrawOpacity(1);
     ui::setCardClock(fakeNow);
     g_now = 50.0;
+    ui::pricedownHeadings = false;  // titles in the font unless a test sets letters up
   }
   void TearDown() override {
+    ui::pricedownHeadings = true;
     ui::setDrawOpacity(1);
     ui::resetThemes();
     Cards::TearDown();
@@ -320,5 +323,107 @@ TEST_F(CardDrawing, TheOpenMenuDrawsTheCardOrTheEntryBox) {
   ui::stopTyping();
   ui::resetNavigation();
   ui::resetTick();
+}
+}  // namespace
+
+// The title in page-title letters: a test letter set in the data folder
+// (every glyph 60 units wide, the space 30, em 100, height 130).
+#include <windows.h>
+
+#include <set>
+
+#include "core/folders.h"
+#include "core/text.h"
+#include "ui/banner.h"
+#include "ui/drawsettings.h"
+
+namespace {
+void writeFile(const std::wstring& path, const std::string& bytes) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(bytes.data(), 1, bytes.size(), f);
+  fclose(f);
+}
+
+struct CardLetters : CardDrawing {
+  void SetUp() override {
+    CardDrawing::SetUp();
+    const std::wstring dir = util::dataFolder() + L"pricedown";
+    CreateDirectoryW(util::dataFolder().c_str(), nullptr);
+    CreateDirectoryW(dir.c_str(), nullptr);
+    std::string m = "font 100 0 130 104\nc 32 30 0\n";
+    for (int c = 33; c <= 126; ++c) {
+      m += "c " + std::to_string(c) + " 60 60\n";
+      char name[32];
+      snprintf(name, sizeof name, "\\w_%03d.png", c);
+      writeFile(dir + util::toWide(name), "png");
+      snprintf(name, sizeof name, "\\g_%03d.png", c);
+      writeFile(dir + util::toWide(name), "png");
+    }
+    writeFile(dir + L"\\metrics.txt", m);
+    ui::resetLettersForTest();
+    ui::pricedownHeadings = true;
+    hookdouble::nextTexture = 100;
+    ASSERT_TRUE(ui::lettersReady());
+  }
+  void TearDown() override {
+    const std::wstring dir = util::dataFolder() + L"pricedown";
+    for (int c = 33; c <= 126; ++c) {
+      char name[32];
+      snprintf(name, sizeof name, "\\w_%03d.png", c);
+      DeleteFileW((dir + util::toWide(name)).c_str());
+      snprintf(name, sizeof name, "\\g_%03d.png", c);
+      DeleteFileW((dir + util::toWide(name)).c_str());
+    }
+    DeleteFileW((dir + L"\\metrics.txt").c_str());
+    RemoveDirectoryW(dir.c_str());
+    ui::resetLettersForTest();
+    CardDrawing::TearDown();
+  }
+  // The letter pictures drawn: their distinct tops and their height.
+  void letters(std::set<float>& tops, float& height, int& count) {
+    count = 0;
+    for (const auto& i : hookdouble::images())
+      if (i.texture >= 100) tops.insert(i.y), height = i.h, ++count;
+  }
+};
+
+TEST_F(CardLetters, ATitleTooWideForOneLineBreaksAtASpaceIntoTwo) {
+  answers["comet"] = card(7, false, "Alphabetical Bravissimo Charleston");
+  g_now += 1;
+  draw(0);
+  g_now += 1;  // the entrance is over
+  draw(0);
+  std::set<float> tops;
+  float height = 0;
+  int count = 0;
+  letters(tops, height, count);
+  EXPECT_EQ(count, 32);  // every letter, no space
+  EXPECT_EQ(tops.size(), 2u);
+  // Full height: 38 px or 0.15 of the picture, whichever is less; two lines at 0.82 of it.
+  const float picH = 0.26f / 2 * 1920 / 1080, h = std::min(38.0f / 1080, 0.15f * picH);
+  EXPECT_NEAR(height, 0.82f * h * 1.3f, 1e-4);
+}
+
+TEST_F(CardLetters, ATitleWithoutASpaceStaysOnOneLineShrunk) {
+  answers["comet"] = card(7, false, "Supercalifragilisticexpiali");
+  g_now += 1;
+  draw(0);
+  std::set<float> tops;
+  float height = 0;
+  int count = 0;
+  letters(tops, height, count);
+  EXPECT_EQ(count, 27);
+  EXPECT_EQ(tops.size(), 1u);
+  const float picH = 0.26f / 2 * 1920 / 1080, h = std::min(38.0f / 1080, 0.15f * picH);
+  EXPECT_LT(height, h * 1.3f);
+  EXPECT_GT(height, 0.5f * h * 1.3f);
+  // A title that is not plain ASCII is set in the font.
+  answers["comet"] = card(7, false, "Caf\xC3\xA9");
+  hookdouble::reset();
+  draw(0);
+  tops.clear();
+  letters(tops, height, count);
+  EXPECT_EQ(count, 0);
 }
 }  // namespace

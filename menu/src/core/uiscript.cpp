@@ -14,7 +14,10 @@
 #include "core/log.h"
 #include "core/mainmenu.h"
 #include "core/perf.h"
+#include "core/updates.h"
+#include "core/wine.h"
 #include "player/world.h"
+#include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -42,10 +45,14 @@ bool nativePlayerPedExists() {
 void padsTick(double, float) { pads::tick(); }
 const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
+void updatesTick(double now, float) { updates::tick(now); }
+void labTick(double, float) { lab::tick(); }
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
+    {"updates::tick", updatesTick},
     {"world::tick", world::tickStep},
+    {"lab::tick", labTick},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
@@ -108,6 +115,7 @@ void startUp(Loop& loop) {
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
   if (ui::pageCount() == 0) buildMainMenu();
   readyLine();
+  wine::report();
   loop.prev = g_parts.clock();
 }
 
@@ -132,6 +140,8 @@ void frame(Loop& loop) {
   }
   runSteps(g_parts.input, now, dt, timed);
   runSteps(g_parts.features, now, dt, timed);
+  const bool drew = ui::takeDrewFlag();
+  wine::tick(now, drew);
   perf::report(now);
 }
 

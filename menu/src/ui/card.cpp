@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "core/i18n.h"
+#include "ui/banner.h"
 #include "ui/draw.h"
 #include "ui/drawsettings.h"
 #include "ui/textmetrics.h"
@@ -135,14 +136,57 @@ void drawChips(const Card& c, const CardPlace& p, const ThemeValues& t) {
   }
 }
 
+bool plainAscii(const std::string& s) {
+  for (unsigned char ch : s)
+    if (ch >= 0x80) return false;
+  return true;
+}
+
+// The title in page-title letters: shrunk to the width, or broken at the
+// space that keeps the wider half narrowest when one line would be too small.
+void drawLetterTitle(const std::string& title, float x, float y0, float maxW, float pictureHeight) {
+  constexpr float kTracking = 0.1f;
+  const float h = std::min(pxToY(38), 0.15f * pictureHeight);
+  const float w = lettersWidth(title, h, kTracking);
+  std::vector<std::string> lines{title};
+  float height = h;
+  if (w > maxW) {
+    const float oneLine = h * maxW / w;
+    float bestWider = -1.0f;
+    size_t bestAt = std::string::npos;
+    for (size_t at = title.find(' '); at != std::string::npos; at = title.find(' ', at + 1)) {
+      const float wider = std::max(lettersWidth(title.substr(0, at), h, kTracking),
+                                   lettersWidth(title.substr(at + 1), h, kTracking));
+      if (bestAt == std::string::npos || wider < bestWider) bestWider = wider, bestAt = at;
+    }
+    const float twoLines = bestAt != std::string::npos && bestWider > 0
+                               ? std::min(h * maxW / bestWider, 0.82f * h)
+                               : 0.0f;
+    if (oneLine < 0.62f * h && twoLines > oneLine) {
+      lines = {title.substr(0, bestAt), title.substr(bestAt + 1)};
+      height = twoLines;
+    } else {
+      height = oneLine;
+    }
+  }
+  float cy = y0 - pxToY(9) - 0.5f * height - (float)(lines.size() - 1) * 1.32f * height;
+  for (const std::string& line : lines) {
+    drawLetters(line, x, cy, height, 0, 1.0f, 0, kTracking);
+    cy += 1.32f * height;
+  }
+}
+
 void drawCardTitle(const Card& c, const CardPlace& p, const ThemeValues& t, float ease) {
   const std::string title = i18n::trUpper(c.title);
   const float maxW = p.width - pxToX(28) - pxToX(4);
   const float x = p.left + pxToX(14) + (1.0f - ease) * pxToX(10);
   const float y0 = p.top + p.pictureHeight - pxToY(12) - pxToY(6);
-  // The page-title letter pictures are not available here: the normal font.
-  const float size = std::min(0.15f * p.pictureHeight, t.text_title * 1.35f);
-  drawTextShadowed(fitText(title, maxW, size), x, y0 - pxToY(9) - 0.55f * size, size, t.text_selected, 0);
+  if (lettersReady() && plainAscii(title)) {
+    drawLetterTitle(title, x, y0, maxW, p.pictureHeight);
+  } else {
+    const float size = std::min(0.15f * p.pictureHeight, t.text_title * 1.35f);
+    drawTextShadowed(fitText(title, maxW, size), x, y0 - pxToY(9) - 0.55f * size, size, t.text_selected, 0);
+  }
   drawGradient(x, y0, pxToX(44), pxToY(3), t.accent, t.accent2);
 }
 }  // namespace
