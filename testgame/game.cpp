@@ -9,6 +9,7 @@
 
 #include "testgame/engine.h"
 #include "testgame/flowworld.h"
+#include "testgame/gameinput/reads.h"
 #include "testgame/input.h"
 #include "testgame/keymessages.h"
 #include "testgame/natives.h"
@@ -119,6 +120,7 @@ void writeDump(const std::wstring& path, const options::Options& o, int64_t fram
   flowworld::dump(f);
   traffic::dump(f);
   world::dump(f);
+  gireads::dump(f);
   fprintf(f, "end\n");
   fclose(f);
 }
@@ -217,6 +219,7 @@ int run(int argc, wchar_t** argv) {
       break;
     }
     input::read(f);
+    gireads::frame(f);
     keymessages::noteFrame(f);
     done = f;
     if (!window::pump()) {

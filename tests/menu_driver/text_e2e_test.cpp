@@ -51,10 +51,11 @@ TEST(TextEntryE2e, TypedKeysReachTheEntryButNotTheGame) {
   keys += keyAt(35, 'J', true);  // still held when Enter ends the typing
   keys += keyAt(45, VK_RETURN, true) + keyAt(55, VK_RETURN, false);
   keys += keyAt(75, 'J', false);
-  keys += keyAt(100, 'K', true) + keyAt(110, 'K', false);  // after typing: the game's again
+  // After typing, and after the game-input filter's hold has run out: the game's again.
+  keys += keyAt(160, 'K', true) + keyAt(170, 'K', false);
   writeText(g.dir + L"\\keys.txt", keys);
   e2e::Run r = e2e::run(g, L"testgame.exe",
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 140 "
+                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 200 "
                         L"--scenario keys.txt",
                         120000);
   ASSERT_FALSE(r.timedOut);

@@ -18,6 +18,10 @@
 #include "core/wine.h"
 #include "player/world.h"
 #include "ui/draw.h"
+#include "player/firstperson.h"
+#include "player/freecam.h"
+#include "player/noclip.h"
+#include "player/player.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -50,14 +54,24 @@ void labTick(double, float) { lab::tick(); }
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
+    {"player::tick", player::tickStep},
     {"updates::tick", updatesTick},
     {"world::tick", world::tickStep},
+    {"noclip::tick", noclip::tickStep},
+    {"freecam::tick", freecam::tickStep},
+    {"firstperson::tick", firstperson::tickStep},
     {"lab::tick", labTick},
+    {"freecam::drawHud", freecam::drawHudStep},
+    {"noclip::drawHud", noclip::drawHudStep},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
-const Step* const kRecovery = nullptr;
-const size_t kRecoveryCount = 0;
+const Step kRecoveryRows[] = {
+    {"freecam::recoverAfterReload", freecam::recoverStep},
+    {"noclip::recoverAfterReload", noclip::recoverStep},
+};
+const Step* const kRecovery = kRecoveryRows;
+const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
@@ -113,6 +127,7 @@ void startUp(Loop& loop) {
   // settings::load of the settings area goes here, before perf_log is read.
   readPerfSwitch();
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
+  if (!registrars().freecam) registrars().freecam = freecam::registerPage;
   if (ui::pageCount() == 0) buildMainMenu();
   readyLine();
   wine::report();

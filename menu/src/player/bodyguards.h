@@ -1,10 +1,8 @@
-// The hired guards, as other features see them.
+// The hired bodyguards.
 #pragma once
 
 #include "core/native.h"
 
 namespace bodyguards {
-
 bool isGuard(const game::Entity& ped);
-
 }  // namespace bodyguards

@@ -14,6 +14,7 @@
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
 #include "ui/inputkeep.h"
+#include "ui/keycapture.h"
 #include "ui/keys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -58,6 +59,8 @@ bool anyNavHeld() {
 
 void keepInput(double now) {
   if (g_menuEsc && keyDown(kEsc) && keepInputUntil < now + 0.25) keepInputUntil = now + 0.25;
+  // An Esc that ended a key capture, still held (its release is swallowed).
+  if (swallowedRelease == kEsc && keepInputUntil < now + 0.25) keepInputUntil = now + 0.25;
   const bool held = keysHeldAfterTyping(now);
   const bool keep = isCapturingKey() || now < keepInputUntil || held;
   if (isOpen() || keep) {
@@ -150,6 +153,7 @@ void tick(double now, float dt) {
   brovinmarkNote(now);
   applyCaptureHiding(now);
   inputFrame(now);
+  captureStep(now);
   noteEsc(isOpen() || isTyping() || isCapturingKey());
   if (isTyping()) {
     typingFrame(now);
