@@ -11,6 +11,7 @@
 #include "testgame/flowworld.h"
 #include "testgame/gameinput/reads.h"
 #include "testgame/input.h"
+#include "testgame/keymessages.h"
 #include "testgame/natives.h"
 #include "testgame/options.h"
 #include "testgame/scripts.h"
@@ -114,6 +115,7 @@ void writeDump(const std::wstring& path, const options::Options& o, int64_t fram
   scripts::dump(f);
   natives::dump(f);
   input::dump(f);
+  keymessages::dump(f);
   engine::dump(f);
   story::dump(f);
   flowworld::dump(f);
@@ -219,11 +221,13 @@ int run(int argc, wchar_t** argv) {
     }
     input::read(f);
     gireads::frame(f);
+    keymessages::noteFrame(f);
     done = f;
     if (!window::pump()) {
       exit = "closed";
       break;
     }
+    done = f = keymessages::frameAfterMessages(f);
     if (custody::endNow()) break;
     pacer.wait(f);
   }

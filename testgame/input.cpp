@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testgame/keymessages.h"
 #include "testgame/window.h"
 
 // The game imports XInputGetState by name and by ordinal 2 (see xinput_imports.def).
@@ -57,6 +58,7 @@ using SdlSet = void (*)(uint32_t, int, uint32_t, const int16_t*);
 using PadsSet = void(WINAPI*)(DWORD, const XINPUT_GAMEPAD*);
 
 LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  keymessages::message(h, msg, wp, lp);
   switch (msg) {
     case WM_LBUTTONDOWN: ++mouse.down[0]; break;
     case WM_LBUTTONUP: ++mouse.up[0]; break;
@@ -208,6 +210,7 @@ void start(const inputscript::Script& s) {
   EnumThreadWindows(GetCurrentThreadId(), findOwn, (LPARAM)&hwnd);
   if (hwnd) {
     baseProc = (WNDPROC)SetWindowLongPtrW(hwnd, GWLP_WNDPROC, (LONG_PTR)proc);
+    keymessages::start(hwnd);
     if (!script.events.empty()) SetForegroundWindow(hwnd);
   }
 }

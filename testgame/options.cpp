@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "testgame/world_custody.h"
+#include "testgame/keymessages.h"
 
 namespace options {
 
@@ -133,6 +134,8 @@ bool apply(const std::vector<std::wstring>& args, ReadFile read, Options* o, std
       }
     } else if (int taken = inputscript::parseOption(args, i, &o->input, error); taken >= 0) {
       if (!taken) return false;
+    } else if (int kept = keymessages::parseOption(args, i, error); kept >= 0) {
+      if (!kept) return false;
     } else {
       *error = L"unknown option " + a;
       return false;

@@ -25,6 +25,7 @@
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "ui/pads.h"
+#include "ui/textentry.h"
 #include "ui/tick.h"
 #include "ui/theme.h"
 
@@ -49,6 +50,28 @@ std::vector<std::string> g_go;  // labels still to reach
 size_t g_goIndex = 0;
 bool g_goFromMain = false;
 bool g_reloading = false;  // a reload was asked for: this copy does nothing more
+bool g_waitEntry = false;
+HWND g_slowWindow = nullptr;
+int g_slowWait = 0;  // frames left to see the stand-in inside the marked message
+int g_guardWait = 0;  // frames left to see the text guard on the game window
+
+// The text guard's forwarder on the window in front has a handler.
+bool guardActive() {
+  HWND w = GetForegroundWindow();
+  auto* f = w ? static_cast<void* const*>(GetPropW(w, L"Lumicade.TextGuard.WndProcForwarder.1")) : nullptr;
+  return f && __atomic_load_n(f, __ATOMIC_SEQ_CST) != nullptr;
+}
+// The stand-in's marked message (testgame/keymessages.h).
+constexpr UINT kSlowMessage = WM_APP + 0x2A1;
+
+bool standInBusy() {
+  const std::wstring name = L"Local\\TorvalenSlowMessage-" + std::to_wstring(GetCurrentProcessId());
+  HANDLE e = OpenEventW(SYNCHRONIZE, FALSE, name.c_str());
+  if (!e) return false;
+  const bool set = WaitForSingleObject(e, 0) == WAIT_OBJECT_0;
+  CloseHandle(e);
+  return set;
+}
 
 void send(const Event& e) {
   if (e.down)
@@ -221,6 +244,29 @@ bool start(const std::string& line, std::string& why) {
     if (!reload) return why = "reload: no requestPluginReload in Torvalen", false;
     g_reloading = true;
     reload();
+  } else if (verb == "entry") {
+    // entry: a one-shot text entry; its text is logged on Enter
+    ui::beginTextEntry("Driver Entry", "", [](const std::string& t) { util::log("driver: entered \"%s\"", t.c_str()); });
+  } else if (verb == "wait-entry") {
+    g_waitEntry = true;
+  } else if (verb == "start-input") {
+    // start-input <name>: the stand-in's input start event
+    const std::wstring name = L"Local\\" + std::wstring(rest.begin(), rest.end()) + L"-" + std::to_wstring(GetCurrentProcessId());
+    HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str());
+    if (!e) return why = "start-input: no event " + rest, false;
+    SetEvent(e);
+    CloseHandle(e);
+  } else if (verb == "slow-reload") {
+    // slow-reload: the stand-in's marked message to the game window, and a
+    // plugin reload while the window is still inside it
+    g_slowWindow = GetForegroundWindow();
+    if (!g_slowWindow || !PostMessageW(g_slowWindow, kSlowMessage, 0, 0)) return why = "slow-reload: no window", false;
+    g_slowWait = 600;
+  } else if (verb == "wait-guard") {
+    g_guardWait = 600;
+  } else if (verb == "close-game") {
+    HWND w = GetForegroundWindow();
+    if (!w || !PostMessageW(w, WM_CLOSE, 0, 0)) return why = "close-game: no window", false;
   } else {
     return why = "unknown action \"" + verb + "\"", false;
   }
@@ -392,10 +438,14 @@ void frameStart(double, float) {
   if (!g_started) {
     g_started = true;
     addTestLink();
-    g_lines = util::readLines(util::dataFolder() + L"driver.txt");
-    util::log("driver: %u lines", (unsigned)g_lines.size());
+    // A copy loaded by the reload action goes on in driver.txt after that
+    // line; one loaded by another reload reads its own actions.
     const std::wstring resume = util::dataFolder() + L"driver_resume.txt";
     const std::vector<std::string> at = util::readLines(resume);
+    const bool again = GetEnvironmentVariableW(L"LUMICADE_DRIVER_RAN", nullptr, 0) > 0 && at.empty();
+    SetEnvironmentVariableW(L"LUMICADE_DRIVER_RAN", L"1");
+    g_lines = util::readLines(util::dataFolder() + (again ? L"driver-reloaded.txt" : L"driver.txt"));
+    util::log("driver: %u lines", (unsigned)g_lines.size());
     if (!at.empty()) {
       g_next = (size_t)atoi(at[0].c_str());
       DeleteFileW(resume.c_str());
@@ -411,6 +461,29 @@ void frameStart(double, float) {
     if (g_waitIdle) {
       if (jobs::busy()) return;
       g_waitIdle = false;
+    }
+    if (g_waitEntry) {
+      if (ui::isTyping()) return;
+      g_waitEntry = false;
+    }
+    if (g_guardWait > 0) {
+      if (!guardActive()) {
+        if (--g_guardWait == 0) stop("wait-guard: no text guard on the game window");
+        return;
+      }
+      g_guardWait = 0;
+      util::log("driver: the text guard's forwarder has a handler");
+    }
+    if (g_slowWait > 0) {
+      if (!standInBusy()) {
+        if (--g_slowWait == 0) stop("slow-reload: the stand-in never went into the marked message");
+        return;
+      }
+      g_slowWait = 0;
+      util::log("driver: the game window is inside the marked message; reloading");
+      ui::requestPluginReload();
+      g_finished = true;  // this copy goes; the next one reads driver-reloaded.txt
+      return;
     }
     if (g_current >= 0 && !g_go.empty()) {
       if (goStep()) continue;

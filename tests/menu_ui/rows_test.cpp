@@ -313,7 +313,7 @@ TEST_F(RowsTest, KeepSelectionVisible) {
 TEST_F(RowsTest, PickThatCannotResolveStaysArmed) {
   int32_t p = ui::addPage("P", "p");
   ui::page(p).addAction("a", "", nullptr);
-  ui::page(p).rows[0].ref = std::make_shared<ui::RowRef>(ui::RowRef{nullptr, "missing", "a"});
+  ui::page(p).rows[0].ref = std::make_shared<ui::RowRef>(ui::RowRef{{}, "missing", "a", false});
   int picked = 0;
   ui::pickRow([&](int32_t, int32_t) { ++picked; });
   ui::pickAt(p, 0);

@@ -11,6 +11,7 @@
 #include "player/firstperson.h"
 #include "ui/keys.h"
 #include "ui/pads.h"
+#include "ui/textentry.h"
 
 namespace app {
 
@@ -19,6 +20,7 @@ namespace {
 // body shape, spooner, UI, weather fix, weather, first person, weapon
 // values, vehicle pictures), before the keyboard handler's row.
 void padsShutdown(bool) { pads::shutdown(); }
+void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
 void firstpersonShutdown(bool) { firstperson::shutdown(); }
@@ -33,6 +35,7 @@ void flushWrites(bool processEnding) {
 
 const UndoStep kUndoChain[] = {
     {"pads::shutdown", padsShutdown},
+    {"ui::shutdown", uiShutdown},
     {"weatherfix::shutdown", weatherfixShutdown},
     {"weather::shutdown", weatherShutdown},
     {"firstperson::shutdown", firstpersonShutdown},

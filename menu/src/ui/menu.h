@@ -18,12 +18,24 @@ struct Thing {
   std::string key;
 };
 
-// A reference to a row by its page path from the main page (when set) or by
+// A reference to a row by its page path from the main page (byPath) or by
 // its page's key, and the row's English key.
 struct RowRef {
-  std::shared_ptr<const std::vector<std::string>> path;
+  std::vector<std::string> path;  // link keys from the main page; empty for a main-page row
   std::string pageKey;
   std::string rowKey;
+  bool byPath = false;
+
+  // The link row that opens the shown page.
+  static bool fromCurrentPage(RowRef& out);
+  // The selected row (a copy of its ref when it stands for another row).
+  static bool fromSelectedRow(RowRef& out);
+  // The page index or -1; row -1 when not found. Plain: the row found is
+  // live; through-action: a link with an action lies on the way.
+  static int32_t resolve(const RowRef& ref, int32_t* row = nullptr, bool* plain = nullptr,
+                         bool* throughAction = nullptr);
+  // Opens the menu at the row, and with activate runs it.
+  static bool goTo(const RowRef& ref, bool activate);
 };
 
 struct Row {
@@ -65,6 +77,8 @@ struct Row {
   static void activate(Row& row);
   static void adjust(Row& row, int delta);
   static bool tryActivate(Row& row);
+  // Marks the row seen when it is new and on the shown page.
+  static void markSeen(const Row& row);
 };
 
 struct Menu {

@@ -7,6 +7,8 @@
 
 #include "core/i18n.h"
 #include "core/log.h"
+#include "ui/inputcontext.h"
+#include "ui/newtags.h"
 
 namespace ui {
 
@@ -37,8 +39,8 @@ std::shared_ptr<const std::vector<std::string>> linkPathFor(int32_t target) {
     if (rows[i].type == RowType::Link && rows[i].targetPage == target) link = &rows[i];
   if (!link) return nullptr;
   if (link->ref) {
-    if (!link->ref->path) return nullptr;
-    auto p = std::make_shared<std::vector<std::string>>(*link->ref->path);
+    if (!link->ref->byPath) return nullptr;
+    auto p = std::make_shared<std::vector<std::string>>(link->ref->path);
     p->push_back(link->ref->rowKey);
     return p;
   }
@@ -89,6 +91,7 @@ void keepSelectionVisible(NavEntry& e, int32_t n) {
 void openPage(int32_t p) {
   if (p < 0 || p >= pageCount()) return;
   auto path = linkPathFor(p);
+  if (isNewVersion(page(p).sinceVersion)) markSeen(pageNewHash(p));
   buildPage(p);
   NavEntry e;
   e.page = p;
@@ -165,6 +168,7 @@ bool Row::checkAvailable(const Row& row) {
 // A row's callback may rebuild its page (ui::refresh) and so destroy the row
 // and the callback itself: both are copied before they run.
 void Row::activate(Row& row) {
+  markSeen(row);
   switch (row.type) {
     case RowType::Action:
       if (checkAvailable(row) && row.action) {
@@ -203,6 +207,7 @@ void Row::activate(Row& row) {
 }
 
 void Row::adjust(Row& row, int delta) {
+  markSeen(row);
   if (!checkAvailable(row)) return;
   bool changed = false;
   switch (row.type) {
@@ -270,6 +275,7 @@ bool runRow(int32_t p, int32_t r) {
   const std::string key = row.key;
   const size_t stackBefore = g_stack.size();
   const bool pickBefore = (bool)g_pick;
+  const bool typingBefore = isTyping();
   bool notice = false;
   switch (row.type) {
     case RowType::Toggle:
@@ -341,9 +347,10 @@ bool runRow(int32_t p, int32_t r) {
       if (!text.empty()) util::notify("%s: %s", label.c_str(), text.c_str());
     }
   }
-  // Typing and key capture join with text entry and capture.
+  // Key capture joins with capture.
   const bool pushed = g_stack.size() > stackBefore;
-  if (!g_open && ((bool)g_pick != pickBefore || pushed)) {
+  const bool startedTyping = isTyping() && !typingBefore;
+  if (!g_open && ((bool)g_pick != pickBefore || pushed || startedTyping)) {
     if (!pushed && currentPage() != p) openPage(p);
     if (g_stack.empty()) openPage(0);
     if (currentPage() == p && r < rowCount(p)) {
@@ -370,32 +377,8 @@ void pickAt(int32_t p, int32_t r) {
     return;
   }
   const RowRef ref = *row.ref;
-  int32_t target = -1;
-  if (!ref.rowKey.empty()) {
-    if (ref.path) {
-      target = 0;
-      bool plain = true;
-      for (const std::string& label : *ref.path) {
-        if (plain) buildPageOnce(target);
-        const int32_t link = findLinkRow(target, label);
-        if (link < 0) {
-          target = -1;
-          break;
-        }
-        const Row& l = page(target).rows[(size_t)link];
-        if (l.action) plain = false;
-        target = l.targetPage;
-        if (target < 0 || target >= pageCount()) {
-          target = -1;
-          break;
-        }
-      }
-      if (target >= 0 && plain) buildPageOnce(target);
-    } else {
-      target = findPage(ref.pageKey);
-    }
-  }
-  const int32_t found = target >= 0 ? findRow(target, ref.rowKey) : -1;
+  int32_t found = -1;
+  const int32_t target = RowRef::resolve(ref, &found);
   if (found >= 0) {
     callback(target, found);
     return;

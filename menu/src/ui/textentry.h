@@ -1,16 +1,84 @@
-// Text entry: what the drawing reads of the entry state.
+// Text entry: one-shot entries (a prompt, a line handed over on Enter) and
+// live entries (every change handed over as it is typed), with the caret,
+// words, the clipboard and the key repeat; and the guard that keeps the key
+// messages of the game's focused window from the game while text is typed.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 
 namespace ui {
-bool isLiveTyping();
-// The state fields the drawing shows.
+
+struct TextEntry {
+  bool typing = false;
+  bool live = false;
+  bool selectAll = false;
+  std::string prompt;
+  std::string text;
+  size_t cursor = 0;
+  std::function<void(const std::string&)> onEnter;
+  std::function<void(const std::string&)> onChange;
+  std::function<void()> onLiveEnter;
+  std::function<void()> onLiveCancel;
+  int32_t repeatKey = 0;
+  double repeatAt = 0.0;
+  double repeatFrom = 0.0;
+};
+
+const TextEntry& textEntry();
+// What the drawing shows of the entry.
 struct TextEntryView {
   bool typing = false, live = false, selectAll = false;
   std::string prompt, text;
   size_t cursor = 0;
 };
 TextEntryView textEntryView();
+
+constexpr int kTextLimit = 40;
+
+void beginTextEntry(const std::string& label, const std::string& initialText,
+                    std::function<void(const std::string&)> onEnter);
+void beginLiveTextEntry(const std::string& initialText, std::function<void(const std::string&)> onChange,
+                        std::function<void()> onLiveEnter, std::function<void()> onLiveCancel);
+bool isLiveTyping();
+void stopTyping();
+void endTyping();
+void textEntryStep(double now);
+
+// A key's effect: 0 nothing changed, 1 changed, 2 Enter, 3 cancel, 4 cancel
+// of a live entry by Backspace.
+int textEntryKey(int key, bool isRepeat, bool shift, bool ctrl, bool alt);
+// The US layout's character of a key, empty for none.
+std::string usLayoutChar(int key, bool shift);
+int insertTypedText(const std::string& piece, bool isPaste);
+void copyToClipboard();
+std::string clipboardText();
+
+// The hook's keyToText, bound once by name; tests put their own (null: none).
+using KeyToText = int (*)(unsigned int vk, char* buffer, int size);
+void setKeyToText(KeyToText fn);
+
+// Keys that were down when typing ended keep input from the game until all
+// of them are up; then input stays kept 0.15 s more. True while any is down.
+bool keysHeldAfterTyping(double now);
+
+// The window guard's per-frame step; returns the previous guard state
+// (0 off, 1 typing, 2 draining).
+int textGuardStep(bool typing);
+// At unload: every guarded window's forwarder passes everything on, and
+// messages already inside the guard are waited for (bounded).
+void shutdown();
+
+// The guard's window procedure (the forwarders' handler).
+intptr_t __stdcall textGuardWndProc(void* window, unsigned int message, uintptr_t wParam, intptr_t lParam);
+// Window messages inside the guard's procedure now.
+int textGuardInside();
+// How long shutdown waits for them, in ms (tests shorten it).
+extern int shutdownWaitMs;
+
+// Everything back to the start (tests); guarded windows stay guarded.
+void resetTextEntry();
+
 }  // namespace ui

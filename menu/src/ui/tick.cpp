@@ -1,16 +1,17 @@
 // The UI step: trainer check, capture hiding, the input frame, opening,
 // closing and navigating, keeping input from the game, the fade, the eased
-// selection and the game window's size. Key capture, text entry, NEW tags
-// and the drawing join here at their places.
+// selection and the game window's size. Key capture joins here at its place.
 #include "ui/tick.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/notices.h"
 #include "ui/draw.h"
 #include "ui/drawmenu.h"
+#include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
 #include "ui/inputkeep.h"
 #include "ui/keycapture.h"
@@ -18,7 +19,9 @@
 #include "ui/layer.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "ui/newtags.h"
 #include "ui/overlaywindow.h"
+#include "ui/textentry.h"
 
 namespace ui {
 
@@ -58,7 +61,8 @@ void keepInput(double now) {
   if (g_menuEsc && keyDown(kEsc) && keepInputUntil < now + 0.25) keepInputUntil = now + 0.25;
   // An Esc that ended a key capture, still held (its release is swallowed).
   if (swallowedRelease == kEsc && keepInputUntil < now + 0.25) keepInputUntil = now + 0.25;
-  const bool keep = isCapturingKey() || now < keepInputUntil;
+  const bool held = keysHeldAfterTyping(now);
+  const bool keep = isCapturingKey() || now < keepInputUntil || held;
   if (isOpen() || keep) {
     pads::keepInputFromGame(keep ? 3 : 0x102);
   } else if (justClosed()) {
@@ -67,6 +71,36 @@ void keepInput(double now) {
     else
       clearJustClosed();
   }
+}
+
+// The typing branch: a search's typing ends with its page, the result list
+// scrolls, the menu key closes, then the entry takes its keys.
+void typingFrame(double now) {
+  auto& stack = navStack();
+  if (isLiveTyping() && (!isOpen() || stack.empty() || !page(stack.back().page).searchText)) endTyping();
+  if (isLiveTyping() && !stack.empty()) {
+    NavEntry& e = stack.back();
+    const int32_t n = (int32_t)page(e.page).rows.size();
+    int32_t d = 0;
+    if (navAction(kNavUp).fire && !keyDown(104)) d = -1;
+    if (navAction(kNavDown).fire && !keyDown(98)) d = 1;
+    if (keyPressed(33)) d = 1 - rowsVisible;
+    if (keyPressed(34)) d = rowsVisible - 1;
+    if (d != 0 && n > 0) {
+      e.selected = std::clamp(e.selected + d, 0, n - 1);
+      keepSelectionVisible(e, n);
+    }
+  }
+  if (isTyping()) {
+    const int menuKey = hotkeyKey(0);
+    const bool keyCloses = keyPressed(menuKey) && usLayoutChar(menuKey, false).empty() &&
+                           !(menuKey >= 'A' && menuKey <= 'Z');
+    if (keyCloses || navAction(kNavMenu).pressed) {
+      endTyping();
+      close();
+    }
+  }
+  if (isTyping()) textEntryStep(now);
 }
 
 void easeSelection(float dt) {
@@ -122,6 +156,7 @@ void tick(double now, float dt) {
   captureStep(now);
   noteEsc(isOpen() || isTyping() || isCapturingKey());
   if (isTyping()) {
+    typingFrame(now);
     pads::keepInputFromGame(3);
   } else {
     if (navAction(kNavMenu).pressed) {
@@ -132,8 +167,10 @@ void tick(double now, float dt) {
     } else if (isOpen()) {
       navigate();
     }
+    newTagsTick(now);
     keepInput(now);
   }
+  textGuardStep(isTyping());
   const float target = isOpen() ? 1.0f : 0.0f;
   const float stepBy = dt / 0.14f;
   if (g_fade < target)

@@ -1,0 +1,9 @@
+// The host build of the framework has no Windows input and no settings
+// file: nothing is typed, and saving the settings does nothing.
+namespace ui {
+bool isTyping() { return false; }
+}  // namespace ui
+
+namespace settings {
+void save() {}
+}  // namespace settings

@@ -1,0 +1,348 @@
+// Text entry in-process: keys given to the keyboard handler as the hook
+// sends them, the UI tick run a frame at a time.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "core/i18n.h"
+#include "core/notices.h"
+#include "hook_double.h"
+#include "keys_fixture.h"
+#include "ui/hotkeys.h"
+#include "ui/keys.h"
+#include "ui/menu.h"
+#include "ui/nav.h"
+#include "ui/textentry.h"
+#include "ui/tick.h"
+
+namespace {
+
+// A layout that is not the US one: Y and Z swapped, 0xDE types a two-byte
+// letter, 0x4B types a control byte (dropped whole).
+int fakeKeyToText(unsigned int vk, char* buf, int size) {
+  const bool shift = (ui::modifiersNow() & 4) != 0;
+  std::string s;
+  if (vk == 'Y') s = shift ? "Z" : "z";
+  else if (vk == 'Z') s = shift ? "Y" : "y";
+  else if (vk == 0xDE) s = "\xC3\xA4";
+  else if (vk == 'K') s = "k\x01";
+  else if (vk >= 'A' && vk <= 'Z') s = std::string(1, (char)(shift ? vk : vk + 32));
+  else if (vk == ' ') s = " ";
+  if (s.empty()) return 0;
+  snprintf(buf, (size_t)size, "%s", s.c_str());
+  return (int)s.size();
+}
+
+void setClipboard(const std::wstring& text) {
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  EmptyClipboard();
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
+  memcpy(GlobalLock(mem), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+  GlobalUnlock(mem);
+  SetClipboardData(CF_UNICODETEXT, mem);
+  CloseClipboard();
+}
+
+struct TextEntryTest : keysfx::Keys {
+  double now = 100.0;
+  std::vector<std::string> entered;
+  int cancels = 0, liveEnters = 0;
+  std::vector<std::string> changes;
+  std::string searchText;
+  void SetUp() override {
+    keysfx::Keys::SetUp();
+    ui::resetPages();
+    ui::resetNavigation();
+    ui::resetTick();
+    ui::resetTextEntry();
+    ui::setKeyToText(nullptr);  // the US layout table
+    ui::clearNotices();
+    i18n::setTable("en-US", {});
+    ui::warningNotifications = true;
+    const int32_t main = ui::addPage("Main Menu", "main_menu");
+    for (int i = 0; i < 30; ++i) ui::page(main).addAction("Row " + std::to_string(i), "", nullptr);
+    ui::page(main).searchText = &searchText;
+  }
+  void TearDown() override {
+    ui::stopTyping();
+    ui::resetTextEntry();
+    ui::warningNotifications = false;
+    ui::resetPages();
+    ui::resetNavigation();
+    ui::resetTick();
+    keysfx::Keys::TearDown();
+  }
+  void frame(double dt = 1.0 / 60) {
+    now += dt;
+    keysfx::ticks += (uint32_t)(dt * 1000);
+    ui::tick(now, (float)dt);
+  }
+  void tap(int vk) {
+    keysfx::press(vk);
+    frame();
+    keysfx::release(vk);
+    frame();
+  }
+  void chord(int mod, int vk) {
+    keysfx::press(mod);
+    tap(vk);
+    keysfx::release(mod);
+    frame();
+  }
+  void type(const std::string& s) {
+    for (char c : s) {
+      const bool upper = c >= 'A' && c <= 'Z';
+      const int vk = c >= 'a' && c <= 'z' ? c - 32 : c;
+      if (upper) keysfx::press(16);
+      tap(vk);
+      if (upper) keysfx::release(16);
+    }
+  }
+  void oneShot(const std::string& initial = "") {
+    ui::beginTextEntry("Name", initial, [this](const std::string& t) { entered.push_back(t); });
+  }
+  void live(const std::string& initial = "") {
+    ui::open();
+    ui::beginLiveTextEntry(
+        initial, [this](const std::string& t) { changes.push_back(t); }, [this] { ++liveEnters; },
+        [this] { ++cancels; });
+  }
+  const ui::TextEntry& e() { return ui::textEntry(); }
+  static std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    for (const auto& n : ui::noticeList()) out.push_back(n.text);
+    return out;
+  }
+};
+
+TEST_F(TextEntryTest, TypingMovingAndWords) {
+  oneShot();
+  EXPECT_TRUE(ui::isTyping());
+  type("abc");
+  tap(VK_LEFT);
+  tap(VK_LEFT);
+  type("X");
+  EXPECT_EQ(e().text, "aXbc");
+  EXPECT_EQ(e().cursor, 2u);
+
+  oneShot("foo bar_baz");
+  chord(VK_CONTROL, VK_BACK);
+  EXPECT_EQ(e().text, "foo ");
+
+  oneShot("foo, bar");
+  chord(VK_CONTROL, VK_LEFT);
+  EXPECT_EQ(e().cursor, 5u);
+  chord(VK_CONTROL, VK_LEFT);
+  EXPECT_EQ(e().cursor, 0u);
+  chord(VK_CONTROL, VK_RIGHT);
+  EXPECT_EQ(e().cursor, 5u);
+  chord(VK_CONTROL, VK_DELETE);
+  EXPECT_EQ(e().text, "foo, ");
+  tap(VK_HOME);
+  tap(VK_DELETE);
+  EXPECT_EQ(e().text, "oo, ");
+  tap(VK_END);
+  EXPECT_EQ(e().cursor, 4u);
+}
+
+TEST_F(TextEntryTest, WordsAndCharactersStepOverWholeUtf8Letters) {
+  oneShot("ab \xC3\xA4\xC3\xB6");  // "ab äö"
+  tap(VK_LEFT);
+  EXPECT_EQ(e().cursor, 5u);
+  tap(VK_BACK);
+  EXPECT_EQ(e().text, "ab \xC3\xB6");
+  tap(VK_END);
+  chord(VK_CONTROL, VK_LEFT);
+  EXPECT_EQ(e().cursor, 3u);  // letters of other scripts are word characters
+}
+
+TEST_F(TextEntryTest, SelectAll) {
+  oneShot("hello");
+  chord(VK_CONTROL, 'A');
+  EXPECT_TRUE(e().selectAll);
+  type("q");
+  EXPECT_EQ(e().text, "q");
+  EXPECT_FALSE(e().selectAll);
+  oneShot("hello");
+  chord(VK_CONTROL, 'A');
+  tap(VK_LEFT);
+  EXPECT_EQ(e().text, "hello");
+  EXPECT_EQ(e().cursor, 0u);
+  EXPECT_FALSE(e().selectAll);
+  oneShot("");
+  chord(VK_CONTROL, 'A');
+  EXPECT_FALSE(e().selectAll);
+}
+
+TEST_F(TextEntryTest, PasteIsCutTo40AndTypingStopsThere) {
+  setClipboard(std::wstring(50, L'p'));
+  oneShot();
+  chord(VK_CONTROL, 'V');
+  EXPECT_EQ(e().text, std::string(40, 'p'));
+  EXPECT_EQ(notices(), std::vector<std::string>{"Text cut to 40 characters"});
+  ui::clearNotices();
+  type("z");
+  EXPECT_EQ(e().text, std::string(40, 'p'));
+  EXPECT_TRUE(notices().empty());
+}
+
+TEST_F(TextEntryTest, PasteTakesTheFirstLineTrimmedTabsAsBlanks) {
+  setClipboard(L"  one\ttwo \r\nsecond line");
+  oneShot("[");
+  chord(VK_CONTROL, 'V');
+  EXPECT_EQ(e().text, "[one two");
+  // Copy and cut put the text back on the clipboard.
+  chord(VK_CONTROL, 'X');
+  EXPECT_EQ(e().text, "");
+  chord(VK_CONTROL, 'V');
+  EXPECT_EQ(e().text, "[one two");
+  EXPECT_EQ(ui::clipboardText(), "[one two");
+}
+
+TEST_F(TextEntryTest, BackspaceRepeatsAfter042sEvery0033sAtMostThreeAFrame) {
+  oneShot(std::string(30, 'x'));
+  keysfx::press(VK_BACK);
+  frame(0.01);
+  EXPECT_EQ(e().text.size(), 29u);
+  frame(0.40);  // 0.41 s held
+  EXPECT_EQ(e().text.size(), 29u);
+  frame(0.02);  // 0.43 s: the first repeat
+  EXPECT_EQ(e().text.size(), 28u);
+  frame(0.033);
+  EXPECT_EQ(e().text.size(), 27u);
+  frame(0.2);  // many repeats due: three this frame
+  EXPECT_EQ(e().text.size(), 24u);
+  keysfx::release(VK_BACK);
+  frame(0.2);
+  EXPECT_EQ(e().text.size(), 24u);
+}
+
+TEST_F(TextEntryTest, EnterEscapeAndThePadButtons) {
+  oneShot("  word \t");
+  tap(VK_RETURN);
+  EXPECT_EQ(entered, std::vector<std::string>{"word"});
+  EXPECT_FALSE(ui::isTyping());
+  oneShot("kept");
+  tap(VK_ESCAPE);
+  EXPECT_EQ(entered.size(), 1u);
+  EXPECT_FALSE(ui::isTyping());
+  oneShot("pad");
+  tap(195);
+  EXPECT_EQ(entered.back(), "pad");
+  oneShot("nope");
+  tap(196);
+  EXPECT_EQ(entered.size(), 2u);
+  // Backspace on an empty one-shot entry does nothing.
+  oneShot();
+  tap(VK_BACK);
+  EXPECT_TRUE(ui::isTyping());
+}
+
+TEST_F(TextEntryTest, LiveEntryHandsOverChangesAndBackspaceOnEmptyCancels) {
+  live("a");
+  type("b");
+  EXPECT_EQ(changes, std::vector<std::string>{"ab"});
+  tap(VK_BACK);
+  tap(VK_BACK);
+  EXPECT_EQ(cancels, 0);
+  EXPECT_TRUE(ui::isLiveTyping());
+  tap(VK_BACK);
+  EXPECT_EQ(cancels, 1);
+  EXPECT_FALSE(ui::isTyping());
+  live("q");
+  tap(VK_RETURN);
+  EXPECT_EQ(liveEnters, 1);
+}
+
+TEST_F(TextEntryTest, LiveSearchScrollsTheResultsAndEndsWithItsPage) {
+  live();
+  tap(VK_DOWN);
+  EXPECT_EQ(ui::selectedRow(), 1);
+  tap(VK_NEXT);
+  EXPECT_EQ(ui::selectedRow(), 1 + ui::rowsVisible - 1);
+  tap(VK_PRIOR);
+  EXPECT_EQ(ui::selectedRow(), 1);
+  EXPECT_TRUE(ui::isLiveTyping());
+  ui::page(0).searchText = nullptr;
+  frame();
+  EXPECT_FALSE(ui::isTyping());
+  EXPECT_EQ(cancels, 0);
+}
+
+TEST_F(TextEntryTest, TheMenuKeyClosesUnlessItTypesALetter) {
+  live();
+  tap(ui::hotkeyKey(0));  // F-key: types nothing
+  EXPECT_FALSE(ui::isTyping());
+  EXPECT_FALSE(ui::isOpen());
+  ui::hotkeyKeys[0] = 'M';
+  live();
+  tap('M');
+  EXPECT_TRUE(ui::isOpen());
+  EXPECT_EQ(e().text, "m");
+}
+
+TEST_F(TextEntryTest, TheHooksKeyToTextGivesTheCharacters) {
+  ui::setKeyToText(fakeKeyToText);
+  oneShot();
+  type("yz");
+  tap(0xDE);
+  tap('K');  // a control byte in its text: dropped whole
+  EXPECT_EQ(e().text, "zy\xC3\xA4");
+  // Ctrl and Alt together (AltGr) type the key's character, even on C, V and X.
+  setClipboard(L"pasted");
+  keysfx::press(VK_CONTROL);
+  keysfx::press(VK_MENU);
+  tap('V');
+  keysfx::release(VK_MENU);
+  keysfx::release(VK_CONTROL);
+  frame();
+  EXPECT_EQ(e().text, "zy\xC3\xA4v");
+  ui::setKeyToText(nullptr);
+  oneShot();
+  type("yz");
+  keysfx::press(VK_SHIFT);
+  tap('2');
+  tap(0xBA);
+  keysfx::release(VK_SHIFT);
+  tap(0xBA);
+  tap('6');
+  EXPECT_EQ(e().text, "yz@:;6");
+}
+
+TEST_F(TextEntryTest, KeysHeldAtTheEndStayFromTheGameUntilReleasedAndAMoment) {
+  oneShot();
+  keysfx::press('A');
+  frame();
+  keysfx::press(VK_RETURN);
+  frame();
+  EXPECT_FALSE(ui::isTyping());
+  EXPECT_EQ(entered, std::vector<std::string>{"a"});
+  hookdouble::blocks.clear();
+  frame();
+  ASSERT_FALSE(hookdouble::blocks.empty());
+  EXPECT_EQ(hookdouble::blocks.back() & 1, 1) << "the keyboard is kept while A and Enter are held";
+  keysfx::release('A');
+  keysfx::release(VK_RETURN);
+  frame(0.05);
+  frame(0.05);
+  hookdouble::blocks.clear();
+  frame(0.2);
+  EXPECT_TRUE(hookdouble::blocks.empty() || (hookdouble::blocks.back() & 1) == 0);
+}
+
+}  // namespace
+
+namespace {
+// A key binding runs an action row that starts typing while the menu is
+// closed: the menu opens at that row.
+TEST_F(TextEntryTest, ARowRunFromOutsideThatStartsTypingShowsTheMenuAtIt) {
+  const int32_t p = ui::addPage("Names", "names");
+  ui::page(p).addAction("First", "", nullptr).addAction("Ask Name", "", [this] { oneShot(); });
+  ASSERT_FALSE(ui::isOpen());
+  EXPECT_TRUE(ui::runRow(p, 1));
+  EXPECT_TRUE(ui::isTyping());
+  EXPECT_TRUE(ui::isOpen());
+  EXPECT_EQ(ui::currentPage(), p);
+  EXPECT_EQ(ui::selectedRow(), 1);
+}
+}  // namespace

@@ -1,0 +1,226 @@
+// The text guard in-process: a window of this process on its own thread,
+// subclassed through the forwarder; messages sent to it from the test's
+// thread (the script thread's part), the window's own procedure counting
+// what reaches it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "hook_double.h"
+#include "keys_fixture.h"
+#include "ui/forwarder.h"
+#include "ui/keys.h"
+#include "ui/textentry.h"
+
+namespace {
+
+constexpr UINT kSlow = WM_APP + 1;         // handled slowly
+constexpr UINT kShutInside = WM_APP + 2;  // runs ui::shutdown from inside the message
+const wchar_t kProperty[] = L"Lumicade.TextGuard.WndProcForwarder.1";
+
+std::atomic<int> g_down[256], g_up[256], g_chars[256], g_sysDown[256];
+std::atomic<bool> g_slowInside{false}, g_slowDone{false};
+std::atomic<DWORD> g_shutMs{0};
+
+LRESULT CALLBACK baseProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  const int vk = (int)(wp & 0xFF);
+  switch (m) {
+    case WM_KEYDOWN: ++g_down[vk]; return 0;
+    case WM_KEYUP: ++g_up[vk]; return 0;
+    case WM_CHAR: ++g_chars[vk]; return 0;
+    case WM_SYSKEYDOWN: ++g_sysDown[vk]; return 0;
+    case kSlow:
+      g_slowInside = true;
+      Sleep(400);
+      g_slowDone = true;
+      return 7;
+    case kShutInside: {
+      const DWORD t = GetTickCount();
+      ui::shutdown();
+      g_shutMs = GetTickCount() - t;
+      return 0;
+    }
+    default: return DefWindowProcW(h, m, wp, lp);
+  }
+}
+
+// One window on its own thread for the whole program: the subclassing
+// stays on it for good, as on the game's window.
+struct GuardWindow {
+  HWND hwnd = nullptr;
+  std::thread thread;
+  GuardWindow() {
+    HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread = std::thread([this, ready] {
+      WNDCLASSEXW wc{};
+      wc.cbSize = sizeof wc;
+      wc.lpfnWndProc = baseProc;
+      wc.hInstance = GetModuleHandleW(nullptr);
+      wc.lpszClassName = L"TextGuardTestWindow";
+      RegisterClassExW(&wc);
+      hwnd = CreateWindowExW(0, wc.lpszClassName, L"guard", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 200, 100,
+                             nullptr, nullptr, wc.hInstance, nullptr);
+      SetForegroundWindow(hwnd);
+      SetFocus(hwnd);
+      SetEvent(ready);
+      MSG msg;
+      while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    });
+    WaitForSingleObject(ready, 10000);
+    CloseHandle(ready);
+  }
+  ~GuardWindow() {
+    PostMessageW(hwnd, WM_QUIT, 0, 0);
+    thread.join();
+  }
+};
+
+GuardWindow& window() {
+  static GuardWindow* w = new GuardWindow;  // left to the process end
+  return *w;
+}
+
+struct TextGuard : keysfx::Keys {
+  HWND w = nullptr;
+  void SetUp() override {
+    keysfx::Keys::SetUp();
+    w = window().hwnd;
+    ASSERT_NE(w, nullptr);
+    SetForegroundWindow(w);
+    for (int i = 0; i < 256; ++i) g_down[i] = g_up[i] = g_chars[i] = g_sysDown[i] = 0;
+  }
+  void TearDown() override {
+    ui::shutdownWaitMs = 3000;
+    ui::shutdown();
+    keysfx::Keys::TearDown();
+  }
+  LRESULT send(UINT m, WPARAM wp, LPARAM lp = 0) { return SendMessageW(w, m, wp, lp); }
+  // Installs on (or takes over) the test window; false when it is not in front.
+  bool guard() {
+    if (GetForegroundWindow() != w) return false;
+    ui::textGuardStep(true);
+    return GetPropW(w, kProperty) != nullptr;
+  }
+};
+
+TEST_F(TextGuard, KeysAreKeptWhileTypingAndTheirReleasesAfter) {
+  ASSERT_TRUE(guard()) << "the test window is not in front";
+  auto* f = static_cast<spooner::WndProcForwarder*>(GetPropW(w, kProperty));
+  EXPECT_EQ(GetWindowLongPtrW(w, GWLP_WNDPROC), spooner::forwarderEntry(f));
+  EXPECT_EQ(f->previous, baseProc);
+  EXPECT_EQ(keysfx::countLog("text input: key messages of window"), 1);
+
+  send(WM_KEYDOWN, 'A');
+  send(WM_CHAR, 'a');
+  send(WM_KEYUP, 'A');
+  send(WM_SYSKEYDOWN, VK_F4);  // Alt+F4 still reaches the game
+  send(WM_SYSKEYDOWN, 'X');
+  send(WM_SYSKEYUP, 'X');
+  EXPECT_EQ(g_down['A'], 0);
+  EXPECT_EQ(g_chars['a'], 0);
+  EXPECT_EQ(g_up['A'], 0);
+  EXPECT_EQ(g_sysDown[VK_F4], 1);
+  EXPECT_EQ(g_sysDown['X'], 0);
+
+  // B goes down while typing and is still held when typing ends.
+  keysfx::press('B');
+  send(WM_KEYDOWN, 'B');
+  EXPECT_EQ(ui::textGuardStep(false), 1);
+  send(WM_KEYDOWN, 'B');  // its auto-repeat: still kept
+  send(WM_CHAR, 'b');
+  send(WM_KEYDOWN, 'C');  // a new key goes to the game
+  EXPECT_EQ(g_down['B'], 0);
+  EXPECT_EQ(g_chars['b'], 0);
+  EXPECT_EQ(g_down['C'], 1);
+  EXPECT_EQ(ui::textGuardStep(false), 2);
+  send(WM_KEYUP, 'B');
+  EXPECT_EQ(g_up['B'], 0);
+  keysfx::release('B');
+  EXPECT_EQ(ui::textGuardStep(false), 2);
+  EXPECT_EQ(ui::textGuardStep(false), 0);
+  send(WM_KEYDOWN, 'B');
+  send(WM_CHAR, 'b');
+  send(WM_KEYUP, 'B');
+  EXPECT_EQ(g_down['B'], 1);
+  EXPECT_EQ(g_chars['b'], 1);
+  EXPECT_EQ(g_up['B'], 1);
+  // A raw input message that cannot be read is passed on.
+  EXPECT_EQ(send(WM_INPUT, 0, 12345), 0);
+}
+
+// The key state reads a key up before its key-up message reaches the window
+// (the message is still queued): the release is swallowed all the same; a
+// key-up that never comes ends the draining a moment later.
+TEST_F(TextGuard, AKeyUpThatComesAfterTheKeyStateStillGoes) {
+  ASSERT_TRUE(guard());
+  keysfx::press('E');
+  keysfx::press('F');
+  send(WM_KEYDOWN, 'E');
+  send(WM_KEYDOWN, 'F');
+  ui::textGuardStep(false);
+  keysfx::release('E');
+  keysfx::release('F');
+  EXPECT_EQ(ui::textGuardStep(false), 2);
+  send(WM_KEYUP, 'E');
+  EXPECT_EQ(g_up['E'], 0);
+  EXPECT_EQ(ui::textGuardStep(false), 2) << "F's key-up is still to come";
+  Sleep(300);
+  EXPECT_EQ(ui::textGuardStep(false), 2);
+  EXPECT_EQ(ui::textGuardStep(false), 0);
+  send(WM_KEYUP, 'F');
+  EXPECT_EQ(g_up['F'], 1);
+}
+
+TEST_F(TextGuard, AfterUnloadEverythingPassesAndTheNextCopyTakesTheForwarderOver) {
+  ASSERT_TRUE(guard());
+  auto* f = static_cast<spooner::WndProcForwarder*>(GetPropW(w, kProperty));
+  ui::shutdown();
+  EXPECT_EQ(f->handler.load(), nullptr);
+  send(WM_KEYDOWN, 'D');
+  EXPECT_EQ(g_down['D'], 1);
+  hookdouble::reset();
+  ASSERT_TRUE(guard());
+  EXPECT_EQ(GetPropW(w, kProperty), f);
+  EXPECT_EQ(GetWindowLongPtrW(w, GWLP_WNDPROC), spooner::forwarderEntry(f));
+  EXPECT_EQ(f->previous, baseProc);
+  EXPECT_NE(f->handler.load(), nullptr);
+  EXPECT_EQ(keysfx::countLog("text input: key messages of window"), 0);
+  send(WM_KEYDOWN, 'D');
+  EXPECT_EQ(g_down['D'], 1);
+}
+
+// A message already inside the guard (here inside the window's own
+// procedure) when the menu unloads: the unload waits until it has left.
+TEST_F(TextGuard, UnloadWaitsForAMessageInsideTheGuard) {
+  ASSERT_TRUE(guard());
+  g_slowInside = g_slowDone = false;
+  PostMessageW(w, kSlow, 0, 0);
+  for (int i = 0; i < 2000 && !g_slowInside; ++i) Sleep(1);
+  ASSERT_TRUE(g_slowInside);
+  EXPECT_EQ(ui::textGuardInside(), 1);
+  ui::shutdown();
+  EXPECT_TRUE(g_slowDone) << "the unload returned while a message was inside the guard";
+  EXPECT_EQ(ui::textGuardInside(), 0);
+}
+
+TEST_F(TextGuard, TheWaitIsBoundedAndAnUnloadFromInsideDoesNotWaitForItself) {
+  ASSERT_TRUE(guard());
+  send(kShutInside, 0);
+  EXPECT_LT(g_shutMs.load(), 500u);
+  ASSERT_TRUE(guard());
+  ui::shutdownWaitMs = 100;
+  g_slowInside = g_slowDone = false;
+  PostMessageW(w, kSlow, 0, 0);
+  for (int i = 0; i < 2000 && !g_slowInside; ++i) Sleep(1);
+  const DWORD t = GetTickCount();
+  ui::shutdown();
+  EXPECT_LT(GetTickCount() - t, 350u);
+  EXPECT_FALSE(g_slowDone);
+  EXPECT_EQ(keysfx::countLog("text input: a window message is still inside the menu after 100 ms"), 1);
+  for (int i = 0; i < 2000 && !g_slowDone; ++i) Sleep(1);
+}
+
+}  // namespace
