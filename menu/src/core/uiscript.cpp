@@ -15,6 +15,8 @@
 #include "core/mainmenu.h"
 #include "core/perf.h"
 #include "player/world.h"
+#include "player/aimassist.h"
+#include "player/bodyguards.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -45,7 +47,10 @@ const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]}
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
+    {"aimassist::tick", aimassist::tickStep},
+    {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
+    {"aimassist::draw", aimassist::drawStep},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.

@@ -1,13 +1,7 @@
 // Interfaces of other areas that the World options call, in their off or
 // minimal state until those areas land.
 #include "core/world.h"
-#include "player/bodyguards.h"
 #include "player/player.h"
-
-namespace bodyguards {
-// Replaced when the bodyguards land: no guards are hired.
-bool isGuard(const game::Entity&) { return false; }
-}  // namespace bodyguards
 
 namespace player {
 namespace {

@@ -1,0 +1,6 @@
+// The free camera.
+#pragma once
+
+namespace freecam {
+bool isActive();
+}

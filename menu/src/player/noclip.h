@@ -1,0 +1,6 @@
+// Noclip.
+#pragma once
+
+namespace noclip {
+bool isActive();
+}

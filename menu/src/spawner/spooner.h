@@ -1,0 +1,6 @@
+// The object placement editor.
+#pragma once
+
+namespace spooner {
+bool isActive();
+}
