@@ -15,6 +15,7 @@
 #include "testgame/weather.h"
 #include "testgame/weatherfix.h"
 #include "testgame/world_population.h"
+#include "testgame/peds_combat.h"
 
 namespace story {
 namespace {
@@ -68,7 +69,9 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (p) return p;
   const int pop = worldpop::configure(narrow(key), narrow(value));
   const int fix = pop ? pop : tgweatherfix::configure(narrow(key), narrow(value));
-  return fix ? fix : tgweather::configure(narrow(key), narrow(value));
+  if (fix) return fix;
+  const int guards = pedscombat::configure(narrow(key), narrow(value));
+  return guards ? guards : tgweather::configure(narrow(key), narrow(value));
 }
 }  // namespace
 
@@ -128,6 +131,7 @@ void frame(int64_t f) {
   cash::frame(f);
   tgweather::frame(f);
   tgweatherfix::frame(f);
+  pedscombat::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
 }
 
@@ -136,6 +140,7 @@ void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives 
 bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
+  if (pedscombat::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
   if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
   tasks::Params p{};
@@ -198,6 +203,7 @@ void dump(FILE* f) {
   phone::dump(f);
   worldtable::dump(f);
   worldpop::dump(f);
+  pedscombat::dump(f);
   tgweather::dump(f);
   tgweatherfix::dump(f);
 }
