@@ -28,10 +28,18 @@ struct AimAssist : guardstest::GuardsFixture {
     onGame([] { aimassist::tick(now); });
   }
   game::Entity locked() { return aimassist::lock().ped; }
+  // A ped dx metres ahead (negative x) whose head sits on the camera's line of view.
+  game::Entity foe(float dx, float dy) {
+    const game::Entity e = make(entities::kPed, dx, dy);
+    place(e, dx, dy);
+    return e;
+  }
   void place(const game::Entity& e, float dx, float dy) {
     float p[4];
     entities::position(::world::player(), p);
-    setState(e, [&](entities::State& s) { s.pos[0] = p[0] + dx, s.pos[1] = p[1] + dy, s.pos[2] = p[2]; });
+    // The camera sits 4 m behind and 1.2 m above, looking down 0.2 m a metre.
+    const float z = p[2] + 1.2f - 0.2f * (4 - dx) - 0.62f;
+    setState(e, [&](entities::State& s) { s.pos[0] = p[0] + dx, s.pos[1] = p[1] + dy, s.pos[2] = z; });
   }
   int health(const game::Entity& e) {
     int h = -1;
@@ -41,8 +49,9 @@ struct AimAssist : guardstest::GuardsFixture {
 };
 
 TEST_F(AimAssist, LocksTheNearestInTheCircleAndATieKeepsTheCurrentLock) {
-  const game::Entity a = make(entities::kPed, -10, 0.6f), b = make(entities::kPed, -10, 0.2f),
-                     out = make(entities::kPed, -10, 6);
+  aimassist::lineOfSight = false;  // the stand-in's probe also stops at peds within 1 m
+  const game::Entity a = foe(-10, 0.6f), b = foe(-10, 0.2f),
+                     out = foe(-10, 6);
   step();
   EXPECT_EQ(locked(), b);
   EXPECT_NE(locked(), out);
@@ -61,10 +70,10 @@ TEST_F(AimAssist, TheThreeNearestBehindWallsGiveNoLockThoughAFourthIsInView) {
   entities::position(::world::player(), p);
   const float lo[3] = {p[0] - 5, p[1] - 0.6f, p[2] - 10}, hi[3] = {p[0] - 4, p[1] + 1.6f, p[2] + 10};
   pedscombat::addWall(lo, hi);
-  make(entities::kPed, -10, 0);
-  make(entities::kPed, -10, 0.5f);
-  const game::Entity third = make(entities::kPed, -10, 1.0f);
-  const game::Entity seen = make(entities::kPed, -10, -1.5f);
+  foe(-10, 0);
+  foe(-10, 0.5f);
+  const game::Entity third = foe(-10, 1.0f);
+  const game::Entity seen = foe(-10, -1.5f);
   step();
   EXPECT_TRUE(locked().zero());
   // Without the check the nearest is locked, wall or not.
@@ -80,14 +89,15 @@ TEST_F(AimAssist, TheThreeNearestBehindWallsGiveNoLockThoughAFourthIsInView) {
 }
 
 TEST_F(AimAssist, NeverThePassengerAGuardOrAnAnimal) {
+  aimassist::lineOfSight = false;  // seated, the probe would stop at the player's own ped
   const game::Entity v = make(entities::kVehicle, 0, 0);
   seat(v, -1, me());
-  const game::Entity passenger = make(entities::kPed, -10, 0);
+  const game::Entity passenger = foe(-10, 0);
   seat(v, 0, passenger);
   step();
   EXPECT_TRUE(locked().zero());
   entities::resetAll();
-  const game::Entity guard = make(entities::kPed, -10, 0);
+  const game::Entity guard = foe(-10, 0);
   bodyguards::Guard g;
   g.ped = guard;
   bodyguards::guards().push_back(g);
@@ -98,14 +108,14 @@ TEST_F(AimAssist, NeverThePassengerAGuardOrAnAnimal) {
   step();
   EXPECT_EQ(locked(), guard);  // the same ped, no longer a guard
   entities::resetAll();
-  const game::Entity deer = make(entities::kPed, -10, 0);
+  const game::Entity deer = foe(-10, 0);
   setState(deer, [](entities::State& s) { s.model = util::nameHash("a_c_deer"); });
   aimassist::resetState();
   step();
   EXPECT_TRUE(locked().zero());
   // Hostile Only passes a bystander over until it fights the player.
   entities::resetAll();
-  const game::Entity bystander = make(entities::kPed, -10, 0);
+  const game::Entity bystander = foe(-10, 0);
   aimassist::targetFilter = 0;
   aimassist::resetState();
   step();
@@ -116,7 +126,7 @@ TEST_F(AimAssist, NeverThePassengerAGuardOrAnAnimal) {
 }
 
 TEST_F(AimAssist, HeadWithDamage100Takes200AndNeverBelowZero) {
-  const game::Entity a = make(entities::kPed, -10, 0);
+  const game::Entity a = foe(-10, 0);
   setState(a, [](entities::State& s) { s.health = s.maxHealth = 500; });
   step();
   ASSERT_EQ(locked(), a);
@@ -133,7 +143,7 @@ TEST_F(AimAssist, HeadWithDamage100Takes200AndNeverBelowZero) {
 TEST_F(AimAssist, AMissedBulletIsFollowedByADirectHitAfterItsCheckTime) {
   aimassist::mode = 1;
   pedscombat::setBulletsMiss(true);
-  const game::Entity a = make(entities::kPed, -10, 0);
+  const game::Entity a = foe(-10, 0);
   step();
   ASSERT_EQ(locked(), a);
   pedscombat::setPlayerShooting(true, kPistol);
@@ -150,7 +160,7 @@ TEST_F(AimAssist, AMissedBulletIsFollowedByADirectHitAfterItsCheckTime) {
             1);
   // A bullet that hits needs no follow-up.
   pedscombat::setBulletsMiss(false);
-  const game::Entity b = make(entities::kPed, -10, 0);
+  const game::Entity b = foe(-10, 0);
   setState(b, [](entities::State& s) { s.health = s.maxHealth = 1000; });
   step();
   ASSERT_EQ(locked(), b);
