@@ -45,6 +45,7 @@ std::vector<uint64_t> policeModels;
 bool playerShooting = false, bulletsMiss = false;
 uint32_t playerWeapon = 0;
 int forces = 0, protects = 0, bullets = 0;
+int64_t fighterIndex = 0;  // the N-th entity made fights the player once it exists
 
 Key key(const Entity& e) { return {e.a, e.b}; }
 Entity ent(const Key& k) { return {k.first, k.second}; }
@@ -435,6 +436,17 @@ bool native(uint64_t id, NativeContext* ctx) {
 
 void frame(int64_t f) {
   std::lock_guard<std::mutex> lock(mutex);
+  if (fighterIndex > 0) {
+    const std::vector<Entity> all = entities::all();
+    if ((size_t)fighterIndex <= all.size()) {
+      const Entity e = all[(size_t)fighterIndex - 1];
+      PedInfo& p = of(e);
+      p.task = 1;
+      p.combatTarget = world::player();
+      fights[key(e)] = {world::player(), 10};
+      fighterIndex = 0;
+    }
+  }
   for (auto& [k, p] : peds) {
     const Entity e = ent(k);
     if (!entities::exists(e)) continue;
@@ -532,6 +544,11 @@ int configure(const std::string& k, const std::string& value) {
     const long n = strtol(value.c_str(), &end, 10);
     if (value.empty() || *end || (n != 0 && n != 1)) return -1;
     setBulletsMiss(n != 0);
+  } else if (k == "guards-fight") {
+    const long n = strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end || n < 1) return -1;
+    std::lock_guard<std::mutex> lock(mutex);
+    fighterIndex = n;
   } else if (k == "guards-player-weapon") {
     const unsigned long w = strtoul(value.c_str(), &end, 16);
     if (value.empty() || *end) return -1;
@@ -557,6 +574,7 @@ void reset() {
   playerShooting = bulletsMiss = false;
   playerWeapon = 0;
   forces = protects = bullets = 0;
+  fighterIndex = 0;
 }
 
 void dump(FILE* f) {
