@@ -8,8 +8,11 @@
 #include <initializer_list>
 
 #include "bench/bench.h"
+#include "ui/keys.h"
 #include "ui/keystubs.h"
+#include "ui/padcombos.h"
 #include "ui/pads.h"
+#include "ui/padsemulation.h"
 
 namespace {
 volatile int g_sink = 0;
@@ -69,6 +72,25 @@ int main() {
   };
   const double ns = bench::bestNs(frame, 2000);
   bench::report("pads::tick and one readPadState vs the 16.7 ms frame", ns, 16.7e6, 0.001);
+
+  // The combo step with RB and Left pressed and let go in turns (the hotkeys'
+  // combos, the guard without a pad table), and the emulation decision for a
+  // pad pressing A.
+  uint64_t frameNo = 0;
+  auto comboFrame = [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i, ++frameNo) {
+      ui::PadButtons& p = ui::padButtons();
+      p.prevButtons = p.buttons;
+      p.buttons = (frameNo & 8) ? 0x0204 : (frameNo & 4) ? 0x0200 : 0;
+      ui::padComboStep(true, double(frameNo) / 60.0);
+    }
+  };
+  bench::report("pad combo step vs the 16.7 ms frame", bench::bestNs(comboFrame, 2000), 16.7e6, 0.001);
+  auto emulationFrame = [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i, ++frameNo)
+      pads::emulationDecide((frameNo & 16) ? 0x1000 : 0, 3, GetTickCount64());
+  };
+  bench::report("emulated pad decision vs the 16.7 ms frame", bench::bestNs(emulationFrame, 2000), 16.7e6, 0.001);
   pads::shutdown();
   return bench::finish();
 }

@@ -9,6 +9,7 @@
 
 #include "testgame/engine.h"
 #include "testgame/flowworld.h"
+#include "testgame/gameinput/reads.h"
 #include "testgame/input.h"
 #include "testgame/natives.h"
 #include "testgame/options.h"
@@ -117,6 +118,7 @@ void writeDump(const std::wstring& path, const options::Options& o, int64_t fram
   flowworld::dump(f);
   traffic::dump(f);
   world::dump(f);
+  gireads::dump(f);
   fprintf(f, "end\n");
   fclose(f);
 }
@@ -215,6 +217,7 @@ int run(int argc, wchar_t** argv) {
       break;
     }
     input::read(f);
+    gireads::frame(f);
     done = f;
     if (!window::pump()) {
       exit = "closed";

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testgame/larp/larpinput.h"
+
 namespace {
 
 std::wstring exeDir() {
@@ -53,7 +55,9 @@ int main() {
     return 5;
   }
   pass.push_back(nullptr);
+  larpinput::start(dir);
   int rc = run(static_cast<int>(pass.size()) - 1, pass.data());
+  larpinput::stop();
   LocalFree(argv);
   return rc;
 }

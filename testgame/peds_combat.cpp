@@ -175,7 +175,11 @@ bool handle(uint64_t id, NativeContext* c) {
   const Entity e = argE(c, 0);
   switch (id) {
     // Relationship groups and the player's group.
-    case 0x9D26A0FB82422FB7ull: put(c, 0, entities::exists(e) ? of(e).group : 0); return true;
+    case 0x9D26A0FB82422FB7ull:
+      // The player, peds given a group and police models; the rest as the player world answers.
+      if (!entities::exists(e) || !(entities::isPlayer(e) || of(e).groupSet || isPoliceModel(modelOf(e)))) return false;
+      put(c, 0, of(e).group);
+      return true;
     case 0xE84E1C71BD022F0Full: put(c, 0, entities::exists(e) ? of(e).home : 0); return true;
     case 0x7D62226D37F58B53ull: if (entities::exists(e)) of(e).group = (uint32_t)arg(c, 2), of(e).groupSet = true; return true;
     case 0xAE786617524C0DF9ull: if (entities::exists(e)) of(e).home = (uint32_t)arg(c, 2); return true;
@@ -199,11 +203,10 @@ bool handle(uint64_t id, NativeContext* c) {
     case 0xBE1267E300BE4B4Eull: if (entities::exists(e)) of(e).floats += 1; return true;
     case 0xE2B62149851047A3ull: if (entities::exists(e)) of(e).accuracy = (int32_t)arg(c, 2); return true;
     case 0x66F8AD239EB25FDDull: if (entities::exists(e)) of(e).shootRate = (int32_t)arg(c, 2); return true;
-    case 0xA95AB1D54ED7C88Full: if (entities::exists(e)) of(e).canRagdoll = (uint32_t)arg(c, 2) != 0; return true;
+    case 0xA95AB1D54ED7C88Full: if (entities::exists(e)) of(e).canRagdoll = (uint32_t)arg(c, 2) != 0; return false;
     case 0x9268240B607556B2ull: if (entities::exists(e)) of(e).keepTask = true; return true;
     case 0x0E8BD0B87E6522A1ull: if (entities::exists(e)) of(e).lawCleared = true; return true;
-    case 0x16F545DA2066C11Aull: case 0xF043FD1068E2C789ull: case 0x46F179E0F2F92ADDull:
-    case 0x988D727BD996A138ull: case 0xE4B883B7859ACA96ull: case 0xEF8BAF568B2B1FD7ull:
+    case 0xF043FD1068E2C789ull: case 0xEF8BAF568B2B1FD7ull:
       return true;
     // Tasks.
     case kTaskCombat:
@@ -254,11 +257,11 @@ bool handle(uint64_t id, NativeContext* c) {
         p.shooting = false;
         speeds.erase(key(e));
       }
-      return true;
+      return false;  // the player world counts it too
     case 0x05CB045DD0DA2651ull: if (entities::exists(e)) of(e).registered += 1; return true;
     case 0xC2735C01B8F8163Dull:
       if (entities::exists(e) && same(of(e).combatTarget, argE(c, 2))) of(e).task = 0, of(e).combatTarget = {0, 0};
-      return true;
+      return false;
     // Damage.
     case 0xEEBC537984918413ull: {
       auto it = damaged.find(key(e));
@@ -294,7 +297,6 @@ bool handle(uint64_t id, NativeContext* c) {
       putBool(c, cosAngle >= std::cos(lowFloat(arg(c, 4)) * 0.017453292f));
       return true;
     }
-    case 0xB68DFF497791C813ull: case 0x0E3B205C046D5EFDull: putBool(c, false); return true;
     case 0x5ACC207E04945AEFull: {
       auto it = speeds.find(key(e));
       const float v = it == speeds.end() ? 0.0f : it->second;
@@ -303,7 +305,7 @@ bool handle(uint64_t id, NativeContext* c) {
       put(c, 0, u);
       return true;
     }
-    case 0xCCC0F63B0EA170A2ull: ++forces; return true;
+    case 0xCCC0F63B0EA170A2ull: ++forces; return false;
     // Weapons and bullets.
     case 0x465FE2ABC5781BB4ull: {
       uint32_t w = entities::isPlayer(e) ? playerWeapon : 0;

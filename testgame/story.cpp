@@ -15,6 +15,8 @@
 #include "testgame/weather.h"
 #include "testgame/weatherfix.h"
 #include "testgame/world_population.h"
+#include "testgame/world_player.h"
+#include "testgame/firstperson.h"
 #include "testgame/peds_combat.h"
 
 namespace story {
@@ -65,7 +67,9 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int c = cash::configure(key, value);
   if (c) return c;
   const int w = worldtable::configure(narrow(key), narrow(value));
-  const int p = w ? w : phone::configure(key, value);
+  if (w) return w;
+  const int wp = worldplayer::configure(narrow(key), narrow(value));
+  const int p = wp ? wp : phone::configure(key, value);
   if (p) return p;
   const int pop = worldpop::configure(narrow(key), narrow(value));
   const int fix = pop ? pop : tgweatherfix::configure(narrow(key), narrow(value));
@@ -114,6 +118,7 @@ extern "C" void* tgEngineStory[3];
 
 void start() {
   fixedcode::place();
+  fpcam::place((uint8_t*)GetModuleHandleW(nullptr));
   machine::start(cutRecord);
   tgEngineStory[0] = (void*)&tgScriptPin;
   tgEngineStory[1] = (void*)&tgScriptUnpin;
@@ -133,6 +138,7 @@ void frame(int64_t f) {
   tgweatherfix::frame(f);
   pedscombat::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
+  worldplayer::frame(f);
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
@@ -141,6 +147,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
+  if (worldplayer::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
   if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
   tasks::Params p{};
@@ -206,6 +213,7 @@ void dump(FILE* f) {
   pedscombat::dump(f);
   tgweather::dump(f);
   tgweatherfix::dump(f);
+  worldplayer::dump(f);
 }
 }  // namespace story
 

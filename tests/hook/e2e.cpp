@@ -49,7 +49,8 @@ Game makeGame(const std::string& name, const std::vector<std::string>& plugins, 
     DeleteFileW((g.mods() + f).c_str());
   DeleteFileW((g.dir + L"\\testgame-state.txt").c_str());
   for (const char* f : {"testgame.exe", "testgame-unknown.exe", "testgame-pdb.exe", "larp.exe", "larp-stub.exe",
-                        "larp-image-game.exe", "BEClient_x64.dll", "SDL3.dll", "tgpads.dll"})
+                        "larp-image-game.exe", "BEClient_x64.dll", "SDL3.dll", "tgpads.dll", "GameInput.dll",
+                        "larp-input.dll", "xinput_larp.dll", "tghid.dll"})
     copyFile(testgameFile(f), g.dir + L"\\" + narrow2wide(f));
   copyFile(hookFile(seam), g.mods() + L"\\Torvalen.dll");
   DeleteFileW((g.dir + L"\\xinput1_4.dll").c_str());

@@ -290,9 +290,10 @@ TEST_F(MenuDraw, ThreeRowsWithTwelveVisibleHasNoScrollBarAndADimAdjustHint) {
   const int panel = findRect(c, t.panel);
   ASSERT_GE(panel, 0);
   EXPECT_NEAR(c[panel].h * H, std::round(3 * t.row_height * H), 1.01);
-  // No fade lines: nothing in accent2 two pixels high.
+  // No fade lines: nothing in accent2 two pixels high in the rows area (the
+  // banner has its own thin lines in accent2).
   for (const auto& k : c)
-    if (k.kind == 'R' && (k.rgba >> 8) == (t.accent2 >> 8)) {
+    if (k.kind == 'R' && (k.rgba >> 8) == (t.accent2 >> 8) && k.y >= c[panel].y) {
       EXPECT_GT(k.h * H, 2.5f) << k.y * H;
     }
   const int hint = findText(c, "Left/Right: Adjust");

@@ -12,10 +12,12 @@
 #include "core/folders.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "tests/menu_driver/driver_hid.h"
 #include "ui/hotkeys.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "ui/pads.h"
 #include "ui/tick.h"
 #include "ui/theme.h"
 
@@ -305,17 +307,21 @@ void frameStart(double, float) {
   }
 }
 
-const app::Step kDriverInput[] = {{"driver::frameStart", frameStart}, {"ui::tick", ui::tick}};
+void padsTick(double, float) { pads::tick(); }
+
+// pads::tick first, as in every frame of the menu.
+const app::Step kDriverInput[] = {{"pads::tick", padsTick}, {"driver::frameStart", frameStart}, {"ui::tick", ui::tick}};
 
 }  // namespace
 
-void install() { app::loopParts().input = app::StepList{kDriverInput, 2}; }
+void install() { app::loopParts().input = app::StepList{kDriverInput, 3}; }
 
 }  // namespace driver
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
     driver::install();
+    driverhid::install();
     app::attach(module);
   } else if (reason == DLL_PROCESS_DETACH) {
     app::detach(reserved != nullptr);

@@ -67,6 +67,16 @@ TEST(MenuDriver, GoMovesSelectBackAndOpen) {
   e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 100000 --fps 60", 120000, L"", "driver: done");
   ASSERT_FALSE(r.timedOut);
   auto log = e2e::hookLog(g);
+  // The main menu's row of the Driver Test link moves as areas add their
+  // links before it; every line must name the same one.
+  std::string mainRow = "?";
+  for (const std::string& line : log) {
+    const size_t at = line.find("page main_menu, row ");
+    if (at != std::string::npos && line.find(" Driver Test", at) != std::string::npos) {
+      mainRow = line.substr(at + 20, line.find(' ', at + 20) - (at + 20));
+      break;
+    }
+  }
   expectInOrder(log, {
                          "[Lumicade] driver: 18 lines",
                          "[Lumicade] driver: menu open",
@@ -89,12 +99,12 @@ TEST(MenuDriver, GoMovesSelectBackAndOpen) {
                          "[Lumicade] driver: select: page driver_test, row 1 Test Toggle",
                          "[Lumicade] driver: toggle off",
                          "[Lumicade] driver: right: page driver_test, row 1 Test Toggle",
-                         "[Lumicade] driver: back: page main_menu, row 3 Driver Test",
+                         "[Lumicade] driver: back: page main_menu, row " + mainRow + " Driver Test",
                          "[Lumicade] driver: menu closed",
-                         "[Lumicade] driver: back: page main_menu, row 3 Driver Test",
+                         "[Lumicade] driver: back: page main_menu, row " + mainRow + " Driver Test",
                          "[Lumicade] driver: menu open",
-                         "[Lumicade] driver: open: page main_menu, row 3 Driver Test",
-                         "[Lumicade] driver: wait-idle: page main_menu, row 3 Driver Test",
+                         "[Lumicade] driver: open: page main_menu, row " + mainRow + " Driver Test",
+                         "[Lumicade] driver: wait-idle: page main_menu, row " + mainRow + " Driver Test",
                          "[Lumicade] driver: done",
                      });
   EXPECT_EQ(count(log, "driver: stopped"), 0);

@@ -69,7 +69,8 @@ TEST_F(GuardsPage, HoldPositionIsRefusedWhileExperimentalOptionsAreOff) {
   EXPECT_FALSE(bodyguards::holding);
   EXPECT_TRUE(hasNotice("Experimental options are off (Settings > Experimental Options)"));
   ui::experimentalOptions = true;
-  onGame([&] { ui::Row::activate(built().rows[9]); });
+  ui::Row& again = built().rows[9];
+  onGame([&] { ui::Row::activate(again); });
   EXPECT_TRUE(bodyguards::holding);
   EXPECT_EQ(value(built().rows[16]), "Holding position");
 }

@@ -21,6 +21,7 @@
 #include "ui/padreport.h"
 #include "ui/pads.h"
 #include "ui/padscan.h"
+#include "ui/padsemulation.h"
 
 namespace {
 
@@ -225,6 +226,9 @@ class Pads : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     pads::setHidDevices(&kScripted);
+    // The layer's markers are looked for in a module without them (this
+    // program holds the menu's own table of them).
+    pads::setMarkerModule(GetModuleHandleW(L"kernel32.dll"));
     pads::HidProbe pad{true, true, 0x054C, 0x0CE6, 1, 5, 64};
     pads::HidProbe sw{true, true, 0x057E, 0x2009, 1, 4, 64};
     pads::HidProbe ds4{true, true, 0x054C, 0x09CC, 1, 5, 64};

@@ -29,3 +29,6 @@ __declspec(dllexport) void** layerSlot(int ordinal) {
 // Calls each import once so the linker keeps them.
 __declspec(dllexport) DWORD layerCall() { return Ord2(0, nullptr) + Ord3(0, nullptr) + Ord4(0, 0, nullptr) + Ord5(0) + Ord100(0, nullptr); }
 }
+
+// The marker text of a layer's own PlayStation reader, in read-only data.
+__declspec(dllexport) const char* layerMarker = "PlayStation pad connected";

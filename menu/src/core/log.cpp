@@ -8,6 +8,9 @@
 #include "core/i18n.h"
 #include "core/notices.h"
 #include "core/text.h"
+#if defined(_WIN32)
+#include "core/wine.h"
+#endif
 
 namespace util {
 
@@ -34,7 +37,11 @@ void log(const char* fmt, ...) {
 }
 
 static void show(const char* english, const std::string& text) {
-  ui::pushNotice(text, isFailureText(english));
+  const bool warning = isFailureText(english);
+  ui::pushNotice(text, warning);
+#if defined(_WIN32)
+  if (!text.empty() && (!warning || ui::warningNotifications)) wine::noteNotice();
+#endif
 }
 
 void notify(const char* fmt, ...) {

@@ -8,6 +8,7 @@
 #include "core/jobs.h"
 #include "player/weather.h"
 #include "player/weatherfix.h"
+#include "player/firstperson.h"
 #include "ui/keys.h"
 #include "ui/pads.h"
 
@@ -20,6 +21,7 @@ namespace {
 void padsShutdown(bool) { pads::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
+void firstpersonShutdown(bool) { firstperson::shutdown(); }
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
@@ -33,6 +35,7 @@ const UndoStep kUndoChain[] = {
     {"pads::shutdown", padsShutdown},
     {"weatherfix::shutdown", weatherfixShutdown},
     {"weather::shutdown", weatherShutdown},
+    {"firstperson::shutdown", firstpersonShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},

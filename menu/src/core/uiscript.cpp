@@ -14,7 +14,14 @@
 #include "core/log.h"
 #include "core/mainmenu.h"
 #include "core/perf.h"
+#include "core/updates.h"
+#include "core/wine.h"
 #include "player/world.h"
+#include "ui/draw.h"
+#include "player/firstperson.h"
+#include "player/freecam.h"
+#include "player/noclip.h"
+#include "player/player.h"
 #include "player/aimassist.h"
 #include "player/bodyguards.h"
 #include "ui/hotkeys.h"
@@ -44,18 +51,32 @@ bool nativePlayerPedExists() {
 void padsTick(double, float) { pads::tick(); }
 const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
+void updatesTick(double now, float) { updates::tick(now); }
+void labTick(double, float) { lab::tick(); }
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
+    {"player::tick", player::tickStep},
+    {"updates::tick", updatesTick},
     {"aimassist::tick", aimassist::tickStep},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
+    {"noclip::tick", noclip::tickStep},
+    {"freecam::tick", freecam::tickStep},
+    {"firstperson::tick", firstperson::tickStep},
+    {"lab::tick", labTick},
+    {"freecam::drawHud", freecam::drawHudStep},
+    {"noclip::drawHud", noclip::drawHudStep},
     {"aimassist::draw", aimassist::drawStep},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
-const Step* const kRecovery = nullptr;
-const size_t kRecoveryCount = 0;
+const Step kRecoveryRows[] = {
+    {"freecam::recoverAfterReload", freecam::recoverStep},
+    {"noclip::recoverAfterReload", noclip::recoverStep},
+};
+const Step* const kRecovery = kRecoveryRows;
+const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
@@ -111,8 +132,10 @@ void startUp(Loop& loop) {
   // settings::load of the settings area goes here, before perf_log is read.
   readPerfSwitch();
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
+  if (!registrars().freecam) registrars().freecam = freecam::registerPage;
   if (ui::pageCount() == 0) buildMainMenu();
   readyLine();
+  wine::report();
   loop.prev = g_parts.clock();
 }
 
@@ -137,6 +160,8 @@ void frame(Loop& loop) {
   }
   runSteps(g_parts.input, now, dt, timed);
   runSteps(g_parts.features, now, dt, timed);
+  const bool drew = ui::takeDrewFlag();
+  wine::tick(now, drew);
   perf::report(now);
 }
 

@@ -1,6 +1,41 @@
-// The free camera.
+// The detached free camera, its no-clip fallback and Ghost Observer.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
+#include "core/native.h"
+
 namespace freecam {
+
 bool isActive();
-}
+bool ghostObserverOn();
+void setDetached(bool on);
+void setGhostObserver(bool on);
+bool cameraPosition(game::Vector3* out);
+void renderScriptCams(int render, int ease, int easeTime, int a, int b, int c);
+void setCamActive(int camera, bool active);
+int32_t registerPage();
+void tick(double now, float dt);
+void drawHud();
+void recoverAfterReload();
+
+// The UI script's steps.
+void tickStep(double now, float dt);
+void drawHudStep(double now, float dt);
+void recoverStep(double now, float dt);
+
+// 0 off, 1 script camera, 2 no-clip; the Camera Mode text.
+int mode();
+std::string modeText();
+// The camera's view (degrees) and field of view (tests).
+float yaw();
+float pitch();
+float& fieldOfView();
+float& flightSpeed();
+void moveToCamera();
+// Stick shaping of the pad look.
+float shape(int raw);
+void resetForTests();
+
+}  // namespace freecam

@@ -8,19 +8,7 @@
 #include "peds/catalogue_synthetic.h"
 #include "peds/models.h"
 #include "peds/peds.h"
-#include "player/freecam.h"
-#include "player/noclip.h"
 #include "spawner/spooner.h"
-
-namespace noclip {
-// Replaced when noclip lands: never on.
-bool isActive() { return false; }
-}  // namespace noclip
-
-namespace freecam {
-// Replaced when the free camera lands: never on.
-bool isActive() { return false; }
-}  // namespace freecam
 
 namespace spooner {
 // Replaced when the spooner lands: never on.
@@ -33,7 +21,7 @@ const std::vector<Model>& synthetic() {
   static const std::vector<Model> list = [] {
     std::vector<Model> l;
     for (const catalogue::SyntheticPed& p : catalogue::kSyntheticPeds)
-      l.push_back({util::nameHash(p.name), p.name, p.category, p.checkState});
+      l.push_back({util::nameHash(p.name), p.category, p.name, p.checkState});
     return l;
   }();
   return list;

@@ -1,6 +1,29 @@
-// Noclip.
+// Noclip: the player (or the vehicle in use) flies through anything, frozen,
+// without collision, see-through and invincible.
 #pragma once
 
+#include <cstdint>
+
 namespace noclip {
+
 bool isActive();
-}
+void turnOff();
+void tick(double now, float dt);
+void drawHud();
+void recoverAfterReload();
+// Appends the Noclip, Noclip Speed, Noclip Transparency and hotkey rows.
+void addRows(int32_t page);
+
+// The UI script's steps.
+void tickStep(double now, float dt);
+void drawHudStep(double now, float dt);
+void recoverStep(double now, float dt);
+
+// The settings and the request (rows, tests).
+float& speed();
+int32_t& transparency();
+bool& request();
+// Everything back to the start (tests).
+void resetForTests();
+
+}  // namespace noclip

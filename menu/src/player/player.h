@@ -1,7 +1,11 @@
-// The player's switches and values, one global record.
+// The player's switches and values, their effects on the player's ped, the
+// wanted, cash and BuckMe locks and the pending armour vest.
 #pragma once
 
 #include <cstdint>
+#include <string>
+
+#include "core/native.h"
 
 namespace player {
 
@@ -27,5 +31,87 @@ struct Options {
 
 Options& options();
 void applyOptions(const Options& before);
+void turnOff();
+void tick(double now);
+// The UI script's step "player::tick".
+void tickStep(double now, float dt);
+
+void setIgnored(uint64_t nativeId, const game::Entity& ped, bool on);
+void stopAttackers(const game::Entity& ped, bool policeOnly);
+void blockRagdoll(const game::Entity& ped);
+void restoreRagdoll(const game::Entity& ped);
+void fallGuard(const game::Entity& ped, double now);
+void holdOnBike(const game::Entity& pedOrNone);
+bool ejectionGuardAvailable();
+void fillVitals(const game::Entity& ped);
+void logVitals(const char* label, const game::Entity& ped);
+void giveArmourItem(const game::Entity& ped);
+bool focusAvailable();
+bool focusEnabled(const game::Entity& ped);
+std::string moneyText(int64_t amount);
+bool readWalletCash(uint8_t guidOut[16], int64_t* amountOut);
+int64_t walletCash();
+int64_t buckMeBalance();
+void setWantedLevel(int stars);
+void restoreStarCap();
+void lockWantedChanged();
+void lockCashChanged();
+void lockBuckMeChanged();
+// The Armour Vest row: waits for the armour item (stage 1).
+void startArmourVest();
+
+// Movement (run speed, super jump, explosive landing).
+void runSpeedTick(const game::Entity& ped, float speed, float dt);
+void runSpeedChanged();
+void superJumpTick(const game::Entity& ped, float height, float dt);
+void startSuperJump(const game::Entity& ped);
+void endSuperJump();
+bool superJumpActive();
+void setJumpProtection(const game::Entity& ped, bool on);
+int explosiveLanding(const game::Vector3& position, float height);
+void addExplosion(const game::Vector3& position, int type, float size, int audible, int invisible, float shake);
+
+// Lock state, outside the record.
+struct Locks {
+  bool wanted = false;
+  int32_t wantedLevel = 0;
+  bool cash = false;
+  int64_t cashAmount = -1;
+  bool buckMe = false;
+  int64_t buckMeAmount = -1;
+  double nextWantedCheck = 0, nextMoneyCheck = 0, buckMeRetry = 0;
+  bool cashBusy = false, buckMeBusy = false, buckMePayBusy = false;
+};
+Locks& locks();
+
+// Wanted-level state read by the Player pages.
+struct WantedState {
+  int32_t savedCap = -1;
+  int32_t clearingCap = -1;
+  bool sixStars = false;
+  int32_t turnOffCount = 0;
+};
+WantedState& wanted();
+
+// The vest's stage: 0 none, 1 waiting for the armour item, 2 for the vest.
+int vestStage();
+
+// Tests: stand-ins for the cash functions and the wardrobe (null: theirs).
+struct Services {
+  bool (*walletAvailable)() = nullptr;
+  int (*setCash)(int64_t amount) = nullptr;
+  bool (*canPayCharacter)() = nullptr;
+  int (*payCharacter)(const game::Entity& ped, int64_t amount) = nullptr;
+  int (*balances)(int64_t out[4]) = nullptr;
+  bool (*canPayBuckMe)() = nullptr;
+  int (*payBuckMe)(int64_t amount, int64_t* after) = nullptr;
+  bool (*isStoryCharacter)(const game::Entity& ped) = nullptr;
+  void (*toggleStoryItem)(uint32_t item) = nullptr;
+  void (*dressPed)(const game::Entity& ped, uint32_t item) = nullptr;
+};
+void useServicesForTests(const Services* services);
+
+// Everything back to the start (tests).
+void resetForTests();
 
 }  // namespace player

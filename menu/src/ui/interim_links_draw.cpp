@@ -30,13 +30,6 @@ bool isPageNew(int32_t) { return false; }
 // Replaced when NEW tags land.
 bool pageHasNew(int32_t) { return false; }
 
-// Replaced when the banner lands: the banner block stays empty.
-void drawBanner(float, float, float) {}
-// Replaced when page titles land: the title as plain text.
-void drawTitle(const std::string& text, float x, float cy, float) {
-  drawTextShadowed(text, x + themeValues().padding, cy, themeValues().text_title, themeValues().text_selected, 0);
-}
-
 // Replaced when cards land: no card.
 void drawCard(const Menu&, const NavEntry&, float, float, float) {}
 

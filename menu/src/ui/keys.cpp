@@ -4,9 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/clock.h"
 #include "core/log.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
+#include "ui/keycapture.h"
+#include "ui/padcombos.h"
 #include "ui/overlaywindow.h"
 
 namespace ui {
@@ -92,7 +95,13 @@ void keyboardHandler(uint32_t key, uint16_t, uint8_t, int32_t, int32_t isWithAlt
   if (isCapturingKey() && !release) {
     // The capture reads its keys itself; only modifiers and pad keys are
     // marked held, and no key-down counts as a press.
-    if ((vk >= 16 && vk <= 18) || (vk >= 160 && vk <= 165) || isPadKey(vk)) g_keys.down[vk] = true;
+    if ((vk >= 16 && vk <= 18) || (vk >= 160 && vk <= 165) || isPadKey(vk)) {
+      g_keys.down[vk] = true;
+    } else {
+      int mods = modifiersNow();
+      if (isWithAlt) mods |= 2;
+      captureKeyDown(vk, mods);
+    }
     return;
   }
   if (release && vk == swallowedRelease && vk != 0) {
@@ -188,6 +197,7 @@ void pollPadKeys() {
     }
   }
   g_pad.ownEdge = newDown;
+  padComboStep(own, util::now());
 }
 
 int menuPadCombo() { return hotkeyPadCombo(0); }

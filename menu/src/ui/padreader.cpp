@@ -8,9 +8,11 @@
 #include <cwctype>
 
 #include "common/guard/guard.h"
+#include "core/instance.h"
 #include "ui/hiddevices.h"
 #include "ui/padreport.h"
 #include "ui/padscan.h"
+#include "ui/padsemulation.h"
 
 namespace pads {
 namespace {
@@ -140,7 +142,7 @@ void readerLoop(void* arg) {
   while (!g_stop) {
     uint64_t now = hid.ticks();
     uint64_t last = g_lastRequest;
-    if (now > last && now - last > 3000) break;
+    if (now > last && now - last > 3000 && (!emulationActive() || instance::anotherCopyOwns())) break;
     if (now >= nextEnumeration) {
       nextEnumeration = now + 5000;
       if (enumerateHidPads(devices)) nextProbe = 0;
@@ -200,6 +202,7 @@ void readerLoop(void* arg) {
         g_xinputConnected = connected;
       }
     }
+    feedEmulatedPad(now);
   }
 }
 

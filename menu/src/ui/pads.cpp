@@ -9,9 +9,11 @@
 #include "core/ini.h"
 #include "core/log.h"
 #include "ui/hiddevices.h"
+#include "ui/inputkeep.h"
 #include "ui/keystubs.h"
 #include "ui/padreader.h"
 #include "ui/padscan.h"
+#include "ui/padsemulation.h"
 #include "ui/padtables.h"
 #include "ui/xinputstubs.h"
 
@@ -31,11 +33,6 @@ bool g_ticked = false;
 Settings g_settings{true, true, false, true, true};
 uint16_t g_candidateButtons = 0;
 int g_candidateKind = 0;
-// Kinds the emulated Xbox pad takes the layer to read itself (its program's
-// own list and what it learned), one bit per kind; empty until the
-// emulation fills them.
-unsigned g_layerReads = 0;
-unsigned g_learned = 0;
 
 void bindSources() {
   if (g_bound) return;
@@ -80,8 +77,7 @@ bool readHidPads(PadState& state, int* family) {
     result = true;
     if (p.state.buttons == 0) continue;
     if (found < 0) found = familyOfKind(p.kind);
-    unsigned bit = 1u << p.kind;
-    if (p.kind != 0 && (g_settings.emulationForced || !((g_layerReads | g_learned) & bit))) {
+    if (p.kind != 0 && !kindReadByLayer(p.kind)) {
       g_candidateButtons = uint16_t(g_candidateButtons | p.state.buttons);
       g_candidateKind = p.kind;
     }
@@ -145,8 +141,16 @@ void tick() {
   }
   for (const std::string& m : takeMessages()) util::log("%s", m.c_str());
   readSettings();
+  const uint64_t now = hidDevices().ticks();
+  relaxPadHold(now);
+  keyboardCheck(now);
+  noteWholeKeyboard();
+  publishKeyboardFilter(now);
   gameInputUpkeep();
   scanLayerImports();
+  emulationStep();
+  checkSdl3Copy();
+  keyboardDrivingStep(now);
 }
 
 // The stubs stay in place for a later copy; with every deadline at 0 they
@@ -162,6 +166,7 @@ void shutdown() {
     r->comboKeepMask = 0xFFFFFFFF;
     r->comboPressDeadline = 0;
   }
+  endHolds();
   if (EmulationBlock* b = emulationBlock()) b->menuHoldDeadline = 0;
   if (KeyboardBlock* b = keyboardBlock()) b->holdDeadline = 0;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "ui/inputkeep.h"
 #include "ui/padstate.h"
 
 namespace util {

@@ -16,6 +16,7 @@
 #include "ui/hotkeys.h"
 #include "ui/keystubs.h"
 #include "ui/pads.h"
+#include "ui/padsemulation.h"
 #include "ui/xinputstubs.h"
 
 namespace pads {
@@ -396,6 +397,7 @@ void scanLayerImports() {
                      reinterpret_cast<LPCWSTR>(&scanLayerImports), &args.self);
   if (guard::callGuarded(walkModules, &args) != 0) {
     g_scanFaulted = true;
+    emulationGiveUp();
     util::log("pads: a fault while looking at the layer's imports: no Xbox pad emulation, and the menu keeps the "
               "whole keyboard from the game");
     return;
@@ -414,6 +416,15 @@ void scanLayerImports() {
   }
   if (g_scans == kMaxScans && s.menuKeysOnly && g_bestKeyboard == 0 && g_keyboardTables == 0)
     util::log("keyboard: none of the layer's keyboard imports found: the menu keeps the whole keyboard from the game");
+  if (g_scans == 6 && s.emulation && g_bestXInput == 0 && emulationState() == 0) {
+    emulationGiveUp();
+    util::log("pads: the layer reads no pad through XInput: nothing to emulate (it reads them its own way)");
+  }
+  const EmulationBlock* block = emulationBlock();
+  if (block && block->user != -1 && emulationState() == 0 && s.emulation) {
+    emulationCarryOn();
+    util::log("pads: carrying on the emulated Xbox pad of the copy before");
+  }
 }
 
 int openGameInput() { return guarded(openUnguarded, nullptr, 4); }
@@ -474,6 +485,7 @@ void gameInputUpkeep() {
 }
 
 bool gameInputOpen() { return g_gameInput != nullptr; }
+void* gameInputInterface() { return g_gameInput; }
 bool gameInputGivenUp() { return g_givenUp; }
 int gameKeyboardTables() { return g_keyboardTables; }
 int keyboardImportsHooked() { return g_bestKeyboard; }

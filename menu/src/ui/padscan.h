@@ -23,6 +23,8 @@ int readLayerPad(GameInputGamepad& state);
 void gameInputUpkeep();
 
 bool gameInputOpen();
+// The IGameInput the upkeep opened, null until then.
+void* gameInputInterface();
 bool gameInputGivenUp();
 int gameKeyboardTables();
 int keyboardImportsHooked();

@@ -13,6 +13,7 @@
 #include "ui/drawmenu.h"
 #include "ui/inputcontext.h"
 #include "ui/inputkeep.h"
+#include "ui/keycapture.h"
 #include "ui/keys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -55,6 +56,8 @@ bool anyNavHeld() {
 
 void keepInput(double now) {
   if (g_menuEsc && keyDown(kEsc) && keepInputUntil < now + 0.25) keepInputUntil = now + 0.25;
+  // An Esc that ended a key capture, still held (its release is swallowed).
+  if (swallowedRelease == kEsc && keepInputUntil < now + 0.25) keepInputUntil = now + 0.25;
   const bool keep = isCapturingKey() || now < keepInputUntil;
   if (isOpen() || keep) {
     pads::keepInputFromGame(keep ? 3 : 0x102);
@@ -116,6 +119,7 @@ void tick(double now, float dt) {
   brovinmarkNote(now);
   applyCaptureHiding(now);
   inputFrame(now);
+  captureStep(now);
   noteEsc(isOpen() || isTyping() || isCapturingKey());
   if (isTyping()) {
     pads::keepInputFromGame(3);

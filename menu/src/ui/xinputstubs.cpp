@@ -45,6 +45,10 @@ XInputRecord* xinputStubRecord(const void* code) {
 }
 
 EmulationBlock* emulationBlock() { return g_block; }
+EmulationBlock* makeEmulationBlock() {
+  if (!g_block) g_block = makeBlock();
+  return g_block;
+}
 
 bool hookXInputSlot(void** slot, int kind) {
   if (kind < 0 || kind > 2 || !readable(slot, sizeof *slot)) return false;

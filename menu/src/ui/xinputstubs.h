@@ -38,5 +38,7 @@ bool hookXInputSlot(void** slot, int kind);
 XInputRecord* xinputStubRecord(const void* code);
 // The process's emulation block, null until made or adopted.
 EmulationBlock* emulationBlock();
+// The emulation block, made now when there is none (null when that fails).
+EmulationBlock* makeEmulationBlock();
 
 }  // namespace pads

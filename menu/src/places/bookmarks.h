@@ -1,0 +1,6 @@
+// The undo-teleport stack.
+#pragma once
+
+namespace bookmarks {
+void pushUndo();
+}  // namespace bookmarks

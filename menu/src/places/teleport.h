@@ -1,0 +1,6 @@
+// Teleports.
+#pragma once
+
+namespace teleport {
+bool isBusy();
+}  // namespace teleport

@@ -1,0 +1,39 @@
+// The game's hidden first-person view: the camera component is caught
+// through a briefly redirected call and its requested view held at 2.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace firstperson {
+
+void addRows(int32_t page);
+void tick(double now);
+void setEnabled(bool on);
+bool isOn();
+// The switch the First Person row flips (rowToggled puts it back).
+bool* switchTarget();
+bool available(std::string* reason);
+std::string statusText();
+std::string statusTextTranslated();
+std::string statusRowText();
+void turnOff();
+void shutdown();
+void saveSettings();
+void rowToggled();
+std::string pauseReason();
+// first_person_vehicles.
+bool& inVehicles();
+
+// The UI script's step.
+void tickStep(double now, float dt);
+
+// Tests: the image to bind against instead of the hook's game base (null:
+// the hook's), and everything back to the start.
+void setImageForTests(void* base);
+void resetForTests();
+// The caught component (0 none) and whether the call site is redirected.
+uintptr_t component();
+bool armed();
+
+}  // namespace firstperson

@@ -1,0 +1,109 @@
+// Off states of interfaces whose areas are not in the menu yet; each goes
+// when its area lands.
+#include <vector>
+
+#include "core/hookapi.h"
+#include "core/log.h"
+#include "core/storyped.h"
+#include "core/world.h"
+#include "peds/models.h"
+#include "places/bookmarks.h"
+#include "places/teleport.h"
+#include "player/training.h"
+#include "services/settings.h"
+#include "ui/hotkeys.h"
+#include "ui/menu.h"
+#include "ui/pads.h"
+#include "wardrobe/wardrobe.h"
+#include "weapons/wallet.h"
+
+namespace settings {
+// Replaced when the settings area lands.
+void save() {}
+// Replaced when the settings area lands: a plain row showing the key.
+void addHotkeyRow(int32_t page, int id, const std::string& label) {
+  ui::page(page).addInfo(label, "", [id] { return ui::hotkeyKeyName(ui::hotkeyKey(id)); }).noRemember();
+}
+}  // namespace settings
+
+namespace game {
+// Replaced when the story custody lands: the player ped.
+Entity storyCharacterPed() { return playerPed(); }
+// Replaced when the story custody lands.
+bool isAway() { return false; }
+}  // namespace game
+
+namespace trainingMenu {
+// Replaced when the training levels land.
+void clearLocks() {}
+}  // namespace trainingMenu
+
+namespace teleport {
+// Replaced when teleports land.
+bool isBusy() { return false; }
+}  // namespace teleport
+
+namespace bookmarks {
+// Replaced when the bookmarks land.
+void pushUndo() {}
+}  // namespace bookmarks
+
+namespace models {
+// Replaced when the model catalogues land.
+const std::vector<Model>& list(int) {
+  static const std::vector<Model> none;
+  return none;
+}
+}  // namespace models
+
+namespace wardrobe {
+// Replaced when the wardrobe lands.
+void toggleStoryItem(uint32_t item) { util::log("wardrobe: not in this build: %08X not put on", (unsigned)item); }
+// Replaced when the wardrobe lands.
+void dressPed(const game::Entity&, uint32_t item) {
+  util::log("wardrobe: not in this build: %08X not put on", (unsigned)item);
+}
+// Replaced when the wardrobe lands.
+bool isStoryCharacter(const game::Entity&) { return false; }
+}  // namespace wardrobe
+
+namespace wallet {
+namespace {
+constexpr int kNotAvailable = 1;
+}
+// All replaced when cash editing lands: not available on any build.
+int addCash(int64_t, int64_t*, int64_t*, int) { return kNotAvailable; }
+int setCash(int64_t, int64_t*, int64_t*, int) { return kNotAvailable; }
+bool available(std::string* why) {
+  if (why) *why = resultText(kNotAvailable);
+  return false;
+}
+int balances(int64_t out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = 0;
+  return kNotAvailable;
+}
+bool canPayBuckMe(std::string* why) { return available(why); }
+bool canPayCharacter(std::string* why) { return available(why); }
+int characterCash(const game::Entity&, int64_t*) { return kNotAvailable; }
+int payBuckMe(int64_t, int64_t*, int64_t*) { return kNotAvailable; }
+int payCharacter(const game::Entity&, int64_t, int64_t*, int64_t*) { return kNotAvailable; }
+std::string resultText(int code) {
+  static const char* const kTexts[] = {
+      "ok",
+      "not available on this game build",
+      "no player character right now",
+      "the inventory isn't ready yet",
+      "no cash item in your wallet (it's empty at $0): use Add Cash first, it works from $0",
+      "that amount can't be applied (it has to leave at least $1)",
+      "already full (the wallet holds at most $20,000)",
+      "the game code faulted; cash editing is off until you restart",
+      "this character has no wallet of its own",
+      "the game didn't take the payment",
+      "the game took the payment, but the balance didn't go up in time",
+      "the account is full for now (the game's limit for it grows with the story)",
+      "BuckMe only goes up from here: the game takes money out of it when you spend or transfer it",
+  };
+  return code >= 0 && code <= 12 ? kTexts[code] : "?";
+}
+int setBuckMe(int64_t, int64_t*, int64_t*) { return kNotAvailable; }
+}  // namespace wallet

@@ -1,0 +1,6 @@
+// The training levels' locks.
+#pragma once
+
+namespace trainingMenu {
+void clearLocks();
+}  // namespace trainingMenu

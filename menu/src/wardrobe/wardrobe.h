@@ -1,0 +1,13 @@
+// Dressing peds and the story characters.
+#pragma once
+
+#include <cstdint>
+
+#include "core/native.h"
+
+namespace wardrobe {
+// Puts the item on the story character through a queued wardrobe job.
+void toggleStoryItem(uint32_t item);
+void dressPed(const game::Entity& ped, uint32_t item);
+bool isStoryCharacter(const game::Entity& ped);
+}  // namespace wardrobe

@@ -1,0 +1,276 @@
+// Noclip and the freecam against the stand-in's camera and script cameras.
+#include <windows.h>
+
+#include <cmath>
+
+#include "core/files.h"
+#include "core/notices.h"
+#include "core/folders.h"
+#include "core/ini.h"
+#include "player/freecam.h"
+#include "player/noclip.h"
+#include "player/player.h"
+#include "player_fixture.h"
+#include "testgame/entities.h"
+#include "testgame/world.h"
+#include "ui/keys.h"
+#include "ui/hotkeys.h"
+#include "ui/menu.h"
+
+using namespace playerfx;
+using worldfx::count;
+
+namespace {
+constexpr uint64_t kSetHeading = 0xBA3B9AE430D463F9ull;
+constexpr uint64_t kSetAlpha = 0xE2618458F20896D4ull;
+constexpr uint64_t kCreateCamera = 0x15B993B9A8320786ull;
+constexpr uint64_t kDestroyCam = 0x2802AEBAB1981F49ull;
+constexpr uint32_t kScripted = 0x019286A9;  // DEFAULT_SCRIPTED_CAMERA: never renders here
+constexpr uint32_t kFly = 0xFFE1773D;       // DEFAULT_SCRIPTED_FLY_CAMERA: renders
+constexpr double kFrame = 1.0 / 30;
+
+struct Camera : Fixture {};
+
+void noclipFrames(int n) {
+  run(n, kFrame, [](double t) { noclip::tick(t, (float)kFrame); });
+}
+
+std::string iniValue(const wchar_t* file, const char* key) {
+  util::Ini ini;
+  util::readIni(ini, util::dataFolder() + file);
+  return util::iniGet(ini, key, "");
+}
+
+TEST_F(Camera, NoclipFliesAlongTheCameraYawFrozenSeeThroughAndHeadedInDegrees) {
+  const game::Entity me = playerPed();
+  noclip::request() = true;
+  noclipFrames(2);
+  ASSERT_TRUE(noclip::isActive());
+  EXPECT_EQ(iniValue(L"state.ini", "noclip_active"), "1");
+  const Ped start = ped(me);
+  EXPECT_TRUE(start.frozen);
+  EXPECT_FALSE(start.collision);
+  EXPECT_TRUE(start.invincible);
+  EXPECT_EQ(worldfx::lastWords(kSetAlpha), (std::vector<uint64_t>{me.a, me.b, 102, 0}));
+  // The stand-in's camera looks along -x (yaw 90 degrees).
+  ui::keyState().down['W'] = true;
+  noclipFrames(30);
+  ui::keyState().down['W'] = false;
+  const Ped moved = ped(me);
+  EXPECT_LT(moved.pos[0], start.pos[0] - 8.0f) << "about 10 m along -x in a second";
+  EXPECT_NEAR(moved.pos[1], start.pos[1], 0.5f);
+  // The game layer's headings are degrees: 90, not the move step's 1.5708 radians.
+  EXPECT_NEAR(wordFloat(worldfx::lastWords(kSetHeading)[2]), 90.0f, 0.5f);
+  EXPECT_NEAR(moved.heading, 90.0f, 0.5f);
+  EXPECT_EQ(logLines("noclip: moving: wanted"), 1);
+}
+
+TEST_F(Camera, NoclipIntoAVehicleMovesOntoIt) {
+  const game::Entity me = playerPed();
+  noclip::request() = true;
+  noclipFrames(2);
+  const float at[3] = {105, -200, 30};
+  const world::Entity car = entities::create(entities::kVehicle, 0x2222, at, 0, 0);
+  entities::with(car, [&](entities::State& s) { s.seats[0] = {me.a, me.b}; });
+  noclipFrames(2);
+  const Ped vehicle = ped({car.a, car.b});
+  EXPECT_TRUE(vehicle.frozen);
+  EXPECT_FALSE(vehicle.collision);
+  EXPECT_TRUE(vehicle.invincible);
+  EXPECT_TRUE(ped(me).invincible) << "the passenger";
+  EXPECT_FALSE(ped(me).frozen) << "released as the target";
+  EXPECT_TRUE(ped(me).collision);
+}
+
+TEST_F(Camera, NoclipOffInTheAirKeepsThePedInvincibleUntilItLands) {
+  set("physics", "1");
+  const game::Entity me = playerPed();
+  noclip::request() = true;
+  noclipFrames(2);
+  ui::keyState().down[VK_SPACE] = true;
+  noclipFrames(20);
+  ui::keyState().down[VK_SPACE] = false;
+  ASSERT_GT(ped(me).pos[2], 35.0f);
+  noclip::request() = false;
+  noclipFrames(2);
+  EXPECT_FALSE(noclip::isActive());
+  EXPECT_FALSE(ped(me).frozen);
+  EXPECT_TRUE(ped(me).invincible) << "falling";
+  double landed = -1, mortal = -1;
+  run(120, kFrame, [&](double t) {
+    noclip::tick(t, (float)kFrame);
+    if (landed < 0 && ped(me).pos[2] <= 30.0f) landed = t;
+    if (mortal < 0 && !ped(me).invincible) mortal = t;
+  });
+  ASSERT_GT(landed, 0);
+  ASSERT_GT(mortal, 0);
+  EXPECT_LE(mortal - landed, 2 * kFrame);
+}
+
+TEST_F(Camera, NoclipGivesUpTheInvincibilityAfterEightSecondsInTheAir) {
+  const game::Entity me = playerPed();
+  noclip::request() = true;
+  noclipFrames(2);
+  setPos(me, 100, -200, 80);  // no physics: it stays up
+  noclip::request() = false;
+  noclipFrames(1);
+  const double off = now();
+  double mortal = -1;
+  run(300, kFrame, [&](double t) {
+    noclip::tick(t, (float)kFrame);
+    if (mortal < 0 && !ped(me).invincible) mortal = t;
+  });
+  ASSERT_GT(mortal, 0);
+  EXPECT_NEAR(mortal - off, 8.0, 2 * kFrame);
+}
+
+TEST_F(Camera, TheFreecamEndsNoclip) {
+  noclip::request() = true;
+  noclipFrames(2);
+  freecam::setDetached(true);
+  step(kFrame, [] { freecam::tick(now(), (float)kFrame); });
+  ASSERT_TRUE(freecam::isActive());
+  noclipFrames(1);
+  EXPECT_FALSE(noclip::request());
+  EXPECT_FALSE(noclip::isActive());
+  EXPECT_TRUE(hasNotice("Noclip off: the freecam is on"));
+}
+
+TEST_F(Camera, ReloadDuringNoclipIsRecovered) {
+  const game::Entity me = playerPed();
+  noclip::request() = true;
+  noclipFrames(2);
+  // The plugin goes away mid-flight: nothing of this copy's state is left.
+  noclip::resetForTests();
+  step(0, [] { noclip::recoverAfterReload(); });
+  const Ped p = ped(me);
+  EXPECT_TRUE(p.collision);
+  EXPECT_FALSE(p.frozen);
+  EXPECT_FALSE(p.invincible);
+  EXPECT_EQ(worldfx::lastWords(0xB88626548BB4610Bull), (std::vector<uint64_t>{me.a, me.b}));
+  EXPECT_EQ(iniValue(L"state.ini", "noclip_active"), "0");
+  EXPECT_EQ(logLines("recovered after an unload during noclip"), 1);
+}
+
+// ---- freecam ----
+
+void freecamFrames(int n) {
+  run(n, kFrame, [](double t) { freecam::tick(t, (float)kFrame); });
+}
+
+TEST_F(Camera, WithoutExperimentalOptionsTheFreecamIsNoclip) {
+  ui::experimentalOptions = false;
+  freecam::setDetached(true);
+  freecamFrames(2);
+  EXPECT_EQ(freecam::mode(), 2);
+  EXPECT_EQ(freecam::modeText(), "no-clip");
+  EXPECT_EQ(count(kCreateCamera), 0);
+  EXPECT_TRUE(hasNotice("Freecam: using no-clip mode"));
+  EXPECT_EQ(iniValue(L"state.ini", "freecam_mode"), "2");
+  EXPECT_FALSE(ped(playerPed()).visible);
+}
+
+TEST_F(Camera, ASavedTypeThatDoesNotRenderGoesAfterFourTenthsAndTheNextIsSaved) {
+  ASSERT_TRUE(util::writeFileNow(util::dataFolder() + L"settings.ini", "freecam_cam_hash=0x019286A9\n"));
+  freecam::setDetached(true);
+  freecamFrames(1);
+  const double started = now();
+  // Flying away from the game's camera: a camera that doesn't render leaves
+  // the rendered position behind.
+  ui::keyState().down['W'] = true;
+  EXPECT_EQ(freecam::modeText(), "checking...");
+  ASSERT_EQ(count(kCreateCamera), 1);
+  EXPECT_EQ(worldfx::lastWords(kCreateCamera)[0], kScripted) << "the saved type first, tried once";
+  double destroyed = -1;
+  run(30, kFrame, [&](double t) {
+    freecam::tick(t, (float)kFrame);
+    if (destroyed < 0 && count(kDestroyCam) > 0) destroyed = t;
+  });
+  ui::keyState().down['W'] = false;
+  ASSERT_GT(destroyed, 0);
+  EXPECT_NEAR(destroyed - started, 0.4, 2 * kFrame);
+  EXPECT_EQ(count(kCreateCamera), 2);
+  EXPECT_EQ(worldfx::lastWords(kCreateCamera)[0], kFly);
+  EXPECT_EQ(freecam::mode(), 1);
+  EXPECT_EQ(freecam::modeText(), "script camera");
+  EXPECT_EQ(iniValue(L"settings.ini", "freecam_cam_hash"), "0xFFE1773D");
+  EXPECT_EQ(logLines("freecam: camera type 0xFFE1773D renders"), 1);
+}
+
+TEST_F(Camera, AMouseTurnAcrossTheSeamTurnsTheShortWay) {
+  freecam::setDetached(true);
+  freecamFrames(2);
+  const float yaw0 = freecam::yaw();  // 90 here
+  set("cam-yaw-add", "85");           // the game's camera at 175
+  freecamFrames(1);
+  EXPECT_NEAR(freecam::yaw(), yaw0 + 85.0f, 0.01f);
+  set("cam-yaw-add", "-260");
+  freecamFrames(1);
+  EXPECT_NEAR(freecam::yaw(), -170.0f, 0.01f) << "wrapped, not turned 345 degrees back";
+}
+
+TEST_F(Camera, GhostObserverOffPutsOnlyItsFourSwitchesBack) {
+  player::options().invisible = true;  // on before: stays on
+  auto both = [](double t) {
+    player::tick(t);
+    freecam::tick(t, (float)kFrame);
+  };
+  step(0, [] { freecam::setGhostObserver(true); });
+  EXPECT_TRUE(player::options().freeze && player::options().policeIgnore && player::options().everyoneIgnores);
+  run(2, kFrame, both);
+  EXPECT_TRUE(freecam::isActive());
+  player::options().godMode = true;  // by hand while observing
+  step(0, [] { freecam::setGhostObserver(false); });
+  run(2, kFrame, both);
+  const player::Options& o = player::options();
+  EXPECT_TRUE(o.invisible);
+  EXPECT_FALSE(o.freeze);
+  EXPECT_FALSE(o.policeIgnore);
+  EXPECT_FALSE(o.everyoneIgnores);
+  EXPECT_TRUE(o.godMode) << "the hand-made change stays";
+  EXPECT_FALSE(freecam::isActive());
+  EXPECT_FALSE(ped(playerPed()).frozen);
+  EXPECT_FALSE(ped(playerPed()).visible) << "Invisible was on before";
+}
+
+TEST_F(Camera, ZoomStopsAtItsLimits) {
+  freecam::setDetached(true);
+  freecamFrames(1);
+  freecam::fieldOfView() = 10.0f;
+  ui::keyState().down['Z'] = true;
+  freecamFrames(3);
+  ui::keyState().down['Z'] = false;
+  EXPECT_EQ(freecam::fieldOfView(), 10.0f);
+  freecam::fieldOfView() = 120.0f;
+  ui::keyState().down['X'] = true;
+  freecamFrames(3);
+  ui::keyState().down['X'] = false;
+  EXPECT_EQ(freecam::fieldOfView(), 120.0f);
+}
+}  // namespace
+
+namespace {
+TEST_F(Camera, NoclipCantStartWhileTheFreecamRuns) {
+  freecam::setDetached(true);
+  freecamFrames(1);
+  ASSERT_TRUE(freecam::isActive());
+  const int key = ui::hotkeyKey(3);
+  ASSERT_GT(key, 0);
+  ui::keyState().pressed[key] = true;
+  noclipFrames(1);
+  ui::keyState().pressed[key] = false;
+  EXPECT_FALSE(noclip::request());
+  EXPECT_TRUE(hasNotice("Turn the freecam off first"));
+  EXPECT_FALSE(hasNotice("Noclip on"));
+  // The row does the same.
+  const int32_t page = ui::addPage("Movement", "movement_test");
+  noclip::addRows(page);
+  ui::Row& row = ui::page(page).rows[0];
+  ASSERT_EQ(row.label, "Noclip");
+  ui::clearNotices();
+  step(0, [&] { ui::Row::activate(row); });
+  EXPECT_FALSE(noclip::request());
+  EXPECT_FALSE(row.remember);
+  EXPECT_TRUE(hasNotice("Turn the freecam off first"));
+}
+}  // namespace

@@ -1,0 +1,196 @@
+// First person against the stand-in's camera code, laid out in a reserved
+// image of the known build's size: the catch, the hold, pauses, restores,
+// the refusals and a fault.
+#include <windows.h>
+
+#include "player/firstperson.h"
+#include "player/freecam.h"
+#include "player_fixture.h"
+#include "testgame/entities.h"
+#include "testgame/firstperson.h"
+#include "core/notices.h"
+#include "ui/menu.h"
+
+using namespace playerfx;
+
+namespace {
+constexpr uint32_t kSize = 0x0B06D000;
+constexpr int32_t kOperand = (int32_t)0xFC87BC94;
+constexpr double kFrame = 1.0 / 30;
+
+uint8_t* g_image = nullptr;
+
+void commit(uint32_t rva, uint32_t n, DWORD protect) {
+  ASSERT_TRUE(VirtualAlloc(g_image + rva, n, MEM_COMMIT, protect)) << std::hex << rva;
+}
+
+// The known build's header and the pages the camera code lives in.
+void makeImage(uint32_t stamp) {
+  if (!g_image) {
+    g_image = (uint8_t*)VirtualAlloc(nullptr, kSize, MEM_RESERVE, PAGE_NOACCESS);
+    ASSERT_TRUE(g_image);
+    commit(0, 0x1000, PAGE_READWRITE);
+    commit(0x0AA0000, 0x1000, PAGE_EXECUTE_READWRITE);
+    commit(0x4224000, 0x1000, PAGE_EXECUTE_READWRITE);
+    commit(0x65B7000, 0x1000, PAGE_READWRITE);
+  }
+  memset(g_image, 0, 0x1000);
+  g_image[0] = 'M', g_image[1] = 'Z';
+  const int32_t lfanew = 0x80;
+  memcpy(g_image + 0x3C, &lfanew, 4);
+  memcpy(g_image + 0x80, "PE\0\0", 4);
+  memcpy(g_image + 0x80 + 8, &stamp, 4);
+  memcpy(g_image + 0x80 + 0x50, &kSize, 4);
+  ASSERT_TRUE(fpcam::place(g_image));
+}
+
+struct FirstPerson : Fixture {
+  void SetUp() override {
+    Fixture::SetUp();
+    makeImage(0x6AF783D4);
+    firstperson::setImageForTests(g_image);
+  }
+  void TearDown() override {
+    firstperson::shutdown();
+    firstperson::setImageForTests(nullptr);
+    Fixture::TearDown();
+  }
+};
+
+std::string status() {
+  std::string s;
+  step(0, [&] { s = firstperson::statusText(); });
+  return s;
+}
+
+// A frame of the game (its camera update through the call) and the tick.
+void frames(int n) {
+  run(n, kFrame, [](double t) { firstperson::tick(t); });
+}
+// The stand-in runs its camera update every frame.
+void gameFrames(int n) { frames(n); }
+
+TEST_F(FirstPerson, FindsTheCameraThenHoldsFirstPersonAndPutsTheCallBack) {
+  step(0, [] { firstperson::setEnabled(true); });
+  ASSERT_TRUE(firstperson::isOn());
+  EXPECT_TRUE(hasNotice("First Person on"));
+  frames(1);
+  EXPECT_EQ(status(), "Finding camera...");
+  EXPECT_TRUE(firstperson::armed());
+  EXPECT_NE(fpcam::callOperand(), kOperand) << "redirected to the catch stub";
+  gameFrames(3);
+  EXPECT_EQ(firstperson::component(), fpcam::component());
+  EXPECT_EQ(fpcam::callOperand(), kOperand) << "put back as soon as the component was caught";
+  EXPECT_EQ(fpcam::request(), 2);
+  EXPECT_EQ(fpcam::view(), 2);
+  EXPECT_EQ(status(), "First person");
+  EXPECT_EQ(logLines("firstperson: component"), 1);
+}
+
+TEST_F(FirstPerson, PausesInAVehicleAndComesBackOnFoot) {
+  step(0, [] { firstperson::setEnabled(true); });
+  gameFrames(3);
+  ASSERT_EQ(fpcam::view(), 2);
+  const float at[3] = {100, -195, 30};
+  const world::Entity car = entities::create(entities::kVehicle, 0x2222, at, 0, 0);
+  const game::Entity me = playerPed();
+  entities::with(car, [&](entities::State& s) { s.seats[0] = {me.a, me.b}; });
+  gameFrames(3);
+  EXPECT_EQ(status(), "Paused (in vehicle)");
+  EXPECT_EQ(fpcam::view(), 0) << "the normal camera";
+  entities::remove(car);
+  gameFrames(3);
+  EXPECT_EQ(fpcam::view(), 2);
+}
+
+TEST_F(FirstPerson, APausedUpdateLogsTheFiveSecondLineOnce) {
+  fpcam::configure("fp-pause", "1");
+  step(0, [] { firstperson::setEnabled(true); });
+  frames(30 * 7);
+  EXPECT_EQ(status(), "Finding camera...");
+  EXPECT_EQ(logLines("the camera update hasn't run for 5 s"), 1);
+  fpcam::configure("fp-pause", "0");
+  gameFrames(3);
+  EXPECT_EQ(fpcam::view(), 2);
+}
+
+TEST_F(FirstPerson, OffWithoutAGameRequestWritesZeroThenMinusOne) {
+  step(0, [] { firstperson::setEnabled(true); });
+  gameFrames(3);
+  ASSERT_EQ(fpcam::view(), 2);
+  step(0, [] { firstperson::setEnabled(false); });
+  EXPECT_EQ(fpcam::request(), 0) << "the normal view asked for first";
+  frames(1);  // the game's update: the view leaves first person
+  EXPECT_EQ(fpcam::request(), -1) << "the game's own: no request";
+  EXPECT_TRUE(hasNotice("First Person off"));
+}
+
+TEST_F(FirstPerson, ShutdownPutsTheOperandAndTheRequestBack) {
+  fpcam::configure("fp-request", "5");
+  step(0, [] { firstperson::setEnabled(true); });
+  frames(3);
+  ASSERT_EQ(fpcam::request(), 2);
+  // Armed again for the 3 s check when the plugin goes (the update paused, so it stays armed).
+  fpcam::configure("fp-pause", "1");
+  run(100, kFrame, [](double t) { firstperson::tick(t); });
+  ASSERT_TRUE(firstperson::armed());
+  firstperson::shutdown();
+  EXPECT_EQ(fpcam::callOperand(), kOperand);
+  EXPECT_EQ(fpcam::request(), 5);
+  EXPECT_FALSE(firstperson::isOn());
+}
+
+TEST_F(FirstPerson, TheReasonsItIsNotAvailable) {
+  struct Case {
+    uint32_t stamp;
+    bool changeBytes;
+    const char* reason;
+  };
+  for (const Case c : {Case{0x5E0A1B2C, false, "needs game build 1.0.2.1 (this one is 5E0A1B2C)"},
+                       Case{0x6AF783D4, true, "another mod already changed the game's camera call (a first-person plugin?)"}}) {
+    SCOPED_TRACE(c.reason);
+    firstperson::resetForTests();
+    makeImage(c.stamp);
+    if (c.changeBytes) fpcam::configure("fp-bytes", "1");
+    std::string why;
+    EXPECT_FALSE(firstperson::available(&why));
+    EXPECT_EQ(why, c.reason);
+    EXPECT_EQ(status(), "N/A");
+    ui::clearNotices();
+    step(0, [] { firstperson::setEnabled(true); });
+    EXPECT_FALSE(firstperson::isOn());
+    EXPECT_TRUE(hasNotice(std::string("First Person: not available: ") + c.reason))
+        << (notices().empty() ? "" : notices().back());
+  }
+}
+
+TEST_F(FirstPerson, AFaultSwitchesItOffForTheSession) {
+  step(0, [] { firstperson::setEnabled(true); });
+  gameFrames(3);
+  ASSERT_EQ(status(), "First person");
+  // The game stops updating the camera, and the page with the component's
+  // fields (its class pointer stays readable) becomes unreadable.
+  fpcam::configure("fp-pause", "1");
+  void* fields = (void*)((fpcam::component() + 0x98) & ~(uintptr_t)0xFFF);
+  ASSERT_NE(fields, (void*)(fpcam::component() & ~(uintptr_t)0xFFF));
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(fields, 4096, PAGE_NOACCESS, &old));
+  frames(2);
+  VirtualProtect(fields, 4096, old, &old);
+  EXPECT_FALSE(firstperson::isOn());
+  EXPECT_TRUE(hasNotice("First Person: a game memory access failed; First Person is off until you restart"));
+  EXPECT_EQ(logLines("firstperson: fault ("), 1);
+  step(0, [] { firstperson::setEnabled(true); });
+  EXPECT_FALSE(firstperson::isOn()) << "refused until the plugin loads again";
+}
+
+TEST_F(FirstPerson, TheSwitchIsNeverRemembered) {
+  const int32_t page = ui::addPage("First Person", "player_first_person");
+  firstperson::addRows(page);
+  const ui::Menu& m = ui::page(page);
+  ASSERT_GE(m.rows.size(), 3u);
+  EXPECT_EQ(m.rows[0].label, "First Person");
+  EXPECT_FALSE(m.rows[0].remember) << "off at every start; not saved";
+  EXPECT_TRUE(m.rows[1].remember) << "First Person In Vehicles is a setting";
+}
+}  // namespace

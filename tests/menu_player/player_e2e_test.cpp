@@ -1,0 +1,217 @@
+// Noclip and first person through real keys in the stand-in game, with the
+// menu installed as a player has it.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "e2e.h"
+// after windows.h
+#include <tlhelp32.h>
+
+using e2e::count;
+using e2e::find;
+
+namespace {
+void writeText(const std::wstring& path, const std::string& text) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fputs(text.c_str(), f);
+  fclose(f);
+}
+
+// Sets the stand-in's input start event once the menu is ready, so that the
+// scripted keys' frames count from there.
+void startInputWhenReady(const e2e::Game& g, const wchar_t* exe, std::atomic<bool>& stop, std::atomic<bool>& started) {
+  while (!stop) {
+    if (find(e2e::hookLog(g), "opens the menu") >= 0 || find(e2e::hookLog(g), "untested game build") >= 0) {
+      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+      PROCESSENTRY32W pe{};
+      pe.dwSize = sizeof pe;
+      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+        if (_wcsicmp(pe.szExeFile, exe)) continue;
+        const std::wstring name = L"Local\\LumicadePlayerKeys-" + std::to_wstring(pe.th32ProcessID);
+        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
+          SetEvent(e);
+          CloseHandle(e);
+          started = true;
+        }
+      }
+      CloseHandle(snap);
+      if (started) return;
+    }
+    Sleep(20);
+  }
+}
+
+struct Keys {
+  std::string text;
+  void at(int frame, int vk, bool down) {
+    text += "key-at " + std::to_string(frame) + " " + std::to_string(vk) + (down ? " down\n" : " up\n");
+  }
+  void press(int frame, int vk) { at(frame, vk, true), at(frame + 4, vk, false); }
+};
+
+struct Played {
+  std::vector<std::string> log, dump;
+};
+
+// Runs exe with the keys (input frames from the menu's ready line) and the
+// extra options, until endAfter input frames passed.
+// With actions, the menu driver's build in the menu's place, its actions and
+// the settings.ini given.
+Played play(const std::string& name, const wchar_t* exe, const Keys& keys, int endAfter, const std::string& more = "",
+            const std::string& actions = "", const std::string& settings = "") {
+  e2e::Game g = e2e::makeGame(name, {});
+  e2e::installMenu(g, e2e::winPath(actions.empty() ? MENU_ASI : DRIVER_ASI), e2e::winPath(MENU_DATA));
+  if (!actions.empty()) writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
+  if (!settings.empty()) writeText(g.mods() + L"\\Lumicade\\settings.ini", settings);
+  writeText(g.dir + L"\\keys.txt", keys.text + more);
+  std::atomic<bool> stop{false}, started{false};
+  std::thread starter([&] { startInputWhenReady(g, exe, stop, started); });
+  const std::wstring args = L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadePlayerKeys --end-after " +
+                            std::to_wstring(endAfter) + L" --scenario keys.txt";
+  e2e::Run r = e2e::run(g, exe, args, 150000);
+  stop = true;
+  starter.join();
+  EXPECT_FALSE(r.timedOut) << name;
+  EXPECT_TRUE(started) << name;
+  return {e2e::hookLog(g), e2e::dump(g)};
+}
+
+// The player's ped-state line.
+std::string pedState(const std::vector<std::string>& dump) {
+  const int i = find(dump, "ped-state 0000000100000001:0000000000000002");
+  return i < 0 ? "" : dump[i];
+}
+}  // namespace
+
+TEST(PlayerKeys, F11AndWFlyAlongTheCameraFrozenWithoutCollisionAndSeeThrough) {
+  Keys k;
+  k.press(0, VK_F11);
+  k.at(30, 'W', true);
+  k.at(90, 'W', false);
+  const Played p = play("player-noclip", L"testgame.exe", k, 150);
+  EXPECT_GE(find(p.log, "[Lumicade] Noclip on"), 0);
+  EXPECT_EQ(count(p.log, "[Lumicade] noclip: moving: wanted"), 1);
+  const std::string s = pedState(p.dump);
+  EXPECT_NE(s.find(" frozen 1 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" collision 0 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" alpha 102 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" heading 90.00 "), std::string::npos) << s;
+  // The camera looks along -x from x 100: a second of W at 10 m/s.
+  const long long x = e2e::after(p.dump, "player-ped model 0xFBF1DAE41545B75D at ");
+  EXPECT_LT(x, 96) << e2e::joined(p.dump);
+  EXPECT_GT(x, 80);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log);
+}
+
+TEST(PlayerKeys, F11AgainDropsThePlayerAndGivesCollisionBack) {
+  Keys k;
+  k.press(0, VK_F11);
+  k.at(20, VK_SPACE, true);
+  k.at(50, VK_SPACE, false);
+  k.press(70, VK_F11);
+  const Played p = play("player-noclip-off", L"testgame.exe", k, 140);
+  EXPECT_GE(find(p.log, "[Lumicade] Noclip off"), 0);
+  const std::string s = pedState(p.dump);
+  EXPECT_NE(s.find(" frozen 0 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" collision 1 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" alpha 255 "), std::string::npos) << s;
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log);
+}
+
+TEST(PlayerKeys, FirstPersonFindsTheCameraAndPutsTheCallBack) {
+  Keys k;
+  k.press(0, VK_F5);
+  const Played p = play("player-firstperson", L"testgame.exe", k, 60);
+  const int bound = find(p.log, "[Lumicade] firstperson: bound (image");
+  EXPECT_GE(bound, 0);
+  EXPECT_GE(find(p.log, "[Lumicade] First Person on", bound), 0);
+  const int armed = find(p.log, "[Lumicade] firstperson: armed (stub");
+  EXPECT_GE(armed, 0);
+  EXPECT_GE(find(p.log, "[Lumicade] firstperson: component", armed), 0);
+  EXPECT_GE(find(p.log, "[Lumicade] firstperson: call site restored", armed), 0);
+  const int i = find(p.dump, "firstperson component");
+  ASSERT_GE(i, 0) << e2e::joined(p.dump);
+  EXPECT_NE(p.dump[i].find(" view 2 request 2 operand FC87BC94 "), std::string::npos) << p.dump[i];
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log);
+}
+
+TEST(PlayerKeys, FirstPersonRefusesAnUnknownBuildAndChangedCallBytes) {
+  Keys k;
+  k.press(0, VK_F5);
+  const Played unknown = play("player-fp-unknown", L"testgame-unknown.exe", k, 40);
+  EXPECT_GE(find(unknown.log, "[Lumicade] First Person: not available: needs game build 1.0.2.1 (this one is 5E0A1B2C)"), 0)
+      << e2e::joined(unknown.log);
+  const Played changed = play("player-fp-bytes", L"testgame.exe", k, 40, "story fp-bytes 1\n");
+  EXPECT_GE(find(changed.log, "[Lumicade] firstperson: locked: the bytes at RVA 04224454 don't match"), 0);
+  EXPECT_GE(find(changed.log, "[Lumicade] First Person: not available: another mod already changed the game's camera "
+                              "call (a first-person plugin?)"),
+            0)
+      << e2e::joined(changed.log);
+}
+
+TEST(PlayerKeys, GhostObserverTurnsNoclipOffAndAReloadMidFlightIsRecovered) {
+  Keys k;
+  k.press(0, VK_F11);
+  k.press(30, VK_F9);  // Ghost Observer: the freecam ends noclip
+  const Played ghost = play("player-noclip-ghost", L"testgame.exe", k, 90);
+  const int on = find(ghost.log, "[Lumicade] Noclip on");
+  EXPECT_GE(on, 0);
+  EXPECT_GE(find(ghost.log, "[Lumicade] Ghost Observer on: frozen, invisible, ignored, freecam", on), 0);
+  EXPECT_GE(find(ghost.log, "[Lumicade] Noclip off: the freecam is on", on), 0) << e2e::joined(ghost.log);
+
+  Keys r;
+  r.press(0, VK_F11);
+  r.at(20, 'W', true);
+  r.at(40, 'W', false);
+  r.press(60, VK_INSERT);  // the hook's reload key
+  const Played reload = play("player-noclip-reload", L"testgame.exe", r, 200);
+  const int unloaded = find(reload.log, "plugins unloaded (");
+  ASSERT_GE(unloaded, 0) << e2e::joined(reload.log);
+  EXPECT_GE(find(reload.log, "[Lumicade] recovered after an unload during noclip", unloaded), 0)
+      << e2e::joined(reload.log);
+  const std::string s = pedState(reload.dump);
+  EXPECT_NE(s.find(" frozen 0 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" collision 1 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" alpha 255 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" invincible 0 "), std::string::npos) << s;
+}
+
+// (The driver's "go" ends with Enter on its last row.)
+// The menu driver walks the Creator & Freecam page while W flies the camera
+// away from the game's: the saved type that never renders goes after 0.4 s,
+// the next one is confirmed and saved.
+TEST(PlayerDriver, ASavedTypeThatDoesNotRenderIsReplacedByOneThatDoes) {
+  Keys k;
+  k.at(0, 'W', true);
+  k.at(200, 'W', false);
+  const Played p = play("player-freecam-types", L"testgame.exe", k, 400, "",
+                        "open\ngo Creator & Freecam > Detached Freecam\nwait 120\nwait-idle\n",
+                        "freecam_cam_hash=0x019286A9\n");
+  const int first = find(p.log, "[Lumicade] freecam: trying camera type 0x019286A9 (handle 1)");
+  ASSERT_GE(first, 0) << e2e::joined(p.log);
+  const int second = find(p.log, "[Lumicade] freecam: trying camera type 0xFFE1773D (handle 2)", first);
+  EXPECT_GE(second, 0);
+  EXPECT_GE(find(p.log, "[Lumicade] freecam: camera type 0xFFE1773D renders", second), 0);
+  EXPECT_EQ(count(p.log, "freecam: trying camera type"), 2) << "each type once";
+  EXPECT_GE(find(p.dump, "script-cam 1 type 0x019286A9 active 0 destroyed 1"), 0) << e2e::joined(p.dump);
+  EXPECT_GE(find(p.dump, "script-cam 2 type 0xFFE1773D active 1 destroyed 0 rendering 1"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log);
+}
+
+// Ghost Observer on, then off: its four switches go back and the freecam ends.
+TEST(PlayerDriver, GhostObserverOffPutsItsSwitchesBack) {
+  const Played p = play("player-ghost", L"testgame.exe", Keys{}, 400, "",
+                        "open\ngo Creator & Freecam > Ghost Observer Mode\nwait 60\nselect\nwait 60\nwait-idle\n");
+  const int on = find(p.log, "[Lumicade] Ghost Observer on: frozen, invisible, ignored, freecam");
+  ASSERT_GE(on, 0) << e2e::joined(p.log);
+  EXPECT_GE(find(p.log, "[Lumicade] Ghost Observer off", on), 0);
+  const std::string s = pedState(p.dump);
+  EXPECT_NE(s.find(" visible 1 "), std::string::npos) << s;
+  EXPECT_NE(s.find(" frozen 0 "), std::string::npos) << s;
+  EXPECT_GE(find(p.dump, "police-ignore 0 everyone-ignore 0"), 0) << e2e::joined(p.dump);
+  EXPECT_GE(find(p.dump, "script-cams render 0"), 0);
+}

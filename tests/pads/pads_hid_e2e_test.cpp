@@ -1,0 +1,131 @@
+// The pad reader in the menu driver build over the stand-in's scripted HID
+// pads: each pad read once per path, the one that can't be opened named
+// once, a press naming the family, an unplugged pad's line.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e.h"
+
+namespace {
+using e2e::winPath;
+
+// Recorded reports: a DualSense on USB at rest and with Cross held, a Switch
+// Pro controller's full report at rest.
+const char kDualSense[] = "01808080800000000800000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
+const char kDualSenseCross[] = "01808080800000002800000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
+const char kSwitchPro[] = "30009000000000088000088000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
+
+TEST(PadsHidE2e, ScriptedPadsReachTheReaderOfTheDriverBuild) {
+  e2e::Game g = e2e::makeGame("pads-hid", {});
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  std::string script = std::string("0@0=") + kDualSense + ";4@0=" + kSwitchPro + ";5@0=" + kDualSense + ";0@1500=" +
+                       kDualSenseCross + ";0@2500=" + kDualSense + ";0@4000=unplug";
+  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  const char kGone[] = "[Lumicade] pads: DualSense disconnected";
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 1000000 --fps 60", 120000, env, kGone);
+  EXPECT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  EXPECT_EQ(e2e::count(log, "[Lumicade] pads: DualSense (USB) read for the menu by Lumicade itself (HID, read only)"), 1)
+      << e2e::joined(log);
+  EXPECT_EQ(e2e::count(log, "[Lumicade] pads: Switch Pro controller (USB) read for the menu by Lumicade itself (HID, "
+                            "read only)"),
+            1);
+  EXPECT_EQ(e2e::count(log, "[Lumicade] pads: a DualSense is connected but can't be opened for reading (hidden by "
+                            "HidHide, or held by another program)"),
+            1);
+  EXPECT_EQ(e2e::count(log, "[Lumicade] pads: menu buttons come from Lumicade's own HID reader (PlayStation pad)"), 1);
+  EXPECT_EQ(e2e::count(log, kGone), 1);
+}
+
+// A DualSense the layer host doesn't read (it reads XInput only, and its
+// program names no pad reader of its own): none of its presses reach the
+// game, so it is shown to the host as an Xbox pad in XInput slot 1.
+TEST(PadsHidE2e, ADualSenseTheLayerDoesntReadBecomesItsXboxPad) {
+  e2e::Game g = e2e::makeGame("pads-emulated", {});
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  std::string script = std::string("0@0=") + kDualSense;
+  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
+                                              std::to_string(at + 300) + "=" + kDualSense;
+  script += std::string(";0@2800=") + kDualSenseCross;  // held from here on
+  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  // A scripted key brings the stand-in's window to the front.
+  e2e::Run r = e2e::run(g, L"larp.exe", L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up",
+                        120000, env, "larp: xinput user 0 buttons 0x1000", g.dir + L"\\larp.log");
+  EXPECT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  const int on = e2e::find(log, "[Lumicade] pads: the layer doesn't read your DualSense (none of ");
+  ASSERT_GE(on, 0) << e2e::joined(log);
+  EXPECT_NE(log[on].find(" presses reached the game): shown to the layer as an Xbox pad (XInput slot 1), inside the "
+                         "game, nothing installed"),
+            std::string::npos)
+      << log[on];
+  EXPECT_EQ(e2e::count(log, "[Lumicade] pads: the layer reads pads through XInput (no SDL3.dll, no pad reader of its "
+                            "own found)"),
+            0);  // logged only with a list of kinds read
+  EXPECT_EQ(e2e::count(log, "[Lumicade] pads: PlayStation and Switch Pro pads the layer doesn't read are shown to it "
+                            "as an Xbox pad"),
+            1);
+  auto larp = e2e::lines(g.dir + L"\\larp.log", false);
+  EXPECT_GE(e2e::find(larp, "larp: xinput user 0 buttons 0x1000"), 0) << e2e::joined(larp);
+}
+
+// Under a host whose program names a PlayStation reader of its own, only the
+// Switch Pro controller is emulated, unless LARP_DUALSENSE turns that reader off.
+TEST(PadsHidE2e, UnderTheReadersMarkerOnlyOtherPadsAreEmulated) {
+  struct Case {
+    const char* what;
+    int pad;  // 0 DualSense, 4 Switch Pro
+    const wchar_t* env;
+    bool emulated;
+  } cases[] = {
+      {"a DualSense", 0, L"", false},
+      {"a Switch Pro controller", 4, L"", true},
+      {"a DualSense with LARP_DUALSENSE=Off", 0, L"LARP_DUALSENSE=Off\n", true},
+  };
+  // The Switch Pro's full report at rest and with its B (the bottom button: A) held.
+  std::string switchB = kSwitchPro;
+  switchB[7] = '4';  // byte 3 = 0x04
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::Game g = e2e::makeGame("pads-marker" + std::to_string(n++), {});
+    e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+    e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+    e2e::copyFile(e2e::testgameFile("larp-psreader.exe"), g.dir + L"\\larp.exe");
+    DeleteFileW((g.dir + L"\\larp.log").c_str());
+    const std::string rest = c.pad == 0 ? kDualSense : kSwitchPro;
+    const std::string press = c.pad == 0 ? kDualSenseCross : switchB;
+    const std::string pad = std::to_string(c.pad);
+    std::string script = pad + "@0=" + rest;
+    for (int at : {1000, 1600, 2200}) script += ";" + pad + "@" + std::to_string(at) + "=" + press + ";" + pad + "@" +
+                                                std::to_string(at + 300) + "=" + rest;
+    script += ";" + pad + "@2800=" + press;
+    const std::wstring env = std::wstring(c.env) + L"TG_HID=" + std::wstring(script.begin(), script.end());
+    // Without emulation nothing ends the run early: it stops at the bound of 12 s of held presses.
+    const std::wstring args = L"--load-hook --fps 60 --key-at 5 124 down --key-at 6 124 up --frames " +
+                              std::wstring(c.emulated ? L"1000000" : L"800");
+    e2e::Run r = e2e::run(g, L"larp.exe", args, 120000, env, "larp: xinput user 0 buttons 0x1000",
+                          g.dir + L"\\larp.log");
+    EXPECT_FALSE(r.timedOut);
+    auto log = e2e::hookLog(g);
+    EXPECT_EQ(e2e::count(log, "shown to the layer as an Xbox pad (XInput slot 1)"), c.emulated ? 1 : 0)
+        << e2e::joined(log);
+    const char* reads = c.env[0] ? "but LARP_DUALSENSE turns it off" : "It reads these itself, so Lumicade never shows "
+                                                                       "them to it as an Xbox pad: DualShock 4, DualSense";
+    if (c.env[0]) {
+      EXPECT_EQ(e2e::count(log, "[Lumicade] pads: PlayStation and Switch Pro pads the layer doesn't read are shown to "
+                                "it as an Xbox pad"),
+                1)
+          << e2e::joined(log);
+    } else {
+      EXPECT_EQ(e2e::count(log, reads), 1) << e2e::joined(log);
+      EXPECT_EQ(e2e::count(log, "[Lumicade] pads: the other pads the layer doesn't read are shown to it as an Xbox pad"),
+                1);
+    }
+  }
+}
+
+}  // namespace
