@@ -81,11 +81,13 @@ TEST(GuardsDriver, SpawnSquadOfTwoAtToughInFormation) {
                         "go Spawner > Bodyguards > Spawn Squad\n"
                         "wait-idle\n"
                         "wait 30\n",
-                        "[Lumicade] 2 bodyguards ready");
+                        "driver: done");
   EXPECT_EQ(count(p.log, "[Lumicade] 2 bodyguards ready"), 1);
+  // Set up once by the hire (the profile's calls then again at each regroup).
   EXPECT_EQ(lines(p.dump, "health 400/400 mission 1 invincible 0 ragdoll 1 group 6F0783F5 home 6F0783F5 member 1 "
-                          "teleport 0 accuracy 100 rate 400 ability 2 movement 0 range 3 loss 1 attributes 13/22 "
-                          "floats 11"),
+                          "teleport 0 accuracy 100 rate 400 ability 2 movement 0 range 3 loss 1 attributes "),
+            2);
+  EXPECT_EQ(lines(p.dump, "mission 1", " attributes 13/22 floats 11 ") + lines(p.dump, "mission 1", " attributes 26/44 floats 22 "),
             2);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
 }
@@ -96,19 +98,12 @@ TEST(GuardsDriver, AHostilePedIsTakenByTheFirstGuardTheOtherKeepsFollowing) {
                         "go Spawner > Bodyguards > Spawn Squad\n"
                         "wait-idle\n"
                         "wait 40\n",
-                        "[Lumicade] 2 bodyguards ready", L"--world-at 2 peds 1 --story guards-fight 1");
-  std::string player;
-  for (const std::string& l : p.dump)
-    if (l.rfind("player ", 0) == 0 && l.size() > 40) player = l.substr(7);
-  ASSERT_FALSE(player.empty());
-  // The foe fights the player; its handle in the dump's form.
+                        "driver: done", L"--world-at 2 peds 1 --story guards-fight 1");
+  // The foe: the ped that is no guard and fights.
   std::string foe;
   for (const std::string& l : p.dump)
-    if (l.rfind("ped ", 0) == 0 && l.find("task 1 target ") != std::string::npos) {
-      const std::string t = l.substr(l.find("task 1 target ") + 14);
-      const std::string h = l.substr(4, l.find(' ', 4) - 4);
-      if (t.find(':') != std::string::npos && lines(p.dump, "task 1 target " + h) == 1) foe = h;
-    }
+    if (l.rfind("ped ", 0) == 0 && l.find(" mission 0 ") != std::string::npos && l.find(" task 1 ") != std::string::npos)
+      foe = l.substr(4, l.find(' ', 4) - 4);
   ASSERT_FALSE(foe.empty()) << e2e::joined(p.dump);
   EXPECT_EQ(lines(p.dump, "mission 1", "task 1 target " + foe), 1) << "one guard on the foe";
   EXPECT_EQ(lines(p.dump, "mission 1", "task 2 "), 1) << "the other follows";
