@@ -2,6 +2,9 @@
 // one aim assist scan of 64 candidates with a pick and its draw, beside the
 // 16.7 ms frame of a 60 fps game. In-process: the hook's runtime calling the
 // stand-in's world, so each native pays the hook's call path.
+// The aim pick runs its three probes through the crowd (the stand-in's probe
+// stops at any ped within 1 m, so no lock: the worst case). Measured under
+// Wine: about 0.5 ms a pass and 0.6 ms a scan with its pick and draw.
 // Target: each under 10 % of the frame.
 #include <cstdio>
 
