@@ -67,6 +67,62 @@ Played play(const std::string& name, const std::string& actions, const char* end
   return {e2e::hookLog(g), e2e::dump(g)};
 }
 
+// Sets the stand-in's input start event once the menu is ready, so that the
+// scripted keys' frames count from there.
+void startInputWhenReady(const e2e::Game& g, std::atomic<bool>& stop, std::atomic<bool>& started) {
+  while (!stop) {
+    if (find(e2e::hookLog(g), "opens the menu") >= 0) {
+      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+      PROCESSENTRY32W pe{};
+      pe.dwSize = sizeof pe;
+      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+        if (_wcsicmp(pe.szExeFile, L"testgame.exe")) continue;
+        const std::wstring name = L"Local\\LumicadeGuardsKeys-" + std::to_wstring(pe.th32ProcessID);
+        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
+          SetEvent(e);
+          CloseHandle(e);
+          started = true;
+        }
+      }
+      CloseHandle(snap);
+      if (started) return;
+    }
+    Sleep(20);
+  }
+}
+
+// The driver's actions and a key scenario (frames from the menu's ready
+// line), ended endAfter input frames later; the state file read back too.
+struct Reloaded {
+  std::vector<std::string> log, dump;
+  std::string state;
+};
+Reloaded playWithKeys(const std::string& name, const std::string& actions, const std::string& keys, int endAfter) {
+  e2e::Game g = e2e::makeGame(name, {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
+  writeText(g.dir + L"\\keys.txt", keys);
+  std::atomic<bool> stop{false}, started{false};
+  std::thread starter([&] { startInputWhenReady(g, stop, started); });
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeGuardsKeys --end-after " +
+                            std::to_wstring(endAfter) + L" --scenario keys.txt",
+                        150000);
+  stop = true;
+  starter.join();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(started);
+  Reloaded out{e2e::hookLog(g), e2e::dump(g), ""};
+  FILE* f = _wfopen((g.mods() + L"\\Lumicade\\state.ini").c_str(), L"rb");
+  if (f) {
+    char line[1024];
+    while (fgets(line, sizeof line, f))
+      if (!strncmp(line, "bodyguards=", 11)) out.state = line;
+    fclose(f);
+  }
+  return out;
+}
+
 int lines(const std::vector<std::string>& dump, const std::string& a, const std::string& b = "") {
   int n = 0;
   for (const std::string& l : dump)
@@ -107,5 +163,28 @@ TEST(GuardsDriver, AHostilePedIsTakenByTheFirstGuardTheOtherKeepsFollowing) {
   ASSERT_FALSE(foe.empty()) << e2e::joined(p.dump);
   EXPECT_EQ(lines(p.dump, "mission 1", "task 1 target " + foe), 1) << "one guard on the foe";
   EXPECT_EQ(lines(p.dump, "mission 1", "task 2 "), 1) << "the other follows";
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
+}
+
+// Two guards hired, then the hook's reload key: the new copy takes both back
+// and writes state.ini again; the driver's second run dismisses them all.
+TEST(GuardsDriver, AHotReloadTakesTheGuardsBackAndDismissAllEmptiesTheKey) {
+  const std::string keys = "key-at 240 45 down\nkey-at 244 45 up\n";  // Insert: the hook's reload key
+  const Reloaded p = playWithKeys("guards-reload",
+                                  "open\n"
+                                  "go Spawner > Bodyguards > Spawn Squad\n"
+                                  "wait-idle\n"
+                                  "wait 300\n"
+                                  "go Spawner > Bodyguards > Dismiss All\n"
+                                  "wait 10\n",
+                                  keys, 800);
+  const int unloaded = find(p.log, "plugins unloaded (");
+  ASSERT_GE(unloaded, 0) << e2e::joined(p.log);
+  EXPECT_LT(find(p.log, "[Lumicade] 2 bodyguards ready"), unloaded);
+  const int back = find(p.log, "[Lumicade] bodyguards: 2 taken back after a reload", unloaded);
+  EXPECT_GE(back, 0);
+  EXPECT_GE(find(p.log, "[Lumicade] Bodyguards dismissed", back), 0);
+  EXPECT_EQ(p.state, "bodyguards=\n");
+  EXPECT_EQ(lines(p.dump, "mission 1"), 0) << "both deleted";
   if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
 }
