@@ -188,3 +188,19 @@ TEST(GuardsDriver, AHotReloadTakesTheGuardsBackAndDismissAllEmptiesTheKey) {
   EXPECT_EQ(lines(p.dump, "mission 1"), 0) << "both deleted";
   if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
 }
+
+// A guard type whose models are police in this game hires nobody.
+TEST(GuardsDriver, APoliceGuardTypeIsRefused) {
+  const Played p = play("guards-police",
+                        "open\n"
+                        "go Spawner > Bodyguards > Guard Type\n"
+                        "right 5\n"
+                        "go Spawner > Bodyguards > Spawn Squad\n"
+                        "wait-idle\n"
+                        "wait 10\n",
+                        "driver: done", L"--story guards-police cs_the_hitman --story guards-police cs_hitman");
+  EXPECT_EQ(count(p.log, "[Lumicade] Hitman are police in this game: police can't be bodyguards"), 1);
+  EXPECT_EQ(count(p.log, "is a police model (group A49E591C): not hired"), 2);
+  EXPECT_EQ(lines(p.dump, "mission 1"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
+}
