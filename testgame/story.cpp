@@ -18,6 +18,7 @@
 #include "testgame/world_player.h"
 #include "testgame/firstperson.h"
 #include "testgame/world_custody.h"
+#include "testgame/peds_combat.h"
 
 namespace story {
 namespace {
@@ -74,7 +75,9 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int pop = worldpop::configure(narrow(key), narrow(value));
   const int fix = pop ? pop : tgweatherfix::configure(narrow(key), narrow(value));
   const int weather = fix ? fix : tgweather::configure(narrow(key), narrow(value));
-  return weather ? weather : custody::configure(narrow(key), narrow(value));
+  if (weather) return weather;
+  const int guards = pedscombat::configure(narrow(key), narrow(value));
+  return guards ? guards : custody::configure(narrow(key), narrow(value));
 }
 }  // namespace
 
@@ -136,6 +139,7 @@ void frame(int64_t f) {
   tgweather::frame(f);
   tgweatherfix::frame(f);
   custody::frame(f);
+  pedscombat::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
   worldplayer::frame(f);
 }
@@ -145,6 +149,7 @@ void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives 
 bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
+  if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
   // The story characters first: they answer the fade and switch flags only when theirs are set.
@@ -210,6 +215,7 @@ void dump(FILE* f) {
   phone::dump(f);
   worldtable::dump(f);
   worldpop::dump(f);
+  pedscombat::dump(f);
   tgweather::dump(f);
   tgweatherfix::dump(f);
   worldplayer::dump(f);

@@ -28,7 +28,8 @@ function(torvalen_runtime_test name)
                         ${tg}/engine.cpp ${tg}/engine_code.S ${tg}/tlsblock.S ${tg}/cash.cpp ${tg}/scriptcall.cpp ${tg}/phone.cpp
                         ${tg}/world_population.cpp ${tg}/weather.cpp ${tg}/weatherfix.cpp
                         ${tg}/world_player.cpp ${tg}/firstperson.cpp
-                        ${tg}/world_custody.cpp ${tg}/world_bodies.cpp)
+                        ${tg}/world_custody.cpp ${tg}/world_bodies.cpp
+                        ${tg}/peds_combat.cpp)
   endif()
   torvalen_add_test(${name} SOURCES ${sources} LIBS torvalen_runtime torvalen_startup ${R_LIBS}
                     TIMEOUT ${R_TIMEOUT})

@@ -28,6 +28,8 @@
 #include "services/remember.h"
 #include "services/settings.h"
 #include "core/vspawn.h"
+#include "player/aimassist.h"
+#include "player/bodyguards.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -68,7 +70,9 @@ const Step kFeatureRows[] = {
     {"player::tick", player::tickStep},
     {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
+    {"aimassist::tick", aimassist::tickStep},
     {"game::transformTick", transformTick},
+    {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
     {"noclip::tick", noclip::tickStep},
     {"freecam::tick", freecam::tickStep},
@@ -77,6 +81,7 @@ const Step kFeatureRows[] = {
     {"lab::tick", labTick},
     {"freecam::drawHud", freecam::drawHudStep},
     {"noclip::drawHud", noclip::drawHudStep},
+    {"aimassist::draw", aimassist::drawStep},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.

@@ -9,7 +9,6 @@
 #include "peds/models.h"
 #include "places/bookmarks.h"
 #include "places/teleport.h"
-#include "player/bodyguards.h"
 #include "player/training.h"
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
@@ -17,10 +16,6 @@
 #include "wardrobe/wardrobe.h"
 #include "weapons/wallet.h"
 
-namespace bodyguards {
-// Replaced when the bodyguards land.
-bool isGuard(const game::Entity&) { return false; }
-}  // namespace bodyguards
 
 namespace trainingMenu {
 // Replaced when the training levels land.
