@@ -17,6 +17,7 @@
 #include "core/updates.h"
 #include "core/wine.h"
 #include "player/world.h"
+#include "player/profile_step.h"
 #include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
@@ -53,6 +54,10 @@ const Step kFeatureRows[] = {
     {"updates::tick", updatesTick},
     {"world::tick", world::tickStep},
     {"lab::tick", labTick},
+    {"trainingMenu::tick", profile::trainingStep},
+    {"criminal::tick", profile::criminalStep},
+    {"relation::tick", profile::relationStep},
+    {"heat::tick", profile::heatStep},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
