@@ -588,7 +588,7 @@ bool save() {
       util::iniSetInt(ini, keyOf(slot, stat, "points"), l.points);
       util::iniSetInt(ini, keyOf(slot, stat, "sessions"), l.workouts);
     }
-  if (util::writeIni(ini, iniPath(), "# Lumicade training locks")) return true;
+  if (util::writeIni(ini, iniPath(), "# Lumicade training locks\n")) return true;
   util::notify("%s", i18n::tr("Training locks could not be saved.").c_str());
   return false;
 }
