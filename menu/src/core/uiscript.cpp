@@ -51,13 +51,13 @@ void labTick(double, float) { lab::tick(); }
 const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
-    {"updates::tick", updatesTick},
-    {"world::tick", world::tickStep},
-    {"lab::tick", labTick},
     {"trainingMenu::tick", profile::trainingStep},
     {"criminal::tick", profile::criminalStep},
     {"relation::tick", profile::relationStep},
     {"heat::tick", profile::heatStep},
+    {"updates::tick", updatesTick},
+    {"world::tick", world::tickStep},
+    {"lab::tick", labTick},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
