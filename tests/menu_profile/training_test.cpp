@@ -8,6 +8,7 @@
 #include "player/training.h"
 #include "profile_fixture.h"
 #include "testgame/profile.h"
+#include "core/notices.h"
 #include "ui/nav.h"
 
 using namespace profilefx;
@@ -227,5 +228,28 @@ TEST_F(Training, MaxOutRaisesAndThenSaysTop) {
   EXPECT_EQ(tgprofile::block(1)->focus[0], 3);
   onGame([] { trainingMenu::maxOut(1); });
   EXPECT_EQ(lastNotice(), "Lucia: training is already at the top");
+}
+TEST_F(Training, PointsEntry) {
+  ASSERT_EQ(locateAll(1000.0), 3);
+  const struct {
+    const char* text;
+    int32_t keptLevel;
+    int32_t points;
+    const char* notice;
+  } cases[] = {
+      {"  42 ", 1, 42, nullptr},
+      {"-0", 1, 0, nullptr},
+      {"4x", 1, 0, "Enter a non-negative whole number."},
+      {"-3", 1, 0, "Enter a non-negative whole number."},
+      {"7", 2, 0, "Training data is not ready."},  // the level moved since the entry began
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    ui::clearNotices();
+    onGame([&] { trainingMenu::pointsEntered(0, 1, c.text, c.keptLevel); });
+    EXPECT_EQ(tgprofile::block(0)->cardio[1], c.points);
+    EXPECT_EQ(tgprofile::block(0)->cardio[0], 1);
+    EXPECT_EQ(lastNotice(), c.notice ? c.notice : "");
+  }
 }
 }  // namespace
