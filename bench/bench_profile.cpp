@@ -17,7 +17,6 @@
 #include "player/training.h"
 #include "story_fixture.h"
 #include "testgame/profile.h"
-#include "testgame/story.h"
 #include "world_natives.h"
 
 namespace {
@@ -33,7 +32,6 @@ std::vector<double> gaps;
 int main() {
   fixture::setUp();
   worldfx::bind();
-  story::addNatives(tgprofile::native);
   const uintptr_t base = (uintptr_t)VirtualAlloc(nullptr, 0xABD0000, MEM_RESERVE, PAGE_NOACCESS);
   VirtualAlloc((void*)(base + 0xABCE000), 0x1000, MEM_COMMIT, PAGE_READWRITE);
   profilegame::useBase(base);

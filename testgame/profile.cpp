@@ -337,6 +337,42 @@ bool native(uint64_t id, NativeContext* c) {
   }
 }
 
+int configure(const std::string& key, const std::string& value) {
+  const uintptr_t image = (uintptr_t)GetModuleHandleW(nullptr);
+  if (key == "profile-player") {
+    if (value == "jason") g.player = 0;
+    else if (value == "lucia") g.player = 1;
+    else if (value == "other") g.player = -1;
+    else return -1;
+    return 1;
+  }
+  if (key == "profile-training" || key == "profile-relation") {
+    if (value != "1") return -1;
+    if (key == "profile-training")
+      placeTraining(image);
+    else
+      placeRelation(image);
+    return 1;
+  }
+  if (key == "profile-chase") {
+    int levels[16];
+    int n = 0;
+    size_t at = 0;
+    while (at < value.size() && n < 16) {
+      const size_t comma = value.find(',', at);
+      const std::string part = value.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+      if (part.size() != 1 || part[0] < '1' || part[0] > '6') return -1;
+      levels[n++] = part[0] - '0';
+      if (comma == std::string::npos) break;
+      at = comma + 1;
+    }
+    if (n == 0) return -1;
+    startChase(levels, n);
+    return 1;
+  }
+  return 0;
+}
+
 void reset() {
   if (g.heap) VirtualFree(g.heap, 0, MEM_RELEASE);
   uint8_t* police = g.police;

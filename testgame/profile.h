@@ -3,11 +3,17 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct NativeContext;
 
 namespace tgprofile {
 bool native(uint64_t id, NativeContext* ctx);
+// "story KEY VALUE" settings: profile-player jason|lucia|other,
+// profile-training 1 (the heap laid out for the game image), profile-relation
+// 1 (the record behind the image's pointer), profile-chase L1,L2,... (one
+// police record per heat level). 1 taken, -1 bad value, 0 not ours.
+int configure(const std::string& key, const std::string& value);
 void reset();
 void dump(FILE* f);
 

@@ -15,6 +15,7 @@
 #include "testgame/weather.h"
 #include "testgame/weatherfix.h"
 #include "testgame/world_population.h"
+#include "testgame/profile.h"
 
 namespace story {
 namespace {
@@ -68,7 +69,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (p) return p;
   const int pop = worldpop::configure(narrow(key), narrow(value));
   const int fix = pop ? pop : tgweatherfix::configure(narrow(key), narrow(value));
-  return fix ? fix : tgweather::configure(narrow(key), narrow(value));
+  const int wx = fix ? fix : tgweather::configure(narrow(key), narrow(value));
+  return wx ? wx : tgprofile::configure(narrow(key), narrow(value));
 }
 }  // namespace
 
@@ -138,6 +140,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (phone::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
   if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
+  if (tgprofile::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -200,6 +203,7 @@ void dump(FILE* f) {
   worldpop::dump(f);
   tgweather::dump(f);
   tgweatherfix::dump(f);
+  tgprofile::dump(f);
 }
 }  // namespace story
 

@@ -26,7 +26,7 @@ function(torvalen_runtime_test name)
   if(R_STORY)
     list(APPEND sources ${tg}/story.cpp ${tg}/scriptmachine.cpp ${tg}/tasks.cpp ${tg}/fixedcode.cpp ${tg}/entities.cpp ${tg}/worldtable.cpp ${tg}/world.cpp
                         ${tg}/engine.cpp ${tg}/engine_code.S ${tg}/tlsblock.S ${tg}/cash.cpp ${tg}/scriptcall.cpp ${tg}/phone.cpp
-                        ${tg}/world_population.cpp ${tg}/weather.cpp ${tg}/weatherfix.cpp)
+                        ${tg}/world_population.cpp ${tg}/weather.cpp ${tg}/weatherfix.cpp ${tg}/profile.cpp)
   endif()
   torvalen_add_test(${name} SOURCES ${sources} LIBS torvalen_runtime torvalen_startup ${R_LIBS}
                     TIMEOUT ${R_TIMEOUT})

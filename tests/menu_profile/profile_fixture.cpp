@@ -13,7 +13,6 @@
 #include "player/relation.h"
 #include "player/training.h"
 #include "testgame/profile.h"
-#include "testgame/story.h"
 #include "ui/nav.h"
 #include "world_natives.h"
 
@@ -27,7 +26,6 @@ uintptr_t base() { return g_base; }
 void Fixture::SetUpTestSuite() {
   menufx::setUp();
   worldfx::bind();
-  story::addNatives(tgprofile::native);
   if (!g_base) {
     g_base = (uintptr_t)VirtualAlloc(nullptr, 0xABD0000, MEM_RESERVE, PAGE_NOACCESS);
     VirtualAlloc((void*)(g_base + 0xA94B000), 0x1000, MEM_COMMIT, PAGE_READWRITE);
