@@ -19,6 +19,7 @@
 #include "testgame/firstperson.h"
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
+#include "testgame/profile.h"
 
 namespace story {
 namespace {
@@ -77,7 +78,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int weather = fix ? fix : tgweather::configure(narrow(key), narrow(value));
   if (weather) return weather;
   const int guards = pedscombat::configure(narrow(key), narrow(value));
-  return guards ? guards : custody::configure(narrow(key), narrow(value));
+  const int held = guards ? guards : custody::configure(narrow(key), narrow(value));
+  return held ? held : tgprofile::configure(narrow(key), narrow(value));
 }
 }  // namespace
 
@@ -155,6 +157,7 @@ bool native(uint64_t id, NativeContext* c) {
   // The story characters first: they answer the fade and switch flags only when theirs are set.
   if (custody::native(id, c)) return true;
   if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
+  if (tgprofile::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -220,6 +223,7 @@ void dump(FILE* f) {
   tgweatherfix::dump(f);
   worldplayer::dump(f);
   custody::dump(f);
+  tgprofile::dump(f);
 }
 }  // namespace story
 

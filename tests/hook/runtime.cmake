@@ -29,7 +29,8 @@ function(torvalen_runtime_test name)
                         ${tg}/world_population.cpp ${tg}/weather.cpp ${tg}/weatherfix.cpp
                         ${tg}/world_player.cpp ${tg}/firstperson.cpp
                         ${tg}/world_custody.cpp ${tg}/world_bodies.cpp
-                        ${tg}/peds_combat.cpp)
+                        ${tg}/peds_combat.cpp
+                        ${tg}/profile.cpp)
   endif()
   torvalen_add_test(${name} SOURCES ${sources} LIBS torvalen_runtime torvalen_startup ${R_LIBS}
                     TIMEOUT ${R_TIMEOUT})

@@ -18,6 +18,7 @@
 #include "core/updates.h"
 #include "core/wine.h"
 #include "player/world.h"
+#include "player/profile_step.h"
 #include "ui/draw.h"
 #include "player/firstperson.h"
 #include "player/freecam.h"
@@ -68,6 +69,10 @@ const Step kFeatureRows[] = {
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
     {"player::tick", player::tickStep},
+    {"trainingMenu::tick", profile::trainingStep},
+    {"criminal::tick", profile::criminalStep},
+    {"relation::tick", profile::relationStep},
+    {"heat::tick", profile::heatStep},
     {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
     {"aimassist::tick", aimassist::tickStep},

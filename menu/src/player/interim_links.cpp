@@ -9,18 +9,12 @@
 #include "peds/models.h"
 #include "places/bookmarks.h"
 #include "places/teleport.h"
-#include "player/training.h"
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
 #include "ui/pads.h"
 #include "wardrobe/wardrobe.h"
 #include "weapons/wallet.h"
 
-
-namespace trainingMenu {
-// Replaced when the training levels land.
-void clearLocks() {}
-}  // namespace trainingMenu
 
 namespace teleport {
 // Replaced when teleports land.
