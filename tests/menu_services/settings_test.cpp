@@ -11,6 +11,7 @@
 #include "ui/drawsettings.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
+#include "ui/newtags.h"
 #include "ui/menu.h"
 #include "ui/theme.h"
 
@@ -178,9 +179,10 @@ TEST_F(SettingsLoad, SaveWritesTheHeaderAndEveryOwnKey) {
   for (const char* line :
        {"menu_x=0.1250", "menu_y=0.0700", "menu_width=0.2500", "accent=5", "theme_file=", "holiday_2026=1",
         "show_logo=1", "snow2=0", "pad_combo_window=150", "language=en-US", "text_nudge=0.0000", "update_check=1",
-        "new_seen=", "menu_key=auto", "menu_pad=auto", "clean_key=none", "noclip_key=F12", "ghost_pad=RB+A",
+        "menu_key=auto", "menu_pad=auto", "clean_key=none", "noclip_key=F12", "ghost_pad=RB+A",
         "favorite_row_key=auto", "reload_plugins_pad=none"})
     EXPECT_NE(text.find(std::string("\n") + line + "\n"), std::string::npos) << line;
+  EXPECT_NE(text.find("\nnew_seen=" + ui::seenListText() + "\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("reload_plugins_key"), std::string::npos);
 }
 

@@ -5,14 +5,6 @@
 
 #include "core/addons.h"
 #include "spawner/spooner.h"
-#include "ui/newtags.h"
-
-namespace ui {
-// Replaced when the text area lands (NEW tags seen list).
-void loadSeenList(const std::string&) {}
-// Replaced when the text area lands.
-std::string seenListText() { return ""; }
-}  // namespace ui
 
 namespace addons {
 // Off until the addon host lands: no keys of its own.
