@@ -34,18 +34,7 @@ void writeFile(const std::wstring& path, const std::string& text) {
 void startInputWhenReady(const e2e::Game& g, std::atomic<bool>& stop, std::atomic<bool>& started) {
   while (!stop) {
     if (find(consoleLog(g), "Torvalen console: type help.") >= 0) {
-      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-      PROCESSENTRY32W pe{sizeof pe};
-      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
-        if (_wcsicmp(pe.szExeFile, L"testgame.exe")) continue;
-        const std::wstring name = L"Local\\TorvalenConsoleKeys-" + std::to_wstring(pe.th32ProcessID);
-        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
-          SetEvent(e);
-          CloseHandle(e);
-          started = true;
-        }
-      }
-      CloseHandle(snap);
+      if (e2e::setProcessEvent(L"testgame.exe", L"Local\\TorvalenConsoleKeys-")) started = true;
       if (started) return;
     }
     Sleep(20);

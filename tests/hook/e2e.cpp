@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include <windows.h>
+#include <tlhelp32.h>
+
 namespace e2e {
 std::wstring winPath(const char* unixPath) {
   std::wstring p = L"Z:";
@@ -161,5 +164,23 @@ std::string joined(const std::vector<std::string>& ls) {
   std::string s;
   for (const std::string& l : ls) s += l + "\n";
   return s;
+}
+bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix) {
+  bool set = false;
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W pe{};
+  pe.dwSize = sizeof pe;
+  for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
+    if (_wcsicmp(pe.szExeFile, exe)) continue;
+    const std::wstring name = prefix + std::to_wstring(pe.th32ProcessID);
+    if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
+      SetEvent(e);
+      CloseHandle(e);
+      set = true;
+    }
+  }
+  CloseHandle(snap);
+  return set;
 }
 }  // namespace e2e

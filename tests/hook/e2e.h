@@ -49,4 +49,9 @@ int count(const std::vector<std::string>& lines, const std::string& text);
 // The number after text in the first line at or after from holding it, or -1.
 long long after(const std::vector<std::string>& lines, const std::string& text, int from = 0);
 std::string joined(const std::vector<std::string>& lines);
+
+// Sets the event named prefix + pid (e.g. L"Local\\Keys-") of every running
+// process named exe, such as a stand-in's input start event; true when one was
+// set.
+bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix);
 }  // namespace e2e

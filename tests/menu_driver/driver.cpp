@@ -439,12 +439,15 @@ void frameStart(double, float) {
     g_started = true;
     addTestLink();
     // A copy loaded by the reload action goes on in driver.txt after that
-    // line; one loaded by another reload reads its own actions.
+    // line; one loaded by another reload reads driver-reloaded.txt when there
+    // is one, else driver.txt again.
     const std::wstring resume = util::dataFolder() + L"driver_resume.txt";
     const std::vector<std::string> at = util::readLines(resume);
     const bool again = GetEnvironmentVariableW(L"LUMICADE_DRIVER_RAN", nullptr, 0) > 0 && at.empty();
     SetEnvironmentVariableW(L"LUMICADE_DRIVER_RAN", L"1");
-    g_lines = util::readLines(util::dataFolder() + (again ? L"driver-reloaded.txt" : L"driver.txt"));
+    const std::wstring reloaded = util::dataFolder() + L"driver-reloaded.txt";
+    const bool own = again && util::fileExists(reloaded);
+    g_lines = util::readLines(own ? reloaded : util::dataFolder() + L"driver.txt");
     util::log("driver: %u lines", (unsigned)g_lines.size());
     if (!at.empty()) {
       g_next = (size_t)atoi(at[0].c_str());

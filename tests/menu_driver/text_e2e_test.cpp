@@ -145,7 +145,7 @@ TEST(TextEntryE2e, CtrlVPastesTheGamesClipboardText) {
                         L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText "
                         L"--clipboard \"  two\\twords \\r\\nsecond line\" --scenario keys.txt",
                         120000);
-  ASSERT_FALSE(r.timedOut);
+  ASSERT_FALSE(r.timedOut) << e2e::joined(e2e::hookLog(g));
   auto log = e2e::hookLog(g);
   auto dump = e2e::dump(g);
   EXPECT_GE(find(log, "[Lumicade] driver: entered \"two words\""), 0);

@@ -28,19 +28,7 @@ void writeText(const std::wstring& path, const std::string& text) {
 void endWhenLogged(const e2e::Game& g, const char* text, std::atomic<bool>& stop, std::atomic<bool>& done) {
   while (!stop) {
     if (find(e2e::hookLog(g), text) >= 0) {
-      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-      PROCESSENTRY32W pe{};
-      pe.dwSize = sizeof pe;
-      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
-        if (_wcsicmp(pe.szExeFile, L"testgame.exe")) continue;
-        const std::wstring name = L"Local\\LumicadeGuards-" + std::to_wstring(pe.th32ProcessID);
-        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
-          SetEvent(e);
-          CloseHandle(e);
-          done = true;
-        }
-      }
-      CloseHandle(snap);
+      if (e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadeGuards-")) done = true;
       if (done) return;
     }
     Sleep(20);
@@ -72,19 +60,7 @@ Played play(const std::string& name, const std::string& actions, const char* end
 void startInputWhenReady(const e2e::Game& g, std::atomic<bool>& stop, std::atomic<bool>& started) {
   while (!stop) {
     if (find(e2e::hookLog(g), "opens the menu") >= 0) {
-      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-      PROCESSENTRY32W pe{};
-      pe.dwSize = sizeof pe;
-      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
-        if (_wcsicmp(pe.szExeFile, L"testgame.exe")) continue;
-        const std::wstring name = L"Local\\LumicadeGuardsKeys-" + std::to_wstring(pe.th32ProcessID);
-        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
-          SetEvent(e);
-          CloseHandle(e);
-          started = true;
-        }
-      }
-      CloseHandle(snap);
+      if (e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadeGuardsKeys-")) started = true;
       if (started) return;
     }
     Sleep(20);

@@ -33,19 +33,7 @@ void install(const e2e::Game& g, const char* asi, const std::string& settings) {
 void startInputWhenReady(const e2e::Game& g, const wchar_t* exe, std::atomic<bool>& stop, std::atomic<bool>& started) {
   while (!stop) {
     if (find(e2e::hookLog(g), "opens the menu") >= 0) {
-      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-      PROCESSENTRY32W pe{};
-      pe.dwSize = sizeof pe;
-      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
-        if (_wcsicmp(pe.szExeFile, exe)) continue;
-        const std::wstring name = L"Local\\LumicadeServices-" + std::to_wstring(pe.th32ProcessID);
-        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
-          SetEvent(e);
-          CloseHandle(e);
-          started = true;
-        }
-      }
-      CloseHandle(snap);
+      if (e2e::setProcessEvent(exe, L"Local\\LumicadeServices-")) started = true;
       if (started) return;
     }
     Sleep(20);

@@ -29,19 +29,7 @@ void endWhenLogged(const e2e::Game& g, const wchar_t* exe, const char* text, std
                    std::atomic<bool>& done) {
   while (!stop) {
     if (find(e2e::hookLog(g), text) >= 0) {
-      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-      PROCESSENTRY32W pe{};
-      pe.dwSize = sizeof pe;
-      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
-        if (_wcsicmp(pe.szExeFile, exe)) continue;
-        const std::wstring name = L"Local\\LumicadeWorld-" + std::to_wstring(pe.th32ProcessID);
-        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
-          SetEvent(e);
-          CloseHandle(e);
-          done = true;
-        }
-      }
-      CloseHandle(snap);
+      if (e2e::setProcessEvent(exe, L"Local\\LumicadeWorld-")) done = true;
       if (done) return;
     }
     Sleep(20);

@@ -30,19 +30,7 @@ void startInputWhenReady(const e2e::Game& g, const char* ready, std::atomic<bool
   while (!stop) {
     auto log = e2e::hookLog(g);
     if (e2e::find(log, "opens the menu") >= 0 && e2e::find(log, ready) >= 0) {
-      HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-      PROCESSENTRY32W pe{};
-      pe.dwSize = sizeof pe;
-      for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
-        if (_wcsicmp(pe.szExeFile, L"larp.exe")) continue;
-        const std::wstring name = L"Local\\PadsKeep-" + std::to_wstring(pe.th32ProcessID);
-        if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
-          SetEvent(e);
-          CloseHandle(e);
-          started = true;
-        }
-      }
-      CloseHandle(snap);
+      if (e2e::setProcessEvent(L"larp.exe", L"Local\\PadsKeep-")) started = true;
       if (started) return;
     }
     Sleep(20);
