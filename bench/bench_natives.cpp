@@ -3,6 +3,7 @@
 #include <MinHook.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "bench/bench.h"
 #include "harness.h"
@@ -21,7 +22,17 @@ __attribute__((noinline)) void echo(NativeCallContext* c) {
 NativeHandler volatile g_echo = echo;
 
 bool callsMeasured = false;
+bool spinCalls = false;  // "calls": only the call loop, for a profiler
 void callScript() {
+  if (spinCalls) {
+    for (uint64_t i = 0; i < 1'000'000'000; ++i) {
+      nativeInit(kEcho);
+      nativePush64(i);
+      nativePush64(2);
+      nativeCall();
+    }
+    return;
+  }
   uint64_t args[32] = {1, 2}, results[16] = {};
   NativeCallContext ctx{args, results, 2, 4};
   bench::compare(
@@ -39,7 +50,8 @@ void callScript() {
           args[0] = i;
           g_echo(&ctx);
         }
-      });
+      },
+      31);  // many short turns: on a shared machine some of them run undisturbed
   callsMeasured = true;
 }
 
@@ -64,13 +76,15 @@ double frameNs(int frames) {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  spinCalls = argc > 1 && !strcmp(argv[1], "calls");
   harness::setUp();
   natives::setHandler(kEcho, (void*)&echo);
 
   scriptRegister(kPlugin, callScript);
   harness::runFrame();
   harness::runFrame();
+  if (spinCalls) return 0;
   if (!callsMeasured) printf("the measuring script did not run\n");
 
   const double asked = frameNs(2000);

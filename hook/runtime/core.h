@@ -59,7 +59,7 @@ inline bool onGameThread() {
   // The thread id from the TEB (ClientId.UniqueThread): what GetCurrentThreadId reads.
   DWORD own;
   asm("movl %%gs:0x48, %0" : "=r"(own));
-  return tid != 0 && tid == own;
+  return tid == own;  // no thread has id 0: also false outside the tick
 }
 DWORD gameThreadId();
 extern thread_local uint8_t ownCall;
