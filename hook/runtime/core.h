@@ -38,6 +38,9 @@ int utf8Out(const wchar_t* text, char* out, int outSize);
 std::string toUtf8(const std::wstring& text);
 std::wstring toWide(const std::string& text);
 double nowMs();
+// Once nowMs reads the time-stamp counter: true, and its milliseconds per
+// tick (for spans measured in ticks, read with __rdtsc).
+bool tscRate(double* msPerTsc);
 bool perfOn();
 void setPerf(bool on);
 void perfAccount(double t0, double t1, double t2, double t3);
