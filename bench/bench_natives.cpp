@@ -3,6 +3,7 @@
 #include <MinHook.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "bench/bench.h"
 #include "harness.h"
@@ -20,8 +21,22 @@ __attribute__((noinline)) void echo(NativeCallContext* c) {
 }
 NativeHandler volatile g_echo = echo;
 
+void idle() {
+  for (;;) scriptWait(0);
+}
+
 bool callsMeasured = false;
+bool spinCalls = false;  // "calls": only the call loop, for a profiler
 void callScript() {
+  if (spinCalls) {
+    for (uint64_t i = 0; i < 1'000'000'000; ++i) {
+      nativeInit(kEcho);
+      nativePush64(i);
+      nativePush64(2);
+      nativeCall();
+    }
+    return;
+  }
   uint64_t args[32] = {1, 2}, results[16] = {};
   NativeCallContext ctx{args, results, 2, 4};
   bench::compare(
@@ -39,13 +54,11 @@ void callScript() {
           args[0] = i;
           g_echo(&ctx);
         }
-      });
+      },
+      31);  // many short turns: on a shared machine some of them run undisturbed
   callsMeasured = true;
 }
 
-void idle() {
-  for (;;) scriptWait(0);
-}
 
 void* mainFiber = nullptr;
 void* otherFiber = nullptr;
@@ -64,13 +77,15 @@ double frameNs(int frames) {
 }
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  spinCalls = argc > 1 && !strcmp(argv[1], "calls");
   harness::setUp();
   natives::setHandler(kEcho, (void*)&echo);
 
   scriptRegister(kPlugin, callScript);
   harness::runFrame();
   harness::runFrame();
+  if (spinCalls) return 0;
   if (!callsMeasured) printf("the measuring script did not run\n");
 
   const double asked = frameNs(2000);
@@ -78,33 +93,47 @@ int main() {
       MH_EnableHook(MH_ALL_HOOKS) != MH_OK)
     printf("could not answer GetForegroundWindow in process: the tick figures include the window manager\n");
 
-  // A waiting script's round trip: the frame with 8 of them against the frame
-  // without, shared out, compared with two raw fiber switches. Eight scripts,
-  // not one, and the two kinds of frame measured in turns: the rest of the
-  // tick varies by more than one round trip costs.
+  if (argc > 1 && !strcmp(argv[1], "waits")) {  // only frames with 8 waiting scripts, for a profiler
+    for (int i = 0; i < 8; ++i) scriptRegister(kPlugin, idle);
+    for (int i = 0; i < 2'000'000; ++i) harness::runFrame();
+    return 0;
+  }
+
+  // A waiting script's round trip: the script pass with 8 of them against the
+  // pass without, shared out, compared with two raw fiber switches. The pass
+  // alone, on the game thread as the tick runs it: the rest of the tick (keys,
+  // the window manager's answers) varies by more than one round trip costs.
+  // Eight scripts, not one, and the two kinds measured in turns. The whole
+  // frames are measured alongside for the tick's figures.
   mainFiber = ConvertThreadToFiber(nullptr);
   if (!mainFiber) mainFiber = GetCurrentFiber();
   otherFiber = CreateFiber(0x10000, bounce, nullptr);
   auto switches = [](uint64_t n) {
     for (uint64_t i = 0; i < n; ++i) SwitchToFiber(otherFiber);
   };
-  double empty = 1e300, eight = 1e300, raw = 1e300;
+  double empty = 1e300, eight = 1e300, raw = 1e300, emptyPass = 1e300, eightPass = 1e300;
   auto frames = [](uint64_t n) {
     for (uint64_t i = 0; i < n; ++i) harness::runFrame();
   };
-  for (int run = 0; run < 9; ++run) {
+  auto passes = [](uint64_t n) {
+    core::gameTid = GetCurrentThreadId();
+    for (uint64_t i = 0; i < n; ++i) scripts::runPass();
+    core::gameTid = 0;
+  };
+  for (int run = 0; run < 15; ++run) {
     raw = std::min(raw, bench::timeNs(switches, 100000));
     for (int i = 0; i < 8; ++i) scriptRegister(kPlugin, idle);
     harness::runFrame();  // makes their fibers
-    eight = std::min(eight, bench::timeNs(frames, 20000));
+    eightPass = std::min(eightPass, bench::timeNs(passes, 20000));
+    if (run < 9) eight = std::min(eight, bench::timeNs(frames, 20000));
     scriptUnregister(kPlugin);
     harness::runFrame();
-    empty = std::min(empty, bench::timeNs(frames, 20000));
+    emptyPass = std::min(emptyPass, bench::timeNs(passes, 20000));
+    if (run < 9) empty = std::min(empty, bench::timeNs(frames, 20000));
   }
-  for (int i = 0; i < 8; ++i) scriptRegister(kPlugin, idle);
-  harness::runFrame();
-  bench::report("scriptWait(0) round trip (frame with 8 waiting scripts minus an empty frame, over 8) vs two SwitchToFiber",
-                (eight - empty) / 8, raw, 1.5);
+  bench::report("scriptWait(0) round trip (script pass with 8 waiting scripts minus an empty pass, over 8) vs two SwitchToFiber",
+                (eightPass - emptyPass) / 8, raw, 1.5);
+  printf("the same from whole frames (8 waiting scripts minus none, over 8): %.2f ns\n", (eight - empty) / 8);
 
   // The tick with 8 idle scripts.
   printf("tick with 8 idle scripts: %.2f us a frame (frame budget 16.7 ms: %.4f%%); empty tick %.2f us\n",

@@ -57,6 +57,12 @@ __attribute__((noinline)) double perfCounterMs() {
 }
 }  // namespace
 
+bool tscRate(double* msPerTsc) {
+  if (!scaled.load(std::memory_order_acquire)) return false;
+  *msPerTsc = scale.msPerTsc;
+  return true;
+}
+
 double nowMs() {
   if (scaled.load(std::memory_order_acquire))
     return scale.baseMs + (double)(int64_t)(__rdtsc() - scale.baseTsc) * scale.msPerTsc;

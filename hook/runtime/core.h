@@ -38,6 +38,9 @@ int utf8Out(const wchar_t* text, char* out, int outSize);
 std::string toUtf8(const std::wstring& text);
 std::wstring toWide(const std::string& text);
 double nowMs();
+// Once nowMs reads the time-stamp counter: true, and its milliseconds per
+// tick (for spans measured in ticks, read with __rdtsc).
+bool tscRate(double* msPerTsc);
 bool perfOn();
 void setPerf(bool on);
 void perfAccount(double t0, double t1, double t2, double t3);
@@ -59,7 +62,7 @@ inline bool onGameThread() {
   // The thread id from the TEB (ClientId.UniqueThread): what GetCurrentThreadId reads.
   DWORD own;
   asm("movl %%gs:0x48, %0" : "=r"(own));
-  return tid != 0 && tid == own;
+  return tid == own;  // no thread has id 0: also false outside the tick
 }
 DWORD gameThreadId();
 extern thread_local uint8_t ownCall;

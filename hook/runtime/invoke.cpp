@@ -17,26 +17,22 @@ namespace {
 // One call being put together or made: its id, arguments and results. A
 // handler may reach plugin code that calls natives itself; that nested call
 // takes the next frame, so the outer one's arguments and results stay its own.
-// The pushes count straight into the context handed to the handler.
 struct Frame {
-  NativeCallContext ctx;  // {args, results, count, 4}
+  uint32_t argCount;
   uint64_t id;
   uint64_t args[32];
   uint64_t results[16];
 };
 constexpr uint32_t kDepth = 8;
-// The last one: calls nested too deep, refused. Each context points at its
-// own frame's words from the start (constant initialisation).
-#define FRAME(i) {{frames[i].args, frames[i].results, 0, 4}, 0, {}, {}}
-Frame frames[kDepth + 1] = {FRAME(0), FRAME(1), FRAME(2), FRAME(3), FRAME(4),
-                            FRAME(5), FRAME(6), FRAME(7), FRAME(8)};
-#undef FRAME
-static_assert(kDepth + 1 == 9, "one FRAME a frame");
+// The last one: calls nested too deep, refused.
+Frame frames[kDepth + 1];
 Frame* cur = frames;
 uint32_t lastFaultCode = 0;
 bool lastBarredFlag = false;
 // Per called id: its handler and its count of faults in a row. An open
-// table of a power-of-two size, filled at a native's first call.
+// table of a power-of-two size, filled at a native's first call. Empty slots
+// have no handler, so a call finds its slot with one compare of the id and
+// one test of the handler.
 // 32 bytes: the table's size is then a shift, not a division, on every call.
 struct alignas(32) Slot {
   uint64_t id;
@@ -45,9 +41,15 @@ struct alignas(32) Slot {
   uint32_t used;
 };
 std::vector<Slot> slots(256);
+// The table as the call path reads it: no vector arithmetic on every call.
+Slot* table = slots.data();
+size_t tableMask = 255;
+// Counts the table's moves: a slot found before a handler ran is still the
+// id's slot after it when this has not changed.
+uint32_t tableMoves = 0;
 size_t slotsUsed = 0;
 
-size_t slotOf(uint64_t id, size_t mask) { return (size_t)((id * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
+inline size_t slotOf(uint64_t id, size_t mask) { return (size_t)((id * 0x9E3779B97F4A7C15ull) >> 32) & mask; }
 
 void grow() {
   std::vector<Slot> old(slots.size() * 2);
@@ -59,15 +61,17 @@ void grow() {
     while (slots[i].used) i = (i + 1) & mask;
     slots[i] = s;
   }
+  table = slots.data();
+  tableMask = mask;
+  ++tableMoves;
 }
 
 // The id's slot, made at its first call; null when the id has no handler.
 __attribute__((noinline)) Slot* slotFor(uint64_t id) {
-  size_t mask = slots.size() - 1;
-  size_t i = slotOf(id, mask);
-  while (slots[i].used) {
-    if (slots[i].id == id) return &slots[i];
-    i = (i + 1) & mask;
+  size_t i = slotOf(id, tableMask);
+  while (table[i].used) {
+    if (table[i].id == id) return &table[i];
+    i = (i + 1) & tableMask;
   }
   NativeHandler fn = (NativeHandler)handler(id);
   if (!fn) return nullptr;
@@ -75,14 +79,14 @@ __attribute__((noinline)) Slot* slotFor(uint64_t id) {
     grow();
     return slotFor(id);
   }
-  slots[i] = {id, fn, 0, 1};
+  table[i] = {id, fn, 0, 1};
   ++slotsUsed;
-  return &slots[i];
+  return &table[i];
 }
 // The slot of an id called before, found at its first probe; else slotFor.
 inline Slot* findSlot(uint64_t id) {
-  Slot* s = &slots[slotOf(id, slots.size() - 1)];
-  return s->id == id && s->used ? s : slotFor(id);
+  Slot* s = &table[slotOf(id, tableMask)];
+  return s->id == id && s->fn ? s : slotFor(id);
 }
 // Plain stores: as a memset, GCC makes it rep stosq, which costs more than
 // the rest of a call.
@@ -105,11 +109,16 @@ __attribute__((noinline, cold)) uint64_t* refuseOffThread() {
 }
 
 __attribute__((noinline, cold)) uint64_t* refuse(Frame* f, const char* why) {
+  lastFaultCode = 0;
+  lastBarredFlag = false;
   core::logNativeOnce(f->id, why);
   return f->results;
 }
 
-__attribute__((noinline, cold)) void faulted(Frame* f, uint32_t code, bool counted) {
+__attribute__((noinline, cold)) uint64_t* faulted(Frame* f, guard::Landing& landing, bool counted) {
+  const uint32_t code = guard::settle(landing);
+  lastFaultCode = code;  // this call's, whatever a nested one left there
+  lastBarredFlag = false;
   const uint64_t id = f->id;
   char what[64];
   snprintf(what, sizeof what, "faulted (0x%08X)", code);
@@ -119,51 +128,83 @@ __attribute__((noinline, cold)) void faulted(Frame* f, uint32_t code, bool count
   Slot* slot = findSlot(id);
   if (counted && ++slot->faults == 3)
     core::log("native 0x%016llX: faulted %d calls in a row: not called again this session", (unsigned long long)id, 3);
+  return f->results;
 }
-}  // namespace
 
-size_t bindAll() { return bindImage(image::guardedRead, nullptr, (uint64_t)(uintptr_t)image::base()); }
+// The last module seen calling, and whether it is a plugin rather than the
+// hook itself: asked of core::self() only when the caller changes (the hook's
+// own module is fixed once it is adopted).
+HMODULE lastCaller = nullptr;
+bool lastCallerIsPlugin = false;
+__attribute__((noinline)) bool callerChanged(HMODULE module) {
+  lastCaller = module;
+  lastCallerIsPlugin = module != core::self();
+  return lastCallerIsPlugin;
+}
 
-uint64_t* invoke(bool counted) {
-  if (!core::onGameThread()) return refuseOffThread();
-  Frame* const f = cur;
-  lastFaultCode = 0;
-  lastBarredFlag = false;
-  clearResults(f->results);
-  scripts::Context* const ctx = scripts::current();
-  if (!ctx) return refuse(f, "called outside a script fiber: refused");
-  if (f == frames + kDepth) return refuse(f, "called from inside too many nested native calls: refused");
-  Slot* const slot = findSlot(f->id);
-  if (!slot) return refuse(f, "not in this game build");
-  if (ctx->module != core::self()) {
+// A plugin's call, kept in the ring of recent calls.
+__attribute__((always_inline)) inline void note(const Frame* f, const scripts::Context* ctx) {
+  if (ctx->module == lastCaller ? lastCallerIsPlugin : callerChanged(ctx->module)) {
     // Only the game thread writes: a plain increment, published for readers
     // on a crashing thread.
     uint32_t n = ringCounter.load(std::memory_order_relaxed);
     ring[n % 16] = {f->id, (void*)ctx->module};
     ringCounter.store(n + 1, std::memory_order_release);
   }
-  if (counted && slot->faults >= 3) {
-    lastBarredFlag = true;
-    return f->results;
-  }
+}
+
+// The call itself, once the frame, the context and the slot are known good.
+__attribute__((always_inline)) inline uint64_t* made(Frame* f, Slot* slot, scripts::Context* ctx, bool counted) {
+  note(f, ctx);
+  // The handler gets its own copy of the context: what it writes there is
+  // not kept for the next call, and writes past it land on this stack, not
+  // in the frame.
+  NativeCallContext c = {f->args, f->results, f->argCount, 4};
+  const uint32_t moves = tableMoves;
   cur = f + 1;
-  // The guard's thunk calls the handler itself, with the frame's context as
-  // its argument: no wrapper in between.
-  const uint32_t argCount = f->ctx.argCount;
-  const uint32_t code = guard::callGuarded((guard::Fn)(void*)slot->fn, &f->ctx);
+  // The guard's thunk calls the handler itself: no wrapper in between.
+  guard::Landing landing;
+  torvalen_guard_thunk((guard::Fn)(void*)slot->fn, &c, &landing);
   cur = f;  // also when a nested call was cut short by a fault
-  // What a handler wrote into its context is not kept for the next call.
-  f->ctx = {f->args, f->results, argCount, 4};
-  lastFaultCode = code;  // this call's, whatever a nested one left there
+  if (__builtin_expect(landing.code != 0, 0)) return faulted(f, landing, counted);
+  lastFaultCode = 0;  // this call's, whatever a nested one left there
   lastBarredFlag = false;
-  if (code)
-    faulted(f, code, counted);
-  else if (counted)
-    findSlot(f->id)->faults = 0;  // again: a nested call may have grown the table
+  if (counted) (moves == tableMoves ? slot : findSlot(f->id))->faults = 0;  // a nested call may have grown the table
   return f->results;
 }
 
-uint64_t* callUnbarred() { return invoke(false); }
+// A call that the first probe did not settle: refusals, an id not in the
+// table yet or beyond its first slot, a barred native.
+__attribute__((noinline)) uint64_t* slowCall(Frame* f, scripts::Context* ctx, bool counted) {
+  if (!ctx) return refuse(f, "called outside a script fiber: refused");
+  if (f == frames + kDepth) return refuse(f, "called from inside too many nested native calls: refused");
+  Slot* const slot = findSlot(f->id);
+  if (!slot) return refuse(f, "not in this game build");
+  if (counted && slot->faults >= 3) {
+    note(f, ctx);
+    lastFaultCode = 0;
+    lastBarredFlag = true;
+    return f->results;
+  }
+  return made(f, slot, ctx, counted);
+}
+
+__attribute__((always_inline)) inline uint64_t* call(bool counted) {
+  if (!core::onGameThread()) return refuseOffThread();
+  Frame* const f = cur;
+  clearResults(f->results);
+  scripts::Context* const ctx = scripts::current();
+  Slot* const slot = &table[slotOf(f->id, tableMask)];
+  if (__builtin_expect(!ctx || f == frames + kDepth || slot->id != f->id || !slot->fn || (counted && slot->faults >= 3), 0))
+    return slowCall(f, ctx, counted);
+  return made(f, slot, ctx, counted);
+}
+}  // namespace
+
+size_t bindAll() { return bindImage(image::guardedRead, nullptr, (uint64_t)(uintptr_t)image::base()); }
+
+uint64_t* invoke(bool counted) { return counted ? call(true) : call(false); }
+uint64_t* callUnbarred() { return call(false); }
 uint32_t lastFault() { return lastFaultCode; }
 bool lastBarred() { return lastBarredFlag; }
 
@@ -180,17 +221,17 @@ TORVALEN_API void nativeInit(uint64_t id) {
   if (!core::onGameThread()) return;
   natives::Frame* f = natives::cur;
   f->id = id;
-  f->ctx.argCount = 0;
+  f->argCount = 0;
 }
 
 TORVALEN_API void nativePush64(uint64_t value) {
   if (!core::onGameThread()) return;
   natives::Frame* f = natives::cur;
-  const uint32_t n = f->ctx.argCount;
+  const uint32_t n = f->argCount;
   if (n < 32) {
     f->args[n] = value;
-    f->ctx.argCount = n + 1;
+    f->argCount = n + 1;
   }
 }
 
-TORVALEN_API uint64_t* nativeCall(void) { return natives::invoke(true); }
+TORVALEN_API uint64_t* nativeCall(void) { return natives::call(true); }

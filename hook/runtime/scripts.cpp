@@ -1,6 +1,8 @@
 // Plugin scripts as fibers on the game's script thread.
 #include "scripts.h"
 
+#include <intrin.h>
+
 #include <mutex>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct Record {
   uint64_t wake;
   std::atomic<uint8_t> done;
   double spent;  // ms run in this pass, not yet added to its plugin's time
+  uint64_t spentTicks;  // the same in time-stamp counter ticks
 };
 constexpr SIZE_T kStack = 0x100000;
 
@@ -42,7 +45,7 @@ void WINAPI fiberProc(void* p) {
 
 void add(HMODULE module, void (*fn)()) {
   if (!fn) return;
-  Record* r = new Record{{module, nullptr}, fn, 0, {0}, 0};
+  Record* r = new Record{{module, nullptr}, fn, 0, {0}, 0, 0};
   {
     std::lock_guard<std::mutex> lock(scriptsMutex);
     pending.push_back(r);
@@ -75,6 +78,10 @@ void runPass() {
   if (!main) return;
   mainFiber = main;
   const uint64_t now = GetTickCount64();
+  // Each script's run measured by two readings of the counter nowMs reads:
+  // in ticks, summed as integers and turned into milliseconds once a pass.
+  double msPerTsc = 0;
+  const bool ticks = core::tscRate(&msPerTsc);
   bool ran = false;
   for (size_t i = 0; i < run.size(); ++i) {
     Record* r = run[i];
@@ -87,9 +94,15 @@ void runPass() {
       }
     }
     currentCtx = &r->ctx;
-    const double t = core::nowMs();
-    SwitchToFiber(r->ctx.fiber);
-    r->spent += core::nowMs() - t;
+    if (ticks) {
+      const uint64_t t = __rdtsc();
+      SwitchToFiber(r->ctx.fiber);
+      r->spentTicks += __rdtsc() - t;
+    } else {
+      const double t = core::nowMs();
+      SwitchToFiber(r->ctx.fiber);
+      r->spent += core::nowMs() - t;
+    }
     ran = true;
     currentCtx = nullptr;
   }
@@ -98,9 +111,11 @@ void runPass() {
   if (ran) {
     std::lock_guard<std::mutex> lock(plugins::listMutex);
     for (Record* r : run) {
-      if (r->spent == 0) continue;
-      plugins::addTimeLocked(r->ctx.module, r->spent);
+      const double spent = r->spent + (double)r->spentTicks * msPerTsc;
+      if (spent == 0) continue;
+      plugins::addTimeLocked(r->ctx.module, spent);
       r->spent = 0;
+      r->spentTicks = 0;
     }
   }
   removeDone();
@@ -166,6 +181,7 @@ TORVALEN_API void scriptUnregister(HMODULE module) { scripts::stopModule(module)
 TORVALEN_API void scriptWait(unsigned int ms) {
   scripts::Context* c = scripts::currentCtx;
   if (!core::onGameThread() || !c || !c->fiber || c->fiber != GetCurrentFiber()) return;
-  ((scripts::Record*)c)->wake = GetTickCount64() + ms;
+  // Due at the next pass whatever its clock reads: no clock read for a wait of 0.
+  ((scripts::Record*)c)->wake = ms ? GetTickCount64() + ms : 0;
   SwitchToFiber(scripts::mainFiber);
 }
