@@ -49,6 +49,11 @@ struct MouseSeen {
   int64_t down[3] = {}, up[3] = {}, wheel = 0, wheelSum = 0;
 } mouse;
 bool keyHeld[256] = {};
+// Frames in which user32 itself (not the image's import, which a plugin may
+// filter) had a key the script pressed down: a run whose desktop let a held
+// key go early shows it here.
+bool keyPressed[256] = {};
+int64_t osHeldFrames[256] = {};
 bool buttonHeld[3] = {};
 
 using SdlOpen = void* (*)(uint32_t);
@@ -98,6 +103,7 @@ void sendKey(int64_t r, int vk, bool down) {
   in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   UINT n = SendInput(1, &in, sizeof in);
   keyHeld[vk] = down;
+  if (down) keyPressed[vk] = true;
   char what[48];
   snprintf(what, sizeof what, "key 0x%02X %s", vk, down ? "down" : "up");
   note(r, what, n == 1 ? "ok" : "failed");
@@ -196,9 +202,29 @@ void readSdl() {
   }
 }
 
+// Keys left down on this desktop (a run that ended mid-press, by a plugin's
+// SendInput or a script's) go up; asked of user32 itself, as the image's own
+// import may be a plugin's filter. Their codes are added to out.
+void releaseKeysLeftDown(std::vector<int>* out) {
+  using AsyncKeyFn = SHORT(WINAPI*)(int);
+  const auto asyncKey = (AsyncKeyFn)(void*)GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetAsyncKeyState");
+  for (int vk = 8; asyncKey && vk < 256; ++vk)
+    if (asyncKey(vk) & 0x8000) {
+      INPUT in{};
+      in.type = INPUT_KEYBOARD;
+      in.ki.wVk = (WORD)vk;
+      in.ki.wScan = (WORD)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
+      in.ki.dwFlags = KEYEVENTF_KEYUP;
+      SendInput(1, &in, sizeof in);
+      if (out) out->push_back(vk);
+    }
+}
+std::vector<int> downAtStart;
+
 }  // namespace
 
 void start(const inputscript::Script& s) {
+  releaseKeysLeftDown(&downAtStart);
   script = s;
   if (!script.startEvent.empty()) {
     // Local\<name>-<process id>: the plugin that starts the input opens it by the same name.
@@ -239,6 +265,10 @@ bool frameBegin(int64_t f) {
 }
 
 void read(int64_t f) {
+  using AsyncKeyFn = SHORT(WINAPI*)(int);
+  static const auto osKey = (AsyncKeyFn)(void*)GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetAsyncKeyState");
+  for (int vk = 1; osKey && vk <= 254; ++vk)
+    if (keyHeld[vk] && (osKey(vk) & 0x8000)) ++osHeldFrames[vk];
   for (int vk = 1; vk <= 254; ++vk) {
     if (!(GetAsyncKeyState(vk) & 0x8000)) continue;
     if (keys[vk].frames++ == 0) keys[vk].first = startFrame >= 0 ? f - startFrame : -1;
@@ -251,6 +281,7 @@ void read(int64_t f) {
 void finish() {
   for (int vk = 1; vk < 256; ++vk)
     if (keyHeld[vk]) sendKey(-1, vk, false);
+  releaseKeysLeftDown(nullptr);
   static const MouseAction ups[3] = {MouseAction::LeftUp, MouseAction::RightUp, MouseAction::MiddleUp};
   for (int b = 0; b < 3; ++b)
     if (buttonHeld[b]) {
@@ -266,6 +297,9 @@ void dump(FILE* f) {
     fprintf(f, "input-start none\n");
   else
     fprintf(f, "input-start %lld foreground %s\n", (long long)startFrame, foreground ? "yes" : "no");
+  for (int vk : downAtStart) fprintf(f, "input-down-at-start 0x%02X (let go)\n", vk);
+  for (int vk = 1; vk < 256; ++vk)
+    if (keyPressed[vk]) fprintf(f, "os-key 0x%02X frames %lld\n", vk, (long long)osHeldFrames[vk]);
   for (const std::string& s : sent) fprintf(f, "%s\n", s.c_str());
   for (int vk = 1; vk < 256; ++vk)
     if (keys[vk].frames)

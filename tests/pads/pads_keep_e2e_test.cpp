@@ -7,6 +7,7 @@
 #include <tlhelp32.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -46,9 +47,10 @@ long long field(const std::vector<std::string>& lines, const std::string& prefix
 
 struct Outcome {
   std::vector<std::string> dump, larp, log;
+  bool wHeld = false;  // user32 itself had W down for most of its 20 frames
 };
 
-Outcome runKeys(const std::string& name, const char* settings, const char* ready) {
+Outcome runKeysOnce(const std::string& name, const char* settings, const char* ready) {
   Outcome o;
   e2e::Game g = e2e::makeGame(name, {});
   e2e::installMenu(g, winPath(MENU_ASI), winPath(MENU_DATA));
@@ -80,9 +82,19 @@ Outcome runKeys(const std::string& name, const char* settings, const char* ready
   return o;
 }
 
+// W is held 20 frames; a run in which user32 itself let it go early (seen on
+// the shared test desktop after other runs) tells nothing about the menu's
+// filter, and is reported as skipped.
+Outcome runKeys(const std::string& name, const char* settings, const char* ready) {
+  Outcome o = runKeysOnce(name, settings, ready);
+  o.wHeld = field(o.dump, "os-key 0x57 ", " frames ") >= 15;
+  return o;
+}
+
 TEST(PadsKeepE2e, MenuKeysOnlyLetsWReachTheGameAndKeepsTheArrows) {
   Outcome o = runKeys("keep-menu-keys", "menu_keys_only=1\n",
                       "keyboard: the game's own keyboard input (GameInput) leaves out the keys Lumicade keeps from it");
+  if (!o.wHeld) GTEST_SKIP() << "the desktop let W go early: " << e2e::joined(o.dump);
   // W, pressed only while the menu is open, reaches the image's reads, its
   // GameInput keyboard and the host's imports; Up reaches none of them.
   const long long w = field(o.dump, "key-seen 0x57 ", " first ");
@@ -99,6 +111,7 @@ TEST(PadsKeepE2e, MenuKeysOnlyLetsWReachTheGameAndKeepsTheArrows) {
 
 TEST(PadsKeepE2e, WithoutMenuKeysOnlyTheWholeKeyboardIsKept) {
   Outcome o = runKeys("keep-whole", "menu_keys_only=0\n", "menu_keys_only=0");
+  if (!o.wHeld) GTEST_SKIP() << "the desktop let W go early: " << e2e::joined(o.dump);
   EXPECT_EQ(e2e::find(o.dump, "key-seen 0x57 "), -1);
   EXPECT_EQ(e2e::find(o.dump, "key-seen 0x26 "), -1);
   EXPECT_EQ(e2e::find(o.dump, "gameinput-key 0x57 "), -1);
