@@ -54,6 +54,8 @@ bool keyHeld[256] = {};
 // key go early shows it here.
 bool keyPressed[256] = {};
 int64_t osHeldFrames[256] = {};
+int64_t scriptHeldFrames[256] = {};  // frames the script had the key down
+int64_t asyncHeldFrames[256] = {};
 bool buttonHeld[3] = {};
 
 using SdlOpen = void* (*)(uint32_t);
@@ -239,6 +241,15 @@ void start(const inputscript::Script& s) {
     keymessages::start(hwnd);
     if (!script.events.empty()) SetForegroundWindow(hwnd);
   }
+  // Wine sets the keys it holds to X's own view of the keyboard whenever the
+  // pointer enters one of its windows (as an overlay shown over this one
+  // does), and X never saw the keys sent here: scripted keys then go up early.
+  // Without mouse input in the script the pointer waits in a corner outside
+  // the window.
+  bool mouse = false;
+  for (const inputscript::Event& e : script.events) mouse = mouse || e.kind == Kind::Mouse;
+  if (!script.events.empty() && !mouse)
+    SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
 }
 
 bool frameBegin(int64_t f) {
@@ -265,10 +276,24 @@ bool frameBegin(int64_t f) {
 }
 
 void read(int64_t f) {
-  using AsyncKeyFn = SHORT(WINAPI*)(int);
-  static const auto osKey = (AsyncKeyFn)(void*)GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetAsyncKeyState");
+  // The window thread's own key state, from user32 itself: a hook may stand
+  // in front of GetAsyncKeyState (Torvalen's does, blocking game input), but
+  // the queue's state follows every key message this thread took, eaten by a
+  // subclass or not.
+  using KeyStateFn = SHORT(WINAPI*)(int);
+  static const auto osKey = (KeyStateFn)(void*)GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetKeyState");
+  // The desktop's async state under any hook on user32's GetAsyncKeyState.
+  static const auto asyncKey = [] {
+    HMODULE w32u = GetModuleHandleW(L"win32u.dll");
+    FARPROC p = w32u ? GetProcAddress(w32u, "NtUserGetAsyncKeyState") : nullptr;
+    return (KeyStateFn)(void*)(p ? p : GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetAsyncKeyState"));
+  }();
   for (int vk = 1; osKey && vk <= 254; ++vk)
-    if (keyHeld[vk] && (osKey(vk) & 0x8000)) ++osHeldFrames[vk];
+    if (keyHeld[vk]) {
+      ++scriptHeldFrames[vk];
+      if (osKey(vk) & 0x8000) ++osHeldFrames[vk];
+      if (asyncKey && (asyncKey(vk) & 0x8000)) ++asyncHeldFrames[vk];
+    }
   for (int vk = 1; vk <= 254; ++vk) {
     if (!(GetAsyncKeyState(vk) & 0x8000)) continue;
     if (keys[vk].frames++ == 0) keys[vk].first = startFrame >= 0 ? f - startFrame : -1;
@@ -299,7 +324,8 @@ void dump(FILE* f) {
     fprintf(f, "input-start %lld foreground %s\n", (long long)startFrame, foreground ? "yes" : "no");
   for (int vk : downAtStart) fprintf(f, "input-down-at-start 0x%02X (let go)\n", vk);
   for (int vk = 1; vk < 256; ++vk)
-    if (keyPressed[vk]) fprintf(f, "os-key 0x%02X frames %lld\n", vk, (long long)osHeldFrames[vk]);
+    if (keyPressed[vk]) fprintf(f, "os-key 0x%02X frames %lld of %lld async %lld\n", vk, (long long)osHeldFrames[vk],
+                                (long long)scriptHeldFrames[vk], (long long)asyncHeldFrames[vk]);
   for (const std::string& s : sent) fprintf(f, "%s\n", s.c_str());
   for (int vk = 1; vk < 256; ++vk)
     if (keys[vk].frames)

@@ -183,4 +183,15 @@ bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix) {
   CloseHandle(snap);
   return set;
 }
+
+bool keysHeldAsSent(const std::vector<std::string>& dump) {
+  for (const std::string& l : dump) {
+    long long thread = 0, held = 0, async = 0;
+    unsigned vk = 0;
+    if (sscanf(l.c_str(), "os-key 0x%x frames %lld of %lld async %lld", &vk, &thread, &held, &async) != 4) continue;
+    // The thread's state follows a frame late: its first read comes before the message.
+    if (thread * 4 < (held - 1) * 3 || async * 4 < (held - 1) * 3) return false;
+  }
+  return true;
+}
 }  // namespace e2e

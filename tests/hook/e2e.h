@@ -54,4 +54,21 @@ std::string joined(const std::vector<std::string>& lines);
 // process named exe, such as a stand-in's input start event; true when one was
 // set.
 bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix);
+
+// Wine sets the keys it holds to X's view of the keyboard when the pointer
+// enters one of its windows, and X never saw the keys sent with SendInput:
+// they go up early (the stand-in parks the pointer, which keeps most runs
+// clear of it). True when every key the stand-in held was down, in its window
+// thread's key state and in the desktop's, for at least three quarters of its
+// frames.
+bool keysHeldAsSent(const std::vector<std::string>& dump);
+// Runs once(attempt) (which returns something with a dump) up to three
+// times, until a run in which the desktop kept the scripted keys held; the
+// last run's result either way. Each attempt wants a fresh game folder.
+template <class Once>
+auto withSteadyKeys(Once once) -> decltype(once(0)) {
+  auto r = once(0);
+  for (int i = 1; i < 3 && !keysHeldAsSent(r.dump); ++i) r = once(i);
+  return r;
+}
 }  // namespace e2e

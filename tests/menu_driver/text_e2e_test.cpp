@@ -31,6 +31,31 @@ std::string keyAt(int frame, int vk, bool down) {
   return "key-at " + std::to_string(frame) + " " + std::to_string(vk) + (down ? " down\n" : " up\n");
 }
 
+// One run of the stand-in typing keys (a scenario of key-at lines) into a
+// game whose driver runs actions; ended endAfter input frames after the start.
+struct Typed {
+  e2e::Run r;
+  std::vector<std::string> dump, log;
+};
+Typed typeKeysOnce(const std::string& name, const std::string& actions, const std::string& keys, int endAfter) {
+  e2e::Game g = game(name, actions);
+  writeText(g.dir + L"\\keys.txt", keys);
+  Typed t;
+  t.r = e2e::run(g, L"testgame.exe",
+                 L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after " +
+                     std::to_wstring(endAfter) + L" --scenario keys.txt",
+                 120000);
+  EXPECT_FALSE(t.r.timedOut);
+  t.dump = e2e::dump(g);
+  t.log = e2e::hookLog(g);
+  return t;
+}
+Typed typeKeys(const std::string& name, const std::string& actions, const std::string& keys, int endAfter) {
+  return e2e::withSteadyKeys([&](int attempt) {
+    return typeKeysOnce(attempt ? name + "-" + std::to_string(attempt) : name, actions, keys, endAfter);
+  });
+}
+
 // The stand-in's line for a key's window messages, empty when none came.
 std::string windowKey(const std::vector<std::string>& dump, int vk) {
   char text[32];
@@ -41,8 +66,6 @@ std::string windowKey(const std::vector<std::string>& dump, int vk) {
 }  // namespace
 
 TEST(TextEntryE2e, TypedKeysReachTheEntryButNotTheGame) {
-  // The keys start once the guard is on the window.
-  e2e::Game g = game("text-guard", "entry\nwait-guard\nstart-input LumicadeText\nwait-entry\n");
   std::string keys;
   // Held 10 frames each: the hook reads the keys once a frame, and frames
   // that catch up run close together on a loaded machine.
@@ -53,14 +76,11 @@ TEST(TextEntryE2e, TypedKeysReachTheEntryButNotTheGame) {
   keys += keyAt(75, 'J', false);
   // After typing, and after the game-input filter's hold has run out: the game's again.
   keys += keyAt(160, 'K', true) + keyAt(170, 'K', false);
-  writeText(g.dir + L"\\keys.txt", keys);
-  e2e::Run r = e2e::run(g, L"testgame.exe",
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 200 "
-                        L"--scenario keys.txt",
-                        120000);
-  ASSERT_FALSE(r.timedOut);
-  auto log = e2e::hookLog(g);
-  auto dump = e2e::dump(g);
+  // The keys start once the guard is on the window.
+  Typed t = typeKeys("text-guard", "entry\nwait-guard\nstart-input LumicadeText\nwait-entry\n", keys, 200);
+  if (!e2e::keysHeldAsSent(t.dump)) GTEST_SKIP() << "the desktop let scripted keys go: " << e2e::joined(t.dump);
+  const auto& log = t.log;
+  const auto& dump = t.dump;
   EXPECT_GE(find(dump, "foreground yes"), 0) << "the stand-in's window is not in front";
   EXPECT_GE(find(log, "[Lumicade] driver: entered \"hij\""), 0);
   EXPECT_EQ(count(log, "text input: key messages of window"), 1);
@@ -80,17 +100,12 @@ TEST(TextEntryE2e, TypedKeysReachTheEntryButNotTheGame) {
 }
 
 TEST(TextEntryE2e, AltF4StillClosesTheGameWhileTyping) {
-  e2e::Game g = game("text-altf4", "entry\nstart-input LumicadeText\n");
   std::string keys = keyAt(5, VK_MENU, true) + keyAt(12, VK_F4, true) + keyAt(22, VK_F4, false) +
                      keyAt(30, VK_MENU, false);
-  writeText(g.dir + L"\\keys.txt", keys);
-  e2e::Run r = e2e::run(g, L"testgame.exe",
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeText --end-after 300 "
-                        L"--scenario keys.txt",
-                        120000);
-  ASSERT_FALSE(r.timedOut);
-  auto dump = e2e::dump(g);
-  auto log = e2e::hookLog(g);
+  Typed t = typeKeys("text-altf4", "entry\nstart-input LumicadeText\n", keys, 300);
+  if (!e2e::keysHeldAsSent(t.dump)) GTEST_SKIP() << "the desktop let scripted keys go: " << e2e::joined(t.dump);
+  const auto& dump = t.dump;
+  const auto& log = t.log;
   EXPECT_GE(find(dump, "exit closed"), 0);
   EXPECT_EQ(count(log, "text input: key messages of window"), 1);
   EXPECT_EQ(windowKey(dump, VK_MENU), "") << "Alt itself is kept from the game";

@@ -47,7 +47,7 @@ long long field(const std::vector<std::string>& lines, const std::string& prefix
 
 struct Outcome {
   std::vector<std::string> dump, larp, log;
-  bool wHeld = false;  // user32 itself had W down for most of its 20 frames
+  bool wHeld = false;  // user32 itself had the scripted keys down for most of their frames
 };
 
 Outcome runKeysOnce(const std::string& name, const char* settings, const char* ready) {
@@ -82,19 +82,21 @@ Outcome runKeysOnce(const std::string& name, const char* settings, const char* r
   return o;
 }
 
-// W is held 20 frames; a run in which user32 itself let it go early (seen on
-// the shared test desktop after other runs) tells nothing about the menu's
-// filter, and is reported as skipped.
+// A run in which user32 itself let a scripted key go early (Wine does on the
+// shared test desktop) tells nothing about the menu's filter: it is run
+// again, and reported as skipped when that keeps happening.
 Outcome runKeys(const std::string& name, const char* settings, const char* ready) {
-  Outcome o = runKeysOnce(name, settings, ready);
-  o.wHeld = field(o.dump, "os-key 0x57 ", " frames ") >= 15;
+  Outcome o = e2e::withSteadyKeys([&](int attempt) {
+    return runKeysOnce(attempt ? name + "-" + std::to_string(attempt) : name, settings, ready);
+  });
+  o.wHeld = e2e::keysHeldAsSent(o.dump);
   return o;
 }
 
 TEST(PadsKeepE2e, MenuKeysOnlyLetsWReachTheGameAndKeepsTheArrows) {
   Outcome o = runKeys("keep-menu-keys", "menu_keys_only=1\n",
                       "keyboard: the game's own keyboard input (GameInput) leaves out the keys Lumicade keeps from it");
-  if (!o.wHeld) GTEST_SKIP() << "the desktop let W go early: " << e2e::joined(o.dump);
+  if (!o.wHeld) GTEST_SKIP() << "the desktop let scripted keys go early: " << e2e::joined(o.dump);
   // W, pressed only while the menu is open, reaches the image's reads, its
   // GameInput keyboard and the host's imports; Up reaches none of them.
   const long long w = field(o.dump, "key-seen 0x57 ", " first ");
@@ -111,7 +113,7 @@ TEST(PadsKeepE2e, MenuKeysOnlyLetsWReachTheGameAndKeepsTheArrows) {
 
 TEST(PadsKeepE2e, WithoutMenuKeysOnlyTheWholeKeyboardIsKept) {
   Outcome o = runKeys("keep-whole", "menu_keys_only=0\n", "menu_keys_only=0");
-  if (!o.wHeld) GTEST_SKIP() << "the desktop let W go early: " << e2e::joined(o.dump);
+  if (!o.wHeld) GTEST_SKIP() << "the desktop let scripted keys go early: " << e2e::joined(o.dump);
   EXPECT_EQ(e2e::find(o.dump, "key-seen 0x57 "), -1);
   EXPECT_EQ(e2e::find(o.dump, "key-seen 0x26 "), -1);
   EXPECT_EQ(e2e::find(o.dump, "gameinput-key 0x57 "), -1);
