@@ -1,5 +1,6 @@
-// The Cash & Bank page's actions against a wallet double: the notices of
-// each result, one BuckMe payment at a time, and Lock Cash beside a payment.
+// The Player pages: Cash & Bank against a wallet double (the notices of
+// each result, one BuckMe payment at a time, Lock Cash beside a payment), the
+// branch's links and marks, and the row actions of Focus and the wanted level.
 #include <string>
 
 #include "core/jobs.h"
@@ -9,6 +10,7 @@
 #include "player/pages.h"
 #include "player/player.h"
 #include "player_fixture.h"
+#include "testgame/world.h"
 
 using namespace playerfx;
 
@@ -345,5 +347,69 @@ TEST_F(Pages, SwapTextNamesTheOtherCharacter) {
   std::string text;
   step(0, [&] { text = player::swapText(); });
   EXPECT_EQ(text, "to Lucia") << "the stand-in's player starts as Jason";
+}
+}  // namespace
+
+namespace {
+constexpr uint64_t kChargeFocus = 0x8C63A2329E25363Cull;
+constexpr uint64_t kRaiseWanted = 0x88C97E5E37D82C5Full;
+constexpr uint64_t kClearWanted = 0x6D738559B1B46693ull;
+
+// Refill Focus charges until the meter stops rising: twice from empty, once
+// when it is already full; none when the character's Focus is off.
+TEST_F(Pages, RefillFocusStopsOnceTheMeterStopsRising) {
+  struct Case {
+    const char* enabled;
+    int charges;
+    const char* notice;
+  };
+  const Case cases[] = {{"1", 2, "Focus refilled"}, {"1", 1, "Focus refilled"},
+                        {"0", 0, "No Focus to refill: this character's Focus is off"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.charges);
+    set("focus-enabled", c.enabled);
+    worldfx::clear();
+    ui::clearNotices();
+    step(0, [] { player::refillFocus(); });
+    EXPECT_EQ(worldfx::count(kChargeFocus), c.charges);
+    EXPECT_TRUE(hasNotice(c.notice));
+  }
+}
+
+// Set Wanted Level: the stars picked, the notice in the singular for one, a
+// lock moved along; Never Wanted refuses.
+TEST_F(Pages, SetWantedLevelRaisesToTheStarsPicked) {
+  struct Case {
+    int stars;
+    bool neverWanted;
+    int raises;
+    const char* notice;
+    int level;
+  };
+  const Case cases[] = {{0, false, 0, "Wanted level 0 stars", 0},
+                        {1, false, 1, "Wanted level 1 star", 1},
+                        {4, false, 1, "Wanted level 4 stars", 4},
+                        {3, true, 0, "Never Wanted is on: turn it off first", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stars);
+    world::change("wanted", 2);
+    player::options().neverWanted = c.neverWanted;
+    player::options().stars = c.stars;
+    player::locks().wanted = true;
+    player::locks().wantedLevel = 2;
+    worldfx::clear();
+    ui::clearNotices();
+    step(0, [] { player::setWanted(); });
+    EXPECT_TRUE(hasNotice(c.notice));
+    EXPECT_EQ(worldfx::count(kRaiseWanted), c.raises);
+    if (!c.neverWanted) {
+      EXPECT_EQ(world::wantedLevel(), c.level);
+      EXPECT_EQ(player::locks().wantedLevel, c.stars) << "the lock keeps the new level";
+    } else {
+      EXPECT_EQ(worldfx::count(kClearWanted), 0);
+      EXPECT_EQ(player::locks().wantedLevel, 2);
+    }
+  }
+  player::options().neverWanted = false;
 }
 }  // namespace
