@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "testgame/handlers_manifest.h"
+#include "testgame/profile.h"
 #include "testgame/story.h"
 #include "testgame/traffic.h"
 #include "testgame/world.h"
@@ -161,6 +162,7 @@ extern "C" int tgNativeCall(NativeContext* ctx, uint32_t row) {
   const auto& info = tgmanifest::kRows[row];
   natives::note(static_cast<int>(row), ctx);
   if (ctx->results) memset(ctx->results, 0, sizeof(uint64_t) * info.resultWords);
+  tgprofile::observe(info.id, ctx);  // the held crime sees the wanted natives first
 
   switch (info.id) {
     case natives::kGetFrameCount:

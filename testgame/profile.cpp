@@ -3,9 +3,11 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "testgame/context.h"
+#include "testgame/world.h"
 
 namespace tgprofile {
 
@@ -35,6 +37,12 @@ struct State {
   Relation* rel = nullptr;
   uint8_t* police = nullptr;
   int policeCount = 0;
+  // The held crime: its stars, and the wanted level's cap and hold as the
+  // game was last told.
+  int32_t heldCrime = 0;
+  int32_t cap = 5;
+  bool wantedHeld = false;
+  int crimeReturns = 0;
 };
 State g;
 
@@ -337,7 +345,36 @@ bool native(uint64_t id, NativeContext* c) {
   }
 }
 
+bool observe(uint64_t id, NativeContext* c) {
+  switch (id) {
+    case 0xC6E004E4798B2EC7ull:  // the wanted level held at 0 (ped, on)
+      g.wantedHeld = (uint32_t)arg(c, 2) != 0;
+      break;
+    case 0x11DC91E6D75B42D3ull:  // SET_MAX_WANTED_LEVEL
+      g.cap = (int32_t)arg(c, 0);
+      break;
+    case 0xF6740262543ACD06ull: {  // GET_PLAYER_WANTED_LEVEL
+      bool records = false;
+      for (int i = 0; i < g.policeCount; ++i) records |= *(const uint32_t*)(policeRecord(i) + 208) != 0;
+      if (g.heldCrime > 0 && records && !g.wantedHeld && g.cap > 0 && world::wantedLevel() == 0) {
+        world::change("wanted", std::min(g.heldCrime, g.cap));
+        ++g.crimeReturns;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return false;
+}
+
 int configure(const std::string& key, const std::string& value) {
+  if (key == "profile-held-crime") {
+    const int n = atoi(value.c_str());
+    if (n < 1 || n > 6 || value.size() != 1) return -1;
+    g.heldCrime = n;
+    return 1;
+  }
   const uintptr_t image = (uintptr_t)GetModuleHandleW(nullptr);
   if (key == "profile-player") {
     if (value == "jason") g.player = 0;
@@ -383,6 +420,10 @@ void reset() {
 
 void dump(FILE* f) {
   fprintf(f, "profile player %d relation %.1f\n", g.player, g.rel ? g.rel->value : -1.0f);
+  int left = 0;
+  for (int i = 0; i < g.policeCount; ++i) left += *(const uint32_t*)(policeRecord(i) + 208) != 0;
+  fprintf(f, "held-crime stars %d returns %d police-records %d searching %d\n", (int)g.heldCrime, g.crimeReturns,
+          g.policeCount, left);
 }
 
 }  // namespace tgprofile

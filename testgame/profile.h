@@ -14,6 +14,11 @@ bool native(uint64_t id, NativeContext* ctx);
 // 1 (the record behind the image's pointer), profile-chase L1,L2,... (one
 // police record per heat level). 1 taken, -1 bad value, 0 not ours.
 int configure(const std::string& key, const std::string& value);
+// Sees the wanted-level natives before the world answers them (never takes
+// a call): with profile-held-crime N set, a cleared wanted level comes back at
+// N (under the cap) while a police record of the chase still searches and the
+// level is not held at 0.
+bool observe(uint64_t id, NativeContext* ctx);
 void reset();
 void dump(FILE* f);
 

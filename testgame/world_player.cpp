@@ -75,6 +75,9 @@ struct World {
   int32_t maxWanted = 5;
   bool wantedDisabled = false;
   int64_t sixStarCalls = 0;
+  // armour-after N: the armour item gives its maximum N frames after it is given.
+  int64_t armourAfter = 0, armourAt = -1;
+  Entity armourPed{0, 0};
   bool policeIgnore = false, everyoneIgnore = false;
   float camYawAdd = 0;
   uint32_t camRenders = 0, camNever = 0;
@@ -212,7 +215,13 @@ const Row kRows[] = {
      [](const Call& k) {
        Extra& x = extra(k.e(0));
        x.items.push_back((uint32_t)k.w(2));
-       if ((uint32_t)k.w(2) == joaat("standard_player_armour") && x.vitalMax[1] <= 0) x.vitalMax[1] = 100;
+       if ((uint32_t)k.w(2) == joaat("standard_player_armour") && x.vitalMax[1] <= 0) {
+         if (w.armourAfter > 0) {
+           if (w.armourAt < 0) w.armourAt = world::frame() + w.armourAfter, w.armourPed = k.e(0);
+         } else {
+           x.vitalMax[1] = 100;
+         }
+       }
      }},
     {0x8B7745B99260A055ull, [](const Call& k) { k.putBool(entities::isPlayer(k.e(0))); }},  // IS_PED_MALE
     {0xA062B76B21937A68ull, [](const Call& k) { k.putBool(w.focusEnabled && isPed(k.e(0))); }},
@@ -477,6 +486,9 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "wallet-cash") {
     if (!ok) return -1;
     w.walletCash = n;
+  } else if (key == "armour-after") {
+    if (!ok || n < 0) return -1;
+    w.armourAfter = n;
   } else if (key == "armour-max") {
     if (!ok) return -1;
     extra(world::player()).vitalMax[1] = (float)n;
@@ -506,6 +518,10 @@ void frame(int64_t f) {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     attackerFrame(f);
     if (w.physics) physicsFrame(f);
+    if (w.armourAt >= 0 && f >= w.armourAt) {
+      extra(w.armourPed).vitalMax[1] = 100;
+      w.armourAt = -1;
+    }
   }
   fpcam::frame();
 }

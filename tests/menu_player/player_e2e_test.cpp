@@ -203,3 +203,96 @@ TEST(PlayerDriver, GhostObserverOffPutsItsSwitchesBack) {
   EXPECT_GE(find(p.dump, "police-ignore 0 everyone-ignore 0"), 0) << e2e::joined(p.dump);
   EXPECT_GE(find(p.dump, "script-cams render 0"), 0);
 }
+
+namespace {
+// The menu driver's actions in the stand-in until the driver is done; the
+// run ends there with its dump.
+Played drive(const std::string& name, const std::string& actions, const std::wstring& more = L"") {
+  e2e::Game g = e2e::makeGame(name, {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
+  const e2e::Run r = e2e::run(g, L"testgame.exe",
+                              L"--load-hook --frames 100000 --fps 60 " + more +
+                                  L" --story end-at-log \"driver: done\"",
+                              150000);
+  EXPECT_FALSE(r.timedOut) << name;
+  return {e2e::hookLog(g), e2e::dump(g)};
+}
+
+// The dump's argument line of a native: "call 0x<id> NAME count C times T
+// words ..." ending in the words given.
+bool calledWith(const std::vector<std::string>& dump, const char* id, const std::string& words) {
+  for (const std::string& l : dump)
+    if (l.rfind(std::string("call ") + id + " ", 0) == 0 && l.size() >= words.size() &&
+        l.compare(l.size() - words.size(), words.size(), words) == 0)
+      return true;
+  return false;
+}
+}  // namespace
+
+// Stars 6, then Set Wanted Level: the cap goes to six, the sixth star's call
+// with 20000 and the raise to 6; Clear Wanted Level puts the cap back at 5.
+TEST(PlayerPages, SixStarsLiftTheCapAndClearingPutsItBack) {
+  const Played p = drive("player-six-stars",
+                         "open\ngo Player > Wanted Level > Stars\nright 6\n"
+                         "go Player > Wanted Level > Set Wanted Level\nwait-idle\nwait 30\n");
+  EXPECT_GE(find(p.log, "[Lumicade] Wanted level 6 stars"), 0) << e2e::joined(p.log);
+  EXPECT_TRUE(calledWith(p.dump, "0x11DC91E6D75B42D3", " words 6"));
+  EXPECT_TRUE(calledWith(p.dump, "0xEA51341D15921F32", " words 4E20"));
+  EXPECT_TRUE(calledWith(p.dump, "0x88C97E5E37D82C5F", " 6"));
+  EXPECT_GE(find(p.dump, "player-wanted level 6 cap 6 "), 0) << e2e::joined(p.dump);
+
+  const Played c = drive("player-six-clear",
+                         "open\ngo Player > Wanted Level > Stars\nright 6\n"
+                         "go Player > Wanted Level > Set Wanted Level\n"
+                         "go Player > Wanted Level > Clear Wanted Level\nwait-idle\n");
+  EXPECT_GE(find(c.log, "[Lumicade] Wanted level cleared"), 0) << e2e::joined(c.log);
+  EXPECT_GE(find(c.dump, "player-wanted level 0 cap 5 disabled 0"), 0) << e2e::joined(c.dump);
+}
+
+// The police still hold the crime while their records search: the stars come
+// back after each of two rounds and the notice says so.
+TEST(PlayerPages, ClearWantedLevelAgainstAHeldCrimeRunsTwoRoundsAndSaysTheStarsCameBack) {
+  const Played p = drive("player-held-crime", "open\ngo Player > Wanted Level > Clear Wanted Level\nwait-idle\n",
+                         L"--world-at 2 wanted 3 --story profile-chase 2,4 --story profile-held-crime 3");
+  const int one = find(p.log, "[Lumicade] player: Clear Wanted Level: the stars came back at 3 after round 1");
+  ASSERT_GE(one, 0) << e2e::joined(p.log);
+  const int two = find(p.log, "[Lumicade] player: Clear Wanted Level: the stars came back at 3 after round 2", one);
+  EXPECT_GE(two, 0);
+  EXPECT_GE(find(p.log,
+                 "[Lumicade] The stars came back at 3: the police still have the crime. Never Wanted ends it for good",
+                 two),
+            0);
+  EXPECT_EQ(count(p.log, "after round 3"), 0);
+  EXPECT_EQ(count(p.log, "Wanted level and heat cleared"), 0);
+}
+
+// Records and no held crime: the stars stay away and the records are cleared.
+TEST(PlayerPages, ClearWantedLevelWithRecordsClearsTheHeatToo) {
+  const Played p = drive("player-heat-records", "open\ngo Player > Wanted Level > Clear Wanted Level\nwait-idle\n",
+                         L"--world-at 2 wanted 2 --story profile-chase 1,4,2");
+  EXPECT_GE(find(p.log, "[Lumicade] Wanted level and heat cleared (3 police records, heat level 4)"), 0)
+      << e2e::joined(p.log);
+  EXPECT_EQ(count(p.log, "the stars came back"), 0);
+  EXPECT_GE(find(p.dump, "held-crime stars 0 returns 0 police-records 3 searching 0"), 0) << e2e::joined(p.dump);
+}
+
+// Swap Character from Jason: the notice names Lucia, the save warning and Jason.
+TEST(PlayerPages, SwapCharacterFromJasonMakesThePlayerLucia) {
+  const Played p = drive("player-swap", "open\ngo Player > Jason & Lucia > Swap Character\nwait-idle\nwait 30\n");
+  EXPECT_GE(find(p.log,
+                 "[Lumicade] You're Lucia now. A save keeps you as Lucia: swap back first if this part of the story is "
+                 "Jason's"),
+            0)
+      << e2e::joined(p.log);
+}
+
+// Armour Vest twice while the armour is still on its way.
+TEST(PlayerPages, ASecondArmourVestPressWaitsForTheFirst) {
+  const Played p = drive("player-vest", "open\ngo Player > Health & Abilities > Armour Vest\nselect\nwait 120\n",
+                         L"--story armour-after 60");
+  const int wait = find(p.log, "[Lumicade] The vest is on its way, a moment");
+  EXPECT_GE(wait, 0) << e2e::joined(p.log);
+  EXPECT_GE(find(p.log, "[Lumicade] Armour on: 100 / 100", wait), 0);
+  EXPECT_EQ(count(p.log, "Armour refilled"), 0);
+}

@@ -45,6 +45,8 @@ void dressPed(const game::Entity& ped, uint32_t item) {
 void cashPass() {
   Locks& l = g_locks;
   if (!l.cash || l.cashAmount < 1 || game::isAway()) return;
+  // A payment under way would be undone here; its job moves the lock instead.
+  if (l.cashChanges > 0) return;
   const int64_t cur = walletCash();
   if (cur >= 1 && cur != l.cashAmount) {
     util::log("player: cash %lld while locked: back to %lld", (long long)cur, (long long)l.cashAmount);

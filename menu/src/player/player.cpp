@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "core/log.h"
+#include "core/mainmenu.h"
 #include "core/world.h"
 #include "peds/models.h"
 #include "player/calls.h"
 #include "player/ids.h"
+#include "player/pages.h"
 #include "player/playerstate.h"
 #include "player/training.h"
 
@@ -180,6 +182,15 @@ void tick(double now) {
 }
 
 void tickStep(double now, float) { tick(now); }
+
+namespace {
+// The Player pages join the main menu when this file is linked (the UI
+// script's step table refers to tickStep).
+const bool g_registered = [] {
+  app::registrars().player = registerPages;
+  return true;
+}();
+}  // namespace
 
 void resetForTests() {
   g_options = Options{};

@@ -81,6 +81,8 @@ struct Locks {
   int64_t buckMeAmount = -1;
   double nextWantedCheck = 0, nextMoneyCheck = 0, buckMeRetry = 0;
   bool cashBusy = false, buckMeBusy = false, buckMePayBusy = false;
+  // Add Cash and Set Cash changes queued or running: the cash pass waits.
+  int32_t cashChanges = 0;
 };
 Locks& locks();
 

@@ -1,0 +1,65 @@
+// The Player branch of the menu: its pages, the row actions that are not
+// plain switches, the value texts, the character swap and Cash & Bank.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/native.h"
+
+namespace player {
+
+int32_t registerPages(int32_t wardrobePage, int32_t modelChangerPage, int32_t animationsPage);
+
+// Row actions (UI script).
+void heal();
+void armourVest();
+void refillFocus();
+void bringOther();
+void swapRow();
+void setWanted();
+void clearWanted();
+// The clearing job's rounds; the wanted level left (0 when none).
+int clearWantedRounds(const game::Entity& ped, int32_t count);
+
+// 1 swapped, 0 already that character, -1 failed with the reason (target 1
+// Jason, 0 Lucia).
+int swapCharacter(int target, std::string* reason);
+void swapNotice(int target, int result, const std::string& reason);
+
+// Value texts.
+std::string wantedText();
+std::string firstPersonText();
+std::string armourText();
+std::string focusText();
+std::string relationshipText();
+std::string swapText();
+
+// Cash & Bank.
+void addCashRows(int32_t page);
+void addCash();
+void changeCash(bool set);
+void queueBuckMe(bool set);
+std::string cashText();
+std::string buckMeText();
+int32_t& cashPick();
+int32_t& buckMePick();
+
+// Tests: stand-ins for the cash functions the page calls (null: the wallet's).
+struct WalletCalls {
+  bool (*available)(std::string* why) = nullptr;
+  bool (*canPayCharacter)(std::string* why) = nullptr;
+  bool (*canPayBuckMe)(std::string* why) = nullptr;
+  int (*characterCash)(const game::Entity& ped, int64_t* amount) = nullptr;
+  int (*balances)(int64_t out[4]) = nullptr;
+  int (*addCash)(int64_t amount, int64_t* before, int64_t* after, int account) = nullptr;
+  int (*setCash)(int64_t amount, int64_t* before, int64_t* after, int account) = nullptr;
+  int (*payCharacter)(const game::Entity& ped, int64_t amount, int64_t* before, int64_t* after) = nullptr;
+  int (*payBuckMe)(int64_t amount, int64_t* before, int64_t* after) = nullptr;
+  int (*setBuckMe)(int64_t target, int64_t* before, int64_t* after) = nullptr;
+};
+void useWalletForTests(const WalletCalls* calls);
+// Tests: the page's caches, picks and busy flags back to the start.
+void resetPagesForTests();
+
+}  // namespace player
