@@ -225,7 +225,8 @@ TEST(GuardsDriver, TheEmptyPageHas17RowsAndHoldPositionIsRefusedWhileExperimenta
                         "go Spawner > Bodyguards\n"
                         "rows\n"
                         "go Spawner > Bodyguards > Hold Position\n"
-                        "rows\n",
+                        "rows\n"
+                        "wait 30\n",
                         "driver: done", L"", "experimental=0\n");
   const int first = find(p.log, "[Lumicade] driver: rows of bodyguards: ");
   ASSERT_GE(first, 0) << e2e::joined(p.log);
