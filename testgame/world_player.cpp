@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "testgame/callargs.h"
 #include "testgame/entities.h"
 #include "testgame/firstperson.h"
 #include "testgame/world_population.h"
@@ -115,42 +116,7 @@ bool isPed(const Entity& e) {
   return ped;
 }
 
-struct Call {
-  NativeContext* c;
-  uint64_t w(uint32_t i) const { return c->args && i < c->argCount ? c->args[i] : 0; }
-  int32_t i(uint32_t n) const { return (int32_t)(uint32_t)w(n); }
-  float f(uint32_t n) const {
-    const uint32_t u = (uint32_t)w(n);
-    float v;
-    memcpy(&v, &u, 4);
-    return v;
-  }
-  bool b(uint32_t n) const { return (uint32_t)w(n) != 0; }
-  Entity e(uint32_t n) const { return {w(n), w(n + 1)}; }
-  void v(uint32_t n, float* p) const {
-    const uint64_t a = w(n), b2 = w(n + 1);
-    memcpy(p, &a, 8);
-    memcpy(p + 2, &b2, 8);
-  }
-  void put(uint32_t n, uint64_t x) const {
-    if (c->results) c->results[n] = x;
-  }
-  void putBool(bool x) const { put(0, x ? 1 : 0); }
-  void putInt(int32_t x) const { put(0, (uint32_t)x); }
-  void putFloat(float x) const {
-    uint32_t u;
-    memcpy(&u, &x, 4);
-    put(0, u);
-  }
-  void putVector(const float* p) const {
-    float q[4] = {p[0], p[1], p[2], 0};
-    uint64_t a, b2;
-    memcpy(&a, q, 8);
-    memcpy(&b2, q + 2, 8);
-    put(0, a);
-    put(1, b2);
-  }
-};
+using callargs::Call;
 
 bool inVehicle(const Entity& ped) {
   if (entities::isPlayer(ped) && (world::playerVehicle().a || world::playerVehicle().b)) return true;

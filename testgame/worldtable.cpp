@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "testgame/callargs.h"
 #include "testgame/entities.h"
 
 namespace worldtable {
@@ -75,46 +76,7 @@ uint64_t modelAsks = 0;
 alignas(16) uint8_t arrayObject[40 + 600 * 16];
 void* noAccess = nullptr;
 
-struct Call {
-  NativeContext* c;
-  uint64_t w(uint32_t i) const { return c->args && i < c->argCount ? c->args[i] : 0; }
-  int32_t i(uint32_t n) const { return (int32_t)(uint32_t)w(n); }
-  float f(uint32_t n) const {
-    const uint32_t u = (uint32_t)w(n);
-    float v;
-    memcpy(&v, &u, 4);
-    return v;
-  }
-  bool b(uint32_t n) const { return (uint32_t)w(n) != 0; }
-  Entity e(uint32_t n) const { return {w(n), w(n + 1)}; }
-  void v(uint32_t n, float* p) const {
-    const uint64_t a = w(n), b2 = w(n + 1);
-    memcpy(p, &a, 8);
-    memcpy(p + 2, &b2, 8);
-  }
-  void* ptr(uint32_t n) const { return (void*)(uintptr_t)w(n); }
-  void put(uint32_t n, uint64_t x) const {
-    if (c->results) c->results[n] = x;
-  }
-  void putBool(bool x) const { put(0, x ? 1 : 0); }
-  void putInt(int32_t x) const { put(0, (uint32_t)x); }
-  void putFloat(float x) const {
-    uint32_t u;
-    memcpy(&u, &x, 4);
-    put(0, u);
-  }
-  void putEntity(const Entity& x) const {
-    put(0, x.a);
-    put(1, x.b);
-  }
-  void putVector(const float* p) const {
-    uint64_t a, b2;
-    memcpy(&a, p, 8);
-    memcpy(&b2, p + 2, 8);
-    put(0, a);
-    put(1, b2);
-  }
-};
+using callargs::Call;
 
 bool writable(void* p, size_t n) {
   MEMORY_BASIC_INFORMATION mi{};
@@ -285,7 +247,7 @@ const Row kRows[] = {
      [](const Call& k) {
        float p[4] = {};
        entities::with(k.e(0), [&](State& s) { memcpy(p, s.pos, 16); });
-       k.putVector(p);
+       k.putVector4(p);
      }},
     {0x91D0AAF83DCF226Aull, "GET_ENTITY_HEADING",
      [](const Call& k) { k.putFloat(read<float>(k.e(0), GET(heading), 0.0f)); }},
@@ -308,7 +270,7 @@ const Row kRows[] = {
          p[1] = s.pos[1] + o[0] * std::sin(h) + o[1] * std::cos(h);
          p[2] = s.pos[2] + o[2];
        });
-       k.putVector(p);
+       k.putVector4(p);
      }},
     {0xF7D1A79123E63D77ull, "SET_ENTITY_AS_MISSION_ENTITY",
      [](const Call& k) { entities::with(k.e(0), [&](State& s) { s.mission = k.b(2); }); }},
@@ -454,25 +416,25 @@ const Row kRows[] = {
      [](const Call& k) {
        float p[4] = {}, r[3];
        cameraInUnits(p, r);
-       k.putVector(p);
+       k.putVector4(p);
      }},
     {0xA7D6A859FDAD2D4Aull, "GET_GAMEPLAY_CAM_ROT",
      [](const Call& k) {
        float p[3], r[4] = {};
        cameraInUnits(p, r);
-       k.putVector(r);
+       k.putVector4(r);
      }},
     {0x13D4BE90ACAD1FDAull, "GET_FINAL_RENDERED_CAM_COORD",
      [](const Call& k) {
        float p[4] = {}, r[3];
        cameraInUnits(p, r);
-       k.putVector(p);
+       k.putVector4(p);
      }},
     {0x7A22D9359FD97A42ull, "GET_FINAL_RENDERED_CAM_ROT",
      [](const Call& k) {
        float p[3], r[4] = {};
        cameraInUnits(p, r);
-       k.putVector(r);
+       k.putVector4(r);
      }},
     {0xE1AF7095FB508868ull, "GET_FINAL_RENDERED_CAM_FOV", [](const Call& k) { k.putFloat(settings.fov); }},
     {0xBF7F4C4E327D05E8ull, "DOES_BLIP_EXIST",
@@ -530,7 +492,7 @@ const Row kRows[] = {
     {0x3C0878C4D64CF2F8ull, "_GET_WAYPOINT_COORDS",
      [](const Call& k) {
        const float p[4] = {settings.waypoint ? 250.0f : 0.0f, settings.waypoint ? -420.0f : 0.0f, 0, 0};
-       k.putVector(p);
+       k.putVector4(p);
      }},
     {0x5CE1AA79C886F927ull, "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE",
      [](const Call& k) {

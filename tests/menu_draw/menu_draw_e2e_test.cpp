@@ -3,7 +3,6 @@
 // bar, selection, scroll bar and description; an edited theme file's accent
 // in the next shot.
 #include <windows.h>
-#include <wincodec.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "picture.h"
 
 using e2e::count;
 using e2e::find;
@@ -27,34 +27,6 @@ void writeText(const std::wstring& path, const std::string& text) {
   fclose(f);
 }
 
-// The picture's pixels as premultiplied 0xAARRGGBB words.
-bool readPicture(const std::wstring& path, int& w, int& h, std::vector<uint32_t>& px) {
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  IWICImagingFactory* f = nullptr;
-  IWICBitmapDecoder* dec = nullptr;
-  IWICBitmapFrameDecode* frame = nullptr;
-  IWICFormatConverter* conv = nullptr;
-  UINT uw = 0, uh = 0;
-  bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IWICImagingFactory, (void**)&f)) &&
-            SUCCEEDED(f->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                   WICDecodeMetadataCacheOnDemand, &dec)) &&
-            SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(f->CreateFormatConverter(&conv)) &&
-            SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                       WICBitmapPaletteTypeMedianCut)) &&
-            SUCCEEDED(conv->GetSize(&uw, &uh));
-  if (ok) {
-    w = (int)uw;
-    h = (int)uh;
-    px.assign((size_t)uw * uh, 0);
-    ok = SUCCEEDED(conv->CopyPixels(nullptr, uw * 4, uw * uh * 4, (BYTE*)px.data()));
-  }
-  if (conv) conv->Release();
-  if (frame) frame->Release();
-  if (dec) dec->Release();
-  if (f) f->Release();
-  return ok;
-}
 
 bool waitFor(const e2e::Game& g, const std::string& text, int times, DWORD ms) {
   const DWORD start = GetTickCount();
@@ -114,9 +86,10 @@ TEST(MenuShot, ThemeColoursWhereTheLayoutPutsThemAndALiveAccentEdit) {
   std::thread shots([&] {
     auto fail = [&](const char* what) { why = what, writeText(run, "# shots done\n"); };
     if (!waitFor(g, "driver: go Driver Forty: page driver_forty, row 0", 1, 90000)) return fail("never on the page");
-    writeText(run, "overlayshot\n");
+    // After the menu's opening fade.
+    writeText(run, "wait 1000\noverlayshot\n");
     if (!waitFor(g, "overlay: saved TorvOverlay.png", 1, 30000)) return fail("no first shot");
-    if (!readPicture(g.mods() + L"\\TorvOverlay.png", first.w, first.h, first.px)) return fail("first unreadable");
+    if (!e2e::readPicture(g.mods() + L"\\TorvOverlay.png", first.w, first.h, first.px)) return fail("first unreadable");
     // Kept beside the second for a look after a failure.
     CopyFileW((g.mods() + L"\\TorvOverlay.png").c_str(), (g.mods() + L"\\TorvOverlay-first.png").c_str(), FALSE);
     writeText(data + L"\\themes\\shot.ini", theme("#E0A010"));
@@ -124,7 +97,7 @@ TEST(MenuShot, ThemeColoursWhereTheLayoutPutsThemAndALiveAccentEdit) {
     writeText(run, "wait 1500\noverlayshot\n");
     if (!waitFor(g, "overlay: saved TorvOverlay.png", 2, 30000)) return fail("no second shot");
     editToShot = GetTickCount() - edited;
-    if (!readPicture(g.mods() + L"\\TorvOverlay.png", second.w, second.h, second.px)) return fail("second unreadable");
+    if (!e2e::readPicture(g.mods() + L"\\TorvOverlay.png", second.w, second.h, second.px)) return fail("second unreadable");
     ok = true;
     writeText(run, "# shots done\n");
   });

@@ -3,13 +3,13 @@
 // start-up, Proton's Wayland driver loaded as a module, and the lab step; and
 // an overlay shot of the banner with the pictures the build drew.
 #include <windows.h>
-#include <wincodec.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "e2e.h"
+#include "picture.h"
 
 using e2e::count;
 using e2e::find;
@@ -80,35 +80,6 @@ TEST(EnvE2e, ProtonsWaylandDriverLoadedMeansNoTip) {
 }
 
 namespace {
-// The picture's pixels as premultiplied 0xAARRGGBB words.
-bool readPicture(const std::wstring& path, int& w, int& h, std::vector<uint32_t>& px) {
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  IWICImagingFactory* f = nullptr;
-  IWICBitmapDecoder* dec = nullptr;
-  IWICBitmapFrameDecode* frame = nullptr;
-  IWICFormatConverter* conv = nullptr;
-  UINT uw = 0, uh = 0;
-  bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IWICImagingFactory, (void**)&f)) &&
-            SUCCEEDED(f->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                   WICDecodeMetadataCacheOnDemand, &dec)) &&
-            SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(f->CreateFormatConverter(&conv)) &&
-            SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                       WICBitmapPaletteTypeMedianCut)) &&
-            SUCCEEDED(conv->GetSize(&uw, &uh));
-  if (ok) {
-    w = (int)uw;
-    h = (int)uh;
-    px.assign((size_t)uw * uh, 0);
-    ok = SUCCEEDED(conv->CopyPixels(nullptr, uw * 4, uw * uh * 4, (BYTE*)px.data()));
-  }
-  if (conv) conv->Release();
-  if (frame) frame->Release();
-  if (dec) dec->Release();
-  if (f) f->Release();
-  return ok;
-}
-
 void copyTree(const std::wstring& from, const std::wstring& to) {
   CreateDirectoryW(to.c_str(), nullptr);
   WIN32_FIND_DATAW fd;
@@ -143,7 +114,7 @@ TEST(EnvE2e, OverlayShotOfTheHolidayBanner) {
   EXPECT_EQ(count(log, "letters missing"), 0);
   int w = 0, h = 0;
   std::vector<uint32_t> px;
-  ASSERT_TRUE(readPicture(g.mods() + L"\\TorvOverlay.png", w, h, px)) << e2e::joined(log);
+  ASSERT_TRUE(e2e::readPicture(g.mods() + L"\\TorvOverlay.png", w, h, px)) << e2e::joined(log);
   // The banner: menu_x 0.03, menu_y 0.07, 0.25 wide, banner_height 0.088.
   const int x0 = int(0.03 * w) + 2, x1 = int(0.28 * w) - 2, y0 = int(0.07 * h) + 1, y1 = int(0.158 * h) - 1;
   int opaque = 0, total = 0, red = 0, white = 0;

@@ -9,6 +9,7 @@
 
 #include "ui/inputcontext.h"
 #include "ui/layer.h"
+#include "ui/tick.h"
 
 namespace keysfx {
 
@@ -26,6 +27,24 @@ ui::LayerInfo layerOf(int kind, bool miniXs = false, bool vrel = false, bool lmb
 struct Keys : ::testing::Test {
   void SetUp() override;
   void TearDown() override;
+};
+
+// Keys with the menu's tick run frame by frame on a clock of its own.
+struct Ticking : Keys {
+  double now = 100.0;
+  // One menu tick dt seconds on (the fake tick count moves along).
+  void frame(double dt = 1.0 / 60) {
+    now += dt;
+    ticks += (uint32_t)(dt * 1000);
+    ui::tick(now, (float)dt);
+  }
+  // Pressed for a frame, released for a frame.
+  void tap(int vk) {
+    press(vk);
+    frame();
+    release(vk);
+    frame();
+  }
 };
 
 }  // namespace keysfx

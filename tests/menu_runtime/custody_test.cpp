@@ -24,6 +24,7 @@
 #include "testgame/entities.h"
 #include "testgame/world_bodies.h"
 #include "testgame/world_custody.h"
+#include "story_reset.h"
 #include "world_natives.h"
 
 namespace worldtable {
@@ -33,29 +34,16 @@ int configure(const std::string& key, const std::string& value);
 namespace {
 constexpr uint64_t kNpcModel = 0x1111;
 
-std::wstring statePath() { return util::dataFolder() + L"state.ini"; }
+using storyfx::statePath;
 
-struct Reset {
-  Reset() {
-    menufx::setUp();
-    static bool bound = false;
-    if (!bound) worldfx::bind();
-    bound = true;
-    clean();
-  }
-  ~Reset() { clean(); }
-  static void clean() {
-    world::setPlayer({0, 0});
-    custody::reset();
-    entities::resetAll();
-    game::resetStoryState();
-    game::resetTransformTick();
-    game::clearMenuSpawned();
-    DeleteFileW(statePath().c_str());
-    // This program runs no game loop: the world's frame stays, so models load at once.
-    worldtable::configure("model-frames", "0");
-    worldfx::clear();
-  }
+void cleanCustody() {
+  game::resetTransformTick();
+  game::clearMenuSpawned();
+  // This program runs no game loop: the world's frame stays, so models load at once.
+  worldtable::configure("model-frames", "0");
+}
+struct Reset : storyfx::Reset {
+  Reset() : storyfx::Reset(cleanCustody) {}
 };
 
 game::Entity g(const world::Entity& e) { return {e.a, e.b}; }

@@ -15,32 +15,15 @@
 #include "menu_fixture.h"
 #include "testgame/entities.h"
 #include "testgame/world_custody.h"
+#include "story_reset.h"
 #include "world_natives.h"
 
 namespace {
 constexpr uint64_t kModelName = 0x39FE8C2E5FF208F9ull;
 constexpr uint64_t kScreenFaded = 0x20D007B80AB8D37Full;
 
-std::wstring statePath() { return util::dataFolder() + L"state.ini"; }
-
-struct Reset {
-  Reset() {
-    menufx::setUp();
-    static bool bound = false;
-    if (!bound) worldfx::bind();
-    bound = true;
-    clean();
-  }
-  ~Reset() { clean(); }
-  static void clean() {
-    world::setPlayer({0, 0});
-    custody::reset();
-    entities::resetAll();
-    game::resetStoryState();
-    DeleteFileW(statePath().c_str());
-    worldfx::clear();
-  }
-};
+using storyfx::statePath;
+using Reset = storyfx::Reset;
 
 game::Entity g(const world::Entity& e) { return {e.a, e.b}; }
 game::Entity storyPed() { return g(world::storyPed()); }

@@ -43,8 +43,7 @@ void setClipboard(const std::wstring& text) {
   CloseClipboard();
 }
 
-struct TextEntryTest : keysfx::Keys {
-  double now = 100.0;
+struct TextEntryTest : keysfx::Ticking {
   std::vector<std::string> entered;
   int cancels = 0, liveEnters = 0;
   std::vector<std::string> changes;
@@ -71,17 +70,6 @@ struct TextEntryTest : keysfx::Keys {
     ui::resetNavigation();
     ui::resetTick();
     keysfx::Keys::TearDown();
-  }
-  void frame(double dt = 1.0 / 60) {
-    now += dt;
-    keysfx::ticks += (uint32_t)(dt * 1000);
-    ui::tick(now, (float)dt);
-  }
-  void tap(int vk) {
-    keysfx::press(vk);
-    frame();
-    keysfx::release(vk);
-    frame();
   }
   void chord(int mod, int vk) {
     keysfx::press(mod);

@@ -14,8 +14,7 @@
 
 namespace {
 
-struct Tick : keysfx::Keys {
-  double now = 100.0;
+struct Tick : keysfx::Ticking {
   int32_t main = -1, sub = -1;
   void SetUp() override {
     keysfx::Keys::SetUp();
@@ -35,17 +34,6 @@ struct Tick : keysfx::Keys {
     ui::resetNavigation();
     ui::resetTick();
     keysfx::Keys::TearDown();
-  }
-  void frame(double dt = 1.0 / 60) {
-    now += dt;
-    keysfx::ticks += (uint32_t)(dt * 1000);
-    ui::tick(now, (float)dt);
-  }
-  void tap(int vk) {
-    keysfx::press(vk);
-    frame();
-    keysfx::release(vk);
-    frame();
   }
   void openMenu() {
     tap(ui::hotkeyKey(0));

@@ -2,47 +2,16 @@
 // a HUD rectangle, natives and a thread through the host, a code hook that
 // only its own plugin can remove.
 #include <windows.h>
-#include <wincodec.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "e2e.h"
+#include "picture.h"
 
 using e2e::count;
 using e2e::find;
-
-namespace {
-// The picture's pixels as premultiplied 0xAARRGGBB words.
-bool readPicture(const std::wstring& path, int& w, int& h, std::vector<uint32_t>& px) {
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  IWICImagingFactory* f = nullptr;
-  IWICBitmapDecoder* dec = nullptr;
-  IWICBitmapFrameDecode* frame = nullptr;
-  IWICFormatConverter* conv = nullptr;
-  UINT uw = 0, uh = 0;
-  bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IWICImagingFactory, (void**)&f)) &&
-            SUCCEEDED(f->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                   WICDecodeMetadataCacheOnDemand, &dec)) &&
-            SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(f->CreateFormatConverter(&conv)) &&
-            SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                       WICBitmapPaletteTypeMedianCut)) &&
-            SUCCEEDED(conv->GetSize(&uw, &uh));
-  if (ok) {
-    w = (int)uw;
-    h = (int)uh;
-    px.assign((size_t)uw * uh, 0);
-    ok = SUCCEEDED(conv->CopyPixels(nullptr, uw * 4, uw * uh * 4, (BYTE*)px.data()));
-  }
-  if (conv) conv->Release();
-  if (frame) frame->Release();
-  if (dec) dec->Release();
-  if (f) f->Release();
-  return ok;
-}
-}  // namespace
 
 TEST(Vise, PluginTicksDrawsCallsNativesAndKeepsItsHook) {
   e2e::Game g = e2e::makeGame("vise", {});
@@ -87,7 +56,7 @@ TEST(Vise, PluginTicksDrawsCallsNativesAndKeepsItsHook) {
   ASSERT_GE(shot, 0) << e2e::joined(log);
   int w = 0, h = 0;
   std::vector<uint32_t> px;
-  ASSERT_TRUE(readPicture(g.mods() + L"\\TorvOverlay.png", w, h, px));
+  ASSERT_TRUE(e2e::readPicture(g.mods() + L"\\TorvOverlay.png", w, h, px));
   ASSERT_EQ(w, 1280);
   ASSERT_EQ(h, 720);
   auto at = [&](int x, int y) { return px[(size_t)y * w + x]; };
