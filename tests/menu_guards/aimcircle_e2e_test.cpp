@@ -3,7 +3,6 @@
 // console saves the overlay's next frame, and the circle's dots are counted
 // in the picture.
 #include <windows.h>
-#include <wincodec.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "e2e.h"
+#include "picture.h"
 
 using e2e::find;
 
@@ -22,35 +22,6 @@ void writeText(const std::wstring& path, const std::string& text) {
   ASSERT_NE(f, nullptr);
   fputs(text.c_str(), f);
   fclose(f);
-}
-
-// The picture's pixels as premultiplied 0xAARRGGBB words.
-bool readPicture(const std::wstring& path, int& w, int& h, std::vector<uint32_t>& px) {
-  CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-  IWICImagingFactory* f = nullptr;
-  IWICBitmapDecoder* dec = nullptr;
-  IWICBitmapFrameDecode* frame = nullptr;
-  IWICFormatConverter* conv = nullptr;
-  UINT uw = 0, uh = 0;
-  bool ok = SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IWICImagingFactory, (void**)&f)) &&
-            SUCCEEDED(f->CreateDecoderFromFilename(path.c_str(), nullptr, GENERIC_READ,
-                                                   WICDecodeMetadataCacheOnDemand, &dec)) &&
-            SUCCEEDED(dec->GetFrame(0, &frame)) && SUCCEEDED(f->CreateFormatConverter(&conv)) &&
-            SUCCEEDED(conv->Initialize(frame, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0,
-                                       WICBitmapPaletteTypeMedianCut)) &&
-            SUCCEEDED(conv->GetSize(&uw, &uh));
-  if (ok) {
-    w = (int)uw;
-    h = (int)uh;
-    px.assign((size_t)uw * uh, 0);
-    ok = SUCCEEDED(conv->CopyPixels(nullptr, uw * 4, uw * uh * 4, (BYTE*)px.data()));
-  }
-  if (conv) conv->Release();
-  if (frame) frame->Release();
-  if (dec) dec->Release();
-  if (f) f->Release();
-  return ok;
 }
 
 // Once the driver has closed the menu with aim assist set up, the hook's
@@ -92,7 +63,7 @@ Shot shoot(const std::string& name, int radius) {
   s.log = e2e::hookLog(g);
   EXPECT_FALSE(r.timedOut);
   EXPECT_TRUE(asked);
-  EXPECT_TRUE(readPicture(g.mods() + L"\\TorvOverlay.png", s.w, s.h, s.px)) << e2e::joined(s.log);
+  EXPECT_TRUE(e2e::readPicture(g.mods() + L"\\TorvOverlay.png", s.w, s.h, s.px)) << e2e::joined(s.log);
   return s;
 }
 
