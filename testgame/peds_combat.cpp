@@ -46,6 +46,13 @@ bool playerShooting = false, bulletsMiss = false;
 uint32_t playerWeapon = 0;
 int forces = 0, protects = 0, bullets = 0;
 int64_t fighterIndex = 0;  // the N-th entity made fights the player once it exists
+// Scenarios on the first guard set up (accuracy 100): killed, or turning on
+// the player again and again, that many frames after its set-up.
+int64_t killAfter = 0, turnAfter = 0;
+Key guardSeen{0, 0};
+int64_t guardSeenAt = -1, nextTurn = -1;
+bool guardKilled = false;
+bool wantCar = false;  // the player sits in a car of its own once it exists
 
 Key key(const Entity& e) { return {e.a, e.b}; }
 Entity ent(const Key& k) { return {k.first, k.second}; }
@@ -436,8 +443,52 @@ bool native(uint64_t id, NativeContext* ctx) {
   return handle(id, ctx);
 }
 
+// The first ped the squad set up; the scenarios act on it.
+void guardScenarios(int64_t f) {
+  if (!killAfter && !turnAfter) return;
+  if (guardSeenAt < 0) {
+    for (const auto& [k, p] : peds)
+      if (p.accuracy == 100 && entities::exists(ent(k)) && !entities::isPlayer(ent(k))) {
+        guardSeen = k;
+        guardSeenAt = f;
+        nextTurn = f + turnAfter;
+        break;
+      }
+    return;
+  }
+  const Entity g = ent(guardSeen);
+  if (!entities::exists(g)) return;
+  if (killAfter && !guardKilled && f - guardSeenAt >= killAfter) {
+    guardKilled = true;
+    entities::with(g, [](entities::State& s) { s.health = 0, s.dead = true; });
+  }
+  PedInfo& p = of(g);
+  const Entity me = world::player();
+  const bool onYou = p.task == 1 && same(p.combatTarget, me);
+  if (turnAfter && !onYou && f >= nextTurn) {
+    // Turns and shoots the player; once put back, again a second later.
+    p.task = 1;
+    p.combatTarget = me;
+    fights[guardSeen] = {me, 10};
+    nextTurn = f + 60;
+  }
+}
+
+void carScenario() {
+  if (!wantCar || !entities::exists(world::player())) return;
+  wantCar = false;
+  float at[4];
+  if (!position(world::player(), at)) return;
+  at[0] += 2;
+  const Entity car = entities::create(entities::kVehicle, 0x2222, at, 0, at[3]);
+  const Entity me = world::player();
+  entities::with(car, [&](entities::State& s) { s.seats[0] = me; });
+}
+
 void frame(int64_t f) {
   std::lock_guard<std::mutex> lock(mutex);
+  carScenario();
+  guardScenarios(f);
   if (fighterIndex > 0) {
     const std::vector<Entity> all = entities::all();
     if ((size_t)fighterIndex <= all.size()) {
@@ -551,6 +602,16 @@ int configure(const std::string& k, const std::string& value) {
     if (value.empty() || *end || n < 1) return -1;
     std::lock_guard<std::mutex> lock(mutex);
     fighterIndex = n;
+  } else if (k == "guards-kill-guard" || k == "guards-turn-guard") {
+    const long n = strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end || n < 1) return -1;
+    std::lock_guard<std::mutex> lock(mutex);
+    (k == "guards-kill-guard" ? killAfter : turnAfter) = n;
+  } else if (k == "guards-car") {
+    const long n = strtol(value.c_str(), &end, 10);
+    if (value.empty() || *end || (n != 0 && n != 1)) return -1;
+    std::lock_guard<std::mutex> lock(mutex);
+    wantCar = n != 0;
   } else if (k == "guards-player-weapon") {
     const unsigned long w = strtoul(value.c_str(), &end, 16);
     if (value.empty() || *end) return -1;
@@ -577,6 +638,10 @@ void reset() {
   playerWeapon = 0;
   forces = protects = bullets = 0;
   fighterIndex = 0;
+  killAfter = turnAfter = 0;
+  guardSeen = {0, 0};
+  guardSeenAt = nextTurn = -1;
+  guardKilled = wantCar = false;
 }
 
 void dump(FILE* f) {

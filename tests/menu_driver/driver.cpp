@@ -19,6 +19,7 @@
 #include "services/hotkeyrows.h"
 #include "services/keybinds.h"
 #include "core/world.h"
+#include "player/aimassist.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
 #include "ui/keys.h"
@@ -54,6 +55,10 @@ bool g_waitEntry = false;
 HWND g_slowWindow = nullptr;
 int g_slowWait = 0;  // frames left to see the stand-in inside the marked message
 int g_guardWait = 0;  // frames left to see the text guard on the game window
+// wait-rows / wait-value: frames left to see the shown page with that many
+// rows, or with a row showing that value.
+int g_rowsWait = 0, g_rowsWanted = -1;
+std::string g_valueWanted;
 
 // The text guard's forwarder on the window in front has a handler.
 bool guardActive() {
@@ -111,6 +116,30 @@ std::string rowKeyNow() {
 void logDone() {
   util::log("driver: %s: page %s, row %d %s", g_action.c_str(), ui::pageKey(ui::currentPage()).c_str(),
             ui::selectedRow(), rowKeyNow().c_str());
+}
+
+// The shown page's rows, each with what it shows on its right.
+void logRows() {
+  const int32_t p = ui::currentPage();
+  if (p < 0) {
+    util::log("driver: rows: no page shown");
+    return;
+  }
+  const std::vector<ui::Row>& rows = ui::page(p).rows;
+  util::log("driver: rows of %s: %u", ui::pageKey(p).c_str(), (unsigned)rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    util::log("driver: row %u %s = %s", (unsigned)i + 1, rows[i].label.c_str(), ui::Row::valueText(rows[i]).c_str());
+}
+
+// The shown page matches what wait-rows or wait-value asked for.
+bool rowsAsWanted() {
+  const int32_t p = ui::currentPage();
+  if (p < 0) return false;
+  const std::vector<ui::Row>& rows = ui::page(p).rows;
+  if (g_rowsWanted >= 0) return (int)rows.size() == g_rowsWanted;
+  for (const ui::Row& r : rows)
+    if (ui::Row::valueText(r) == g_valueWanted) return true;
+  return false;
 }
 
 int navKey(const std::string& w) {
@@ -267,6 +296,16 @@ bool start(const std::string& line, std::string& why) {
   } else if (verb == "close-game") {
     HWND w = GetForegroundWindow();
     if (!w || !PostMessageW(w, WM_CLOSE, 0, 0)) return why = "close-game: no window", false;
+  } else if (verb == "rows") {
+    logRows();
+  } else if (verb == "wait-rows" || verb == "wait-value") {
+    // wait-rows N / wait-value TEXT: until the shown page has N rows, or a
+    // row showing TEXT (at most 3000 frames)
+    if (verb == "wait-rows" && (rest.empty() || count < 0)) return why = "wait-rows: a row count", false;
+    if (verb == "wait-value" && rest.empty()) return why = "wait-value: a value text", false;
+    g_rowsWanted = verb == "wait-rows" ? count : -1;
+    g_valueWanted = rest;
+    g_rowsWait = 3000;
   } else {
     return why = "unknown action \"" + verb + "\"", false;
   }
@@ -420,6 +459,13 @@ void addTestLink() {
     m.addLink("Driver Hotkeys", hotkeys, "", nullptr);
     m.addLink("Driver Custody", custody, "", nullptr);
   };
+  // The Aim Assist page, linked here until the page that links it lands.
+  const int32_t aim = aimassist::registerPage();
+  auto withTests = ui::page(0).builder;
+  ui::page(0).builder = [withTests, aim](ui::Menu& m) {
+    withTests(m);
+    m.addLink("Aim Assist", aim, "", nullptr);
+  };
 }
 
 bool g_wasOpen = false;
@@ -476,6 +522,13 @@ void frameStart(double, float) {
       }
       g_guardWait = 0;
       util::log("driver: the text guard's forwarder has a handler");
+    }
+    if (g_rowsWait > 0) {
+      if (!rowsAsWanted()) {
+        if (--g_rowsWait == 0) stop("wait-rows/wait-value: the page never showed it");
+        return;
+      }
+      g_rowsWait = 0;
     }
     if (g_slowWait > 0) {
       if (!standInBusy()) {

@@ -7,6 +7,7 @@
 #include "guards_fixture.h"
 #include "player/aimassist.h"
 #include "player/bodyguards.h"
+#include "services/alloff.h"
 #include "testgame/peds_combat.h"
 #include "world_fixture.h"
 
@@ -179,6 +180,25 @@ TEST_F(AimAssist, AShotWithNobodyLockedLogsAtMostOnceInTenSeconds) {
             1);
   for (int i = 0; i < 15; ++i) step(0.2);  // past 10 s
   EXPECT_EQ(guardstest::logCount("aim assist: a shot with nobody locked"), 2);
+}
+
+// Turn Everything Off, Unload and the reset switch it off with the rest.
+TEST_F(AimAssist, TheAllOffSequenceSwitchesItOffAndDropsTheLock) {
+  aimassist::lineOfSight = false;
+  const game::Entity a = foe(-10, 0);
+  step();
+  ASSERT_EQ(locked(), a);
+  ASSERT_FALSE(aimassist::candidates().empty());
+  onGame([] { settings::allOff(); });
+  EXPECT_EQ(aimassist::mode, 0);
+  EXPECT_TRUE(locked().zero());
+  EXPECT_TRUE(aimassist::candidates().empty());
+  // Off, it neither locks again nor sends a shot.
+  const int before = health(a);
+  pedscombat::setPlayerShooting(true, kPistol);
+  step();
+  EXPECT_TRUE(locked().zero());
+  EXPECT_EQ(health(a), before);
 }
 
 TEST_F(AimAssist, TheCircleHasNinetySixDotsAtTwelvePercentAndThirtyFourAtThree) {

@@ -1,12 +1,16 @@
 // The Bodyguards page walked by the menu driver in the stand-in game: Spawn
-// Squad at Tough in formation, and a hostile ped taken by the first guard
-// while the other keeps following. Read back from the log and the state dump.
+// Squad at Tough in formation, a hostile ped taken by the first guard while
+// the other keeps following, the page's rows, seats, a guard killed and a
+// guard turning on the player. Read back from the log and the state dump.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "e2e.h"
 // after windows.h
@@ -37,12 +41,15 @@ void endWhenLogged(const e2e::Game& g, const char* text, std::atomic<bool>& stop
 
 struct Played {
   std::vector<std::string> log, dump;
+  std::vector<std::string> stamped;  // the log with its time stamps
 };
 
-Played play(const std::string& name, const std::string& actions, const char* endOn, const std::wstring& more = L"") {
+Played play(const std::string& name, const std::string& actions, const char* endOn, const std::wstring& more = L"",
+            const std::string& settings = "") {
   e2e::Game g = e2e::makeGame(name, {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
   writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
+  if (!settings.empty()) writeText(g.mods() + L"\\Lumicade\\settings.ini", settings);
   std::atomic<bool> stop{false}, done{false};
   std::thread ender([&] { endWhenLogged(g, endOn, stop, done); });
   e2e::Run r = e2e::run(g, L"testgame.exe",
@@ -52,7 +59,35 @@ Played play(const std::string& name, const std::string& actions, const char* end
   ender.join();
   EXPECT_FALSE(r.timedOut);
   EXPECT_TRUE(done);
-  return {e2e::hookLog(g), e2e::dump(g)};
+  return {e2e::hookLog(g), e2e::dump(g), e2e::lines(g.mods() + L"\\Torvalen.log", false)};
+}
+
+// Seconds of the day of a log line's "[HH:MM:SS.mmm] " stamp, or -1.
+double stampOf(const std::string& line) {
+  int h = 0, m = 0, sec = 0, ms = 0;
+  if (sscanf(line.c_str(), "[%d:%d:%d.%d]", &h, &m, &sec, &ms) != 4) return -1;
+  return h * 3600.0 + m * 60.0 + sec + ms / 1000.0;
+}
+
+// The handle words of a dump's "A:B" text, as numbers.
+std::pair<unsigned long long, unsigned long long> handle(const std::string& text) {
+  unsigned long long a = 0, b = 0;
+  sscanf(text.c_str(), "%llx:%llx", &a, &b);
+  return {a, b};
+}
+// The handles of the guards (the peds with the mission flag) in the dump.
+std::vector<std::pair<unsigned long long, unsigned long long>> guardHandles(const std::vector<std::string>& dump) {
+  std::vector<std::pair<unsigned long long, unsigned long long>> out;
+  for (const std::string& l : dump)
+    if (l.rfind("ped ", 0) == 0 && l.find(" mission 1 ") != std::string::npos) out.push_back(handle(l.substr(4)));
+  return out;
+}
+// The text after key in line, up to the next blank.
+std::string field(const std::string& line, const std::string& key) {
+  const size_t at = line.find(key);
+  if (at == std::string::npos) return "";
+  const size_t from = at + key.size(), end = line.find(' ', from);
+  return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
 // Sets the stand-in's input start event once the menu is ready, so that the
@@ -178,5 +213,123 @@ TEST(GuardsDriver, APoliceGuardTypeIsRefused) {
   EXPECT_EQ(count(p.log, "[Lumicade] Hitman are police in this game: police can't be bodyguards"), 1);
   EXPECT_EQ(count(p.log, "is a police model (group A49E591C): not hired"), 2);
   EXPECT_EQ(lines(p.dump, "mission 1"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
+}
+
+// With no guards the page holds its 17 rows and Spawn Squad shows "0 / 7";
+// with Experimental Options off, Hold Position is refused and the squad keeps
+// following.
+TEST(GuardsDriver, TheEmptyPageHas17RowsAndHoldPositionIsRefusedWhileExperimentalIsOff) {
+  const Played p = play("guards-rows",
+                        "open\n"
+                        "go Spawner > Bodyguards\n"
+                        "rows\n"
+                        "go Spawner > Bodyguards > Hold Position\n"
+                        "rows\n"
+                        "wait 30\n",
+                        "driver: done", L"", "experimental=0\n");
+  const int first = find(p.log, "[Lumicade] driver: rows of bodyguards: ");
+  ASSERT_GE(first, 0) << e2e::joined(p.log);
+  EXPECT_EQ(p.log[first], "[Lumicade] driver: rows of bodyguards: 17");
+  EXPECT_EQ(find(p.log, "[Lumicade] driver: row 5 Spawn Squad = 0 / 7", first), first + 5);
+  EXPECT_EQ(find(p.log, "[Lumicade] driver: row 17 Orders = Following you", first), first + 17);
+  const int refused = find(p.log, "[Lumicade] Experimental options are off (Settings > Experimental Options)", first);
+  EXPECT_GT(refused, first);
+  const int second = find(p.log, "[Lumicade] driver: rows of bodyguards: ", first + 1);
+  EXPECT_GT(second, refused);
+  EXPECT_GE(find(p.log, "[Lumicade] driver: row 17 Orders = Following you", second), 0);
+  EXPECT_EQ(find(p.log, "Holding position"), -1);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log);
+}
+
+// In the player's car with Ride With You (on by default), the two guards
+// hired take seats 0 and 1.
+TEST(GuardsDriver, RideWithYouSeatsTheSquadInSeatsZeroAndOne) {
+  const Played p = play("guards-ride",
+                        "open\n"
+                        "go Spawner > Bodyguards > Spawn Squad\n"
+                        "wait-idle\n"
+                        "wait 20\n",
+                        "driver: done", L"--story guards-car 1");
+  EXPECT_EQ(count(p.log, "[Lumicade] 2 bodyguards ready"), 1);
+  const auto guards = guardHandles(p.dump);
+  ASSERT_EQ(guards.size(), 2u) << e2e::joined(p.dump);
+  std::string car;
+  for (const std::string& l : p.dump)
+    if (l.rfind("entity ", 0) == 0 && l.find(" vehicle model 0x2222 ") != std::string::npos) car = l;
+  ASSERT_FALSE(car.empty()) << e2e::joined(p.dump);
+  const auto seat0 = handle(field(car, " seat0 ")), seat1 = handle(field(car, " seat1 "));
+  // In hiring order; the dump lists peds by handle, so either way round.
+  EXPECT_TRUE((seat0 == guards[0] && seat1 == guards[1]) || (seat0 == guards[1] && seat1 == guards[0])) << car;
+  EXPECT_EQ(field(car, " seat2 "), "0:0") << car;
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
+}
+
+// A guard killed: the notice, its row "Down", and 10 s later its body and
+// its row are gone while the other guard stays.
+TEST(GuardsDriver, AKilledGuardIsDownThenGoneTenSecondsLater) {
+  const Played p = play("guards-killed",
+                        "open\n"
+                        "go Spawner > Bodyguards > Spawn Squad\n"
+                        "wait-idle\n"
+                        "wait-value Down\n"
+                        "rows\n"
+                        "wait-rows 18\n"
+                        "rows\n",
+                        "driver: done", L"--story guards-kill-guard 60");
+  // The row shows "Down" as soon as the guard is dead; the squad's next pass
+  // gives the notice.
+  const int shown = find(p.log, "[Lumicade] driver: rows of bodyguards: ", find(p.log, "driver: wait-value Down:"));
+  ASSERT_GE(shown, 0) << e2e::joined(p.log);
+  EXPECT_EQ(p.log[shown], "[Lumicade] driver: rows of bodyguards: 19");
+  int downRows = 0, hpRows = 0;
+  for (int i = shown + 18; i <= shown + 19 && i < (int)p.log.size(); ++i) {
+    downRows += p.log[i].size() > 7 && p.log[i].compare(p.log[i].size() - 7, 7, " = Down") == 0;
+    hpRows += p.log[i].find(" = HP ") != std::string::npos;
+  }
+  EXPECT_EQ(downRows, 1);
+  EXPECT_EQ(hpRows, 1);
+  const int down = find(p.log, "[Lumicade] Bodyguard down (1 left)");
+  EXPECT_GE(down, 0);
+  EXPECT_EQ(count(p.log, "[Lumicade] Bodyguard down ("), 1);
+  const int gone = find(p.log, "[Lumicade] driver: rows of bodyguards: 18", shown);
+  ASSERT_GT(gone, down);
+  EXPECT_NE(p.log[gone + 18].find(" = HP 400 "), std::string::npos) << p.log[gone + 18];
+  // The body is removed 10 s after the guard was found dead, not sooner.
+  const int downStamped = find(p.stamped, "Bodyguard down (1 left)");
+  const int goneStamped = find(p.stamped, "driver: rows of bodyguards: 18");
+  ASSERT_GE(downStamped, 0);
+  ASSERT_GE(goneStamped, 0);
+  EXPECT_GE(stampOf(p.stamped[goneStamped]) - stampOf(p.stamped[downStamped]), 10.0);
+  EXPECT_EQ(guardHandles(p.dump).size(), 1u) << "the dead guard deleted, the other kept";
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
+}
+
+// A guard that keeps shooting the player is put back on the player's side
+// twice, and sent away at its third turn within 30 s.
+TEST(GuardsDriver, AGuardTurningOnYouIsPutBackThenSentAway) {
+  const Played p = play("guards-turning",
+                        "open\n"
+                        "go Spawner > Bodyguards > Spawn One Bodyguard\n"
+                        "wait-idle\n"
+                        "wait 100000\n",
+                        "kept turning on you: sent away", L"--story guards-turn-guard 30");
+  const int hired = find(p.log, "[Lumicade] bodyguards: hired ");
+  ASSERT_GE(hired, 0) << e2e::joined(p.log);
+  const std::string& h = p.log[hired];
+  const size_t from = strlen("[Lumicade] bodyguards: hired ");
+  const std::string name = h.substr(from, h.find(" (", from) - from);
+  const int first = find(p.log, "[Lumicade] bodyguards: " + name + " turned on you (", hired);
+  ASSERT_GE(first, 0);
+  EXPECT_NE(p.log[first].find("): put back on your side"), std::string::npos) << p.log[first];
+  const int second = find(p.log, " turned on you (", first + 1);
+  ASSERT_GT(second, first);
+  EXPECT_NE(p.log[second].find("): put back on your side"), std::string::npos) << p.log[second];
+  const int third = find(p.log, " turned on you (", second + 1);
+  ASSERT_GT(third, second);
+  EXPECT_NE(p.log[third].find("): sent away"), std::string::npos) << p.log[third];
+  EXPECT_GT(find(p.log, "[Lumicade] " + name + " kept turning on you: sent away", third), third);
+  EXPECT_EQ(count(p.log, " turned on you ("), 3);
+  EXPECT_EQ(guardHandles(p.dump).size(), 0u) << "sent away: deleted";
   if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
 }

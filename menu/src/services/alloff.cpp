@@ -1,0 +1,25 @@
+#include "services/alloff.h"
+
+#include "player/aimassist.h"
+#include "player/firstperson.h"
+#include "player/freecam.h"
+#include "player/noclip.h"
+#include "player/player.h"
+#include "player/world.h"
+
+namespace settings {
+
+// When their areas land, the spooner's forced off joins after noclip, and
+// the sandbox, the visuals, the NPC selection and auto drive after the
+// world, in that order.
+void allOff() {
+  freecam::setGhostObserver(false);
+  freecam::setDetached(false);
+  noclip::turnOff();
+  firstperson::turnOff();
+  player::turnOff();
+  world::turnOff();
+  aimassist::turnOff();
+}
+
+}  // namespace settings
