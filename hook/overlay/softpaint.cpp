@@ -31,20 +31,29 @@ void blendSpan(uint32_t* row, int n, uint32_t p) {
   }
   int x = 0;
 #ifdef __SSE2__
-  // Four pixels at a time in 16-bit lanes: t = d * (255 - a) + 127 is below
-  // 65536, and t / 255 == (t + 1 + (t >> 8)) >> 8 for every such t.
+  // Two pixels in each 16-bit half: t = d * (255 - a) + 127 is below 65536,
+  // and t / 255 == (t * 0x8081) >> 23 for every such t. The mask keeps each
+  // channel to its byte as the scalar blend does.
   const __m128i zero = _mm_setzero_si128();
   const __m128i k = _mm_set1_epi16((short)(255 - a));
-  const __m128i half = _mm_set1_epi16(127), one = _mm_set1_epi16(1), low = _mm_set1_epi16(0xFF);
+  const __m128i half = _mm_set1_epi16(127), low = _mm_set1_epi16(0xFF), magic = _mm_set1_epi16((short)0x8081);
   const __m128i pw = _mm_unpacklo_epi8(_mm_set1_epi32((int)p), zero);
-  auto div255 = [&](__m128i t) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8); };
-  for (; x + 4 <= n; x += 4) {
-    const __m128i d = _mm_loadu_si128((const __m128i*)(row + x));
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k), half);
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k), half);
-    lo = _mm_and_si128(_mm_add_epi16(div255(lo), pw), low);
-    hi = _mm_and_si128(_mm_add_epi16(div255(hi), pw), low);
-    _mm_storeu_si128((__m128i*)(row + x), _mm_packus_epi16(lo, hi));
+  auto blend2 = [&](__m128i d8) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d8, k), half);
+    return _mm_and_si128(_mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(t, magic), 7), pw), low);
+  };
+  auto blend4 = [&](__m128i d) {
+    return _mm_packus_epi16(blend2(_mm_unpacklo_epi8(d, zero)), blend2(_mm_unpackhi_epi8(d, zero)));
+  };
+  for (; x + 8 <= n; x += 8) {
+    const __m128i d0 = _mm_loadu_si128((const __m128i*)(row + x));
+    const __m128i d1 = _mm_loadu_si128((const __m128i*)(row + x + 4));
+    _mm_storeu_si128((__m128i*)(row + x), blend4(d0));
+    _mm_storeu_si128((__m128i*)(row + x + 4), blend4(d1));
+  }
+  if (x + 4 <= n) {
+    _mm_storeu_si128((__m128i*)(row + x), blend4(_mm_loadu_si128((const __m128i*)(row + x))));
+    x += 4;
   }
 #endif
   for (; x < n; ++x) row[x] = blendOver(row[x], p);

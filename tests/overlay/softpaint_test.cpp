@@ -382,6 +382,22 @@ TEST(SoftPaint, FastBlendsAreExact) {
     }
 }
 
+// Spans of every length up to a few wide steps, starting at each offset of a
+// vector: every pixel inside blends as the formula says and none outside is
+// touched.
+TEST(SoftPaint, SpanBlendCoversExactlyItsPixels) {
+  const uint32_t guard = 0xDEADBEEFu;
+  for (uint32_t p : {0x80402010u, 0x01010101u, 0xFE7F00FEu, 0x3F3F003Fu})
+    for (int start = 0; start < 4; ++start)
+      for (int n = 0; n <= 37; ++n) {
+        std::vector<uint32_t> row(48, guard), want(48, guard);
+        for (int i = 0; i < n; ++i) row[start + i] = want[start + i] = 0x9E3779B9u * (uint32_t)(i + 1);
+        for (int i = 0; i < n; ++i) want[start + i] = referenceOver(want[start + i], p);
+        blendSpan(row.data() + start, n, p);
+        ASSERT_EQ(row, want) << std::hex << p << std::dec << " start " << start << " length " << n;
+      }
+}
+
 // The additive blend against its definition written out per channel, on an
 // odd-sized texture stretched and shrunk, with tints that saturate and not.
 TEST(SoftPaint, AdditiveBlendMatchesItsDefinition) {
