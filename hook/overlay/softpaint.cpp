@@ -223,6 +223,10 @@ void paintImage(SoftCanvas& cv, const DrawCommand& c, SoftSource& src) {
       }
       __m128i p = _mm_loadu_si128((const __m128i*)q);
       const __m128i a = _mm_srli_epi32(p, 24);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, full)) == 0xFFFF) {  // opaque texels replace what is there
+        _mm_storeu_si128((__m128i*)(drow + k), p);
+        continue;
+      }
       p = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero), p);
       __m128i inv = _mm_sub_epi32(full, a);
       inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 8));
