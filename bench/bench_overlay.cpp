@@ -321,8 +321,15 @@ void menuStages(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
 }
 }  // namespace
 
-// Measured under Wine 8 on Xvfb: software 28 ms a frame, Direct2D about 1 s
-// (Wine's Direct2D draws through wined3d on a software GL here).
+// Measured under Wine 8 on Xvfb on a loaded machine: software 3.6 ms for the
+// 500 commands and 0.5 ms a menu frame; Direct2D about 0.4 s and 70-190 ms
+// (Wine's Direct2D draws through wined3d on a software GL here). A profile of
+// the Direct2D menu frame (Linux perf on the wine process, "stages" below):
+// about two thirds of it is FreeType's TrueType hinting interpreter, run by
+// Wine's DirectWrite for every glyph of every text drawn (the glyph's bounds
+// twice, then its bitmap; nothing is kept between draws), and most of the
+// rest is the wait for wined3d's thread at EndDraw while the region is copied
+// into the DC. Binding the target and the other commands cost little.
 // "software" or "direct2d" as the argument: paint only that painter's 500-command
 // frame, many times (for a profiler); "software-kinds": the software frame and
 // its split by kind; "stages": the Direct2D menu frame stage by stage; "menu": only the menu frames. "probe": what the parts of a Direct2D
