@@ -238,10 +238,101 @@ void menuFrames(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
 }
 }  // namespace
 
-// Measured under Wine 8 on Xvfb: software 28 ms a frame, Direct2D about 1 s
-// (Wine's Direct2D draws through wined3d on a software GL here).
+namespace {
+// For information: the software painter's frame split by command kind.
+void softwareKinds(const DrawList& frame, GdiSource& gdi, std::vector<uint32_t>& box) {
+  for (uint32_t kind : {Rect, Text, Line, Poly, Image, ImageAdd}) {
+    DrawList only;
+    for (const DrawCommand& c : frame)
+      if (c.kind == kind) only.push_back(c);
+    printf("  software, only the %zu commands of kind %u: %.2f ms\n", only.size(), kind,
+           bench::bestNs(
+               [&](uint64_t n) {
+                 for (uint64_t i = 0; i < n; ++i) {
+                   nextPaint();
+                   const IntRect b = softBox(only, W, H, gdi);
+                   box.assign((size_t)(b.r - b.l) * (b.b - b.t), 0);
+                   SoftCanvas cv{box.data(), b.r - b.l, b.b - b.t, b.l, b.t, W, H};
+                   paintSoftware(only, cv, gdi);
+                   gdi.clear();
+                 }
+               },
+               5, 3) / 1e6);
+  }
+}
+
+// For a profile of Wine's Direct2D: the moving-highlight frames with the
+// time of each stage (binding, painting the commands, EndDraw with its copy
+// into the DC), the same frames with the texts left out, and the texts alone.
+void menuStages(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
+  for (int variant = 0; variant < 3; ++variant) {
+    std::vector<DrawList> pages;
+    for (int i = 0; i < 61; ++i) {
+      DrawList page = menuPage(i % 20), kept;
+      for (DrawCommand& c : page)
+        if (variant == 0 || (variant == 1) == (c.kind != Text)) kept.push_back(std::move(c));
+      pages.push_back(std::move(kept));
+    }
+    D2DBoundsSource src(rt);
+    DrawList last;
+    std::vector<RectF> lastBounds, workBounds;
+    double bind = 0, paint = 0, end = 0, area = 0;
+    int frames = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+      bind = paint = end = area = 0;
+      frames = 0;
+      last.clear();
+      lastBounds.clear();
+      for (const DrawList& work : pages) {
+        nextPaint();
+        RectF region{0, 0, (float)W, (float)H};
+        const RectF changed = changedRegion(last, lastBounds, work, workBounds, (float)W, (float)H, src);
+        if (last.empty() || changed.empty()) {
+          workBounds.resize(work.size());
+          for (size_t i = 0; i < work.size(); ++i) workBounds[i] = commandBounds(work[i], (float)W, (float)H, src);
+          last = work;
+          lastBounds = workBounds;
+          continue;
+        }
+        region = expandTiles(changed, (float)W, (float)H);
+        LARGE_INTEGER t0;
+        QueryPerformanceCounter(&t0);
+        RECT rr{(LONG)region.l, (LONG)region.t, (LONG)region.r, (LONG)region.b};
+        rt->BindDC(dc, &rr);
+        const double t1 = msSince(t0);
+        rt->BeginDraw();
+        paintDirect2D(rt, work, workBounds, (float)W, (float)H, region, px, W);
+        const double t2 = msSince(t0);
+        rt->EndDraw();
+        GdiFlush();
+        const double t3 = msSince(t0);
+        trimLayouts();
+        bind += t1, paint += t2 - t1, end += t3 - t2, area += (region.r - region.l) * (region.b - region.t);
+        ++frames;
+        last = work;
+        lastBounds = workBounds;
+      }
+    }
+    if (!frames) continue;
+    printf("  Direct2D stages, %s: BindDC %.2f ms, commands %.2f ms, EndDraw %.2f ms a frame (%.0f px)\n",
+           variant == 0 ? "menu page" : variant == 1 ? "without texts" : "texts only", bind / frames,
+           paint / frames, end / frames, area / frames);
+  }
+}
+}  // namespace
+
+// Measured under Wine 8 on Xvfb on a loaded machine: software 3.6 ms for the
+// 500 commands and 0.5 ms a menu frame; Direct2D about 0.4 s and 70-190 ms
+// (Wine's Direct2D draws through wined3d on a software GL here). A profile of
+// the Direct2D menu frame (Linux perf on the wine process, "stages" below):
+// about two thirds of it is FreeType's TrueType hinting interpreter, run by
+// Wine's DirectWrite for every glyph of every text drawn (the glyph's bounds
+// twice, then its bitmap; nothing is kept between draws), and most of the
+// rest is the wait for wined3d's thread at EndDraw while the region is copied
+// into the DC. Binding the target and the other commands cost little.
 // "software" or "direct2d" as the argument: paint only that painter's 500-command
-// frame, many times (for a profiler); "menu": only the menu frames. "probe": what the parts of a Direct2D
+// frame, many times (for a profiler); "software-kinds": the software frame and
+// its split by kind; "stages": the Direct2D menu frame stage by stage; "menu": only the menu frames. "probe": what the parts of a Direct2D
 // paint cost on their own (binding, an empty paint, a clear, rectangles, the
 // menu's texts in each text rendering mode).
 int main(int argc, char** argv) {
@@ -359,6 +450,15 @@ int main(int argc, char** argv) {
     for (int i = 0; i < (only == "software" ? 300 : 10); ++i) only == "software" ? software(1) : direct2d(1);
     return 0;
   }
+  if (only == "software-kinds") {
+    printf("software frame of 500 commands: %.2f ms\n", bench::bestNs(software, 20, 5) / 1e6);
+    softwareKinds(frame, gdi, box);
+    return 0;
+  }
+  if (only == "stages") {
+    menuStages(rt, dc, px, W, H);
+    return 0;
+  }
   // Software against Direct2D, ms per frame; a generous target: the software
   // painter is the fallback and must stay usable.
   bench::compare("software frame of 500 commands at 1920x1080 vs Direct2D", 8.0, 3, software, direct2d, 3);
@@ -378,24 +478,7 @@ int main(int argc, char** argv) {
            bench::bestNs(direct2d, 1, 2) / 1e6);
   }
   painted = &frame;
-  for (uint32_t kind : {Rect, Text, Line, Poly, Image, ImageAdd}) {
-    DrawList only;
-    for (const DrawCommand& c : frame)
-      if (c.kind == kind) only.push_back(c);
-    printf("  software, only the %zu commands of kind %u: %.2f ms\n", only.size(), kind,
-           bench::bestNs(
-               [&](uint64_t n) {
-                 for (uint64_t i = 0; i < n; ++i) {
-                   nextPaint();
-                   const IntRect b = softBox(only, W, H, gdi);
-                   box.assign((size_t)(b.r - b.l) * (b.b - b.t), 0);
-                   SoftCanvas cv{box.data(), b.r - b.l, b.b - b.t, b.l, b.t, W, H};
-                   paintSoftware(only, cv, gdi);
-                   gdi.clear();
-                 }
-               },
-               5, 3) / 1e6);
-  }
+  softwareKinds(frame, gdi, box);
 
   // A draw export against appending the same command to a plain vector: the
   // game thread only appends (one lock, one copy).

@@ -31,20 +31,29 @@ void blendSpan(uint32_t* row, int n, uint32_t p) {
   }
   int x = 0;
 #ifdef __SSE2__
-  // Four pixels at a time in 16-bit lanes: t = d * (255 - a) + 127 is below
-  // 65536, and t / 255 == (t + 1 + (t >> 8)) >> 8 for every such t.
+  // Two pixels in each 16-bit half: t = d * (255 - a) + 127 is below 65536,
+  // and t / 255 == (t * 0x8081) >> 23 for every such t. The mask keeps each
+  // channel to its byte as the scalar blend does.
   const __m128i zero = _mm_setzero_si128();
   const __m128i k = _mm_set1_epi16((short)(255 - a));
-  const __m128i half = _mm_set1_epi16(127), one = _mm_set1_epi16(1), low = _mm_set1_epi16(0xFF);
+  const __m128i half = _mm_set1_epi16(127), low = _mm_set1_epi16(0xFF), magic = _mm_set1_epi16((short)0x8081);
   const __m128i pw = _mm_unpacklo_epi8(_mm_set1_epi32((int)p), zero);
-  auto div255 = [&](__m128i t) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, one), _mm_srli_epi16(t, 8)), 8); };
-  for (; x + 4 <= n; x += 4) {
-    const __m128i d = _mm_loadu_si128((const __m128i*)(row + x));
-    __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k), half);
-    __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k), half);
-    lo = _mm_and_si128(_mm_add_epi16(div255(lo), pw), low);
-    hi = _mm_and_si128(_mm_add_epi16(div255(hi), pw), low);
-    _mm_storeu_si128((__m128i*)(row + x), _mm_packus_epi16(lo, hi));
+  auto blend2 = [&](__m128i d8) {
+    const __m128i t = _mm_add_epi16(_mm_mullo_epi16(d8, k), half);
+    return _mm_and_si128(_mm_add_epi16(_mm_srli_epi16(_mm_mulhi_epu16(t, magic), 7), pw), low);
+  };
+  auto blend4 = [&](__m128i d) {
+    return _mm_packus_epi16(blend2(_mm_unpacklo_epi8(d, zero)), blend2(_mm_unpackhi_epi8(d, zero)));
+  };
+  for (; x + 8 <= n; x += 8) {
+    const __m128i d0 = _mm_loadu_si128((const __m128i*)(row + x));
+    const __m128i d1 = _mm_loadu_si128((const __m128i*)(row + x + 4));
+    _mm_storeu_si128((__m128i*)(row + x), blend4(d0));
+    _mm_storeu_si128((__m128i*)(row + x + 4), blend4(d1));
+  }
+  if (x + 4 <= n) {
+    _mm_storeu_si128((__m128i*)(row + x), blend4(_mm_loadu_si128((const __m128i*)(row + x))));
+    x += 4;
   }
 #endif
   for (; x < n; ++x) row[x] = blendOver(row[x], p);
@@ -133,21 +142,49 @@ void paintText(SoftCanvas& cv, const DrawCommand& c, SoftSource& src) {
   const uint32_t* cov = src.textCoverage(c, box, cv.H, bw);
   if (!cov) return;
   const uint32_t A = c.rgba & 0xFF;
-  // The colour at each coverage value, made once per command.
-  uint32_t at[256];
-  for (uint32_t g = 0; g < 256; ++g) {
-    const uint32_t l = (g * A + 127) / 255;
-    at[g] = l > 0 ? premultiplyAt(c.rgba | 0xFF, l) : 0;
-  }
   const int x0 = std::max(box.l, cv.left), x1 = std::min(box.r, cv.left + cv.bw);
+#ifdef __SSE2__
+  // Four pixels a step in 16-bit lanes, with the scalar code's roundings:
+  // l = (g * A + 127) / 255, the colour at l, then blended over with alpha l
+  // (l = 0 leaves the pixel as it is, l = 255 replaces it).
+  const __m128i zero = _mm_setzero_si128(), rgbMask = _mm_set1_epi32(0x00FFFFFF), byte = _mm_set1_epi32(0xFF);
+  const __m128i half = _mm_set1_epi16(127), low = _mm_set1_epi16(0xFF), magic = _mm_set1_epi16((short)0x8081);
+  const __m128i alpha = _mm_set1_epi32((int)A);
+  const uint32_t opaque = ((c.rgba & 0xFF00u) >> 8) | ((c.rgba >> 8) & 0xFF00u) | ((c.rgba >> 8) & 0xFF0000u) | 0xFF000000u;
+  const __m128i colour = _mm_unpacklo_epi8(_mm_set1_epi32((int)opaque), zero);
+  auto div255 = [&](__m128i t) { return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(t, half), magic), 7); };
+  auto blend2 = [&](__m128i d16, __m128i l16) {
+    const __m128i p16 = div255(_mm_mullo_epi16(colour, l16));
+    const __m128i rest = div255(_mm_mullo_epi16(d16, _mm_sub_epi16(low, l16)));
+    return _mm_and_si128(_mm_add_epi16(p16, rest), low);
+  };
+#endif
   for (int y = std::max(box.t, cv.top); y < std::min(box.b, cv.top + cv.bh); ++y) {
     const uint32_t* srow = cov + (size_t)(y - box.t) * bw - box.l;
     uint32_t* drow = cv.px + (size_t)(y - cv.top) * cv.bw - cv.left;
-    for (int x = x0; x < x1; ++x) {
+    int x = x0;
+#ifdef __SSE2__
+    for (; x + 4 <= x1; x += 4) {
+      const __m128i s = _mm_loadu_si128((const __m128i*)(srow + x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, rgbMask), zero)) == 0xFFFF) continue;
+      // g = the largest of the three colour bytes, then l, in each 32-bit lane
+      __m128i g = _mm_max_epu8(_mm_max_epu8(s, _mm_srli_epi32(s, 8)), _mm_srli_epi32(s, 16));
+      g = _mm_and_si128(g, byte);
+      __m128i l = div255(_mm_mullo_epi16(g, alpha));  // the upper halves give 127 / 255 = 0
+      l = _mm_or_si128(l, _mm_slli_epi32(l, 8));
+      l = _mm_or_si128(l, _mm_slli_epi32(l, 16));
+      const __m128i d = _mm_loadu_si128((const __m128i*)(drow + x));
+      const __m128i lo = blend2(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(l, zero));
+      const __m128i hi = blend2(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(l, zero));
+      _mm_storeu_si128((__m128i*)(drow + x), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; x < x1; ++x) {
       const uint32_t s = srow[x];
       if ((s & 0xFFFFFF) == 0) continue;
       const uint32_t g = std::max({s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF});
-      if (at[g]) drow[x] = blendOver(drow[x], at[g]);
+      const uint32_t l = (g * A + 127) / 255;
+      if (l > 0) drow[x] = blendOver(drow[x], premultiplyAt(c.rgba | 0xFF, l));
     }
   }
 }
@@ -170,7 +207,40 @@ void paintImage(SoftCanvas& cv, const DrawCommand& c, SoftSource& src) {
     const int sr = (int)std::min<int64_t>((int64_t)i * t.h / sh, t.h - 1);
     const uint32_t* srow = t.px + (size_t)sr * t.w;
     uint32_t* drow = cv.px + (size_t)(dy + i - cv.top) * cv.bw + dx;
-    for (int k = k0; k < k1; ++k) {
+    int k = k0;
+#ifdef __SSE2__
+    // Four pixels a step: the texels scaled one by one, then blended over
+    // with their own alphas. A texel of alpha 0 counts as 0 (the scalar code
+    // skips it), so that d.c * 255 / 255 leaves the pixel as it is.
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(127), low = _mm_set1_epi16(0xFF);
+    const __m128i magic = _mm_set1_epi16((short)0x8081), full = _mm_set1_epi32(0xFF);
+    auto div255 = [&](__m128i t) { return _mm_srli_epi16(_mm_mulhi_epu16(_mm_add_epi16(t, half), magic), 7); };
+    for (; k + 4 <= k1; k += 4) {
+      uint32_t q[4];
+      for (int j = 0; j < 4; ++j) {
+        const uint32_t s = srow[cols[k + j - k0]];
+        q[j] = o == 255 ? s : scalePixel(s, o);
+      }
+      __m128i p = _mm_loadu_si128((const __m128i*)q);
+      const __m128i a = _mm_srli_epi32(p, 24);
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, full)) == 0xFFFF) {  // opaque texels replace what is there
+        _mm_storeu_si128((__m128i*)(drow + k), p);
+        continue;
+      }
+      p = _mm_andnot_si128(_mm_cmpeq_epi32(a, zero), p);
+      __m128i inv = _mm_sub_epi32(full, a);
+      inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 8));
+      inv = _mm_or_si128(inv, _mm_slli_epi32(inv, 16));
+      const __m128i d = _mm_loadu_si128((const __m128i*)(drow + k));
+      auto blend2 = [&](__m128i p16, __m128i d16, __m128i k16) {
+        return _mm_and_si128(_mm_add_epi16(p16, div255(_mm_mullo_epi16(d16, k16))), low);
+      };
+      const __m128i lo = blend2(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(inv, zero));
+      const __m128i hi = blend2(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(inv, zero));
+      _mm_storeu_si128((__m128i*)(drow + k), _mm_packus_epi16(lo, hi));
+    }
+#endif
+    for (; k < k1; ++k) {
       const uint32_t s = srow[cols[k - k0]];
       // (t.c * 255 + 127) / 255 is t.c: full opacity leaves the texel as it is.
       const uint32_t p = o == 255 ? s : scalePixel(s, o);

@@ -382,6 +382,96 @@ TEST(SoftPaint, FastBlendsAreExact) {
     }
 }
 
+// Spans of every length up to a few wide steps, starting at each offset of a
+// vector: every pixel inside blends as the formula says and none outside is
+// touched.
+TEST(SoftPaint, SpanBlendCoversExactlyItsPixels) {
+  const uint32_t guard = 0xDEADBEEFu;
+  for (uint32_t p : {0x80402010u, 0x01010101u, 0xFE7F00FEu, 0x3F3F003Fu})
+    for (int start = 0; start < 4; ++start)
+      for (int n = 0; n <= 37; ++n) {
+        std::vector<uint32_t> row(48, guard), want(48, guard);
+        for (int i = 0; i < n; ++i) row[start + i] = want[start + i] = 0x9E3779B9u * (uint32_t)(i + 1);
+        for (int i = 0; i < n; ++i) want[start + i] = referenceOver(want[start + i], p);
+        blendSpan(row.data() + start, n, p);
+        ASSERT_EQ(row, want) << std::hex << p << std::dec << " start " << start << " length " << n;
+      }
+}
+
+// Text over a coloured background, with coverage of every value in each of
+// the three channels and runs of empty pixels, against the definition: the
+// alpha l = (g * A + 127) / 255 from the largest channel g, the colour
+// premultiplied by l, blended over.
+TEST(SoftPaint, TextBlendMatchesItsDefinition) {
+  struct VaryingText : FakeSource {
+    const uint32_t* textCoverage(const DrawCommand&, const IntRect& b, int, int& stride) override {
+      stride = b.r - b.l;
+      cov.resize((size_t)stride * (b.b - b.t));
+      for (size_t i = 0; i < cov.size(); ++i) {
+        const uint32_t g = (uint32_t)(i * 7 % 256);
+        cov[i] = (i / 5) % 3 == 0 ? 0 : g << (8 * (i % 3)) | (g / 2 << (8 * ((i + 1) % 3)));
+      }
+      return cov.data();
+    }
+  } src;
+  src.text = {3, 5, 64, 14};  // 61 wide: whole steps and a tail
+  for (uint32_t rgba : {0xFF000080u, 0x20C0F0FFu, 0x7F7F7F01u, 0xFFFFFFFEu}) {
+    DrawCommand t;
+    t.kind = Text;
+    t.text = L"x";
+    t.rgba = rgba;
+    Canvas got;
+    for (int i = 0; i < W * H; ++i) got.px[i] = 0x40000000u * (uint32_t)(i % 4) | (uint32_t)(i * 2654435761u >> 8 & 0x3F3F3F);
+    Canvas want = got;
+    SoftCanvas cv{got.px.data(), W, H, 0, 0, W, H};
+    paintSoftware({t}, cv, src);
+    const int stride = src.text.r - src.text.l;
+    for (int y = src.text.t; y < src.text.b; ++y)
+      for (int x = src.text.l; x < src.text.r; ++x) {
+        const uint32_t s = src.cov[(size_t)(y - src.text.t) * stride + (x - src.text.l)];
+        const uint32_t g = std::max({s & 0xFF, (s >> 8) & 0xFF, (s >> 16) & 0xFF});
+        const uint32_t l = (g * (rgba & 0xFF) + 127) / 255;
+        if (l == 0) continue;
+        uint32_t p = l << 24;
+        for (int ch = 0; ch < 3; ++ch) p |= (((rgba >> (8 * ch + 8)) & 0xFF) * l + 127) / 255 << (8 * ch);
+        want.px[y * W + x] = referenceOver(want.px[y * W + x], p);
+      }
+    ASSERT_EQ(got.px, want.px) << std::hex << rgba;
+  }
+}
+
+// An image over a coloured background, stretched so that columns repeat,
+// with texels of every alpha (some of alpha 0 with colour left in them), at
+// several opacities, against the definition: each texel scaled by the
+// opacity, then blended over; nothing where the scaled alpha is 0.
+TEST(SoftPaint, ImageBlendMatchesItsDefinition) {
+  const int tw = 23, th = 3;
+  std::vector<uint32_t> tex(tw * th);
+  for (int i = 0; i < tw * th; ++i) {
+    const uint32_t a = i % 5 == 0 ? 0 : (uint32_t)(i * 37 % 256), c = a * (uint32_t)(i % 4) / 3;
+    tex[i] = a << 24 | c << 16 | (a - c) << 8 | (i % 5 == 0 ? 0x33u : c / 2);
+  }
+  FakeSource src;
+  src.add(1, tw, th, tex);
+  for (uint32_t o : {255u, 128u, 1u}) {
+    const DrawCommand c = image(1, 0.07f, 0.11f, 0.53f, 0.09f, o);
+    Canvas got;
+    for (int i = 0; i < W * H; ++i) got.px[i] = 0x40000000u * (uint32_t)(i % 4) | (uint32_t)(i * 2654435761u >> 8 & 0x3F3F3F);
+    Canvas want = got;
+    SoftCanvas cv{got.px.data(), W, H, 0, 0, W, H};
+    paintSoftware({c}, cv, src);
+    const int dx = (int)(W * c.x + 0.5f), dy = (int)(H * c.y + 0.5f), sw = (int)(W * c.w + 0.5f), sh = (int)(H * c.h + 0.5f);
+    for (int i = 0; i < sh; ++i)
+      for (int k = 0; k < sw; ++k) {
+        const uint32_t t = tex[std::min(i * th / sh, th - 1) * tw + std::min(k * tw / sw, tw - 1)];
+        uint32_t p = 0;
+        for (int s = 0; s < 32; s += 8) p |= ((((t >> s) & 0xFF) * o + 127) / 255) << s;
+        if (p >> 24) want.px[(dy + i) * W + dx + k] = referenceOver(want.px[(dy + i) * W + dx + k], p);
+      }
+    ASSERT_EQ(got.px, want.px) << o;
+  }
+}
+
 // The additive blend against its definition written out per channel, on an
 // odd-sized texture stretched and shrunk, with tints that saturate and not.
 TEST(SoftPaint, AdditiveBlendMatchesItsDefinition) {
