@@ -18,6 +18,11 @@ LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY:
       hwnd = nullptr;
       return 0;
+    case WM_SYSCOMMAND:
+      // No Alt menu, as in games: Windows' menu mode would take the mouse,
+      // and under Wine that grab sets every held key to X's view (up).
+      if ((wp & 0xFFF0) == SC_KEYMENU) return 0;
+      return DefWindowProcW(h, msg, wp, lp);
     default:
       return DefWindowProcW(h, msg, wp, lp);
   }

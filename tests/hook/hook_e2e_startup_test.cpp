@@ -82,7 +82,8 @@ TEST(Startup, LogsThePartsInOrderAndRunsThePlainPluginEveryFrame) {
 
 TEST(Startup, UnknownBuildAndPdbName) {
   e2e::Game g = e2e::makeGame("unknown", {});
-  e2e::Run r = e2e::run(g, L"testgame-unknown.exe", L"--load-hook --frames 100 --fps 200");
+  // Until the hook is ready, however long a loaded machine takes.
+  e2e::Run r = e2e::run(g, L"testgame-unknown.exe", L"--load-hook --frames 100000 --fps 200", 60000, L"", "ready: ");
   ASSERT_FALSE(r.timedOut);
   auto log = e2e::hookLog(g);
   EXPECT_GE(find(log, "(testgame-unknown.exe, found by the main module), build 1577720620 (UNKNOWN build: natives "
@@ -92,7 +93,7 @@ TEST(Startup, UnknownBuildAndPdbName) {
   EXPECT_GE(find(log, "ready: "), 0);
 
   e2e::Game p = e2e::makeGame("pdb", {});
-  r = e2e::run(p, L"testgame-pdb.exe", L"--load-hook --frames 100 --fps 200");
+  r = e2e::run(p, L"testgame-pdb.exe", L"--load-hook --frames 100000 --fps 200", 60000, L"", "ready: ");
   log = e2e::hookLog(p);
   EXPECT_GE(find(log, "(testgame-pdb.exe, found by its PDB name), build 1794606036 (Xbox Series 1.0.2.1)"), 0)
       << e2e::joined(log);

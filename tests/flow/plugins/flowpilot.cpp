@@ -1,6 +1,7 @@
 // Runs "flow" commands through flowRun from its script: lists the active
-// nodes on frame 80, passes node BE16EF50 on frame 100, posts an event to
-// node 1A2B on frame 110, and logs every frame from the pass to frame 120,
+// nodes on frame 80 (or on its first frame, when the plugin came later),
+// passes node BE16EF50 20 frames on, posts an event to node 1A2B 10 frames
+// after the pass, and logs every frame from the pass to 20 frames after it,
 // then "done".
 #include <cstring>
 
@@ -19,17 +20,22 @@ static void runFlow(const char* what, const char* command) {
   }
 }
 
+static int waitUntil(int frame) {
+  while (frameCount() < frame) scriptWait(0);
+  return frameCount();
+}
+
 static void script() {
-  while (frameCount() < 80) scriptWait(0);
+  const int listed = waitUntil(80);
   runFlow("active", "active");
-  while (frameCount() < 100) scriptWait(0);
-  say("flowpilot: pass at frame %d", frameCount());
+  const int pass = waitUntil(listed + 20);
+  say("flowpilot: pass at frame %d", pass);
   runFlow("pass", "pass BE16EF50 0");
-  bool posted = false;  // at the first frame from 110 on: a tick may be missed
-  for (int f = frameCount(); f < 120; f = frameCount()) {
+  bool posted = false;  // at the first frame from pass + 10 on: a tick may be missed
+  for (int f = frameCount(); f < pass + 20; f = frameCount()) {
     scriptWait(0);
     say("flowpilot: frame %d", frameCount());
-    if (!posted && frameCount() >= 110) {
+    if (!posted && frameCount() >= pass + 10) {
       posted = true;
       runFlow("post", "post 1A2B 0x362E5B2F");
     }
