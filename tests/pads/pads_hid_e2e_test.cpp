@@ -128,4 +128,63 @@ TEST(PadsHidE2e, UnderTheReadersMarkerOnlyOtherPadsAreEmulated) {
   }
 }
 
+// How the layer gets a DualSense decides the emulation: a host that reads it
+// itself hands the game its presses (learned); SDL3.dll makes every kind the
+// layer's (none emulated unless pad_emulation=2); without the game's GameInput
+// nothing tells, and the emulation gives up.
+TEST(PadsHidE2e, TheLayersOwnWayToThePadDecidesTheEmulation) {
+  const char kShown[] = "shown to the layer as an Xbox pad (XInput slot 1)";
+  const char kSdl[] = "[Lumicade] pads: the layer loaded SDL3.dll, which reads DualShock 4, DualSense and Switch Pro "
+                      "pads. It reads these itself, so Lumicade never shows them to it as an Xbox pad: DualShock 4, "
+                      "DualSense, Switch Pro controller";
+  const char kLearned[] = "[Lumicade] pads: the layer reads your DualSense itself (the game gets its presses): it isn't "
+                          "shown to it as an Xbox pad";
+  const char kNoGameInput[] = "[Lumicade] pads: without the game's GameInput Lumicade can't tell whether the layer reads "
+                              "your DualSense: no Xbox pad emulation (DS4Windows or Steam Input for the game)";
+  struct Case {
+    const char* what;
+    const char* image;
+    const wchar_t* args;
+    const char* settings;
+    const char* stopAt;  // in the hook's log, else larp.log's emulated press
+    std::vector<const char*> lines;
+    bool emulated;
+  } cases[] = {
+      {"a host reading the DualSense itself", "larp-image-gameinput.exe", L"--read-hid-pad", "", kLearned, {kLearned},
+       false},
+      {"SDL3.dll loaded", "larp-image-gameinput.exe", L"--load SDL3.dll --frames 800", "", nullptr, {kSdl}, false},
+      {"SDL3.dll loaded, pad_emulation=2", "larp-image-gameinput.exe", L"--load SDL3.dll", "pad_emulation=2\n",
+       nullptr, {" (pad_emulation=2 shows them anyway)"}, true},
+      {"no GameInput in the game", "larp-image-game.exe", L"", "", kNoGameInput, {kNoGameInput}, false},
+  };
+  std::string script = std::string("0@0=") + kDualSense;
+  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
+                                              std::to_string(at + 300) + "=" + kDualSense;
+  script += std::string(";0@2800=") + kDualSenseCross;
+  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::Game g = e2e::makeGame("pads-way" + std::to_string(n++), {});
+    e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+    e2e::copyFile(e2e::testgameFile(c.image), g.dir + L"\\larp-image-game.exe");
+    if (c.settings[0]) {
+      FILE* f = _wfopen((g.mods() + L"\\Lumicade\\settings.ini").c_str(), L"wb");
+      ASSERT_NE(f, nullptr);
+      fputs(c.settings, f);
+      fclose(f);
+    }
+    DeleteFileW((g.dir + L"\\larp.log").c_str());
+    std::wstring args = L"--load-hook " + std::wstring(c.args) + L" --fps 60 --key-at 5 124 down --key-at 6 124 up";
+    if (!wcsstr(c.args, L"--frames")) args += L" --frames 1000000";
+    e2e::Run r = c.stopAt ? e2e::run(g, L"larp.exe", args, 120000, env, c.stopAt)
+                          : e2e::run(g, L"larp.exe", args, 120000, env, "larp: xinput user 0 buttons 0x1000",
+                                     g.dir + L"\\larp.log");
+    EXPECT_FALSE(r.timedOut);
+    auto log = e2e::hookLog(g);
+    for (const char* line : c.lines) EXPECT_EQ(e2e::count(log, line), 1) << line << "\n" << e2e::joined(log);
+    EXPECT_EQ(e2e::count(log, kShown), c.emulated ? 1 : 0) << e2e::joined(log);
+  }
+}
+
 }  // namespace
