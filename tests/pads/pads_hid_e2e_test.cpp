@@ -187,4 +187,64 @@ TEST(PadsHidE2e, TheLayersOwnWayToThePadDecidesTheEmulation) {
   }
 }
 
+// An Xbox pad plugged in (the loader's test build forwards XInput to the
+// stand-in's scripted pads) while the DualSense is emulated: the reader's
+// probe, every 30 s, turns the emulated pad off.
+TEST(PadsHidE2e, ARealXboxPadEndsTheEmulatedOne) {
+  e2e::Game g = e2e::makeGame("pads-xbox", {}, false, true);
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  std::string script = std::string("0@0=") + kDualSense;
+  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
+                                              std::to_string(at + 300) + "=" + kDualSense;
+  script += std::string(";0@2800=") + kDualSenseCross;
+  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end()) +
+                           L"\nTORVALEN_LOADER_SYSTEM_XINPUT=" + g.dir + L"\\tgpads.dll";
+  const char kOff[] = "[Lumicade] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or Steam Input) "
+                      "is connected";
+  // The Xbox pad comes at frame 600, well after the emulation began (about 5 s in).
+  e2e::Run r = e2e::run(g, L"larp.exe",
+                        L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up "
+                        L"--pad-at 600 0 0 0 0 0 0 0 0",
+                        150000, env, kOff);
+  EXPECT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  const int on = e2e::find(log, "shown to the layer as an Xbox pad (XInput slot 1)");
+  ASSERT_GE(on, 0) << e2e::joined(log);
+  EXPECT_GT(e2e::find(log, kOff, on), on) << e2e::joined(log);
+}
+
+// A plug-in reload while the DualSense is emulated (the driver asks for it
+// 600 frames in, some 10 s, the emulation began at about 5 s): the next copy
+// finds the emulated pad through the stubs and carries it on.
+TEST(PadsHidE2e, TheEmulatedPadIsCarriedOnAfterAReload) {
+  e2e::Game g = e2e::makeGame("pads-emu-reload", {});
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  FILE* f = _wfopen((g.mods() + L"\\Lumicade\\driver.txt").c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fputs("wait 600\nreload\n", f);
+  fclose(f);
+  std::string script = std::string("0@0=") + kDualSense;
+  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
+                                              std::to_string(at + 300) + "=" + kDualSense;
+  script += std::string(";0@2800=") + kDualSenseCross;
+  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  const char kCarried[] = "[Lumicade] pads: carrying on the emulated Xbox pad of the copy before";
+  e2e::Run r = e2e::run(g, L"larp.exe", L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up",
+                        150000, env, kCarried);
+  EXPECT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  const int on = e2e::find(log, "shown to the layer as an Xbox pad (XInput slot 1)");
+  ASSERT_GE(on, 0) << e2e::joined(log);
+  const int reloaded = e2e::find(log, "plugins unloaded (", on);
+  ASSERT_GT(reloaded, on) << e2e::joined(log);
+  EXPECT_GT(e2e::find(log, kCarried, reloaded), reloaded) << e2e::joined(log);
+  EXPECT_GT(e2e::find(log, "[Lumicade] driver: resumed after a reload at line 3", reloaded), reloaded);
+  // Carried on, not decided again.
+  EXPECT_EQ(e2e::count(log, "shown to the layer as an Xbox pad (XInput slot 1)"), 1) << e2e::joined(log);
+}
+
 }  // namespace
