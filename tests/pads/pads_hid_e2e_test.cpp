@@ -3,7 +3,9 @@
 // once, a press naming the family, an unplugged pad's line.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "e2e.h"
 
@@ -245,6 +247,48 @@ TEST(PadsHidE2e, TheEmulatedPadIsCarriedOnAfterAReload) {
   EXPECT_GT(e2e::find(log, "[Lumicade] driver: resumed after a reload at line 3", reloaded), reloaded);
   // Carried on, not decided again.
   EXPECT_EQ(e2e::count(log, "shown to the layer as an Xbox pad (XInput slot 1)"), 1) << e2e::joined(log);
+}
+
+// RB, then d-pad Left 50 ms later, on an Xbox pad (the loader's test build
+// forwards XInput to the stand-in's scripted pads, which the host hands the
+// game through GameInput): the menu opens, and the game's pad reading never
+// shows either button.
+TEST(PadsHidE2e, RBThenLeftOpensTheMenuAndNeitherReachesTheGame) {
+  e2e::Game g = e2e::makeGame("pads-combo", {}, false, true);
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+  const std::wstring env = L"TORVALEN_LOADER_SYSTEM_XINPUT=" + g.dir + L"\\tgpads.dll";
+  // The pad's input starts once the menu is ready, the game's pad reading
+  // hooked and the overlay over the game window (the menu reads pads while the
+  // game is in view).
+  std::atomic<bool> stop{false}, started{false};
+  std::thread starter([&] {
+    while (!stop && !started) {
+      auto log = e2e::hookLog(g);
+      if (e2e::find(log, "opens the menu") >= 0 && e2e::find(log, "reading table(s) hooked") >= 0 &&
+          e2e::find(log, "overlay: covering window") >= 0 && e2e::setProcessEvent(L"larp.exe", L"Local\\PadsCombo-"))
+        started = true;
+      Sleep(20);
+    }
+  });
+  // Connected at once, pressed later: the hook tries an absent pad again every 2 s.
+  e2e::Run r = e2e::run(g, L"larp.exe",
+                        L"--load-hook --frames 100000 --fps 60 --input-start-event PadsCombo --end-after 320 "
+                        L"--pad-at 0 0 0 0 0 0 0 0 0 --pad-at 200 0 0x0200 0 0 0 0 0 0 "
+                        L"--pad-at 203 0 0x0204 0 0 0 0 0 0 --pad-at 240 0 0 0 0 0 0 0 0",
+                        150000, env);
+  stop = true;
+  starter.join();
+  EXPECT_FALSE(r.timedOut);
+  ASSERT_TRUE(started);
+  auto log = e2e::hookLog(g);
+  auto dump = e2e::dump(g);
+  EXPECT_GE(e2e::find(dump, "input-sent 203 pad 0 0x0204 ok"), 0) << e2e::joined(dump);
+  EXPECT_GE(e2e::find(log, "[Lumicade] driver: menu open"), 0) << e2e::joined(log);
+  EXPECT_GT(e2e::after(dump, "gameinput pad reads "), 0) << e2e::joined(dump);
+  // GameInput's RB is 0x0800, d-pad Left 0x0100.
+  EXPECT_EQ(e2e::find(dump, "gameinput-bit 0x0800 "), -1) << e2e::joined(dump);
+  EXPECT_EQ(e2e::find(dump, "gameinput-bit 0x0100 "), -1) << e2e::joined(dump);
 }
 
 }  // namespace
