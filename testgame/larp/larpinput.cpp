@@ -162,10 +162,11 @@ void readPad(PadRoute route, XINPUT_STATE& s) {
     const bool ok = rc == ERROR_SUCCESS;
     if (ok != wasOk || (ok && s.Gamepad.wButtons != wasButtons)) {
       char line[96];
+      const unsigned long long at = GetTickCount64();
       if (ok)
-        snprintf(line, sizeof line, "larp: xinput user 0 buttons 0x%04X", s.Gamepad.wButtons);
+        snprintf(line, sizeof line, "larp: xinput user 0 buttons 0x%04X at %llu ms", s.Gamepad.wButtons, at);
       else
-        snprintf(line, sizeof line, "larp: xinput user 0 not connected");
+        snprintf(line, sizeof line, "larp: xinput user 0 not connected at %llu ms", at);
       note(line);
     }
     wasOk = ok;
@@ -182,6 +183,15 @@ void readPad(PadRoute route, XINPUT_STATE& s) {
 
 void pass() {
   ++g_passes;
+  // The menu's module going away (a plug-in reload that finds no copy to load).
+  static bool menuLoaded = false;
+  const bool menuNow = GetModuleHandleW(L"Lumicade.asi") != nullptr;
+  if (menuLoaded && !menuNow) {
+    char line[80];
+    snprintf(line, sizeof line, "larp: Lumicade.asi unloaded at %llu ms", (unsigned long long)GetTickCount64());
+    note(line);
+  }
+  menuLoaded = menuNow;
   uint8_t down[16];
   int n = 0;
   for (int vk = 1; vk <= 254; ++vk) {

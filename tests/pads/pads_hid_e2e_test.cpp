@@ -291,4 +291,49 @@ TEST(PadsHidE2e, RBThenLeftOpensTheMenuAndNeitherReachesTheGame) {
   EXPECT_EQ(e2e::find(dump, "gameinput-bit 0x0100 "), -1) << e2e::joined(dump);
 }
 
+// The menu unloaded while the DualSense is emulated (the plug-in file moved
+// away, then the driver asks for a reload, some 15 s in): the layer's XInput
+// user 0 goes away within 1 s, as the stubs stay but nothing renews them.
+TEST(PadsHidE2e, TheEmulatedPadIsGoneWithin1sOfAnUnload) {
+  e2e::Game g = e2e::makeGame("pads-emu-unload", {});
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  FILE* f = _wfopen((g.mods() + L"\\Lumicade\\driver.txt").c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fputs("wait 900\nreload\n", f);
+  fclose(f);
+  std::string script = std::string("0@0=") + kDualSense;
+  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
+                                              std::to_string(at + 300) + "=" + kDualSense;
+  script += std::string(";0@2800=") + kDualSenseCross;
+  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  std::atomic<bool> stop{false}, moved{false};
+  std::thread mover([&] {
+    while (!stop && !moved) {
+      if (e2e::find(e2e::hookLog(g), "shown to the layer as an Xbox pad (XInput slot 1)") >= 0)
+        moved = MoveFileW((g.mods() + L"\\Lumicade.asi").c_str(), (g.mods() + L"\\Lumicade.off").c_str()) != 0;
+      Sleep(20);
+    }
+  });
+  e2e::Run r = e2e::run(g, L"larp.exe", L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up",
+                        150000, env, "larp: xinput user 0 not connected", g.dir + L"\\larp.log");
+  stop = true;
+  mover.join();
+  EXPECT_FALSE(r.timedOut);
+  ASSERT_TRUE(moved);
+  auto log = e2e::hookLog(g);
+  auto larp = e2e::lines(g.dir + L"\\larp.log", false);
+  EXPECT_GE(e2e::find(log, "plugins unloaded (1)"), 0) << e2e::joined(log);
+  const int on = e2e::find(larp, "larp: xinput user 0 buttons 0x1000 at ");
+  const int unloaded = e2e::find(larp, "larp: Lumicade.asi unloaded at ", on);
+  const int gone = e2e::find(larp, "larp: xinput user 0 not connected at ", on);
+  ASSERT_GE(on, 0) << e2e::joined(larp);
+  ASSERT_GT(unloaded, on) << e2e::joined(larp);
+  ASSERT_GT(gone, unloaded) << e2e::joined(larp);
+  const long long unloadedAt = e2e::after(larp, "larp: Lumicade.asi unloaded at ");
+  const long long goneAt = e2e::after(larp, "larp: xinput user 0 not connected at ");
+  EXPECT_LE(goneAt - unloadedAt, 1000 + 50) << e2e::joined(larp);
+}
+
 }  // namespace
