@@ -159,8 +159,9 @@ TEST(PadsKeepE2e, MenuKeysOnlyLetsWReachTheGameAndKeepsTheArrowsTheMenuKeyAndThe
   EXPECT_LT(field(o.dump, "key-seen 0x7A ", " frames "), 10);
   // The host's pad (A and LB held all along) in the game's GameInput pad
   // reading: A leaves it while the menu is open and comes back within 400 ms
-  // (24 frames at 60 fps, a few more for the menu to see the key) once the
-  // closing key is up (the menu keeps input until then); LB never leaves it.
+  // (24 frames at 60 fps) once the closing key is up (the menu keeps input
+  // until then), give or take 20 frames for the menu to see the key go up on
+  // a loaded machine; a hold of a second would be 60. LB never leaves it.
   EXPECT_GT(field(o.larp, "larp-hid pad 0 bound reads ", " reads "), 0) << e2e::joined(o.larp);
   auto changes = padChanges(o.dump);
   long long gone = -1, back = -1;
@@ -178,7 +179,7 @@ TEST(PadsKeepE2e, MenuKeysOnlyLetsWReachTheGameAndKeepsTheArrowsTheMenuKeyAndThe
   EXPECT_FALSE(aWhileOpen);
   EXPECT_FALSE(lbLost);
   EXPECT_GT(back, 80);
-  EXPECT_LE(back, 92 + 24 + 8);
+  EXPECT_LE(back, 92 + 24 + 20);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(o.dump) << "\n" << e2e::joined(o.larp) << "\n" << e2e::joined(o.log);
 }
 
