@@ -104,6 +104,10 @@ void sendKey(int64_t r, int vk, bool down) {
   in.ki.wScan = (WORD)MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
   in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
   UINT n = SendInput(1, &in, sizeof in);
+  // A layer host reading input on a thread of its own reads it now, before this frame runs.
+  using PassFn = void (*)();
+  static const auto hostPass = (PassFn)(void*)GetProcAddress(GetModuleHandleW(nullptr), "larpInputPass");
+  if (hostPass) hostPass();
   keyHeld[vk] = down;
   if (down) keyPressed[vk] = true;
   char what[48];

@@ -1,6 +1,6 @@
 // A layer-like host: a small main module that maps the game image as a module named
 // larp-image-game.exe (beside it) and runs the game from there.
-//   larp.exe [--load-hook] [--map-delay-ms N] [game options...]
+//   larp.exe [--load-hook] [--map-delay-ms N] [--read-hid-pad] [--ws-triggers] [game options...]
 #include <windows.h>
 #include <shellapi.h>
 
@@ -24,15 +24,22 @@ using Run = int (*)(int, wchar_t**);
 
 }  // namespace
 
+extern "C" __declspec(dllexport) void larpInputPass() { larpinput::passNow(); }
+
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   std::vector<wchar_t*> pass{argv[0]};
   bool loadHook = false;
   unsigned long delayMs = 0;
+  larpinput::Options options;
   for (int i = 1; i < argc; ++i) {
     if (!wcscmp(argv[i], L"--load-hook")) {
       loadHook = true;
+    } else if (!wcscmp(argv[i], L"--read-hid-pad")) {
+      options.readHidPad = true;
+    } else if (!wcscmp(argv[i], L"--ws-triggers")) {
+      options.wsTriggers = true;
     } else if (!wcscmp(argv[i], L"--map-delay-ms") && i + 1 < argc) {
       delayMs = wcstoul(argv[++i], nullptr, 10);
     } else {
@@ -55,7 +62,7 @@ int main() {
     return 5;
   }
   pass.push_back(nullptr);
-  larpinput::start(dir);
+  larpinput::start(dir, options);
   int rc = run(static_cast<int>(pass.size()) - 1, pass.data());
   larpinput::stop();
   LocalFree(argv);

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "testgame/world_custody.h"
+#include "testgame/world_input.h"
 #include "testgame/keymessages.h"
 
 namespace options {
@@ -120,7 +121,8 @@ bool apply(const std::vector<std::wstring>& args, ReadFile read, Options* o, std
           !number(val, INT32_MIN, INT64_MAX / 2, &amount))
         return fail(error, L"--world-at: a frame, a key (dead, vehicle, wanted, ped, peds, vehicles, player) and a number");
       if (key != L"dead" && key != L"vehicle" && key != L"wanted" && key != L"ped" && key != L"peds" &&
-          key != L"vehicles" && key != L"player" && !custody::isWorldKey(std::string(key.begin(), key.end())))
+          key != L"vehicles" && key != L"player" && !custody::isWorldKey(std::string(key.begin(), key.end())) &&
+          !worldinput::isWorldKey(std::string(key.begin(), key.end())))
         return fail(error, L"--world-at: no world key " + key);
       o->changes.push_back({n, std::string(key.begin(), key.end()), amount});
     } else if (a == L"--scenario") {

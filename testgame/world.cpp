@@ -4,6 +4,7 @@
 #include <string>
 
 #include "testgame/world_custody.h"
+#include "testgame/world_input.h"
 
 namespace world {
 
@@ -64,6 +65,7 @@ bool change(const char* key, int64_t value) {
     playerSecond = static_cast<uint64_t>(value);
   } else if (k == "player") {
     present = value != 0;
+  } else if (worldinput::change(k, value)) {
   } else {
     return custody::change(k, value);
   }

@@ -33,6 +33,13 @@ int64_t g_padReads = 0, g_padMissing = 0;
 int64_t g_bitFrames[32] = {};
 float g_maxLT = 0, g_maxRT = 0;
 int64_t g_lastPadFrame = -1, g_lastBits = 0;
+// The frames at which the pad reading's buttons changed (the first 256).
+struct Change {
+  int64_t frame;
+  uint32_t buttons;
+};
+Change g_changes[256];
+int g_changeCount = 0;
 
 void** table(void* object) { return *static_cast<void***>(object); }
 
@@ -74,6 +81,8 @@ void frame(int64_t f) {
         if (g.buttons & (1u << b)) ++g_bitFrames[b];
       if (g.leftTrigger > g_maxLT) g_maxLT = g.leftTrigger;
       if (g.rightTrigger > g_maxRT) g_maxRT = g.rightTrigger;
+      if ((g_lastPadFrame < 0 ? 0 : uint32_t(g_lastBits)) != g.buttons && g_changeCount < 256)
+        g_changes[g_changeCount++] = Change{f, g.buttons};
       g_lastPadFrame = f;
       g_lastBits = g.buttons;
     }
@@ -94,6 +103,8 @@ void dump(FILE* f) {
           (long long)g_padMissing, g_maxLT, g_maxRT);
   for (int b = 0; b < 32; ++b)
     if (g_bitFrames[b]) fprintf(f, "gameinput-bit 0x%04X frames %lld\n", 1u << b, (long long)g_bitFrames[b]);
+  for (int i = 0; i < g_changeCount; ++i)
+    fprintf(f, "gameinput-pad-change %lld buttons 0x%04X\n", (long long)g_changes[i].frame, g_changes[i].buttons);
 }
 
 }  // namespace gireads

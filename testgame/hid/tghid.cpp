@@ -196,6 +196,21 @@ __declspec(dllexport) BOOL tghidCancel(HANDLE h, OVERLAPPED*) {
   return TRUE;
 }
 
+// The pad's latest report (for a layer host reading the pad itself): its
+// length, 0 while the pad is absent.
+__declspec(dllexport) int tghidLatest(int pad, uint8_t* out, int room) {
+  AcquireSRWLockExclusive(&g_lock);
+  readScript();
+  std::vector<uint8_t> report;
+  int n = 0;
+  if (pad >= 0 && pad < 6 && current(pad, &report)) {
+    n = int(report.size() < size_t(room) ? report.size() : size_t(room));
+    if (out) std::memcpy(out, report.data(), size_t(n));
+  }
+  ReleaseSRWLockExclusive(&g_lock);
+  return n;
+}
+
 __declspec(dllexport) BOOL tghidClose(HANDLE h) {
   AcquireSRWLockExclusive(&g_lock);
   auto* d = reinterpret_cast<Handle*>(h);

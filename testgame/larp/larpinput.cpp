@@ -21,6 +21,7 @@ namespace larpinput {
 namespace {
 
 std::wstring g_dir;
+Options g_options;
 HANDLE g_thread = nullptr;
 volatile LONG g_stop = 0;
 
@@ -47,6 +48,29 @@ std::vector<Slot> g_slots;
 // The modules beside the host, when they are there.
 using Poll = int (*)(int);
 Poll g_besidePoll = nullptr, g_xinputNamedPoll = nullptr;
+
+// The scripted DualSense read by the host itself (--read-hid-pad).
+using HidLatest = int (*)(int, uint8_t*, int);
+HidLatest g_hidLatest = nullptr;
+int64_t g_hidReads = 0;
+uint16_t g_hidButtons = 0;  // ORed over every read, XInput bits
+// What W and S added as triggers (--ws-triggers).
+int64_t g_wsFrames[2] = {};
+
+// A DualSense USB report (id 1): the hat and face buttons in byte 8, L1 and
+// R1 in byte 9, in XInput bits.
+uint16_t dualSenseButtons(const uint8_t* r, int n) {
+  if (n < 10 || r[0] != 0x01) return 0;
+  static const uint16_t hat[8] = {0x0001, 0x0009, 0x0008, 0x000A, 0x0002, 0x0006, 0x0004, 0x0005};
+  uint16_t b = (r[8] & 0x0F) < 8 ? hat[r[8] & 0x0F] : 0;
+  if (r[8] & 0x10) b |= 0x4000;  // Square: X
+  if (r[8] & 0x20) b |= 0x1000;  // Cross: A
+  if (r[8] & 0x40) b |= 0x2000;  // Circle: B
+  if (r[8] & 0x80) b |= 0x8000;  // Triangle: Y
+  if (r[9] & 0x01) b |= 0x0100;  // L1
+  if (r[9] & 0x02) b |= 0x0200;  // R1
+  return b;
+}
 
 void note(const char* line) {
   FILE* f = _wfopen((g_dir + L"\\larp.log").c_str(), L"ab");
@@ -138,10 +162,11 @@ void readPad(PadRoute route, XINPUT_STATE& s) {
     const bool ok = rc == ERROR_SUCCESS;
     if (ok != wasOk || (ok && s.Gamepad.wButtons != wasButtons)) {
       char line[96];
+      const unsigned long long at = GetTickCount64();
       if (ok)
-        snprintf(line, sizeof line, "larp: xinput user 0 buttons 0x%04X", s.Gamepad.wButtons);
+        snprintf(line, sizeof line, "larp: xinput user 0 buttons 0x%04X at %llu ms", s.Gamepad.wButtons, at);
       else
-        snprintf(line, sizeof line, "larp: xinput user 0 not connected");
+        snprintf(line, sizeof line, "larp: xinput user 0 not connected at %llu ms", at);
       note(line);
     }
     wasOk = ok;
@@ -158,6 +183,15 @@ void readPad(PadRoute route, XINPUT_STATE& s) {
 
 void pass() {
   ++g_passes;
+  // The menu's module going away (a plug-in reload that finds no copy to load).
+  static bool menuLoaded = false;
+  const bool menuNow = GetModuleHandleW(L"Lumicade.asi") != nullptr;
+  if (menuLoaded && !menuNow) {
+    char line[80];
+    snprintf(line, sizeof line, "larp: Lumicade.asi unloaded at %llu ms", (unsigned long long)GetTickCount64());
+    note(line);
+  }
+  menuLoaded = menuNow;
   uint8_t down[16];
   int n = 0;
   for (int vk = 1; vk <= 254; ++vk) {
@@ -193,17 +227,38 @@ void pass() {
     if (keys) keys(down, n);
     if (pad) {
       const XINPUT_GAMEPAD& x = ord2.Gamepad;
-      Gamepad g{gameInputButtons(x.wButtons), x.bLeftTrigger / 255.0f, x.bRightTrigger / 255.0f,
+      uint16_t buttons = x.wButtons;
+      if (g_hidLatest) {
+        uint8_t report[128];
+        const int len = g_hidLatest(0, report, int(sizeof report));
+        const uint16_t own = dualSenseButtons(report, len);
+        ++g_hidReads;
+        g_hidButtons |= own;
+        buttons |= own;
+      }
+      Gamepad g{gameInputButtons(buttons), x.bLeftTrigger / 255.0f, x.bRightTrigger / 255.0f,
                 x.sThumbLX / 32767.0f, x.sThumbLY / 32767.0f, x.sThumbRX / 32767.0f, x.sThumbRY / 32767.0f};
+      if (g_options.wsTriggers) {
+        if (GetAsyncKeyState('W') & 0x8000) g.rt = 1.0f, ++g_wsFrames[0];
+        if (GetAsyncKeyState('S') & 0x8000) g.lt = 1.0f, ++g_wsFrames[1];
+      }
       pad(&g);
     }
   }
   checkSlots();
 }
 
+SRWLOCK g_passLock = SRWLOCK_INIT;
+
+void lockedPass() {
+  AcquireSRWLockExclusive(&g_passLock);
+  pass();
+  ReleaseSRWLockExclusive(&g_passLock);
+}
+
 DWORD WINAPI loop(LPVOID) {
   while (!g_stop) {
-    pass();
+    lockedPass();
     Sleep(8);
   }
   return 0;
@@ -211,15 +266,23 @@ DWORD WINAPI loop(LPVOID) {
 
 }  // namespace
 
-void start(const std::wstring& dir) {
+void start(const std::wstring& dir, const Options& options) {
   g_dir = dir;
+  g_options = options;
   DeleteFileW((dir + L"\\larp.log").c_str());
   if (HMODULE m = LoadLibraryW((dir + L"\\larp-input.dll").c_str()))
     g_besidePoll = reinterpret_cast<Poll>(reinterpret_cast<void*>(GetProcAddress(m, "larpInputPoll")));
   if (HMODULE m = LoadLibraryW((dir + L"\\xinput_larp.dll").c_str()))
     g_xinputNamedPoll = reinterpret_cast<Poll>(reinterpret_cast<void*>(GetProcAddress(m, "xinputLarpPoll")));
+  if (options.readHidPad)
+    if (HMODULE m = LoadLibraryW((dir + L"\\tghid.dll").c_str()))
+      g_hidLatest = reinterpret_cast<HidLatest>(reinterpret_cast<void*>(GetProcAddress(m, "tghidLatest")));
   for (const char* m : {"larp.exe", "larp-stub.exe", "larp-psreader.exe", "larp-input.dll", "xinput_larp.dll", "Torvalen.dll"}) collectSlots(m);
   g_thread = CreateThread(nullptr, 0, loop, nullptr, 0, nullptr);
+}
+
+void passNow() {
+  if (g_thread) lockedPass();
 }
 
 void stop() {
@@ -238,6 +301,11 @@ void stop() {
     fprintf(f, "larp-xinput %s user 0 ok %lld failed %lld buttons 0x%04X\n", padRoutes[r], (long long)g_pads[r].ok,
             (long long)g_pads[r].failed, g_pads[r].buttons);
   fprintf(f, "larp-xinput capabilities ok %lld set-state ok %lld\n", (long long)g_capsOk, (long long)g_setOk);
+  if (g_options.readHidPad)
+    fprintf(f, "larp-hid pad 0 %s reads %lld buttons 0x%04X\n", g_hidLatest ? "bound" : "missing", (long long)g_hidReads,
+            g_hidButtons);
+  if (g_options.wsTriggers)
+    fprintf(f, "larp-ws-triggers rt-frames %lld lt-frames %lld\n", (long long)g_wsFrames[0], (long long)g_wsFrames[1]);
   for (const Slot& s : g_slots) fprintf(f, "larp-slot %s %s\n", s.label.c_str(), s.last != s.plain ? "stubbed" : "plain");
   fprintf(f, "end\n");
   fclose(f);

@@ -53,9 +53,21 @@ bool driving() { return g_driving; }
 // The layer's pad as the game reads it.
 pads::GameInputGamepad g_layerPad{};
 ULONG __stdcall release(void*) { return 0; }
-uint32_t __stdcall keyCount(void*) { return 0; }
-uint32_t __stdcall keyState(void*, uint32_t, void*) { return 0; }
+// The keys the layer hands the game's keyboard reading (virtual keys).
+std::vector<uint8_t> g_readingKeys;
+uint32_t __stdcall keyCount(void*) { return uint32_t(g_readingKeys.size()); }
+uint32_t __stdcall keyState(void*, uint32_t count, void* out) {
+  uint32_t n = 0;
+  for (; n < count && n < g_readingKeys.size(); ++n) {
+    uint8_t* e = static_cast<uint8_t*>(out) + 12 * n;
+    std::memset(e, 0, 12);
+    e[8] = g_readingKeys[n];
+  }
+  return n;
+}
+bool g_padFaults = false;  // the layer's GetGamepadState faults
 bool __stdcall gamepadState(void*, pads::GameInputGamepad* s) {
+  if (g_padFaults) *static_cast<volatile int*>(nullptr) = 1;
   *s = g_layerPad;
   return true;
 }
@@ -151,6 +163,8 @@ class InputKeep : public ::testing::Test {
     hookdouble::blocks.clear();
     settings() = pads::Settings{true, true, false, true, true};
     g_layerPad = pads::GameInputGamepad{};
+    g_readingKeys.clear();
+    g_padFaults = false;
     ui::resetHotkeySettings();
     hookdouble::reset();
   }
@@ -329,6 +343,75 @@ TEST_F(InputKeep, ALayerMappingWGetsNothingAddedAndItsLineOnce) {
                               "nothing added"),
             1)
       << logJoined();
+}
+
+// --- the keyboard check ------------------------------------------------------
+
+class KeyboardCheck : public InputKeep {
+ protected:
+  void SetUp() override {
+    InputKeep::SetUp();
+    ui::resetKeys();
+    // The keyboard stubs read the system's clock: the menu's runs with it here.
+    if (g_now.load() < GetTickCount64()) g_now = GetTickCount64();
+  }
+  void TearDown() override { ui::resetKeys(); }
+  // One frame of the open menu (menu keys only), then the check.
+  void frame(uint64_t advance) {
+    g_now += advance;
+    pads::keepInputFromGame(0x102);
+    pads::publishKeyboardFilter(g_now);
+    pads::keyboardCheck(g_now);
+  }
+};
+
+const char kCheck[] = "keyboard check (menu open, ";
+
+TEST_F(KeyboardCheck, NamesTheFirstHeldOfWSADAndWhatEachPartOfTheLayerSees) {
+  // Nothing of W, S, A, D held: no check, none counted.
+  ui::keyState().down['Q'] = true;
+  frame(10);
+  EXPECT_EQ(logCount(kCheck), 0);
+  ui::keyState().down['D'] = ui::keyState().down['S'] = true;
+  // The reading holds ten keys, Up among them: the check reads it through the
+  // menu's filter (Up kept), and names at most eight.
+  g_readingKeys = {'W', 0x26, 0x10, 'S', 'D', 'E', 'F', 'G', 'H', 'J', 'K'};
+  g_layerPad = pads::GameInputGamepad{0x0004 | 0x0400, 0.25f, 0.5f, -1.0f, 0.75f, 0, 0};  // A and LB
+  frame(10);
+  EXPECT_EQ(logCount("keyboard check (menu open, S held): the layer's GetAsyncKeyState says UP; Windows' (through "
+                     "Torvalen) UP; the game's keyboard reading: W 0x10 S D E F G H; the game's pad: buttons 0x0400, "
+                     "LT 0.25, RT 0.50, left stick -1.00 0.75"),
+            1)
+      << logJoined();
+}
+
+TEST_F(KeyboardCheck, OnlyWithTheFilterAppliedEvery1500msAtMost8Times) {
+  ui::keyState().down['A'] = true;
+  // The whole keyboard kept, or nothing asked: the filter wasn't applied.
+  g_now += 2000;
+  pads::keepInputFromGame(0x101);
+  pads::keyboardCheck(g_now);
+  g_now += 2000;
+  pads::keyboardCheck(g_now);
+  EXPECT_EQ(logCount(kCheck), 0);
+  frame(0);
+  EXPECT_EQ(logCount("keyboard check (menu open, A held)"), 1) << logJoined();
+  frame(1499);
+  EXPECT_EQ(logCount(kCheck), 1);
+  frame(1);
+  EXPECT_EQ(logCount(kCheck), 2);
+  for (int i = 0; i < 20; ++i) frame(1500);
+  EXPECT_EQ(logCount(kCheck), 8);
+}
+
+TEST_F(KeyboardCheck, AFaultReadingTheLayerEndsTheChecks) {
+  ui::keyState().down['W'] = true;
+  g_padFaults = true;
+  frame(10);
+  g_padFaults = false;
+  for (int i = 0; i < 3; ++i) frame(2000);
+  EXPECT_EQ(logCount("keyboard check: a fault reading the layer's input; no more checks this run"), 1) << logJoined();
+  EXPECT_EQ(logCount(kCheck), 0);
 }
 
 // --- the combo guard over the same pad table ---------------------------------

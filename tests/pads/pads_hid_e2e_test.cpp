@@ -3,7 +3,9 @@
 // once, a press naming the family, an unplugged pad's line.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "e2e.h"
 
@@ -126,6 +128,212 @@ TEST(PadsHidE2e, UnderTheReadersMarkerOnlyOtherPadsAreEmulated) {
                 1);
     }
   }
+}
+
+// How the layer gets a DualSense decides the emulation: a host that reads it
+// itself hands the game its presses (learned); SDL3.dll makes every kind the
+// layer's (none emulated unless pad_emulation=2); without the game's GameInput
+// nothing tells, and the emulation gives up.
+TEST(PadsHidE2e, TheLayersOwnWayToThePadDecidesTheEmulation) {
+  const char kShown[] = "shown to the layer as an Xbox pad (XInput slot 1)";
+  const char kSdl[] = "[Lumicade] pads: the layer loaded SDL3.dll, which reads DualShock 4, DualSense and Switch Pro "
+                      "pads. It reads these itself, so Lumicade never shows them to it as an Xbox pad: DualShock 4, "
+                      "DualSense, Switch Pro controller";
+  const char kLearned[] = "[Lumicade] pads: the layer reads your DualSense itself (the game gets its presses): it isn't "
+                          "shown to it as an Xbox pad";
+  const char kNoGameInput[] = "[Lumicade] pads: without the game's GameInput Lumicade can't tell whether the layer reads "
+                              "your DualSense: no Xbox pad emulation (DS4Windows or Steam Input for the game)";
+  struct Case {
+    const char* what;
+    const char* image;
+    const wchar_t* args;
+    const char* settings;
+    const char* stopAt;  // in the hook's log, else larp.log's emulated press
+    std::vector<const char*> lines;
+    bool emulated;
+  } cases[] = {
+      {"a host reading the DualSense itself", "larp-image-gameinput.exe", L"--read-hid-pad", "", kLearned, {kLearned},
+       false},
+      {"SDL3.dll loaded", "larp-image-gameinput.exe", L"--load SDL3.dll --frames 800", "", nullptr, {kSdl}, false},
+      {"SDL3.dll loaded, pad_emulation=2", "larp-image-gameinput.exe", L"--load SDL3.dll", "pad_emulation=2\n",
+       nullptr, {" (pad_emulation=2 shows them anyway)"}, true},
+      {"no GameInput in the game", "larp-image-game.exe", L"", "", kNoGameInput, {kNoGameInput}, false},
+  };
+  std::string script = std::string("0@0=") + kDualSense;
+  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
+                                              std::to_string(at + 300) + "=" + kDualSense;
+  script += std::string(";0@2800=") + kDualSenseCross;
+  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    e2e::Game g = e2e::makeGame("pads-way" + std::to_string(n++), {});
+    e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+    e2e::copyFile(e2e::testgameFile(c.image), g.dir + L"\\larp-image-game.exe");
+    if (c.settings[0]) {
+      FILE* f = _wfopen((g.mods() + L"\\Lumicade\\settings.ini").c_str(), L"wb");
+      ASSERT_NE(f, nullptr);
+      fputs(c.settings, f);
+      fclose(f);
+    }
+    DeleteFileW((g.dir + L"\\larp.log").c_str());
+    std::wstring args = L"--load-hook " + std::wstring(c.args) + L" --fps 60 --key-at 5 124 down --key-at 6 124 up";
+    if (!wcsstr(c.args, L"--frames")) args += L" --frames 1000000";
+    e2e::Run r = c.stopAt ? e2e::run(g, L"larp.exe", args, 120000, env, c.stopAt)
+                          : e2e::run(g, L"larp.exe", args, 120000, env, "larp: xinput user 0 buttons 0x1000",
+                                     g.dir + L"\\larp.log");
+    EXPECT_FALSE(r.timedOut);
+    auto log = e2e::hookLog(g);
+    for (const char* line : c.lines) EXPECT_EQ(e2e::count(log, line), 1) << line << "\n" << e2e::joined(log);
+    EXPECT_EQ(e2e::count(log, kShown), c.emulated ? 1 : 0) << e2e::joined(log);
+  }
+}
+
+// An Xbox pad plugged in (the loader's test build forwards XInput to the
+// stand-in's scripted pads) while the DualSense is emulated: the reader's
+// probe, every 30 s, turns the emulated pad off.
+TEST(PadsHidE2e, ARealXboxPadEndsTheEmulatedOne) {
+  e2e::Game g = e2e::makeGame("pads-xbox", {}, false, true);
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  std::string script = std::string("0@0=") + kDualSense;
+  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
+                                              std::to_string(at + 300) + "=" + kDualSense;
+  script += std::string(";0@2800=") + kDualSenseCross;
+  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end()) +
+                           L"\nTORVALEN_LOADER_SYSTEM_XINPUT=" + g.dir + L"\\tgpads.dll";
+  const char kOff[] = "[Lumicade] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or Steam Input) "
+                      "is connected";
+  // The Xbox pad comes at frame 600, well after the emulation began (about 5 s in).
+  e2e::Run r = e2e::run(g, L"larp.exe",
+                        L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up "
+                        L"--pad-at 600 0 0 0 0 0 0 0 0",
+                        150000, env, kOff);
+  EXPECT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  const int on = e2e::find(log, "shown to the layer as an Xbox pad (XInput slot 1)");
+  ASSERT_GE(on, 0) << e2e::joined(log);
+  EXPECT_GT(e2e::find(log, kOff, on), on) << e2e::joined(log);
+}
+
+// A plug-in reload while the DualSense is emulated (the driver asks for it
+// 600 frames in, some 10 s, the emulation began at about 5 s): the next copy
+// finds the emulated pad through the stubs and carries it on.
+TEST(PadsHidE2e, TheEmulatedPadIsCarriedOnAfterAReload) {
+  e2e::Game g = e2e::makeGame("pads-emu-reload", {});
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  FILE* f = _wfopen((g.mods() + L"\\Lumicade\\driver.txt").c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fputs("wait 600\nreload\n", f);
+  fclose(f);
+  std::string script = std::string("0@0=") + kDualSense;
+  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
+                                              std::to_string(at + 300) + "=" + kDualSense;
+  script += std::string(";0@2800=") + kDualSenseCross;
+  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  const char kCarried[] = "[Lumicade] pads: carrying on the emulated Xbox pad of the copy before";
+  e2e::Run r = e2e::run(g, L"larp.exe", L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up",
+                        150000, env, kCarried);
+  EXPECT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  const int on = e2e::find(log, "shown to the layer as an Xbox pad (XInput slot 1)");
+  ASSERT_GE(on, 0) << e2e::joined(log);
+  const int reloaded = e2e::find(log, "plugins unloaded (", on);
+  ASSERT_GT(reloaded, on) << e2e::joined(log);
+  EXPECT_GT(e2e::find(log, kCarried, reloaded), reloaded) << e2e::joined(log);
+  EXPECT_GT(e2e::find(log, "[Lumicade] driver: resumed after a reload at line 3", reloaded), reloaded);
+  // Carried on, not decided again.
+  EXPECT_EQ(e2e::count(log, "shown to the layer as an Xbox pad (XInput slot 1)"), 1) << e2e::joined(log);
+}
+
+// RB, then d-pad Left 50 ms later, on an Xbox pad (the loader's test build
+// forwards XInput to the stand-in's scripted pads, which the host hands the
+// game through GameInput): the menu opens, and the game's pad reading never
+// shows either button.
+TEST(PadsHidE2e, RBThenLeftOpensTheMenuAndNeitherReachesTheGame) {
+  e2e::Game g = e2e::makeGame("pads-combo", {}, false, true);
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+  const std::wstring env = L"TORVALEN_LOADER_SYSTEM_XINPUT=" + g.dir + L"\\tgpads.dll";
+  // The pad's input starts once the menu is ready, the game's pad reading
+  // hooked and the overlay over the game window (the menu reads pads while the
+  // game is in view).
+  std::atomic<bool> stop{false}, started{false};
+  std::thread starter([&] {
+    while (!stop && !started) {
+      auto log = e2e::hookLog(g);
+      if (e2e::find(log, "opens the menu") >= 0 && e2e::find(log, "reading table(s) hooked") >= 0 &&
+          e2e::find(log, "overlay: covering window") >= 0 && e2e::setProcessEvent(L"larp.exe", L"Local\\PadsCombo-"))
+        started = true;
+      Sleep(20);
+    }
+  });
+  // Connected at once, pressed later: the hook tries an absent pad again every 2 s.
+  e2e::Run r = e2e::run(g, L"larp.exe",
+                        L"--load-hook --frames 100000 --fps 60 --input-start-event PadsCombo --end-after 320 "
+                        L"--pad-at 0 0 0 0 0 0 0 0 0 --pad-at 200 0 0x0200 0 0 0 0 0 0 "
+                        L"--pad-at 203 0 0x0204 0 0 0 0 0 0 --pad-at 240 0 0 0 0 0 0 0 0",
+                        150000, env);
+  stop = true;
+  starter.join();
+  EXPECT_FALSE(r.timedOut);
+  ASSERT_TRUE(started);
+  auto log = e2e::hookLog(g);
+  auto dump = e2e::dump(g);
+  EXPECT_GE(e2e::find(dump, "input-sent 203 pad 0 0x0204 ok"), 0) << e2e::joined(dump);
+  EXPECT_GE(e2e::find(log, "[Lumicade] driver: menu open"), 0) << e2e::joined(log);
+  EXPECT_GT(e2e::after(dump, "gameinput pad reads "), 0) << e2e::joined(dump);
+  // GameInput's RB is 0x0800, d-pad Left 0x0100.
+  EXPECT_EQ(e2e::find(dump, "gameinput-bit 0x0800 "), -1) << e2e::joined(dump);
+  EXPECT_EQ(e2e::find(dump, "gameinput-bit 0x0100 "), -1) << e2e::joined(dump);
+}
+
+// The menu unloaded while the DualSense is emulated (the plug-in file moved
+// away, then the driver asks for a reload, some 15 s in): the layer's XInput
+// user 0 goes away within 1 s, as the stubs stay but nothing renews them.
+TEST(PadsHidE2e, TheEmulatedPadIsGoneWithin1sOfAnUnload) {
+  e2e::Game g = e2e::makeGame("pads-emu-unload", {});
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  FILE* f = _wfopen((g.mods() + L"\\Lumicade\\driver.txt").c_str(), L"wb");
+  ASSERT_NE(f, nullptr);
+  fputs("wait 900\nreload\n", f);
+  fclose(f);
+  std::string script = std::string("0@0=") + kDualSense;
+  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
+                                              std::to_string(at + 300) + "=" + kDualSense;
+  script += std::string(";0@2800=") + kDualSenseCross;
+  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  std::atomic<bool> stop{false}, moved{false};
+  std::thread mover([&] {
+    while (!stop && !moved) {
+      if (e2e::find(e2e::hookLog(g), "shown to the layer as an Xbox pad (XInput slot 1)") >= 0)
+        moved = MoveFileW((g.mods() + L"\\Lumicade.asi").c_str(), (g.mods() + L"\\Lumicade.off").c_str()) != 0;
+      Sleep(20);
+    }
+  });
+  e2e::Run r = e2e::run(g, L"larp.exe", L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up",
+                        150000, env, "larp: xinput user 0 not connected", g.dir + L"\\larp.log");
+  stop = true;
+  mover.join();
+  EXPECT_FALSE(r.timedOut);
+  ASSERT_TRUE(moved);
+  auto log = e2e::hookLog(g);
+  auto larp = e2e::lines(g.dir + L"\\larp.log", false);
+  EXPECT_GE(e2e::find(log, "plugins unloaded (1)"), 0) << e2e::joined(log);
+  const int on = e2e::find(larp, "larp: xinput user 0 buttons 0x1000 at ");
+  const int unloaded = e2e::find(larp, "larp: Lumicade.asi unloaded at ", on);
+  const int gone = e2e::find(larp, "larp: xinput user 0 not connected at ", on);
+  ASSERT_GE(on, 0) << e2e::joined(larp);
+  ASSERT_GT(unloaded, on) << e2e::joined(larp);
+  ASSERT_GT(gone, unloaded) << e2e::joined(larp);
+  const long long unloadedAt = e2e::after(larp, "larp: Lumicade.asi unloaded at ");
+  const long long goneAt = e2e::after(larp, "larp: xinput user 0 not connected at ");
+  EXPECT_LE(goneAt - unloadedAt, 1000 + 50) << e2e::joined(larp);
 }
 
 }  // namespace

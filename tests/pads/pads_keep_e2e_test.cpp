@@ -1,16 +1,21 @@
 // Keeping input from the game under the layer host, with real keys: the menu
 // opened with its key, W and Up pressed while it is open; what reached the
-// game image's own key reads, its GameInput keyboard and the host's imports.
+// game image's own key reads, its GameInput keyboard and pad and the host's
+// imports. And W in the driver's seat, under a host that leaves it out of its
+// pad and one that makes it the throttle itself.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "e2e.h"
@@ -25,12 +30,15 @@ void writeText(const std::wstring& path, const std::string& text) {
   fclose(f);
 }
 
-// Sets the stand-in's input start event once the menu is ready and its
-// keyboard filter is in place (or, without it, the menu is ready).
-void startInputWhenReady(const e2e::Game& g, const char* ready, std::atomic<bool>& stop, std::atomic<bool>& started) {
+// Sets the stand-in's input start event once the menu is ready and every
+// line of ready is in its log.
+void startInputWhenReady(const e2e::Game& g, const std::vector<const char*>& ready, std::atomic<bool>& stop,
+                         std::atomic<bool>& started) {
   while (!stop) {
     auto log = e2e::hookLog(g);
-    if (e2e::find(log, "opens the menu") >= 0 && e2e::find(log, ready) >= 0) {
+    bool all = e2e::find(log, "opens the menu") >= 0;
+    for (const char* line : ready) all = all && e2e::find(log, line) >= 0;
+    if (all) {
       if (e2e::setProcessEvent(L"larp.exe", L"Local\\PadsKeep-")) started = true;
       if (started) return;
     }
@@ -50,27 +58,34 @@ struct Outcome {
   bool wHeld = false;  // user32 itself had the scripted keys down for most of their frames
 };
 
-Outcome runKeysOnce(const std::string& name, const char* settings, const char* ready) {
+struct Keyed {
+  const char* settings;
+  std::vector<const char*> ready;
+  std::vector<std::tuple<int, int, bool>> keys;  // input frame, virtual key, down
+  std::wstring hostArgs = L"";                   // larp.exe's own options
+  std::wstring env = L"";
+  int endAfter = 200;
+};
+
+const char kGameKeyboard[] = "keyboard: the game's own keyboard input (GameInput) leaves out the keys Lumicade keeps from it";
+const char kGamePad[] = "pads: the game's own pad input (GameInput): 1 reading table(s) hooked";
+
+Outcome runKeysOnce(const std::string& name, const Keyed& k) {
   Outcome o;
   e2e::Game g = e2e::makeGame(name, {});
   e2e::installMenu(g, winPath(MENU_ASI), winPath(MENU_DATA));
   e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
-  writeText(g.mods() + L"\\Lumicade\\settings.ini", settings);
+  writeText(g.mods() + L"\\Lumicade\\settings.ini", k.settings);
   std::string keys;
-  auto at = [&](int frame, int vk, bool down) {
+  for (const auto& [frame, vk, down] : k.keys)
     keys += "key-at " + std::to_string(frame) + " " + std::to_string(vk) + (down ? " down\n" : " up\n");
-  };
-  at(0, VK_F4, true), at(5, VK_F4, false);  // opens
-  at(20, 'W', true), at(40, 'W', false);
-  at(50, VK_UP, true), at(55, VK_UP, false);
-  at(80, VK_F4, true), at(85, VK_F4, false);  // closes
   writeText(g.dir + L"\\keys.txt", keys);
   std::atomic<bool> stop{false}, started{false};
-  std::thread starter([&] { startInputWhenReady(g, ready, stop, started); });
+  std::thread starter([&] { startInputWhenReady(g, k.ready, stop, started); });
   e2e::Run r = e2e::run(g, L"larp.exe",
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event PadsKeep --end-after 200 "
-                        L"--scenario keys.txt",
-                        150000);
+                        L"--load-hook " + k.hostArgs + L" --fps 60 --frames 100000 --input-start-event PadsKeep " +
+                            L"--end-after " + std::to_wstring(k.endAfter) + L" --scenario keys.txt",
+                        150000, k.env);
   stop = true;
   starter.join();
   EXPECT_FALSE(r.timedOut);
@@ -85,17 +100,46 @@ Outcome runKeysOnce(const std::string& name, const char* settings, const char* r
 // A run in which user32 itself let a scripted key go early (Wine does on the
 // shared test desktop) tells nothing about the menu's filter: it is run
 // again, and reported as skipped when that keeps happening.
-Outcome runKeys(const std::string& name, const char* settings, const char* ready) {
+Outcome runKeys(const std::string& name, const Keyed& k) {
   Outcome o = e2e::withSteadyKeys([&](int attempt) {
-    return runKeysOnce(attempt ? name + "-" + std::to_string(attempt) : name, settings, ready);
+    return runKeysOnce(attempt ? name + "-" + std::to_string(attempt) : name, k);
   });
   o.wHeld = e2e::keysHeldAsSent(o.dump);
   return o;
 }
 
-TEST(PadsKeepE2e, MenuKeysOnlyLetsWReachTheGameAndKeepsTheArrows) {
-  Outcome o = runKeys("keep-menu-keys", "menu_keys_only=1\n",
-                      "keyboard: the game's own keyboard input (GameInput) leaves out the keys Lumicade keeps from it");
+Keyed menuOpenWithW(const char* settings, std::vector<const char*> ready) {
+  Keyed k{settings, std::move(ready), {}};
+  k.keys = {{0, VK_F11, true}, {5, VK_F11, false},     // opens
+            {20, 'W', true},  {40, 'W', false},      //
+            {50, VK_UP, true}, {55, VK_UP, false},   //
+            {80, VK_F11, true}, {92, VK_F11, false}};  // closes
+  return k;
+}
+
+// The game's pad reading as the image saw it: (input frame, GameInput buttons) at each change.
+std::vector<std::pair<long long, unsigned>> padChanges(const std::vector<std::string>& dump) {
+  std::vector<std::pair<long long, unsigned>> out;
+  const long long start = e2e::after(dump, "input-start ");
+  for (const std::string& l : dump) {
+    long long frame = 0;
+    unsigned buttons = 0;
+    if (sscanf(l.c_str(), "gameinput-pad-change %lld buttons 0x%x", &frame, &buttons) == 2)
+      out.push_back({frame - start, buttons});
+  }
+  return out;
+}
+
+// A DualSense USB report with Cross (A) and L1 (LB) held, read by the host itself.
+const wchar_t kHostPad[] = L"TG_HID=0@0=0180808080000000280100000000000000000000000000000000000000000000000000000000000"
+                           L"0000000000000000000000000000000000000000000000000";
+constexpr unsigned kGiA = 0x0004, kGiLB = 0x0400;
+
+TEST(PadsKeepE2e, MenuKeysOnlyLetsWReachTheGameAndKeepsTheArrowsTheMenuKeyAndThePadsMenuButtons) {
+  Keyed k = menuOpenWithW("menu_keys_only=1\nmenu_key=F11\n", {kGameKeyboard, kGamePad});
+  k.hostArgs = L"--read-hid-pad";
+  k.env = kHostPad;
+  Outcome o = runKeys("keep-menu-keys", k);
   if (!o.wHeld) GTEST_SKIP() << "the desktop let scripted keys go early: " << e2e::joined(o.dump);
   // W, pressed only while the menu is open, reaches the image's reads, its
   // GameInput keyboard and the host's imports; Up reaches none of them.
@@ -108,16 +152,78 @@ TEST(PadsKeepE2e, MenuKeysOnlyLetsWReachTheGameAndKeepsTheArrows) {
   EXPECT_EQ(e2e::find(o.dump, "gameinput-key 0x26 "), -1);
   EXPECT_EQ(e2e::find(o.larp, "larp-key GetAsyncKeyState 0x26 "), -1);
   EXPECT_EQ(e2e::find(o.larp, "larp-key GetKeyboardState 0x26 "), -1);
+  // F11, the menu key (F8 is larp's own), reaches the game only in the frames before the menu
+  // opened on it; its closing press, twelve frames long, not at all.
+  EXPECT_GE(field(o.dump, "key-seen 0x7A ", " first "), 0);
+  EXPECT_LE(field(o.dump, "key-seen 0x7A ", " first "), 3);
+  EXPECT_LT(field(o.dump, "key-seen 0x7A ", " frames "), 10);
+  // The host's pad (A and LB held all along) in the game's GameInput pad
+  // reading: A leaves it while the menu is open and comes back within 400 ms
+  // (24 frames at 60 fps) once the closing key is up (the menu keeps input
+  // until then), give or take 20 frames for the menu to see the key go up on
+  // a loaded machine; a hold of a second would be 60. LB never leaves it.
+  EXPECT_GT(field(o.larp, "larp-hid pad 0 bound reads ", " reads "), 0) << e2e::joined(o.larp);
+  auto changes = padChanges(o.dump);
+  long long gone = -1, back = -1;
+  bool aWhileOpen = false, lbLost = false;
+  for (const auto& [frame, buttons] : changes) {
+    if (frame >= 0 && gone < 0 && !(buttons & kGiA)) gone = frame;
+    if (gone >= 0 && frame < 80 && (buttons & kGiA)) aWhileOpen = true;
+    if (frame >= 80 && back < 0 && (buttons & kGiA)) back = frame;
+    if (gone >= 0 && !(buttons & kGiLB)) lbLost = true;
+  }
+  ASSERT_FALSE(changes.empty()) << e2e::joined(o.dump);
+  EXPECT_TRUE(changes.front().second & kGiA) << "A reached the game before the menu opened";
+  EXPECT_GE(gone, 0);
+  EXPECT_LE(gone, 10);
+  EXPECT_FALSE(aWhileOpen);
+  EXPECT_FALSE(lbLost);
+  EXPECT_GT(back, 80);
+  EXPECT_LE(back, 92 + 24 + 20);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(o.dump) << "\n" << e2e::joined(o.larp) << "\n" << e2e::joined(o.log);
 }
 
 TEST(PadsKeepE2e, WithoutMenuKeysOnlyTheWholeKeyboardIsKept) {
-  Outcome o = runKeys("keep-whole", "menu_keys_only=0\n", "menu_keys_only=0");
+  Outcome o = runKeys("keep-whole", menuOpenWithW("menu_keys_only=0\nmenu_key=F11\n", {"menu_keys_only=0"}));
   if (!o.wHeld) GTEST_SKIP() << "the desktop let scripted keys go early: " << e2e::joined(o.dump);
   EXPECT_EQ(e2e::find(o.dump, "key-seen 0x57 "), -1);
   EXPECT_EQ(e2e::find(o.dump, "key-seen 0x26 "), -1);
   EXPECT_EQ(e2e::find(o.dump, "gameinput-key 0x57 "), -1);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(o.dump) << "\n" << e2e::joined(o.larp) << "\n" << e2e::joined(o.log);
+}
+
+// W held with the menu closed, the player at a vehicle's wheel: a host that
+// leaves W out of its pad gets the right trigger from the menu, one that
+// makes W the throttle itself gets nothing added; each says so once.
+TEST(PadsKeepE2e, WInTheDriversSeat) {
+  const char kAdds[] = "[Lumicade] keyboard: in the driver's seat the layer doesn't make W the throttle (its pad: LT "
+                       "0.00, RT 0.00, left stick Y 0.00): Lumicade adds it while the key is held";
+  const char kNothing[] = "[Lumicade] keyboard: in the driver's seat the layer makes W and S the throttle and brake "
+                          "itself: nothing added";
+  struct Case {
+    const char* what;
+    const wchar_t* hostArgs;
+    bool added;
+  } cases[] = {{"a host leaving W out", L"--world-at 1 driver 1", true},
+               {"a host making W the throttle", L"--ws-triggers --world-at 1 driver 1", false}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Keyed k{"", {kGamePad}, {{10, 'W', true}, {70, 'W', false}}};
+    k.hostArgs = c.hostArgs;
+    k.endAfter = 100;
+    Outcome o = runKeys("keep-drive" + std::to_string(n++), k);
+    if (!o.wHeld) {
+      ADD_FAILURE() << "skipped: the desktop let scripted keys go early: " << e2e::joined(o.dump);
+      continue;
+    }
+    EXPECT_EQ(e2e::count(o.log, kAdds), c.added ? 1 : 0) << e2e::joined(o.log);
+    EXPECT_EQ(e2e::count(o.log, kNothing), c.added ? 0 : 1) << e2e::joined(o.log);
+    EXPECT_GE(e2e::find(o.dump, "gameinput pad reads "), 0);
+    EXPECT_NE(o.dump[std::max(0, e2e::find(o.dump, "gameinput pad reads "))].find(" rt 1.00"), std::string::npos)
+        << e2e::joined(o.dump);
+    if (!c.added) EXPECT_GT(field(o.larp, "larp-ws-triggers ", " rt-frames "), 0) << e2e::joined(o.larp);
+  }
 }
 
 }  // namespace

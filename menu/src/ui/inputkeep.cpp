@@ -361,6 +361,7 @@ void endHolds() { g_emuHoldDeadline.store(0); }
 void setDrivingSource(bool (*driving)()) { g_drivingSource = driving; }
 
 void resetInputKeep() {
+  for (PadTableRecord* r : hookedPadTables()) r->heldMask = kMenuHeldMask;  // as a relaxed hold leaves it
   std::memset(g_keys, 0, sizeof g_keys);
   g_dirty = g_wholeKeyboard = g_menuKeysApplied = g_wholeKeyboardBefore = false;
   g_lastPadHold = g_lastKeepPad = 0;
