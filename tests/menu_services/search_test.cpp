@@ -107,6 +107,7 @@ void buildTree() {
   ui::page(g_hidden).addAction("Hidden Row", "", [] { ++g_actions; }).addLink("Behind", g_behind, "", nullptr);
   ui::page(g_built).builder = [](ui::Menu& m) {
     m.addAction("Tie B", "", nullptr).addAction("Tie A", "", nullptr).addAction("Tie Longer", "", nullptr);
+    m.addLink("Behind", g_behind, "", nullptr);
   };
   const int32_t s = search::registerPage();
   ui::page(0)
@@ -131,18 +132,22 @@ const search::Entry* find(const std::string& key) {
 TEST_F(Search, IndexReadsEachPageOnceAndMarksRowsBehindActions) {
   buildTree();
   search::buildIndex();
-  EXPECT_EQ(search::pagesRead(), 4) << "main, Player, Hidden, Built: the cycle ends, Behind has a builder";
+  EXPECT_EQ(search::pagesRead(), 5) << "main, Player, Hidden, Built, Behind: the cycle ends";
   ASSERT_TRUE(find("Invincible"));
   EXPECT_TRUE(find("Invincible")->plain);
   EXPECT_EQ(search::shownPath(find("Invincible")->path), "Player");
   ASSERT_TRUE(find("Hidden Row"));
   EXPECT_FALSE(find("Hidden Row")->plain);
-  EXPECT_FALSE(find("Behind Row"));
+  // Behind has a builder: not read through Hidden's action link, but later
+  // through Built's plain one.
+  ASSERT_TRUE(find("Behind Row"));
+  EXPECT_TRUE(find("Behind Row")->plain);
+  EXPECT_EQ(search::shownPath(find("Behind Row")->path), "Built > Behind");
   EXPECT_FALSE(find("Search All")) << "no entry for the link to Search All";
   EXPECT_EQ(g_actions, 0) << "the build runs no row";
   bool logged = false;
   for (const std::string& l : svcfx::logs())
-    logged |= std::regex_match(l, std::regex(R"(search: 11 rows on 4 pages indexed in \d+\.\d ms)"));
+    logged |= std::regex_match(l, std::regex(R"(search: 13 rows on 5 pages indexed in \d+\.\d ms)"));
   EXPECT_TRUE(logged) << testing::PrintToString(svcfx::logs());
 
   ui::Menu results;
@@ -164,7 +169,8 @@ TEST_F(Search, TiesByLabelLengthThenIndexOrder) {
   search::buildIndex();
   ui::Menu results;
   search::fillMenuResults(results, search::queryWords("tie"), "tie");
-  EXPECT_EQ(labels(results), (std::vector<std::string>{"Tie B", "Tie A", "Tie Longer"}));
+  EXPECT_EQ(labels(results), (std::vector<std::string>{"Tie B", "Tie A", "Tie Longer"}))
+      << "equal scores: shorter labels first, then index order";
   EXPECT_EQ(results.rows[0].help, "In Built.");
   ASSERT_TRUE(results.rows[0].ref);
   EXPECT_EQ(results.rows[0].ref->path, (std::vector<std::string>{"Built"}));
