@@ -55,12 +55,20 @@ TEST(MenuDriverFavorites, AddedKeptAcrossAStartUsedAndTakenOff) {
   // A new start: the Favorites page's first row is the live copy; Enter
   // flips the real switch (its change action echoes row 1), = takes the
   // favorite off.
-  log = start(g, "open\ngo Favorites\nwait 2\nselect\nwait 3\nkey 187\nwait 3\n");
+  writeText(g.mods() + L"\\Lumicade\\settings.ini", "holiday_2026=1\nfavorites_key=Pause\n" + settingsLine(g, "favorite.1=") + "\n");
+  log = start(g, "open\ngo Favorites\nwait 2\nselect\nwait 3\nkey 187\nwait 3\nkey 19\nwait 3\nkey 19\nwait 3\n");
   EXPECT_GE(find(log, "[Lumicade] favorites: 1 rows and pages, 0 things"), 0);
   EXPECT_GE(find(log, "[Lumicade] driver: select: page favorites, row 0 Echo Toggle"), 0);
   EXPECT_EQ(count(log, "[Lumicade] driver: echo row 1"), 1);
   EXPECT_GE(find(log, "[Lumicade] Removed from Favorites: Echo Toggle"), 0);
   EXPECT_EQ(settingsLine(g, "favorite."), "");
+  // The Favorites hotkey on the Favorites page closes the menu; pressed
+  // again it opens it there.
+  const int removed = find(log, "[Lumicade] Removed from Favorites: Echo Toggle");
+  const int closed = find(log, "[Lumicade] driver: menu closed", removed < 0 ? 0 : removed);
+  EXPECT_GE(closed, 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: key 19: page favorites", closed < 0 ? 0 : closed), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: menu open", closed < 0 ? 0 : closed), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
 
@@ -75,5 +83,28 @@ TEST(MenuDriverSearch, TypedAndUsedWithEnter) {
   EXPECT_GE(find(log, " pages indexed in "), 0);
   EXPECT_EQ(count(log, "[Lumicade] driver: echo row 1"), 1) << "the Echo Toggle result was used";
   EXPECT_EQ(settingsLine(g, "search_recent="), "search_recent=echo tog");
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
+// The driver's twenty things: Everything lists their source's block; = on
+// one adds it to its kind's list, used from the Favorites page after a new
+// start.
+TEST(MenuDriverSearch, ASourceThingBecomesAFavoriteThing) {
+  e2e::Game g = e2e::makeGame("services-things", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  writeText(g.mods() + L"\\Lumicade\\settings.ini", "holiday_2026=1\n");
+  auto log = start(g, "open\ngo Search All\nwait 3\ntype zork\nwait 3\nkey 27\nwait 2\ndown 2\nwait 2\nkey 187\nwait 3\n");
+  EXPECT_GE(find(log, "[Lumicade] driver: type zork: page search_all, row 3 Zork Thing 101"), 0)
+      << "after the source's header";
+  EXPECT_GE(find(log, "[Lumicade] Added to Favorites > Driver Things (1): Zork Thing 103"), 0);
+  EXPECT_EQ(settingsLine(g, "favthing.1="), "favthing.1=driver_thing|103|Zork Thing 103");
+  EXPECT_EQ(settingsLine(g, "search_recent="), "search_recent=zork") << "Esc keeps the search";
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+
+  log = start(g, "open\ngo Favorites > Driver Things\nwait 2\nselect\nwait 3\nkey 187\nwait 3\n");
+  EXPECT_GE(find(log, "[Lumicade] favorites: 0 rows and pages, 1 things"), 0);
+  EXPECT_EQ(count(log, "[Lumicade] driver: echo row 103"), 1);
+  EXPECT_GE(find(log, "[Lumicade] Removed from Favorites > Driver Things: Zork Thing 103"), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: wait 3: page favorites_kind, row 0 None left"), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
