@@ -8,6 +8,7 @@
 #include "services_fixture.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "ui/textentry.h"
 
 namespace {
 using svcfx::hasLog;
@@ -187,7 +188,8 @@ void enter() {
 }
 
 void openFavorites() {
-  ui::navStack().clear();
+  openAt(0, 0);
+  ui::selectRow(ui::findLinkRow(0, "Favorites"));
   ui::openPage(favorites::favoritesPage());
 }
 
@@ -373,6 +375,40 @@ TEST_F(Favorites, GoneRowsShowNotFound) {
   ui::selectRow(0);
   favorites::toggleRow();
   EXPECT_EQ(rowKeys(), (std::vector<std::string>{"Far Action"})) << "= takes a gone one off";
+}
+
+TEST_F(Favorites, AddByPickRenameAndItsOwnName) {
+  buildTree();
+  openFavorites();
+  ui::selectRow(ui::findRow(favorites::favoritesPage(), "Add Favorite..."));
+  enter();
+  EXPECT_TRUE(ui::isPickingRow());
+  EXPECT_TRUE(hasNotice("Go to the row and press Enter (Right on a page's row adds the page)"));
+  openAt(g_player, 2);
+  ui::pickAt(g_player, 2);
+  EXPECT_TRUE(hasNotice("Added to Favorites (1 / 50): Heal"));
+  EXPECT_FALSE(g_ran) << "the picked row is not used";
+
+  ui::navStack().clear();
+  ui::openPage(ui::findPage("favorites_organize"));
+  EXPECT_EQ(ui::page(ui::currentPage()).rows[0].label, "1. Heal");
+  EXPECT_EQ(ui::Row::valueText(ui::page(ui::currentPage()).rows[0]), "Action");
+  ui::selectRow(0);
+  enter();
+  const int32_t item = ui::currentPage();
+  EXPECT_EQ(ui::findRow(item, "Use Its Own Name"), -1);
+  ui::selectRow(ui::findRow(item, "Rename..."));
+  enter();
+  ASSERT_TRUE(ui::textEntry().typing);
+  ui::textEntry().onEnter("My = Heal");
+  EXPECT_EQ(favorites::entries()[0].customName, "My = Heal");
+  EXPECT_NE(svcfx::readSettings().find("favorite.1=player|Heal|1|My   Heal|Heal|Player\n"), std::string::npos);
+  EXPECT_EQ(ui::page(item).title, "My = Heal");
+  ASSERT_GE(ui::findRow(item, "Use Its Own Name"), 0);
+  ui::selectRow(ui::findRow(item, "Use Its Own Name"));
+  enter();
+  EXPECT_EQ(favorites::entries()[0].customName, "");
+  ui::endTyping();
 }
 
 }  // namespace
