@@ -18,6 +18,8 @@
 #include "tests/menu_driver/driver_hid.h"
 #include "services/hotkeyrows.h"
 #include "services/keybinds.h"
+#include "services/favorites.h"
+#include "services/search.h"
 #include "core/world.h"
 #include "player/aimassist.h"
 #include "ui/hotkeys.h"
@@ -443,6 +445,42 @@ int32_t addCustodySection() {
   return page;
 }
 
+// Twenty synthetic things numbered 101 to 120: a favorites kind and a search
+// source (with its own search page) whose rows carry the thing and call
+// TEST_ECHO with its number.
+bool addThingRow(ui::Menu& m, int n) {
+  if (n < 101 || n > 120) return false;
+  m.addAction("Zork Thing " + std::to_string(n), "A driver thing.", [n] { echo((uint64_t)n); })
+      .thing("driver_thing", std::to_string(n));
+  return true;
+}
+
+std::string g_thingQuery;
+
+void addThings() {
+  const int32_t own = ui::addPage("Driver Things", "driver_things");
+  ui::page(own).builder = [](ui::Menu& m) {
+    for (int n = 101; n <= 120; ++n)
+      if (search::lower("Zork Thing " + std::to_string(n)).find(search::lower(g_thingQuery)) != std::string::npos)
+        addThingRow(m, n);
+  };
+  favorites::registerKind("driver_thing", "Driver Things", "The driver's things.",
+                          [](ui::Menu& m, const std::string& key) { return addThingRow(m, atoi(key.c_str())); });
+  search::registerSource(
+      "Driver Things",
+      [](ui::Menu& m, const std::string& q) {
+        for (int n = 101; n <= 120; ++n)
+          if (search::lower("Zork Thing " + std::to_string(n)).find(search::lower(q)) != std::string::npos)
+            addThingRow(m, n);
+      },
+      [own](const std::string& q) {
+        g_thingQuery = q;
+        util::log("driver: own search \"%s\"", q.c_str());
+        ui::openPage(own);
+      },
+      true);
+}
+
 void addTestLink() {
   if (ui::pageCount() == 0) return;
   const int32_t test = addTestSection();
@@ -450,6 +488,7 @@ void addTestLink() {
   const int32_t echoPage = addEchoSection(test);
   const int32_t hotkeys = addHotkeySection();
   const int32_t custody = addCustodySection();
+  addThings();
   auto root = ui::page(0).builder;
   ui::page(0).builder = [root, test, forty, echoPage, hotkeys, custody](ui::Menu& m) {
     if (root) root(m);

@@ -80,7 +80,7 @@ TEST(MenuDriver, GoMovesSelectBackAndOpen) {
   expectInOrder(log, {
                          "[Lumicade] driver: 18 lines",
                          "[Lumicade] driver: menu open",
-                         "[Lumicade] driver: open: page main_menu, row 0 Player",
+                         "[Lumicade] driver: open: page main_menu, row 0 Search All",
                          "[Lumicade] driver: go Driver Test > Driver Second > Driver Deep: page driver_deep, row 0 "
                          "Deep Action",
                          "[Lumicade] driver: deep action ran",

@@ -27,6 +27,8 @@
 #include "services/hotkeyrows.h"
 #include "services/keybinds.h"
 #include "services/remember.h"
+#include "services/favorites.h"
+#include "services/search.h"
 #include "services/settings.h"
 #include "core/vspawn.h"
 #include "player/aimassist.h"
@@ -66,6 +68,8 @@ void keybindsTick(double now, float) { keybinds::tick(now); }
 void rememberTick(double now, float) { remember::tick(now); }
 const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
+    {"search::tick", search::tickStep},
+    {"favorites::tick", favorites::tickStep},
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
     {"player::tick", player::tickStep},
