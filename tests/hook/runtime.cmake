@@ -28,7 +28,7 @@ function(torvalen_runtime_test name)
                         ${tg}/engine.cpp ${tg}/engine_code.S ${tg}/tlsblock.S ${tg}/cash.cpp ${tg}/scriptcall.cpp ${tg}/phone.cpp
                         ${tg}/world_population.cpp ${tg}/weather.cpp ${tg}/weatherfix.cpp
                         ${tg}/world_player.cpp ${tg}/firstperson.cpp
-                        ${tg}/world_custody.cpp ${tg}/world_bodies.cpp
+                        ${tg}/world_custody.cpp ${tg}/world_bodies.cpp ${tg}/world_input.cpp
                         ${tg}/peds_combat.cpp
                         ${tg}/profile.cpp)
   endif()

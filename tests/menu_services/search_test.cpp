@@ -70,7 +70,7 @@ TEST_F(Search, Scores) {
     EXPECT_EQ(score(entry(c.label, c.key, c.help, c.kind, c.plain), c.query), c.expected)
         << c.label << " / " << c.query;
   EXPECT_EQ(search::queryWords(" a\tBc  d "), (std::vector<std::string>{"a", "bc", "d"}));
-  EXPECT_EQ(search::lower("ÄbC"), "ÄbC" == std::string("ÄbC") ? std::string("Äbc") : "");
+  EXPECT_EQ(search::lower("ÄbC"), "Äbc");  // bytes past ASCII unchanged
 }
 
 TEST_F(Search, SourceOrder) {
