@@ -1,11 +1,23 @@
 #include "e2e.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 
 #include <windows.h>
 #include <tlhelp32.h>
 
 namespace e2e {
+void writeText(const std::wstring& path, const std::string& text) {
+  FILE* f = _wfopen(path.c_str(), L"wb");
+  if (!f) {
+    ADD_FAILURE() << "can't write " << std::string(path.begin(), path.end());
+    return;
+  }
+  fwrite(text.data(), 1, text.size(), f);
+  fclose(f);
+}
+
 std::wstring winPath(const char* unixPath) {
   std::wstring p = L"Z:";
   for (const char* c = unixPath; *c; ++c) p += *c == '/' ? L'\\' : (wchar_t)*c;

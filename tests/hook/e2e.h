@@ -20,6 +20,8 @@ struct Game {
 Game makeGame(const std::string& name, const std::vector<std::string>& plugins, bool seam = false,
               bool loader = false);
 void copyFile(const std::wstring& from, const std::wstring& to);
+// Writes text as the file's bytes; a file that can't be made is a test failure.
+void writeText(const std::wstring& path, const std::string& text);
 // A path of the build machine (as CMake names it) as Wine sees it.
 std::wstring winPath(const char* unixPath);
 // The menu's plugin under each name in mods, and the files of dataFrom

@@ -12,16 +12,10 @@
 
 using e2e::count;
 using e2e::find;
+using e2e::writeText;
 
 namespace {
 using e2e::winPath;
-void writeText(const std::wstring& path, const std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
 // The menu (or the driver build) as mods\Lumicade.asi with its data folder,
 // and the driver's actions when given.
 void install(const e2e::Game& g, const char* asi, const std::string& actions) {

@@ -10,15 +10,9 @@
 
 using e2e::count;
 using e2e::find;
+using e2e::writeText;
 
 namespace {
-void writeText(const std::wstring& path, const std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
 e2e::Game game(const std::string& name, const std::string& actions, const std::string& reloaded = "") {
   e2e::Game g = e2e::makeGame(name, {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));

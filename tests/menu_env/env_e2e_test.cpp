@@ -13,15 +13,9 @@
 
 using e2e::count;
 using e2e::find;
+using e2e::writeText;
 
 namespace {
-void writeText(const std::wstring& path, const char* text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs(text, f);
-  fclose(f);
-}
-
 const wchar_t kWayland[] =
     L"XDG_SESSION_TYPE=wayland\nWAYLAND_DISPLAY=\nGAMESCOPE_WAYLAND_DISPLAY=\nXDG_CURRENT_DESKTOP=\n"
     L"PROTON_ENABLE_WAYLAND=";

@@ -15,15 +15,9 @@
 #include "picture.h"
 
 using e2e::find;
+using e2e::writeText;
 
 namespace {
-void writeText(const std::wstring& path, const std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
 // Once the driver has closed the menu with aim assist set up, the hook's
 // console is asked for an overlay shot.
 void shootWhenClosed(const e2e::Game& g, std::atomic<bool>& stop, std::atomic<bool>& asked) {

@@ -7,15 +7,10 @@
 
 #include "e2e.h"
 
+using e2e::writeText;
+
 namespace {
 using e2e::winPath;
-void writeText(const std::wstring& path, const std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr) << std::string(path.begin(), path.end());
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-}
-
 std::string readText(const std::wstring& path) {
   FILE* f = _wfopen(path.c_str(), L"rb");
   if (!f) return "";

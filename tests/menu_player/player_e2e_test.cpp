@@ -12,15 +12,9 @@
 
 using e2e::count;
 using e2e::find;
+using e2e::writeText;
 
 namespace {
-void writeText(const std::wstring& path, const std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
 // Sets the stand-in's input start event once the menu is ready, so that the
 // scripted keys' frames count from there.
 void startInputWhenReady(const e2e::Game& g, const wchar_t* exe, std::atomic<bool>& stop, std::atomic<bool>& started) {

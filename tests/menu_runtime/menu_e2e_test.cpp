@@ -7,19 +7,13 @@
 
 using e2e::count;
 using e2e::find;
+using e2e::writeText;
 
 namespace {
 using e2e::winPath;
 // The plugin under each name, and its data folder beside it.
 void installMenu(const e2e::Game& g, std::initializer_list<const wchar_t*> names) {
   e2e::installMenu(g, winPath(MENU_ASI), winPath(MENU_DATA), names);
-}
-
-void writeText(const std::wstring& path, const char* text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs(text, f);
-  fclose(f);
 }
 
 const wchar_t* const kLongRun = L"--load-hook --frames 100000 --fps 60";

@@ -10,15 +10,9 @@
 
 using e2e::count;
 using e2e::find;
+using e2e::writeText;
 
 namespace {
-void writeText(const std::wstring& path, const std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
 // One start of the stand-in with the given driver actions, ended at
 // "driver: done"; the log of that start.
 std::vector<std::string> start(const e2e::Game& g, const std::string& actions) {

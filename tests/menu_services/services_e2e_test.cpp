@@ -14,15 +14,9 @@
 
 using e2e::count;
 using e2e::find;
+using e2e::writeText;
 
 namespace {
-void writeText(const std::wstring& path, const std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
 void install(const e2e::Game& g, const char* asi, const std::string& settings) {
   e2e::installMenu(g, e2e::winPath(asi), e2e::winPath(MENU_DATA));
   writeText(g.mods() + L"\\Lumicade\\settings.ini", settings);

@@ -14,15 +14,9 @@
 
 using e2e::count;
 using e2e::find;
+using e2e::writeText;
 
 namespace {
-void writeText(const std::wstring& path, const std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs(text.c_str(), f);
-  fclose(f);
-}
-
 // Sets the stand-in's input start event once the log holds text; the run's
 // --end-after then ends it with its dump.
 void endWhenLogged(const e2e::Game& g, const wchar_t* exe, const char* text, std::atomic<bool>& stop,

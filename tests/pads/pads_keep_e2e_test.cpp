@@ -20,15 +20,10 @@
 
 #include "e2e.h"
 
+using e2e::writeText;
+
 namespace {
 using e2e::winPath;
-
-void writeText(const std::wstring& path, const std::string& text) {
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fwrite(text.data(), 1, text.size(), f);
-  fclose(f);
-}
 
 // Sets the stand-in's input start event once the menu is ready and every
 // line of ready is in its log.
