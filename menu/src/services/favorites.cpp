@@ -132,12 +132,8 @@ void load() {
 }
 
 void save() {
-  util::Ini ini;
   const std::wstring path = settings::iniPath();
-  util::readIni(ini, path);
-  util::Ini out;
-  for (auto& p : ini.pairs)
-    if (!startsWith(p.first, "favorite.") && !startsWith(p.first, "favthing.")) out.pairs.push_back(std::move(p));
+  util::Ini out = settings::linesWithout({"favorite.", "favthing."});
   for (size_t i = 0; i < g_entries.size(); ++i)
     util::iniSet(out, "favorite." + std::to_string(i + 1), entryLine(g_entries[i]));
   for (size_t i = 0; i < g_things.size(); ++i) {

@@ -267,12 +267,8 @@ void load() {
 }
 
 void save() {
-  util::Ini ini;
   const std::wstring path = settings::iniPath();
-  util::readIni(ini, path);
-  util::Ini out;
-  for (auto& p : ini.pairs)
-    if (!startsWith(p.first, "keybind.")) out.pairs.push_back(std::move(p));
+  util::Ini out = settings::linesWithout({"keybind."});
   for (size_t i = 0; i < g_list.size(); ++i)
     out.pairs.emplace_back("keybind." + std::to_string(i + 1), lineValue(g_list[i]));
   util::writeIni(out, path, settings::kShortHeader);

@@ -249,12 +249,8 @@ void check() {
 }
 
 void save() {
-  util::Ini ini;
   const std::wstring path = settings::iniPath();
-  util::readIni(ini, path);
-  util::Ini out;
-  for (auto& p : ini.pairs)
-    if (!startsWith(p.first, "remember.")) out.pairs.push_back(std::move(p));
+  util::Ini out = settings::linesWithout({"remember."});
   util::iniSetInt(out, "remember_options", g_enabled ? 1 : 0);
   for (const auto& [key, text] : g_values) out.pairs.emplace_back("remember." + key, text);
   util::writeIniAsync(out, path, settings::kShortHeader);

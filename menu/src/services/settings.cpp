@@ -132,6 +132,18 @@ void dropReservedKeys() {
 
 std::wstring iniPath() { return util::dataFolder() + L"settings.ini"; }
 
+util::Ini linesWithout(std::initializer_list<const char*> prefixes) {
+  util::Ini ini;
+  util::readIni(ini, iniPath());
+  util::Ini out;
+  for (auto& p : ini.pairs) {
+    bool theirs = false;
+    for (const char* prefix : prefixes) theirs = theirs || p.first.rfind(prefix, 0) == 0;
+    if (!theirs) out.pairs.push_back(std::move(p));
+  }
+  return out;
+}
+
 std::string padIniKey(int id) {
   std::string k = ui::hotkeyIniKey(id);
   if (k.size() >= 4 && k.compare(k.size() - 4, 4, "_key") == 0)

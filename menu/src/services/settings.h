@@ -2,7 +2,10 @@
 // every other key of the file kept where it stands.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+
+#include "core/ini.h"
 
 namespace settings {
 
@@ -17,6 +20,9 @@ extern std::string language;  // language, the code actually loaded
 extern int updateBanner;      // 0 no result, 1 up to date, 2 update out; not stored
 
 std::wstring iniPath();
+// The file's lines whose keys start with none of the prefixes, in file order:
+// what a writer of its own numbered lines keeps before it adds them again.
+util::Ini linesWithout(std::initializer_list<const char*> prefixes);
 void load();
 void save();
 // The hotkey's settings key with "_key" replaced by "_pad".
