@@ -19,11 +19,12 @@ using e2e::writeText;
 
 namespace {
 // Once the driver has closed the menu with aim assist set up, the hook's
-// console is asked for an overlay shot.
+// console is asked for an overlay shot, half a second on (the menu's closing
+// fade, and the aim scan's first pass, on a loaded machine).
 void shootWhenClosed(const e2e::Game& g, std::atomic<bool>& stop, std::atomic<bool>& asked) {
   while (!stop) {
     if (find(e2e::hookLog(g), "[Lumicade] driver: close: page") >= 0) {
-      writeText(g.mods() + L"\\TorvConsole.run", "overlayshot\n");
+      writeText(g.mods() + L"\\TorvConsole.run", "wait 500\noverlayshot\n");
       asked = true;
       return;
     }

@@ -112,14 +112,15 @@ TEST(KeyBindings, AltJRunsItsRowWithTheMenuClosed) {
     keys += "key-at " + std::to_string(frame) + " " + std::to_string(vk) + (down ? " down\n" : " up\n");
   };
   at(10, VK_MENU, true), at(12, 'J', true), at(16, 'J', false), at(18, VK_MENU, false);
-  at(40, 'J', true), at(44, 'J', false);
-  at(60, VK_MENU, true), at(62, 'J', true), at(66, 'J', false), at(68, VK_MENU, false);
-  at(90, 'K', true), at(94, 'K', false);
+  // J alone well after the filter's 400 ms hold of the J of Alt+J has run out.
+  at(70, 'J', true), at(74, 'J', false);
+  at(120, VK_MENU, true), at(122, 'J', true), at(126, 'J', false), at(128, VK_MENU, false);
+  at(150, 'K', true), at(154, 'K', false);
   writeText(g.dir + L"\\keys.txt", keys);
   std::atomic<bool> stop{false}, started{false};
   std::thread starter([&] { startInputWhenReady(g, L"testgame.exe", stop, started); });
   e2e::Run r = e2e::run(g, L"testgame.exe",
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeServices --end-after 160 "
+                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeServices --end-after 220 "
                         L"--scenario keys.txt",
                         120000);
   stop = true;
@@ -136,11 +137,11 @@ TEST(KeyBindings, AltJRunsItsRowWithTheMenuClosed) {
   EXPECT_LE(noFilter, 1);
   const long long firstJ = seen(dump, 'J', " first ");
   if (noFilter == 0) {
-    EXPECT_GE(firstJ, 40) << "the J of Alt+J is kept from the game";
-    EXPECT_LT(firstJ, 60);
+    EXPECT_GE(firstJ, 70) << "the J of Alt+J is kept from the game";
+    EXPECT_LT(firstJ, 120);
   } else {
     EXPECT_GE(firstJ, 0) << "without a filter the game gets J too";
-    EXPECT_LT(firstJ, 40);
+    EXPECT_LT(firstJ, 70);
   }
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
 }
