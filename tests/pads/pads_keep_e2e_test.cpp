@@ -272,7 +272,8 @@ void keptKeyAfterUnload(const std::string& name, const char* settings, std::vect
             {730, vk, false}};
   k.endAfter = 790;
   k.beforeInput = [](const e2e::Game& g) {
-    EXPECT_TRUE(MoveFileW((g.mods() + L"\\Lumicade.asi").c_str(), (g.mods() + L"\\Lumicade.off").c_str()));
+    EXPECT_TRUE(MoveFileExW((g.mods() + L"\\Lumicade.asi").c_str(), (g.mods() + L"\\Lumicade.off").c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
   };
   k.doneWhen = [&](const e2e::Game& g) {
     auto larp = e2e::lines(g.dir + L"\\larp.log", false);
