@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <string>
 
 namespace gireads {
 namespace {
@@ -41,6 +42,38 @@ struct Change {
 Change g_changes[256];
 int g_changeCount = 0;
 
+// gameinput.log beside the image: each change of a key in the keyboard
+// reading, stamped with GetTickCount64 (the layer host's clock for its own
+// lines).
+std::wstring g_logPath;
+bool g_keyWasDown[256] = {};
+
+void noteKeyChanges(const bool* down) {
+  for (int vk = 0; vk < 256; ++vk) {
+    if (down[vk] == g_keyWasDown[vk]) continue;
+    g_keyWasDown[vk] = down[vk];
+    if (g_logPath.empty()) continue;
+    if (FILE* f = _wfopen(g_logPath.c_str(), L"ab")) {
+      fprintf(f, "gameinput: key 0x%02X %s at %llu ms\n", vk, down[vk] ? "down" : "up",
+              (unsigned long long)GetTickCount64());
+      fclose(f);
+    }
+  }
+}
+
+std::wstring logBesideImage() {
+  HMODULE self = nullptr;
+  wchar_t path[MAX_PATH];
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCWSTR>(&g_logPath), &self))
+    return L"";
+  const DWORD n = GetModuleFileNameW(self, path, MAX_PATH);
+  if (!n || n >= MAX_PATH) return L"";
+  std::wstring p(path, n);
+  const size_t cut = p.find_last_of(L"\\/");
+  return cut == std::wstring::npos ? L"" : p.substr(0, cut + 1) + L"gameinput.log";
+}
+
 void** table(void* object) { return *static_cast<void***>(object); }
 
 void* reading(uint32_t kind) {
@@ -57,6 +90,8 @@ void frame(int64_t f) {
   if (!g_resolve) return;
   if (!g_tried) {
     g_tried = true;
+    g_logPath = logBesideImage();
+    if (!g_logPath.empty()) DeleteFileW(g_logPath.c_str());
     CreateFn create = g_resolve();
     g_createResult = create ? create(&g_gameInput) : long(0x80004005);
     if (g_createResult < 0) g_gameInput = nullptr;
@@ -69,7 +104,12 @@ void frame(int64_t f) {
     const uint32_t count = reinterpret_cast<KeyCountFn>(t[14])(k);
     const uint32_t n = reinterpret_cast<KeyStateFn>(t[15])(k, 16, keys);
     if (n != (count < 16 ? count : 16)) ++g_countMismatch;
-    for (uint32_t i = 0; i < n && i < 16; ++i) ++g_keyFrames[keys[i].virtualKey];
+    bool down[256] = {};
+    for (uint32_t i = 0; i < n && i < 16; ++i) {
+      ++g_keyFrames[keys[i].virtualKey];
+      down[keys[i].virtualKey] = true;
+    }
+    noteKeyChanges(down);
     reinterpret_cast<ReleaseFn>(t[2])(k);
   }
   if (void* p = reading(0x40000)) {

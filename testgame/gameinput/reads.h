@@ -1,5 +1,7 @@
 // The game image's own GameInput reads (only the image variants that import
-// GameInputCreate bind it): both readings each frame, what they held dumped.
+// GameInputCreate bind it): both readings each frame, what they held dumped,
+// and each change of a key in the keyboard reading stamped in gameinput.log
+// beside the image.
 #pragma once
 #include <cstdint>
 #include <cstdio>

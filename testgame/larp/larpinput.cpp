@@ -28,6 +28,7 @@ volatile LONG g_stop = 0;
 // What the host saw, per import.
 enum Route { kAsync, kKeyState, kKeyboardState, kRoutes };
 int64_t g_keyFrames[kRoutes][256] = {};
+bool g_keyWasDown[kRoutes][256] = {};
 int64_t g_rawCalls = 0;
 struct PadSeen {
   int64_t ok = 0, failed = 0;
@@ -181,6 +182,19 @@ void readPad(PadRoute route, XINPUT_STATE& s) {
   }
 }
 
+// Each change of a key as one of the host's imports reads it goes to
+// larp.log, stamped on the clock of the unload line.
+void keyRead(Route route, int vk, bool down) {
+  if (down) ++g_keyFrames[route][vk];
+  if (down == g_keyWasDown[route][vk]) return;
+  g_keyWasDown[route][vk] = down;
+  static const char* names[kRoutes] = {"GetAsyncKeyState", "GetKeyState", "GetKeyboardState"};
+  char line[96];
+  snprintf(line, sizeof line, "larp: key 0x%02X %s %s at %llu ms", vk, names[route], down ? "down" : "up",
+           (unsigned long long)GetTickCount64());
+  note(line);
+}
+
 void pass() {
   ++g_passes;
   // The menu's module going away (a plug-in reload that finds no copy to load).
@@ -195,16 +209,14 @@ void pass() {
   uint8_t down[16];
   int n = 0;
   for (int vk = 1; vk <= 254; ++vk) {
-    if (GetAsyncKeyState(vk) & 0x8000) {
-      ++g_keyFrames[kAsync][vk];
-      if (n < 16) down[n++] = uint8_t(vk);
-    }
-    if (GetKeyState(vk) & 0x8000) ++g_keyFrames[kKeyState][vk];
+    const bool async = GetAsyncKeyState(vk) & 0x8000;
+    keyRead(kAsync, vk, async);
+    if (async && n < 16) down[n++] = uint8_t(vk);
+    keyRead(kKeyState, vk, GetKeyState(vk) & 0x8000);
   }
   BYTE board[256];
   if (GetKeyboardState(board))
-    for (int vk = 1; vk <= 254; ++vk)
-      if (board[vk] & 0x80) ++g_keyFrames[kKeyboardState][vk];
+    for (int vk = 1; vk <= 254; ++vk) keyRead(kKeyboardState, vk, board[vk] & 0x80);
   UINT size = 0;
   GetRawInputData(nullptr, RID_INPUT, nullptr, &size, sizeof(RAWINPUTHEADER));
   ++g_rawCalls;

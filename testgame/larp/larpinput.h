@@ -2,7 +2,10 @@
 // (GetAsyncKeyState, GetKeyState, GetKeyboardState, GetRawInputData) and its
 // XInput imports (by name, and by ordinals 2, 100, 3, 4 and 5), feeds what it
 // saw to GameInput.dll when the game loaded it, notes in larp.log when one of
-// its modules' import slots changes, and dumps what it saw (larp-state.txt).
+// its modules' import slots changes or a key changes in one of its keyboard
+// reads (stamped "at T ms" with GetTickCount64, like its XInput user 0
+// changes and the menu's module leaving), and dumps what it saw
+// (larp-state.txt).
 // Two settings make it a layer that does more than pass XInput on: reading
 // the scripted DualSense (tghid.dll pad 0) itself, and W and S as the right
 // and left trigger; both go into the pad it hands the game.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -26,16 +27,33 @@ namespace {
 using e2e::winPath;
 
 // Sets the stand-in's input start event once the menu is ready and every
-// line of ready is in its log.
-void startInputWhenReady(const e2e::Game& g, const std::vector<const char*>& ready, std::atomic<bool>& stop,
+// line of ready is in its log; beforeInput runs once just before.
+void startInputWhenReady(const e2e::Game& g, const std::vector<const char*>& ready,
+                         const std::function<void(const e2e::Game&)>& beforeInput, std::atomic<bool>& stop,
                          std::atomic<bool>& started) {
+  bool before = false;
   while (!stop) {
     auto log = e2e::hookLog(g);
     bool all = e2e::find(log, "opens the menu") >= 0;
     for (const char* line : ready) all = all && e2e::find(log, line) >= 0;
     if (all) {
+      if (beforeInput && !before) beforeInput(g);
+      before = true;
       if (e2e::setProcessEvent(L"larp.exe", L"Local\\PadsKeep-")) started = true;
       if (started) return;
+    }
+    Sleep(20);
+  }
+}
+
+// Closes the stand-in's window (it then lets its keys go and writes its
+// dump) once done says the run has shown what it needs.
+void closeWhenDone(const e2e::Game& g, const std::function<bool(const e2e::Game&)>& done, std::atomic<bool>& stop,
+                   std::atomic<bool>& started) {
+  while (!stop) {
+    if (started && done(g)) {
+      if (HWND w = FindWindowW(L"TorvalenStandIn", nullptr)) PostMessageW(w, WM_CLOSE, 0, 0);
+      return;
     }
     Sleep(20);
   }
@@ -50,6 +68,7 @@ long long field(const std::vector<std::string>& lines, const std::string& prefix
 
 struct Outcome {
   std::vector<std::string> dump, larp, log;
+  std::vector<std::string> larpLog, gameInputLog;  // stamped changes, as they came
   bool wHeld = false;  // user32 itself had the scripted keys down for most of their frames
 };
 
@@ -60,6 +79,8 @@ struct Keyed {
   std::wstring hostArgs = L"";                   // larp.exe's own options
   std::wstring env = L"";
   int endAfter = 200;
+  std::function<void(const e2e::Game&)> beforeInput;  // just before the input starts
+  std::function<bool(const e2e::Game&)> doneWhen;     // ends the run early once true
 };
 
 const char kGameKeyboard[] = "keyboard: the game's own keyboard input (GameInput) leaves out the keys Lumicade keeps from it";
@@ -76,17 +97,22 @@ Outcome runKeysOnce(const std::string& name, const Keyed& k) {
     keys += "key-at " + std::to_string(frame) + " " + std::to_string(vk) + (down ? " down\n" : " up\n");
   writeText(g.dir + L"\\keys.txt", keys);
   std::atomic<bool> stop{false}, started{false};
-  std::thread starter([&] { startInputWhenReady(g, k.ready, stop, started); });
+  std::thread starter([&] { startInputWhenReady(g, k.ready, k.beforeInput, stop, started); });
+  std::thread closer;
+  if (k.doneWhen) closer = std::thread([&] { closeWhenDone(g, k.doneWhen, stop, started); });
   e2e::Run r = e2e::run(g, L"larp.exe",
                         L"--load-hook " + k.hostArgs + L" --fps 60 --frames 100000 --input-start-event PadsKeep " +
                             L"--end-after " + std::to_wstring(k.endAfter) + L" --scenario keys.txt",
                         150000, k.env);
   stop = true;
   starter.join();
+  if (closer.joinable()) closer.join();
   EXPECT_FALSE(r.timedOut);
   EXPECT_TRUE(started);
   o.dump = e2e::dump(g);
   o.larp = e2e::lines(g.dir + L"\\larp-state.txt", false);
+  o.larpLog = e2e::lines(g.dir + L"\\larp.log", false);
+  o.gameInputLog = e2e::lines(g.dir + L"\\gameinput.log", false);
   o.log = e2e::hookLog(g);
   EXPECT_GE(e2e::find(o.dump, "foreground yes"), 0) << "the stand-in's window is not in front";
   return o;
@@ -219,6 +245,69 @@ TEST(PadsKeepE2e, WInTheDriversSeat) {
         << e2e::joined(o.dump);
     if (!c.added) EXPECT_GT(field(o.larp, "larp-ws-triggers ", " rt-frames "), 0) << e2e::joined(o.larp);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The menu unloaded while it is open and a key it keeps from the game is
+// held: the plug-in file moved away just before the input starts, then the
+// hook's reload key (Insert) while the key is down finds no copy to load.
+// Once the module has left, the key reaches the host's GetAsyncKeyState and
+// the game's GameInput keyboard reading within 1 s: nothing renews the
+// deadlines of the stubs, which stay in place. Each side stamps its changes
+// on one clock (GetTickCount64) with the host's line of the module leaving.
+void keptKeyAfterUnload(const std::string& name, const char* settings, std::vector<const char*> ready, int vk) {
+  char hex[8];
+  snprintf(hex, sizeof hex, "0x%02X", vk);
+  const std::string hostDown = std::string("larp: key ") + hex + " GetAsyncKeyState down at ";
+  const std::string gameDown = std::string("gameinput: key ") + hex + " down at ";
+  const char kLeft[] = "larp: Lumicade.asi unloaded at ";
+  Keyed k{settings, std::move(ready), {}};
+  // Up (or W) goes down 35 frames after the menu key, the reload key 1.5 s
+  // later; the window is closed once both sides saw the key after the
+  // unload, at the latest 10 s after the reload.
+  k.keys = {{0, VK_F11, true}, {5, VK_F11, false}, {40, vk, true}, {130, VK_INSERT, true}, {136, VK_INSERT, false},
+            {730, vk, false}};
+  k.endAfter = 790;
+  k.beforeInput = [](const e2e::Game& g) {
+    EXPECT_TRUE(MoveFileExW((g.mods() + L"\\Lumicade.asi").c_str(), (g.mods() + L"\\Lumicade.off").c_str(),
+                            MOVEFILE_REPLACE_EXISTING));
+  };
+  k.doneWhen = [&](const e2e::Game& g) {
+    auto larp = e2e::lines(g.dir + L"\\larp.log", false);
+    return e2e::find(larp, kLeft) >= 0 && e2e::find(larp, hostDown) >= 0 &&
+           e2e::find(e2e::lines(g.dir + L"\\gameinput.log", false), gameDown) >= 0;
+  };
+  Outcome o = runKeys(name, k);
+  if (!o.wHeld) GTEST_SKIP() << "the desktop let scripted keys go early: " << e2e::joined(o.dump);
+  EXPECT_GE(e2e::find(o.log, "plugins unloaded (1)"), 0) << e2e::joined(o.log);
+  const long long left = e2e::after(o.larpLog, kLeft);
+  const long long host = e2e::after(o.larpLog, hostDown);
+  const long long game = e2e::after(o.gameInputLog, gameDown);
+  ASSERT_GE(left, 0) << e2e::joined(o.larpLog);
+  ASSERT_GE(host, 0) << e2e::joined(o.larpLog);
+  ASSERT_GE(game, 0) << e2e::joined(o.gameInputLog);
+  printf("%s: the key reached the host %lld ms and the game %lld ms after the module left\n", name.c_str(),
+         host - left, game - left);
+  // Kept while the menu was open: held 90 frames (1.5 s at 60 fps) before
+  // the reload key, it showed up no earlier than the menu's unload (which
+  // lets go of the key before its module leaves).
+  EXPECT_GE(host - left, -750) << e2e::joined(o.larpLog);
+  EXPECT_GE(game - left, -750) << e2e::joined(o.gameInputLog);
+  EXPECT_LE(host - left, 1000) << e2e::joined(o.larpLog);
+  EXPECT_LE(game - left, 1000) << e2e::joined(o.gameInputLog);
+  if (::testing::Test::HasFailure()) ADD_FAILURE() << e2e::joined(o.dump) << "\n" << e2e::joined(o.log);
+}
+
+TEST(PadsKeepE2e, AKeyTheMenusStubsKeepReachesTheGameWithin1sOfAnUnload) {
+  keptKeyAfterUnload("keep-unload-stubs", "menu_keys_only=1\nmenu_key=F11\n",
+                     {kGameKeyboard, "keyboard import(s) of larp.exe"}, VK_UP);
+}
+
+TEST(PadsKeepE2e, AKeyOfTheWholeKeyboardKeptReachesTheGameWithin1sOfAnUnload) {
+  keptKeyAfterUnload("keep-unload-whole", "menu_keys_only=0\nmenu_key=F11\n", {"menu_keys_only=0"}, 'W');
 }
 
 }  // namespace
