@@ -87,7 +87,8 @@ TEST(MenuShot, ThemeColoursWhereTheLayoutPutsThemAndALiveAccentEdit) {
     auto fail = [&](const char* what) { why = what, writeText(run, "# shots done\n"); };
     // On the page, the menu's opening fade over, the overlay over the game window.
     if (!waitFor(g, "driver: wait-faded: page driver_forty, row 0", 1, 90000)) return fail("never on the page");
-    if (!waitFor(g, "overlay: covering window", 1, 30000)) return fail("the overlay never covered the game");
+    if (!waitFor(g, "overlay: covering window", 1, 30000))
+      return fail("the overlay never covered the game");
     writeText(run, "overlayshot\n");
     if (!waitFor(g, "overlay: saved TorvOverlay.png", 1, 30000)) return fail("no first shot");
     if (!e2e::readPicture(g.mods() + L"\\TorvOverlay.png", first.w, first.h, first.px)) return fail("first unreadable");

@@ -353,7 +353,8 @@ bool start(const std::string& line, std::string& why) {
     char path[MAX_PATH * 3];
     if (!logPath || logPath(path, (int)sizeof path) <= 0) return why = "wait-log: no getLogPath in Torvalen", false;
     wchar_t wide[MAX_PATH * 2];
-    if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, MAX_PATH * 2) <= 0) return why = "wait-log: a bad log path", false;
+    if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, MAX_PATH * 2) <= 0)
+      return why = "wait-log: a bad log path", false;
     g_logPath = wide;
     g_logWanted = rest;
     g_logTail.clear();

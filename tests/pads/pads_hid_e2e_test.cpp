@@ -202,10 +202,12 @@ TEST(PadsHidE2e, ARealXboxPadEndsTheEmulatedOne) {
                            L"\\tgpads.dll";
   const char kOff[] = "[Lumicade] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or Steam Input) "
                       "is connected";
-  // The Xbox pad comes at frame 600, well after the emulation began (about 5 s in).
+  // The Xbox pad comes once the emulation began: the driver starts the
+  // stand-in's input on the emulation's line.
+  e2e::writeText(g.mods() + L"\\Lumicade\\driver.txt",
+                 std::string("wait-log ") + kEmulated + "\nstart-input XboxPad\n");
   e2e::Run r = e2e::run(g, L"larp.exe",
-                        L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up "
-                        L"--pad-at 600 0 0 0 0 0 0 0 0",
+                        L"--load-hook --frames 1000000 --fps 60 --input-start-event XboxPad --pad-at 1 0 0 0 0 0 0 0 0",
                         150000, env, kOff);
   EXPECT_FALSE(r.timedOut);
   auto log = e2e::hookLog(g);
