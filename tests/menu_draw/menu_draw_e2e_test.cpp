@@ -77,7 +77,7 @@ TEST(MenuShot, ThemeColoursWhereTheLayoutPutsThemAndALiveAccentEdit) {
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
   const std::wstring data = g.mods() + L"\\Lumicade";
   writeText(data + L"\\themes\\shot.ini", theme("#20C040"));
-  writeText(data + L"\\driver.txt", "theme shot.ini\ngo Driver Forty\nwait 100000\n");
+  writeText(data + L"\\driver.txt", "theme shot.ini\ngo Driver Forty\nwait-faded\nwait 100000\n");
   const std::wstring run = g.mods() + L"\\TorvConsole.run";
   std::atomic<bool> ok{false};
   std::string why;
@@ -85,16 +85,19 @@ TEST(MenuShot, ThemeColoursWhereTheLayoutPutsThemAndALiveAccentEdit) {
   DWORD editToShot = 0;
   std::thread shots([&] {
     auto fail = [&](const char* what) { why = what, writeText(run, "# shots done\n"); };
-    if (!waitFor(g, "driver: go Driver Forty: page driver_forty, row 0", 1, 90000)) return fail("never on the page");
-    // After the menu's opening fade.
-    writeText(run, "wait 1000\noverlayshot\n");
+    // On the page, the menu's opening fade over, the overlay over the game window.
+    if (!waitFor(g, "driver: wait-faded: page driver_forty, row 0", 1, 90000)) return fail("never on the page");
+    if (!waitFor(g, "overlay: covering window", 1, 30000))
+      return fail("the overlay never covered the game");
+    writeText(run, "overlayshot\n");
     if (!waitFor(g, "overlay: saved TorvOverlay.png", 1, 30000)) return fail("no first shot");
     if (!e2e::readPicture(g.mods() + L"\\TorvOverlay.png", first.w, first.h, first.px)) return fail("first unreadable");
     // Kept beside the second for a look after a failure.
     CopyFileW((g.mods() + L"\\TorvOverlay.png").c_str(), (g.mods() + L"\\TorvOverlay-first.png").c_str(), FALSE);
     writeText(data + L"\\themes\\shot.ini", theme("#E0A010"));
     const DWORD edited = GetTickCount();
-    writeText(run, "wait 1500\noverlayshot\n");
+    if (!waitFor(g, "theme: Shot (shot.ini) applied", 2, 4000)) return fail("the edit never applied");
+    writeText(run, "overlayshot\n");
     if (!waitFor(g, "overlay: saved TorvOverlay.png", 2, 30000)) return fail("no second shot");
     editToShot = GetTickCount() - edited;
     if (!e2e::readPicture(g.mods() + L"\\TorvOverlay.png", second.w, second.h, second.px)) return fail("second unreadable");

@@ -61,6 +61,15 @@ int g_guardWait = 0;  // frames left to see the text guard on the game window
 // rows, or with a row showing that value.
 int g_rowsWait = 0, g_rowsWanted = -1;
 std::string g_valueWanted;
+// wait-log: frames left to see a line holding the text in Torvalen.log, read
+// on from g_logAt; g_logTail is a line not yet ended.
+int g_logWait = 0;
+std::string g_logWanted, g_logTail;
+std::wstring g_logPath;
+long long g_logAt = 0;
+// wait-faded / wait-gun: frames left to see the menu's fade over, or aim
+// assist seeing a gun in the player's hands.
+int g_fadedWait = 0, g_gunWait = 0;
 
 // The text guard's forwarder on the window in front has a handler.
 bool guardActive() {
@@ -141,6 +150,32 @@ bool rowsAsWanted() {
   if (g_rowsWanted >= 0) return (int)rows.size() == g_rowsWanted;
   for (const ui::Row& r : rows)
     if (ui::Row::valueText(r) == g_valueWanted) return true;
+  return false;
+}
+
+// Torvalen.log's lines since the last look; true when one holds the wanted
+// text. The driver's own lines about wait-log never count.
+bool logHasWanted() {
+  HANDLE h = CreateFileW(g_logPath.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, 0, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  LARGE_INTEGER at;
+  at.QuadPart = g_logAt;
+  std::string text;
+  if (SetFilePointerEx(h, at, nullptr, FILE_BEGIN)) {
+    char buf[8192];
+    DWORD n = 0;
+    while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n) text.append(buf, n);
+  }
+  CloseHandle(h);
+  g_logAt += (long long)text.size();
+  text = g_logTail + text;
+  size_t start = 0;
+  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = text.substr(start, end - start);
+    if (line.find(g_logWanted) != std::string::npos && line.find("wait-log") == std::string::npos) return true;
+  }
+  g_logTail = text.substr(start);
   return false;
 }
 
@@ -308,6 +343,30 @@ bool start(const std::string& line, std::string& why) {
     g_rowsWanted = verb == "wait-rows" ? count : -1;
     g_valueWanted = rest;
     g_rowsWait = 3000;
+  } else if (verb == "wait-log") {
+    // wait-log TEXT: until Torvalen.log has a line holding TEXT, written
+    // before or after this line (at most 3600 frames)
+    if (rest.empty()) return why = "wait-log: a text", false;
+    using LogPath = int (*)(char*, int);
+    HMODULE hook = GetModuleHandleW(L"Torvalen.dll");
+    LogPath logPath = hook ? (LogPath)(void*)GetProcAddress(hook, "getLogPath") : nullptr;
+    char path[MAX_PATH * 3];
+    if (!logPath || logPath(path, (int)sizeof path) <= 0) return why = "wait-log: no getLogPath in Torvalen", false;
+    wchar_t wide[MAX_PATH * 2];
+    if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, MAX_PATH * 2) <= 0)
+      return why = "wait-log: a bad log path", false;
+    g_logPath = wide;
+    g_logWanted = rest;
+    g_logTail.clear();
+    g_logAt = 0;
+    g_logWait = 3600;
+  } else if (verb == "wait-faded") {
+    // wait-faded: until the menu's fade is over: drawn in full while open, not
+    // at all once closed (at most 600 frames)
+    g_fadedWait = 600;
+  } else if (verb == "wait-gun") {
+    // wait-gun: until aim assist has seen a gun in the player's hands (at most 600 frames)
+    g_gunWait = 600;
   } else {
     return why = "unknown action \"" + verb + "\"", false;
   }
@@ -568,6 +627,27 @@ void frameStart(double, float) {
         return;
       }
       g_rowsWait = 0;
+    }
+    if (g_logWait > 0) {
+      if (!logHasWanted()) {
+        if (--g_logWait == 0) stop("wait-log: no line with \"" + g_logWanted + "\" in Torvalen.log");
+        return;
+      }
+      g_logWait = 0;
+    }
+    if (g_fadedWait > 0) {
+      if (ui::fade() != (ui::isOpen() ? 1.0f : 0.0f)) {
+        if (--g_fadedWait == 0) stop("wait-faded: the menu's fade never ended");
+        return;
+      }
+      g_fadedWait = 0;
+    }
+    if (g_gunWait > 0) {
+      if (!aimassist::holdingGun()) {
+        if (--g_gunWait == 0) stop("wait-gun: aim assist never saw a gun in the player's hands");
+        return;
+      }
+      g_gunWait = 0;
     }
     if (g_slowWait > 0) {
       if (!standInBusy()) {

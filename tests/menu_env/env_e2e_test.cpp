@@ -5,7 +5,9 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e.h"
@@ -97,10 +99,25 @@ TEST(EnvE2e, OverlayShotOfTheHolidayBanner) {
   e2e::Game g = e2e::makeGame("env-shot", {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
   copyTree(e2e::winPath(ART_DIR), g.mods() + L"\\Lumicade");
-  writeText(g.mods() + L"\\Lumicade\\driver.txt", "open\nwait 30\n");
-  writeText(g.mods() + L"\\TorvConsole.run", "wait 4000\noverlayshot\n");
+  writeText(g.mods() + L"\\Lumicade\\driver.txt", "open\nwait-faded\n");
+  // The shot once the overlay covers the game window and the menu is in full
+  // view with the banner's pictures loaded.
+  std::atomic<bool> stop{false}, asked{false};
+  std::thread shooter([&] {
+    for (; !stop && !asked; Sleep(20)) {
+      const auto log = e2e::hookLog(g);
+      if (find(log, "overlay: covering window") >= 0 && find(log, "[Lumicade] driver: wait-faded: page") >= 0 &&
+          find(log, "[Lumicade] banner.png loaded") >= 0 &&
+          find(log, "[Lumicade] xmas: the holiday banner's pictures loaded") >= 0) {
+        writeText(g.mods() + L"\\TorvConsole.run", "overlayshot\n");
+        asked = true;
+      }
+    }
+  });
   e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 100000 --fps 60", 90000, L"",
                         "overlay: saved TorvOverlay.png");
+  stop = true;
+  shooter.join();
   ASSERT_FALSE(r.timedOut);
   auto log = e2e::hookLog(g);
   EXPECT_GE(find(log, "[Lumicade] banner.png loaded"), 0);

@@ -18,13 +18,14 @@ using e2e::find;
 using e2e::writeText;
 
 namespace {
-// Once the driver has closed the menu with aim assist set up, the hook's
-// console is asked for an overlay shot, half a second on (the menu's closing
-// fade, and the aim scan's first pass, on a loaded machine).
+// Once the overlay covers the game window and the driver has seen aim assist
+// find the gun and the closed menu fade out, the hook's console is asked for
+// an overlay shot.
 void shootWhenClosed(const e2e::Game& g, std::atomic<bool>& stop, std::atomic<bool>& asked) {
   while (!stop) {
-    if (find(e2e::hookLog(g), "[Lumicade] driver: close: page") >= 0) {
-      writeText(g.mods() + L"\\TorvConsole.run", "wait 500\noverlayshot\n");
+    const auto log = e2e::hookLog(g);
+    if (find(log, "overlay: covering window") >= 0 && find(log, "[Lumicade] driver: wait-faded: page") >= 0) {
+      writeText(g.mods() + L"\\TorvConsole.run", "overlayshot\n");
       asked = true;
       return;
     }
@@ -46,7 +47,7 @@ Shot shoot(const std::string& name, int radius) {
   std::string actions = "open\ngo Aim Assist\nright\ndown 3\n";
   if (radius < 12) actions += "left " + std::to_string(12 - radius) + "\n";
   if (radius > 12) actions += "right " + std::to_string(radius - 12) + "\n";
-  actions += "close\nwait 100000\n";
+  actions += "close\nwait-gun\nwait-faded\nwait 100000\n";
   writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
   std::atomic<bool> stop{false}, asked{false};
   std::thread shooter([&] { shootWhenClosed(g, stop, asked); });

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e.h"
 
@@ -17,6 +18,25 @@ using e2e::winPath;
 const char kDualSense[] = "01808080800000000800000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
 const char kDualSenseCross[] = "01808080800000002800000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
 const char kSwitchPro[] = "30009000000000088000088000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000";
+
+// The stand-in's HID script for one pad: at rest, pressed for 300 ms at 1,
+// 1.6 and 2.2 s (presses that never reach the game), pressed and held from
+// 2.8 s on.
+std::wstring pressedHid(int pad, const std::string& rest, const std::string& press) {
+  const std::string p = std::to_string(pad);
+  std::string script = p + "@0=" + rest;
+  for (int at : {1000, 1600, 2200})
+    script += ";" + p + "@" + std::to_string(at) + "=" + press + ";" + p + "@" + std::to_string(at + 300) + "=" + rest;
+  script += ";" + p + "@2800=" + press;
+  return L"TG_HID=" + std::wstring(script.begin(), script.end());
+}
+const char kEmulated[] = "shown to the layer as an Xbox pad (XInput slot 1)";
+// The pad reader's lines holding text (the driver's echo of a wait-log left out).
+int padsLines(const std::vector<std::string>& log, const char* text) {
+  int n = 0;
+  for (const std::string& l : log) n += l.rfind("[Lumicade] pads: ", 0) == 0 && l.find(text) != std::string::npos;
+  return n;
+}
 
 TEST(PadsHidE2e, ScriptedPadsReachTheReaderOfTheDriverBuild) {
   e2e::Game g = e2e::makeGame("pads-hid", {});
@@ -48,11 +68,7 @@ TEST(PadsHidE2e, ADualSenseTheLayerDoesntReadBecomesItsXboxPad) {
   e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
   e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
   DeleteFileW((g.dir + L"\\larp.log").c_str());
-  std::string script = std::string("0@0=") + kDualSense;
-  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
-                                              std::to_string(at + 300) + "=" + kDualSense;
-  script += std::string(";0@2800=") + kDualSenseCross;  // held from here on
-  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  const std::wstring env = pressedHid(0, kDualSense, kDualSenseCross);
   // A scripted key brings the stand-in's window to the front.
   e2e::Run r = e2e::run(g, L"larp.exe", L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up",
                         120000, env, "larp: xinput user 0 buttons 0x1000", g.dir + L"\\larp.log");
@@ -100,12 +116,7 @@ TEST(PadsHidE2e, UnderTheReadersMarkerOnlyOtherPadsAreEmulated) {
     DeleteFileW((g.dir + L"\\larp.log").c_str());
     const std::string rest = c.pad == 0 ? kDualSense : kSwitchPro;
     const std::string press = c.pad == 0 ? kDualSenseCross : switchB;
-    const std::string pad = std::to_string(c.pad);
-    std::string script = pad + "@0=" + rest;
-    for (int at : {1000, 1600, 2200}) script += ";" + pad + "@" + std::to_string(at) + "=" + press + ";" + pad + "@" +
-                                                std::to_string(at + 300) + "=" + rest;
-    script += ";" + pad + "@2800=" + press;
-    const std::wstring env = std::wstring(c.env) + L"TG_HID=" + std::wstring(script.begin(), script.end());
+    const std::wstring env = std::wstring(c.env) + pressedHid(c.pad, rest, press);
     // Without emulation nothing ends the run early: it stops at the bound of 12 s of held presses.
     const std::wstring args = L"--load-hook --fps 60 --key-at 5 124 down --key-at 6 124 up --frames " +
                               std::wstring(c.emulated ? L"1000000" : L"800");
@@ -113,7 +124,7 @@ TEST(PadsHidE2e, UnderTheReadersMarkerOnlyOtherPadsAreEmulated) {
                           g.dir + L"\\larp.log");
     EXPECT_FALSE(r.timedOut);
     auto log = e2e::hookLog(g);
-    EXPECT_EQ(e2e::count(log, "shown to the layer as an Xbox pad (XInput slot 1)"), c.emulated ? 1 : 0)
+    EXPECT_EQ(e2e::count(log, kEmulated), c.emulated ? 1 : 0)
         << e2e::joined(log);
     const char* reads = c.env[0] ? "but LARP_DUALSENSE turns it off" : "It reads these itself, so Lumicade never shows "
                                                                        "them to it as an Xbox pad: DualShock 4, DualSense";
@@ -135,7 +146,6 @@ TEST(PadsHidE2e, UnderTheReadersMarkerOnlyOtherPadsAreEmulated) {
 // layer's (none emulated unless pad_emulation=2); without the game's GameInput
 // nothing tells, and the emulation gives up.
 TEST(PadsHidE2e, TheLayersOwnWayToThePadDecidesTheEmulation) {
-  const char kShown[] = "shown to the layer as an Xbox pad (XInput slot 1)";
   const char kSdl[] = "[Lumicade] pads: the layer loaded SDL3.dll, which reads DualShock 4, DualSense and Switch Pro "
                       "pads. It reads these itself, so Lumicade never shows them to it as an Xbox pad: DualShock 4, "
                       "DualSense, Switch Pro controller";
@@ -159,23 +169,14 @@ TEST(PadsHidE2e, TheLayersOwnWayToThePadDecidesTheEmulation) {
        nullptr, {" (pad_emulation=2 shows them anyway)"}, true},
       {"no GameInput in the game", "larp-image-game.exe", L"", "", kNoGameInput, {kNoGameInput}, false},
   };
-  std::string script = std::string("0@0=") + kDualSense;
-  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
-                                              std::to_string(at + 300) + "=" + kDualSense;
-  script += std::string(";0@2800=") + kDualSenseCross;
-  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  const std::wstring env = pressedHid(0, kDualSense, kDualSenseCross);
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     e2e::Game g = e2e::makeGame("pads-way" + std::to_string(n++), {});
     e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
     e2e::copyFile(e2e::testgameFile(c.image), g.dir + L"\\larp-image-game.exe");
-    if (c.settings[0]) {
-      FILE* f = _wfopen((g.mods() + L"\\Lumicade\\settings.ini").c_str(), L"wb");
-      ASSERT_NE(f, nullptr);
-      fputs(c.settings, f);
-      fclose(f);
-    }
+    if (c.settings[0]) e2e::writeText(g.mods() + L"\\Lumicade\\settings.ini", c.settings);
     DeleteFileW((g.dir + L"\\larp.log").c_str());
     std::wstring args = L"--load-hook " + std::wstring(c.args) + L" --fps 60 --key-at 5 124 down --key-at 6 124 up";
     if (!wcsstr(c.args, L"--frames")) args += L" --frames 1000000";
@@ -185,7 +186,7 @@ TEST(PadsHidE2e, TheLayersOwnWayToThePadDecidesTheEmulation) {
     EXPECT_FALSE(r.timedOut);
     auto log = e2e::hookLog(g);
     for (const char* line : c.lines) EXPECT_EQ(e2e::count(log, line), 1) << line << "\n" << e2e::joined(log);
-    EXPECT_EQ(e2e::count(log, kShown), c.emulated ? 1 : 0) << e2e::joined(log);
+    EXPECT_EQ(e2e::count(log, kEmulated), c.emulated ? 1 : 0) << e2e::joined(log);
   }
 }
 
@@ -197,56 +198,47 @@ TEST(PadsHidE2e, ARealXboxPadEndsTheEmulatedOne) {
   e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
   e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
   DeleteFileW((g.dir + L"\\larp.log").c_str());
-  std::string script = std::string("0@0=") + kDualSense;
-  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
-                                              std::to_string(at + 300) + "=" + kDualSense;
-  script += std::string(";0@2800=") + kDualSenseCross;
-  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end()) +
-                           L"\nTORVALEN_LOADER_SYSTEM_XINPUT=" + g.dir + L"\\tgpads.dll";
+  const std::wstring env = pressedHid(0, kDualSense, kDualSenseCross) + L"\nTORVALEN_LOADER_SYSTEM_XINPUT=" + g.dir +
+                           L"\\tgpads.dll";
   const char kOff[] = "[Lumicade] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or Steam Input) "
                       "is connected";
-  // The Xbox pad comes at frame 600, well after the emulation began (about 5 s in).
+  // The Xbox pad comes once the emulation began: the driver starts the
+  // stand-in's input on the emulation's line.
+  e2e::writeText(g.mods() + L"\\Lumicade\\driver.txt",
+                 std::string("wait-log ") + kEmulated + "\nstart-input XboxPad\n");
   e2e::Run r = e2e::run(g, L"larp.exe",
-                        L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up "
-                        L"--pad-at 600 0 0 0 0 0 0 0 0",
+                        L"--load-hook --frames 1000000 --fps 60 --input-start-event XboxPad --pad-at 1 0 0 0 0 0 0 0 0",
                         150000, env, kOff);
   EXPECT_FALSE(r.timedOut);
   auto log = e2e::hookLog(g);
-  const int on = e2e::find(log, "shown to the layer as an Xbox pad (XInput slot 1)");
+  const int on = e2e::find(log, kEmulated);
   ASSERT_GE(on, 0) << e2e::joined(log);
   EXPECT_GT(e2e::find(log, kOff, on), on) << e2e::joined(log);
 }
 
 // A plug-in reload while the DualSense is emulated (the driver asks for it
-// 600 frames in, some 10 s, the emulation began at about 5 s): the next copy
-// finds the emulated pad through the stubs and carries it on.
+// once the emulation's line is in the log): the next copy finds the emulated
+// pad through the stubs and carries it on.
 TEST(PadsHidE2e, TheEmulatedPadIsCarriedOnAfterAReload) {
   e2e::Game g = e2e::makeGame("pads-emu-reload", {});
   e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
   e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
   DeleteFileW((g.dir + L"\\larp.log").c_str());
-  FILE* f = _wfopen((g.mods() + L"\\Lumicade\\driver.txt").c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs("wait 600\nreload\n", f);
-  fclose(f);
-  std::string script = std::string("0@0=") + kDualSense;
-  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
-                                              std::to_string(at + 300) + "=" + kDualSense;
-  script += std::string(";0@2800=") + kDualSenseCross;
-  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  e2e::writeText(g.mods() + L"\\Lumicade\\driver.txt", std::string("wait-log ") + kEmulated + "\nreload\n");
+  const std::wstring env = pressedHid(0, kDualSense, kDualSenseCross);
   const char kCarried[] = "[Lumicade] pads: carrying on the emulated Xbox pad of the copy before";
   e2e::Run r = e2e::run(g, L"larp.exe", L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up",
                         150000, env, kCarried);
   EXPECT_FALSE(r.timedOut);
   auto log = e2e::hookLog(g);
-  const int on = e2e::find(log, "shown to the layer as an Xbox pad (XInput slot 1)");
+  const int on = e2e::find(log, kEmulated);
   ASSERT_GE(on, 0) << e2e::joined(log);
   const int reloaded = e2e::find(log, "plugins unloaded (", on);
   ASSERT_GT(reloaded, on) << e2e::joined(log);
   EXPECT_GT(e2e::find(log, kCarried, reloaded), reloaded) << e2e::joined(log);
   EXPECT_GT(e2e::find(log, "[Lumicade] driver: resumed after a reload at line 3", reloaded), reloaded);
   // Carried on, not decided again.
-  EXPECT_EQ(e2e::count(log, "shown to the layer as an Xbox pad (XInput slot 1)"), 1) << e2e::joined(log);
+  EXPECT_EQ(padsLines(log, kEmulated), 1) << e2e::joined(log);
 }
 
 // RB, then d-pad Left 50 ms later, on an Xbox pad (the loader's test build
@@ -291,28 +283,24 @@ TEST(PadsHidE2e, RBThenLeftOpensTheMenuAndNeitherReachesTheGame) {
   EXPECT_EQ(e2e::find(dump, "gameinput-bit 0x0100 "), -1) << e2e::joined(dump);
 }
 
-// The menu unloaded while the DualSense is emulated (the plug-in file moved
-// away, then the driver asks for a reload, some 15 s in): the layer's XInput
-// user 0 goes away within 1 s, as the stubs stay but nothing renews them.
+// The menu unloaded while the DualSense is emulated (once the emulated pad's
+// press reached the layer, the plug-in file is moved away and the hook's
+// console asks for a reload): the layer's XInput user 0 goes away within 1 s,
+// as the stubs stay but nothing renews them.
 TEST(PadsHidE2e, TheEmulatedPadIsGoneWithin1sOfAnUnload) {
   e2e::Game g = e2e::makeGame("pads-emu-unload", {});
   e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
   e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
   DeleteFileW((g.dir + L"\\larp.log").c_str());
-  FILE* f = _wfopen((g.mods() + L"\\Lumicade\\driver.txt").c_str(), L"wb");
-  ASSERT_NE(f, nullptr);
-  fputs("wait 900\nreload\n", f);
-  fclose(f);
-  std::string script = std::string("0@0=") + kDualSense;
-  for (int at : {1000, 1600, 2200}) script += ";0@" + std::to_string(at) + "=" + kDualSenseCross + ";0@" +
-                                              std::to_string(at + 300) + "=" + kDualSense;
-  script += std::string(";0@2800=") + kDualSenseCross;
-  const std::wstring env = L"TG_HID=" + std::wstring(script.begin(), script.end());
+  const std::wstring env = pressedHid(0, kDualSense, kDualSenseCross);
   std::atomic<bool> stop{false}, moved{false};
   std::thread mover([&] {
     while (!stop && !moved) {
-      if (e2e::find(e2e::hookLog(g), "shown to the layer as an Xbox pad (XInput slot 1)") >= 0)
-        moved = MoveFileW((g.mods() + L"\\Lumicade.asi").c_str(), (g.mods() + L"\\Lumicade.off").c_str()) != 0;
+      if (e2e::find(e2e::lines(g.dir + L"\\larp.log", false), "larp: xinput user 0 buttons 0x1000 at ") >= 0 &&
+          MoveFileW((g.mods() + L"\\Lumicade.asi").c_str(), (g.mods() + L"\\Lumicade.off").c_str())) {
+        moved = true;
+        e2e::writeText(g.mods() + L"\\TorvConsole.run", "reload\n");
+      }
       Sleep(20);
     }
   });
