@@ -8,16 +8,24 @@
 #include "testgame/world.h"
 
 namespace callargs {
+// Argument word i (0 past the count), result word i, a word's low 32 bits as
+// a float.
+inline uint64_t arg(const NativeContext* c, uint32_t i) { return c->args && i < c->argCount ? c->args[i] : 0; }
+inline void put(NativeContext* c, uint32_t i, uint64_t v) {
+  if (c->results) c->results[i] = v;
+}
+inline float lowFloat(uint64_t w) {
+  const uint32_t u = (uint32_t)w;
+  float f;
+  memcpy(&f, &u, 4);
+  return f;
+}
+
 struct Call {
   NativeContext* c;
-  uint64_t w(uint32_t i) const { return c->args && i < c->argCount ? c->args[i] : 0; }
+  uint64_t w(uint32_t i) const { return arg(c, i); }
   int32_t i(uint32_t n) const { return (int32_t)(uint32_t)w(n); }
-  float f(uint32_t n) const {
-    const uint32_t u = (uint32_t)w(n);
-    float v;
-    memcpy(&v, &u, 4);
-    return v;
-  }
+  float f(uint32_t n) const { return lowFloat(w(n)); }
   bool b(uint32_t n) const { return (uint32_t)w(n) != 0; }
   world::Entity e(uint32_t n) const { return {w(n), w(n + 1)}; }
   // A vector argument: x, y, z (and its padding) in two words.
@@ -27,9 +35,7 @@ struct Call {
     memcpy(p + 2, &b2, 8);
   }
   void* ptr(uint32_t n) const { return (void*)(uintptr_t)w(n); }
-  void put(uint32_t n, uint64_t x) const {
-    if (c->results) c->results[n] = x;
-  }
+  void put(uint32_t n, uint64_t x) const { callargs::put(c, n, x); }
   void putBool(bool x) const { put(0, x ? 1 : 0); }
   void putInt(int32_t x) const { put(0, (uint32_t)x); }
   void putFloat(float x) const {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "testgame/callargs.h"
 #include "testgame/handlers_manifest.h"
 #include "testgame/profile.h"
 #include "testgame/story.h"
@@ -63,13 +64,8 @@ void note(int row, const NativeContext* ctx) {
   }
 }
 
-uint64_t arg(const NativeContext* ctx, uint32_t i) {
-  return ctx->args && i < ctx->argCount ? ctx->args[i] : 0;
-}
-
-void put(NativeContext* ctx, uint32_t i, uint64_t v) {
-  if (ctx->results) ctx->results[i] = v;
-}
+using callargs::arg;
+using callargs::put;
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "common/text/murmur3.h"
 #include "menu/src/peds/catalogue_synthetic.h"
+#include "testgame/callargs.h"
 #include "testgame/context.h"
 #include "testgame/entities.h"
 
@@ -56,18 +57,11 @@ bool wantCar = false;  // the player sits in a car of its own once it exists
 
 Key key(const Entity& e) { return {e.a, e.b}; }
 Entity ent(const Key& k) { return {k.first, k.second}; }
-uint64_t arg(const NativeContext* c, uint32_t i) { return c->args && i < c->argCount ? c->args[i] : 0; }
+using callargs::arg;
+using callargs::put;
+using callargs::lowFloat;
 Entity argE(const NativeContext* c, uint32_t i) { return {arg(c, i), arg(c, i + 1)}; }
-void put(NativeContext* c, uint32_t i, uint64_t v) {
-  if (c->results) c->results[i] = v;
-}
 void putBool(NativeContext* c, bool b) { put(c, 0, b ? 1 : 0); }
-float lowFloat(uint64_t w) {
-  const uint32_t u = (uint32_t)w;
-  float f;
-  memcpy(&f, &u, 4);
-  return f;
-}
 void vec(const NativeContext* c, uint32_t i, float* p) {
   const uint64_t a = arg(c, i), b = arg(c, i + 1);
   memcpy(p, &a, 8);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "testgame/callargs.h"
 #include "testgame/cash.h"
 #include "testgame/engine.h"
 #include "testgame/fixedcode.h"
@@ -37,16 +38,9 @@ int64_t gcEvery = 0;
 bool (*moreNatives)(uint64_t, NativeContext*) = nullptr;
 uint32_t cutRecord = 0;
 
-uint64_t arg(const NativeContext* c, uint32_t i) { return c->args && i < c->argCount ? c->args[i] : 0; }
-void put(NativeContext* c, uint32_t i, uint64_t v) {
-  if (c->results) c->results[i] = v;
-}
-float lowFloat(uint64_t w) {
-  float f;
-  uint32_t u = (uint32_t)w;
-  memcpy(&f, &u, 4);
-  return f;
-}
+using callargs::arg;
+using callargs::put;
+using callargs::lowFloat;
 void twoWords(uint64_t xy, uint64_t zw, float* p) {
   memcpy(p, &xy, 8);
   memcpy(p + 2, &zw, 8);

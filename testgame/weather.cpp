@@ -1,5 +1,6 @@
 #include "testgame/weather.h"
 
+#include "testgame/callargs.h"
 #include "testgame/context.h"
 
 #include <cstring>
@@ -80,16 +81,9 @@ uint32_t modifier = 0;
 int32_t modifierIndex = -1;
 int weatherSets = 0, missionForces = 0;
 
-uint64_t arg(const NativeContext* c, uint32_t i) { return c->args && i < c->argCount ? c->args[i] : 0; }
-void put(NativeContext* c, uint32_t i, uint64_t v) {
-  if (c->results) c->results[i] = v;
-}
-float lowFloat(uint64_t w) {
-  const uint32_t u = (uint32_t)w;
-  float f;
-  memcpy(&f, &u, 4);
-  return f;
-}
+using callargs::arg;
+using callargs::put;
+using callargs::lowFloat;
 uint64_t floatWord(float f) {
   uint32_t u;
   memcpy(&u, &f, 4);

@@ -1,6 +1,7 @@
 #include "testgame/world_bodies.h"
 #include "testgame/world_player.h"
 
+#include "testgame/callargs.h"
 #include "testgame/context.h"
 
 #include <cstdlib>
@@ -41,10 +42,8 @@ std::map<uint64_t, int64_t> firstReadyAsk, firstRenderAsk;
 int64_t nowFrame = 0;  // the frame story::frame last started
 int asked = 0, landed = 0, released = 0, cleared = 0, destroyed = 0;
 
-uint64_t arg(const NativeContext* c, uint32_t i) { return c->args && i < c->argCount ? c->args[i] : 0; }
-void put(NativeContext* c, uint32_t i, uint64_t v) {
-  if (c->results) c->results[i] = v;
-}
+using callargs::arg;
+using callargs::put;
 world::Entity ent(const NativeContext* c, uint32_t i) { return {arg(c, i), arg(c, i + 1)}; }
 void vec(const NativeContext* c, uint32_t i, float* p) {
   const uint64_t a = arg(c, i), b = arg(c, i + 1);

@@ -1,5 +1,6 @@
 #include "testgame/world_custody.h"
 
+#include "testgame/callargs.h"
 #include "testgame/context.h"
 
 #include <windows.h>
@@ -81,10 +82,8 @@ world::Entity pedOf(const Record& r) {
   return (p.a || p.b) && entities::exists(p) ? p : world::Entity{0, 0};
 }
 
-uint64_t arg(const NativeContext* c, uint32_t i) { return c->args && i < c->argCount ? c->args[i] : 0; }
-void put(NativeContext* c, uint32_t i, uint64_t v) {
-  if (c->results) c->results[i] = v;
-}
+using callargs::arg;
+using callargs::put;
 void putEntity(NativeContext* c, const world::Entity& e) {
   put(c, 0, e.a);
   put(c, 1, e.b);

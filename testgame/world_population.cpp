@@ -1,5 +1,6 @@
 #include "testgame/world_population.h"
 
+#include "testgame/callargs.h"
 #include "testgame/context.h"
 
 #include <cmath>
@@ -25,16 +26,9 @@ int64_t lastVehicleIndex = 0;  // the N-th entity made, resolved on first use
 std::map<std::pair<uint64_t, uint64_t>, world::Entity> targets;
 int clears = 0, cleared = 0;
 
-uint64_t arg(const NativeContext* c, uint32_t i) { return c->args && i < c->argCount ? c->args[i] : 0; }
-void put(NativeContext* c, uint32_t i, uint64_t v) {
-  if (c->results) c->results[i] = v;
-}
-float lowFloat(uint64_t w) {
-  const uint32_t u = (uint32_t)w;
-  float f;
-  memcpy(&f, &u, 4);
-  return f;
-}
+using callargs::arg;
+using callargs::put;
+using callargs::lowFloat;
 bool same(const world::Entity& a, const world::Entity& b) { return a.a == b.a && a.b == b.b; }
 
 world::Entity resolveLast() {

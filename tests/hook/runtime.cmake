@@ -24,13 +24,7 @@ function(torvalen_runtime_test name)
   endif()
   list(APPEND sources ${tests}/hook/harness.cpp)
   if(R_STORY)
-    list(APPEND sources ${tg}/story.cpp ${tg}/scriptmachine.cpp ${tg}/tasks.cpp ${tg}/fixedcode.cpp ${tg}/entities.cpp ${tg}/worldtable.cpp ${tg}/world.cpp
-                        ${tg}/engine.cpp ${tg}/engine_code.S ${tg}/tlsblock.S ${tg}/cash.cpp ${tg}/scriptcall.cpp ${tg}/phone.cpp
-                        ${tg}/world_population.cpp ${tg}/weather.cpp ${tg}/weatherfix.cpp
-                        ${tg}/world_player.cpp ${tg}/firstperson.cpp
-                        ${tg}/world_custody.cpp ${tg}/world_bodies.cpp ${tg}/world_input.cpp
-                        ${tg}/peds_combat.cpp
-                        ${tg}/profile.cpp)
+    list(APPEND sources $<TARGET_OBJECTS:testgame_world>)
   endif()
   torvalen_add_test(${name} SOURCES ${sources} LIBS torvalen_runtime torvalen_startup ${R_LIBS}
                     TIMEOUT ${R_TIMEOUT})

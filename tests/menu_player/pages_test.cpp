@@ -9,6 +9,7 @@
 #include "ui/menu.h"
 #include "player/pages.h"
 #include "player/player.h"
+#include "player/walletcalls.h"
 #include "player_fixture.h"
 #include "testgame/world.h"
 
@@ -45,12 +46,13 @@ int setCashTo(int64_t amount) {
   return 0;
 }
 
-// The wallet of the page's calls: cash is read back from the stand-in, as the
-// lock pass may have changed it there.
+// The wallet of the page's and the lock pass's calls: cash is read back from
+// the stand-in, as the lock pass may have changed it there. The lock pass
+// passes no before or after.
 int fullSetCash(int64_t amount, int64_t* before, int64_t* after, int) {
-  *before = standInCash();
+  if (before) *before = standInCash();
   setCashTo(amount);
-  *after = standInCash();
+  if (after) *after = standInCash();
   return 0;
 }
 int fullAddCash(int64_t amount, int64_t* before, int64_t* after, int) {
@@ -78,7 +80,7 @@ int fullBalances(int64_t out[4]) {
 }
 int payBank(int64_t amount, int64_t* before, int64_t* after) {
   ++g_purse.bankCalls;
-  *before = g_purse.bank;
+  if (before) *before = g_purse.bank;
   g_purse.bank = std::min<int64_t>(g_purse.bank + amount, 999999999);
   *after = g_purse.bank;
   return 0;
@@ -108,22 +110,6 @@ void useDoubles() {
   page.payBuckMe = payBank;
   page.setBuckMe = setBank;
   player::useWalletForTests(&page);
-  // The lock pass's calls.
-  static player::Services locks;
-  locks.walletAvailable = [] { return true; };
-  locks.setCash = setCashTo;
-  locks.canPayCharacter = [] { return g_purse.canPay; };
-  locks.payCharacter = [](const game::Entity&, int64_t amount) { return setCashTo(amount); };
-  locks.balances = fullBalances;
-  locks.canPayBuckMe = [] { return true; };
-  locks.payBuckMe = [](int64_t amount, int64_t* after) {
-    int64_t before = 0;
-    return payBank(amount, &before, after);
-  };
-  locks.isStoryCharacter = [](const game::Entity&) { return false; };
-  locks.toggleStoryItem = [](uint32_t) {};
-  locks.dressPed = [](const game::Entity&, uint32_t) {};
-  player::useServicesForTests(&locks);
 }
 
 void runJobs() { step(0, [] { while (jobs::runNext()) {} }); }

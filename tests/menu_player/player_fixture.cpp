@@ -11,6 +11,7 @@
 #include "player/freecam.h"
 #include "player/noclip.h"
 #include "player/player.h"
+#include "player/walletcalls.h"
 #include "story_fixture.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
@@ -118,7 +119,8 @@ void Fixture::SetUp() {
   world::change("vehicle", 0);
   fpcam::reset();
   player::resetForTests();
-  player::useServicesForTests(nullptr);
+  player::useWardrobeForTests(nullptr);
+  player::useWalletForTests(nullptr);
   noclip::resetForTests();
   freecam::resetForTests();
   firstperson::resetForTests();
@@ -137,7 +139,8 @@ void Fixture::SetUp() {
 void Fixture::TearDown() {
   noclip::resetForTests();
   freecam::resetForTests();
-  player::useServicesForTests(nullptr);
+  player::useWardrobeForTests(nullptr);
+  player::useWalletForTests(nullptr);
 }
 
 }  // namespace playerfx

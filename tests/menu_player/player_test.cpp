@@ -4,6 +4,7 @@
 
 #include "core/jobs.h"
 #include "player/player.h"
+#include "player/walletcalls.h"
 #include "player_fixture.h"
 #include "testgame/world.h"
 
@@ -139,11 +140,11 @@ TEST_F(Player, RegenerationAddsEightPerHalfSecondAndWaitsAfterAHit) {
 TEST_F(Player, TheVestWaitsForArmourThenTheVestItemThenGivesUp) {
   static std::vector<uint32_t> dressed;
   dressed.clear();
-  static player::Services services;
+  static player::WardrobeCalls services;
   services.isStoryCharacter = [](const game::Entity&) { return false; };
   services.dressPed = [](const game::Entity&, uint32_t item) { dressed.push_back(item); };
   services.toggleStoryItem = [](uint32_t item) { dressed.push_back(item); };
-  player::useServicesForTests(&services);
+  player::useWardrobeForTests(&services);
   step(0, [] { player::startArmourVest(); });
   const double start = now();
   double stage2 = -1, done = -1;
@@ -178,14 +179,14 @@ TEST_F(Player, TheVestNeverTakesAWornVestOff) {
   static int asks = 0;
   worn = {0x63EEBFA8u};
   asks = 0;
-  static player::Services services;
+  static player::WardrobeCalls services;
   services.isStoryCharacter = [](const game::Entity&) { return true; };
   services.toggleStoryItem = [](uint32_t item) {
     ++asks;
     if (std::find(worn.begin(), worn.end(), item) == worn.end()) worn.push_back(item);
   };
   services.dressPed = [](const game::Entity&, uint32_t) { ADD_FAILURE() << "the story character is dressed by its job"; };
-  player::useServicesForTests(&services);
+  player::useWardrobeForTests(&services);
   for (int press = 0; press < 2; ++press) {
     step(0, [] { player::startArmourVest(); });
     run(340, 0.05, [](double t) { player::tick(t); });
@@ -254,16 +255,16 @@ struct Wallet {
 Wallet g_wallet;
 
 void useWallet() {
-  static player::Services s;
-  s.walletAvailable = [] { return true; };
-  s.setCash = [](int64_t amount) {
+  static player::WalletCalls s;
+  s.available = [](std::string*) { return true; };
+  s.setCash = [](int64_t amount, int64_t*, int64_t*, int) {
     ++g_wallet.setCalls;
     g_wallet.cash = amount;
     set("wallet-cash", std::to_string(amount).c_str());
     return 0;
   };
-  s.canPayCharacter = [] { return true; };
-  s.payCharacter = [](const game::Entity&, int64_t amount) {
+  s.canPayCharacter = [](std::string*) { return true; };
+  s.payCharacter = [](const game::Entity&, int64_t amount, int64_t*, int64_t*) {
     ++g_wallet.payCalls;
     g_wallet.cash = amount;
     set("wallet-cash", std::to_string(amount).c_str());
@@ -273,18 +274,15 @@ void useWallet() {
     out[0] = g_wallet.cash, out[1] = g_wallet.bank, out[2] = out[3] = 0;
     return 0;
   };
-  s.canPayBuckMe = [] { return true; };
-  s.payBuckMe = [](int64_t amount, int64_t* after) {
+  s.canPayBuckMe = [](std::string*) { return true; };
+  s.payBuckMe = [](int64_t amount, int64_t*, int64_t* after) {
     ++g_wallet.buckMeCalls;
     const int64_t want = g_wallet.bank + amount;
     g_wallet.bank = want > g_wallet.bankLimit ? g_wallet.bankLimit : want;
     *after = g_wallet.bank;
     return want > g_wallet.bankLimit ? 11 : 0;
   };
-  s.isStoryCharacter = [](const game::Entity&) { return false; };
-  s.toggleStoryItem = [](uint32_t) {};
-  s.dressPed = [](const game::Entity&, uint32_t) {};
-  player::useServicesForTests(&s);
+  player::useWalletForTests(&s);
 }
 
 void runJobs() { step(0, [] { while (jobs::runNext()) {} }); }

@@ -9,6 +9,7 @@
 #include "core/world.h"
 #include "player/pages.h"
 #include "player/player.h"
+#include "player/walletcalls.h"
 #include "ui/menu.h"
 #include "weapons/wallet.h"
 
@@ -21,7 +22,6 @@ constexpr int64_t kWalletMost = 20000;
 constexpr int64_t kBuckMeMost = 999999999;
 
 int32_t g_cashPick = 0, g_buckMePick = 0;
-const WalletCalls* g_calls = nullptr;
 
 struct CashCache {
   std::string text;
@@ -33,30 +33,6 @@ CashCache g_cash;
 std::string g_buckMeText;
 double g_buckMeNext = 0;
 bool g_buckMeValid = false;
-
-bool available(std::string* why) { return g_calls ? g_calls->available(why) : wallet::available(why); }
-bool canPayCharacter() { return g_calls ? g_calls->canPayCharacter(nullptr) : wallet::canPayCharacter(nullptr); }
-bool canPayBuckMe(std::string* why) { return g_calls ? g_calls->canPayBuckMe(why) : wallet::canPayBuckMe(why); }
-int characterCash(const game::Entity& ped, int64_t* amount) {
-  return g_calls ? g_calls->characterCash(ped, amount) : wallet::characterCash(ped, amount);
-}
-int balances(int64_t out[4]) { return g_calls ? g_calls->balances(out) : wallet::balances(out); }
-int addCashTo(int64_t amount, int64_t* before, int64_t* after) {
-  return g_calls ? g_calls->addCash(amount, before, after, 0) : wallet::addCash(amount, before, after, 0);
-}
-int setCashTo(int64_t amount, int64_t* before, int64_t* after) {
-  return g_calls ? g_calls->setCash(amount, before, after, 0) : wallet::setCash(amount, before, after, 0);
-}
-int payCharacter(const game::Entity& ped, int64_t amount, int64_t* before, int64_t* after) {
-  return g_calls ? g_calls->payCharacter(ped, amount, before, after)
-                 : wallet::payCharacter(ped, amount, before, after);
-}
-int payBuckMe(int64_t amount, int64_t* before, int64_t* after) {
-  return g_calls ? g_calls->payBuckMe(amount, before, after) : wallet::payBuckMe(amount, before, after);
-}
-int setBuckMe(int64_t amount, int64_t* before, int64_t* after) {
-  return g_calls ? g_calls->setBuckMe(amount, before, after) : wallet::setBuckMe(amount, before, after);
-}
 
 int64_t pickedCash() { return kCashAmounts[std::clamp(g_cashPick, 0, 5)]; }
 int64_t pickedBuckMe() { return kBuckMeAmounts[std::clamp(g_buckMePick, 0, 9)]; }
@@ -86,7 +62,8 @@ std::string notAvailable(const std::string& why) { return util::format("Not avai
 
 void buckMeJob(int64_t amount, bool set) {
   int64_t before = 0, after = 0;
-  const int code = set ? setBuckMe(amount, &before, &after) : payBuckMe(amount, &before, &after);
+  const int code =
+      set ? walletcalls::setBuckMe(amount, &before, &after) : walletcalls::payBuckMe(amount, &before, &after);
   if (code == 6) {
     util::notify("BuckMe is already at %s", moneyText(kBuckMeMost).c_str());
   } else if (code != 0) {
@@ -110,9 +87,9 @@ int32_t& buckMePick() { return g_buckMePick; }
 void addCashRows(int32_t page) {
   ui::Menu& m = ui::page(page);
   std::string why, whyBank;
-  const bool avail = available(&why);
-  const bool payChar = avail && canPayCharacter();
-  const bool payBank = canPayBuckMe(&whyBank);
+  const bool avail = walletcalls::available(&why);
+  const bool payChar = avail && walletcalls::canPayCharacter(nullptr);
+  const bool payBank = walletcalls::canPayBuckMe(&whyBank);
   const char* x =
       "The game's own cash display updates after your next purchase or when you open a shop. Pocket cash caps at "
       "$20,000. Build 1.0.2.1 only.";
@@ -180,7 +157,7 @@ void addCashRows(int32_t page) {
 
 void addCash() {
   const int64_t amount = pickedCash();
-  if (!canPayCharacter()) {
+  if (!walletcalls::canPayCharacter(nullptr)) {
     changeCash(false);
     return;
   }
@@ -188,7 +165,7 @@ void addCash() {
   ++locks().cashChanges;
   const bool queued = jobs::enqueue("Adding cash", [ped, amount] {
     int64_t before = 0, after = 0;
-    const int code = payCharacter(ped, amount, &before, &after);
+    const int code = walletcalls::payCharacter(ped, amount, &before, &after);
     if (code == 6) {
       util::notify("The wallet is already at %s, the most it holds", moneyText(kWalletMost).c_str());
     } else if (code != 0) {
@@ -207,7 +184,8 @@ void changeCash(bool set) {
   const int64_t amount = pickedCash();
   int64_t before = 0, after = 0;
   ++locks().cashChanges;
-  const int code = set ? setCashTo(amount, &before, &after) : addCashTo(amount, &before, &after);
+  const int code =
+      set ? walletcalls::setCash(amount, &before, &after, 0) : walletcalls::addCash(amount, &before, &after, 0);
   if (code != 0) {
     util::notify("Cash not changed: %s", resultWords(code).c_str());
   } else {
@@ -236,9 +214,9 @@ std::string cashText() {
   g_cash.valid = true;
   g_cash.ped = ped;
   g_cash.next = now + 0.5;
-  if (canPayCharacter()) {
+  if (walletcalls::canPayCharacter(nullptr)) {
     int64_t amount = 0;
-    const int code = characterCash(ped, &amount);
+    const int code = walletcalls::characterCash(ped, &amount);
     if (code == 0) return g_cash.text = moneyText(amount);
     if (code == 8) return g_cash.text = i18n::tr("no wallet");
   }
@@ -253,11 +231,9 @@ std::string buckMeText() {
   g_buckMeValid = true;
   g_buckMeNext = now + 1.0;
   int64_t b[4] = {};
-  g_buckMeText = balances(b) != 0 ? i18n::tr("n/a") : moneyText(b[1]);
+  g_buckMeText = walletcalls::balances(b) != 0 ? i18n::tr("n/a") : moneyText(b[1]);
   return g_buckMeText;
 }
-
-void useWalletForTests(const WalletCalls* calls) { g_calls = calls; }
 
 void resetCashForTests() {
   g_cashPick = g_buckMePick = 0;

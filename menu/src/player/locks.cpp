@@ -10,6 +10,7 @@
 #include "player/ids.h"
 #include "player/player.h"
 #include "player/playerstate.h"
+#include "player/walletcalls.h"
 #include "wardrobe/wardrobe.h"
 #include "weapons/wallet.h"
 
@@ -17,29 +18,15 @@ namespace player {
 
 namespace {
 Locks g_locks;
-const Services* g_services = nullptr;
+const WardrobeCalls* g_wardrobe = nullptr;
 
-// The cash functions and the wardrobe, or the test's stand-ins.
-bool walletAvailable() { return g_services ? g_services->walletAvailable() : wallet::available(nullptr); }
-int setCash(int64_t amount) {
-  return g_services ? g_services->setCash(amount) : wallet::setCash(amount, nullptr, nullptr, 0);
-}
-bool canPayCharacter() { return g_services ? g_services->canPayCharacter() : wallet::canPayCharacter(nullptr); }
-int payCharacter(const game::Entity& ped, int64_t amount) {
-  int64_t before = 0, after = 0;
-  return g_services ? g_services->payCharacter(ped, amount) : wallet::payCharacter(ped, amount, &before, &after);
-}
-int balances(int64_t out[4]) { return g_services ? g_services->balances(out) : wallet::balances(out); }
-bool canPayBuckMe() { return g_services ? g_services->canPayBuckMe() : wallet::canPayBuckMe(nullptr); }
-int payBuckMe(int64_t amount, int64_t* after) {
-  return g_services ? g_services->payBuckMe(amount, after) : wallet::payBuckMe(amount, nullptr, after);
-}
+// The wardrobe, or the test's stand-ins.
 bool isStoryCharacter(const game::Entity& ped) {
-  return g_services ? g_services->isStoryCharacter(ped) : wardrobe::isStoryCharacter(ped);
+  return g_wardrobe ? g_wardrobe->isStoryCharacter(ped) : wardrobe::isStoryCharacter(ped);
 }
-void toggleStoryItem(uint32_t item) { g_services ? g_services->toggleStoryItem(item) : wardrobe::toggleStoryItem(item); }
+void toggleStoryItem(uint32_t item) { g_wardrobe ? g_wardrobe->toggleStoryItem(item) : wardrobe::toggleStoryItem(item); }
 void dressPed(const game::Entity& ped, uint32_t item) {
-  g_services ? g_services->dressPed(ped, item) : wardrobe::dressPed(ped, item);
+  g_wardrobe ? g_wardrobe->dressPed(ped, item) : wardrobe::dressPed(ped, item);
 }
 
 void cashPass() {
@@ -50,15 +37,16 @@ void cashPass() {
   const int64_t cur = walletCash();
   if (cur >= 1 && cur != l.cashAmount) {
     util::log("player: cash %lld while locked: back to %lld", (long long)cur, (long long)l.cashAmount);
-    setCash(l.cashAmount);
+    walletcalls::setCash(l.cashAmount, nullptr, nullptr, 0);
     return;
   }
-  if (cur >= 1 || l.cashBusy || !canPayCharacter()) return;
+  if (cur >= 1 || l.cashBusy || !walletcalls::canPayCharacter(nullptr)) return;
   l.cashBusy = true;
   const game::Entity ped = game::playerPed();
   const int64_t amount = l.cashAmount;
   const bool queued = jobs::enqueue("Refilling locked cash", [ped, amount] {
-    const int code = payCharacter(ped, amount);
+    int64_t before = 0, after = 0;
+    const int code = walletcalls::payCharacter(ped, amount, &before, &after);
     util::log("player: locked cash was empty: paid %lld back in (%s)", (long long)amount,
               wallet::resultText(code).c_str());
     g_locks.cashBusy = false;
@@ -69,10 +57,10 @@ void cashPass() {
 void buckMeJob(double queuedAt) {
   Locks& l = g_locks;
   int64_t b[4] = {};
-  const int64_t bal = balances(b) == 0 ? b[1] : -1;
+  const int64_t bal = walletcalls::balances(b) == 0 ? b[1] : -1;
   if (l.buckMe && bal >= 0 && bal < l.buckMeAmount) {
     int64_t reached = bal;
-    const int code = payBuckMe(l.buckMeAmount - bal, &reached);
+    const int code = walletcalls::payBuckMe(l.buckMeAmount - bal, nullptr, &reached);
     util::log("player: BuckMe %lld while locked on %lld: now %lld (%s)", (long long)bal, (long long)l.buckMeAmount,
               (long long)reached, wallet::resultText(code).c_str());
     if (code == 11) {
@@ -90,7 +78,7 @@ void buckMeJob(double queuedAt) {
 void buckMePass(double now) {
   Locks& l = g_locks;
   if (!l.buckMe || l.buckMeAmount < 0 || l.buckMeBusy || l.buckMePayBusy || now < l.buckMeRetry) return;
-  if (game::isAway() || !canPayBuckMe()) return;
+  if (game::isAway() || !walletcalls::canPayBuckMe(nullptr)) return;
   const int64_t bal = buckMeBalance();
   if (bal < 0 || bal >= l.buckMeAmount) return;
   l.buckMeBusy = jobs::enqueue("Refilling locked BuckMe", [now] { buckMeJob(now); });
@@ -113,7 +101,7 @@ void moneyLockPass(double now) {
   Locks& l = g_locks;
   if ((!l.cash && !l.buckMe) || now < l.nextMoneyCheck) return;
   l.nextMoneyCheck = now + 2.0;
-  if (!walletAvailable()) return;
+  if (!walletcalls::available(nullptr)) return;
   cashPass();
   buckMePass(now);
 }
@@ -144,7 +132,7 @@ void lockBuckMeChanged() {
   Locks& l = g_locks;
   if (!l.buckMe) return;
   int64_t b[4] = {};
-  if (balances(b) != 0) {
+  if (walletcalls::balances(b) != 0) {
     l.buckMeAmount = -1;
     l.buckMe = false;
     util::notify("BuckMe can't be locked now (it can't be read)");
@@ -183,7 +171,7 @@ int64_t walletCash() {
 
 int64_t buckMeBalance() {
   int64_t b[4] = {};
-  return balances(b) == 0 ? b[1] : -1;
+  return walletcalls::balances(b) == 0 ? b[1] : -1;
 }
 
 void startArmourVest() {
@@ -196,7 +184,7 @@ void startArmourVest() {
 
 int vestStage() { return state().vest.stage; }
 
-void useServicesForTests(const Services* services) { g_services = services; }
+void useWardrobeForTests(const WardrobeCalls* calls) { g_wardrobe = calls; }
 
 void vestPass(const game::Entity& ped, double now) {
   Vest& v = state().vest;

@@ -45,20 +45,6 @@ std::string buckMeText();
 int32_t& cashPick();
 int32_t& buckMePick();
 
-// Tests: stand-ins for the cash functions the page calls (null: the wallet's).
-struct WalletCalls {
-  bool (*available)(std::string* why) = nullptr;
-  bool (*canPayCharacter)(std::string* why) = nullptr;
-  bool (*canPayBuckMe)(std::string* why) = nullptr;
-  int (*characterCash)(const game::Entity& ped, int64_t* amount) = nullptr;
-  int (*balances)(int64_t out[4]) = nullptr;
-  int (*addCash)(int64_t amount, int64_t* before, int64_t* after, int account) = nullptr;
-  int (*setCash)(int64_t amount, int64_t* before, int64_t* after, int account) = nullptr;
-  int (*payCharacter)(const game::Entity& ped, int64_t amount, int64_t* before, int64_t* after) = nullptr;
-  int (*payBuckMe)(int64_t amount, int64_t* before, int64_t* after) = nullptr;
-  int (*setBuckMe)(int64_t target, int64_t* before, int64_t* after) = nullptr;
-};
-void useWalletForTests(const WalletCalls* calls);
 // Tests: the page's caches, picks and busy flags back to the start.
 void resetPagesForTests();
 

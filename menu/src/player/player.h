@@ -98,20 +98,14 @@ WantedState& wanted();
 // The vest's stage: 0 none, 1 waiting for the armour item, 2 for the vest.
 int vestStage();
 
-// Tests: stand-ins for the cash functions and the wardrobe (null: theirs).
-struct Services {
-  bool (*walletAvailable)() = nullptr;
-  int (*setCash)(int64_t amount) = nullptr;
-  bool (*canPayCharacter)() = nullptr;
-  int (*payCharacter)(const game::Entity& ped, int64_t amount) = nullptr;
-  int (*balances)(int64_t out[4]) = nullptr;
-  bool (*canPayBuckMe)() = nullptr;
-  int (*payBuckMe)(int64_t amount, int64_t* after) = nullptr;
+// Tests: stand-ins for the wardrobe calls of the armour vest (null: the
+// wardrobe's); the wallet's calls have their seam in walletcalls.h.
+struct WardrobeCalls {
   bool (*isStoryCharacter)(const game::Entity& ped) = nullptr;
   void (*toggleStoryItem)(uint32_t item) = nullptr;
   void (*dressPed)(const game::Entity& ped, uint32_t item) = nullptr;
 };
-void useServicesForTests(const Services* services);
+void useWardrobeForTests(const WardrobeCalls* calls);
 
 // Everything back to the start (tests).
 void resetForTests();
