@@ -24,17 +24,17 @@ inline DWORD ownThreadId() {
 // One call being put together or made: its id, arguments and results. A
 // handler may reach plugin code that calls natives itself; that nested call
 // takes the next frame, so the outer one's arguments and results stay its own.
-struct Frame {
+struct alignas(16) Frame {
   // High half: the thread that nativeInit found running the tick, so that
   // pushes and the call need not ask again (0 once the tick is over). Low
   // half: the argument count. One word, so a push tests the thread and the
   // count with one compare.
   uint64_t state;
   uint64_t id;
-  // Result words the last handler may have left non-zero.
-  uint32_t written;
   uint64_t args[32];
   uint64_t results[16];
+  // Result words the last handler may have left non-zero.
+  uint32_t written;
 };
 inline uint32_t argCountOf(const Frame* f) { return (uint32_t)f->state; }
 inline uint64_t ownerWord(DWORD tid) { return (uint64_t)tid << 32; }
@@ -230,7 +230,11 @@ __attribute__((noinline)) bool adopt(Frame* f) {
 
 __attribute__((always_inline)) inline uint64_t* call(bool counted) {
   Frame* const f = cur;
-  if (__builtin_expect((uint32_t)(f->state >> 32) != ownThreadId(), 0) && !adopt(f)) return refuseOffThread();
+  uint64_t state = f->state;
+  // Read whole: a load of its high half alone cannot take the value from the
+  // push's store on every CPU, and waits for the store to land.
+  asm("" : "+r"(state));
+  if (__builtin_expect((state >> 32) != ownThreadId(), 0) && !adopt(f)) return refuseOffThread();
   clearResults(f);
   scripts::Context* const ctx = scripts::current();
   Slot* const slot = &table[slotOf(f->id, tableMask)];
