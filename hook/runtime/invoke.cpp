@@ -231,8 +231,8 @@ __attribute__((noinline)) bool adopt(Frame* f) {
 __attribute__((always_inline)) inline uint64_t* call(bool counted) {
   Frame* const f = cur;
   uint64_t state = f->state;
-  // Read whole: a load of its high half alone cannot take the value from the
-  // push's store on every CPU, and waits for the store to land.
+  // Read whole, as the push stored it: on some CPUs a load of its high half
+  // alone cannot take the value from that store and waits for it to land.
   asm("" : "+r"(state));
   if (__builtin_expect((state >> 32) != ownThreadId(), 0) && !adopt(f)) return refuseOffThread();
   clearResults(f);
