@@ -13,6 +13,9 @@
 
 namespace {
 constexpr uint64_t kEcho = 0xEC40;
+// A native of the table (hash, bool; one result word), as the menu's natives
+// are: the same handler behind it.
+constexpr uint64_t kListed = 0x15B993B9A8320786ull;
 const HMODULE kPlugin = (HMODULE)0x5000000;
 
 __attribute__((noinline)) void echo(NativeCallContext* c) {
@@ -39,23 +42,26 @@ void callScript() {
   }
   uint64_t args[32] = {1, 2}, results[16] = {};
   NativeCallContext ctx{args, results, 2, 4};
-  bench::compare(
-      "native through nativeInit + 2 x nativePush64 + nativeCall", 4.0, 1'000'000,
-      [&](uint64_t n) {
-        for (uint64_t i = 0; i < n; ++i) {
-          nativeInit(kEcho);
-          nativePush64(i);
-          nativePush64(2);
-          nativeCall();
-        }
-      },
-      [&](uint64_t n) {
-        for (uint64_t i = 0; i < n; ++i) {
-          args[0] = i;
-          g_echo(&ctx);
-        }
-      },
-      31);  // many short turns: on a shared machine some of them run undisturbed
+  auto direct = [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      args[0] = i;
+      g_echo(&ctx);
+    }
+  };
+  auto through = [](uint64_t id) {
+    return [id](uint64_t n) {
+      for (uint64_t i = 0; i < n; ++i) {
+        nativeInit(id);
+        nativePush64(i);
+        nativePush64(2);
+        nativeCall();
+      }
+    };
+  };
+  // Many short turns: on a shared machine some of them run undisturbed.
+  bench::compare("native through nativeInit + 2 x nativePush64 + nativeCall", 4.0, 1'000'000, through(kEcho), direct,
+                 31);
+  bench::compare("the same for a native of the table (one result word)", 4.0, 1'000'000, through(kListed), direct, 31);
   callsMeasured = true;
 }
 
@@ -81,6 +87,8 @@ int main(int argc, char** argv) {
   spinCalls = argc > 1 && !strcmp(argv[1], "calls");
   harness::setUp();
   natives::setHandler(kEcho, (void*)&echo);
+  natives::setHandler(kListed, (void*)&echo);
+  natives::buildIndexes();
 
   scriptRegister(kPlugin, callScript);
   harness::runFrame();

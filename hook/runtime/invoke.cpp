@@ -14,15 +14,30 @@
 
 namespace natives {
 namespace {
+// The calling thread's id, from the TEB (ClientId.UniqueThread).
+inline DWORD ownThreadId() {
+  DWORD own;
+  asm("movl %%gs:0x48, %0" : "=r"(own));
+  return own;
+}
+
 // One call being put together or made: its id, arguments and results. A
 // handler may reach plugin code that calls natives itself; that nested call
 // takes the next frame, so the outer one's arguments and results stay its own.
-struct Frame {
-  uint32_t argCount;
+struct alignas(16) Frame {
+  // High half: the thread that nativeInit found running the tick, so that
+  // pushes and the call need not ask again (0 once the tick is over). Low
+  // half: the argument count. One word, so a push tests the thread and the
+  // count with one compare.
+  uint64_t state;
   uint64_t id;
   uint64_t args[32];
   uint64_t results[16];
+  // Result words the last handler may have left non-zero.
+  uint32_t written;
 };
+inline uint32_t argCountOf(const Frame* f) { return (uint32_t)f->state; }
+inline uint64_t ownerWord(DWORD tid) { return (uint64_t)tid << 32; }
 constexpr uint32_t kDepth = 8;
 // The last one: calls nested too deep, refused.
 Frame frames[kDepth + 1];
@@ -38,7 +53,10 @@ struct alignas(32) Slot {
   uint64_t id;
   NativeHandler fn;
   uint32_t faults;
-  uint32_t used;
+  uint8_t used;
+  // Result words its handler may write: those of its table row, at least the
+  // 4 of the smallest result area handlers are given; all 16 without a row.
+  uint8_t words;
 };
 std::vector<Slot> slots(256);
 // The table as the call path reads it: no vector arithmetic on every call.
@@ -79,7 +97,9 @@ __attribute__((noinline)) Slot* slotFor(uint64_t id) {
     grow();
     return slotFor(id);
   }
-  table[i] = {id, fn, 0, 1};
+  const NativeInfo* row = info(id);
+  const int words = row ? resultWords(row->returns) : 16;
+  table[i] = {id, fn, 0, 1, (uint8_t)(words < 4 ? 4 : words > 16 ? 16 : words)};
   ++slotsUsed;
   return &table[i];
 }
@@ -88,11 +108,18 @@ inline Slot* findSlot(uint64_t id) {
   Slot* s = &table[slotOf(id, tableMask)];
   return s->id == id && s->fn ? s : slotFor(id);
 }
+// Zeroes what the last handler may have written, so the whole buffer is zero
+// again: words beyond those were cleared before and no handler wrote there.
 // Plain stores: as a memset, GCC makes it rep stosq, which costs more than
 // the rest of a call.
-inline void clearResults(uint64_t* r) {
-  r[0] = r[1] = r[2] = r[3] = r[4] = r[5] = r[6] = r[7] = 0;
-  r[8] = r[9] = r[10] = r[11] = r[12] = r[13] = r[14] = r[15] = 0;
+inline void clearResults(Frame* f) {
+  uint64_t* r = f->results;
+  r[0] = r[1] = r[2] = r[3] = 0;
+  if (__builtin_expect(f->written > 4, 0)) {
+    r[4] = r[5] = r[6] = r[7] = 0;
+    r[8] = r[9] = r[10] = r[11] = r[12] = r[13] = r[14] = r[15] = 0;
+  }
+  f->written = 0;
 }
 
 thread_local uint64_t offThread[16];
@@ -124,6 +151,7 @@ __attribute__((noinline, cold)) uint64_t* faulted(Frame* f, guard::Landing& land
   snprintf(what, sizeof what, "faulted (0x%08X)", code);
   core::logNativeOnce(id, what);
   memset(f->results, 0, sizeof f->results);
+  f->written = 0;
   // Looked up again: a nested call may have grown the table.
   Slot* slot = findSlot(id);
   if (counted && ++slot->faults == 3)
@@ -159,14 +187,16 @@ __attribute__((always_inline)) inline uint64_t* made(Frame* f, Slot* slot, scrip
   // The handler gets its own copy of the context: what it writes there is
   // not kept for the next call, and writes past it land on this stack, not
   // in the frame.
-  NativeCallContext c = {f->args, f->results, f->argCount, 4};
+  NativeCallContext c = {f->args, f->results, argCountOf(f), 4};
   const uint32_t moves = tableMoves;
+  const uint8_t words = slot->words;  // read now: a nested call may move the table
   cur = f + 1;
   // The guard's thunk calls the handler itself: no wrapper in between.
   guard::Landing landing;
   torvalen_guard_thunk((guard::Fn)(void*)slot->fn, &c, &landing);
   cur = f;  // also when a nested call was cut short by a fault
   if (__builtin_expect(landing.code != 0, 0)) return faulted(f, landing, counted);
+  f->written = words;
   lastFaultCode = 0;  // this call's, whatever a nested one left there
   lastBarredFlag = false;
   if (counted) (moves == tableMoves ? slot : findSlot(f->id))->faults = 0;  // a nested call may have grown the table
@@ -189,10 +219,23 @@ __attribute__((noinline)) uint64_t* slowCall(Frame* f, scripts::Context* ctx, bo
   return made(f, slot, ctx, counted);
 }
 
+// A frame whose thread was not taken by nativeInit in this tick: the game
+// thread repeating a call of an earlier tick or calling without nativeInit,
+// or another thread. Asks the tick; true when the caller runs it.
+__attribute__((noinline)) bool adopt(Frame* f) {
+  if (!core::onGameThread()) return false;
+  f->state = ownerWord(ownThreadId()) | argCountOf(f);
+  return true;
+}
+
 __attribute__((always_inline)) inline uint64_t* call(bool counted) {
-  if (!core::onGameThread()) return refuseOffThread();
   Frame* const f = cur;
-  clearResults(f->results);
+  uint64_t state = f->state;
+  // Read whole, as the push stored it: on some CPUs a load of its high half
+  // alone cannot take the value from that store and waits for it to land.
+  asm("" : "+r"(state));
+  if (__builtin_expect((state >> 32) != ownThreadId(), 0) && !adopt(f)) return refuseOffThread();
+  clearResults(f);
   scripts::Context* const ctx = scripts::current();
   Slot* const slot = &table[slotOf(f->id, tableMask)];
   if (__builtin_expect(!ctx || f == frames + kDepth || slot->id != f->id || !slot->fn || (counted && slot->faults >= 3), 0))
@@ -202,6 +245,10 @@ __attribute__((always_inline)) inline uint64_t* call(bool counted) {
 }  // namespace
 
 size_t bindAll() { return bindImage(image::guardedRead, nullptr, (uint64_t)(uintptr_t)image::base()); }
+
+void closeFrames() {
+  for (Frame& f : frames) f.state = argCountOf(&f);
+}
 
 uint64_t* invoke(bool counted) { return counted ? call(true) : call(false); }
 uint64_t* callUnbarred() { return call(false); }
@@ -217,20 +264,40 @@ const RecentCall* recentCalls(uint32_t* counter) {
 TORVALEN_API int nativeExists(uint64_t id) { return natives::published() && natives::handler(id) ? 1 : 0; }
 TORVALEN_API uint32_t getNativeCount(void) { return natives::published() ? (uint32_t)natives::boundCount() : 0; }
 
+// The one test of the thread in a call: the frame keeps the verdict for
+// the pushes and the call.
 TORVALEN_API void nativeInit(uint64_t id) {
   if (!core::onGameThread()) return;
   natives::Frame* f = natives::cur;
   f->id = id;
-  f->argCount = 0;
+  f->state = natives::ownerWord(natives::ownThreadId());
 }
 
-TORVALEN_API void nativePush64(uint64_t value) {
-  if (!core::onGameThread()) return;
-  natives::Frame* f = natives::cur;
-  const uint32_t n = f->argCount;
+namespace natives {
+namespace {
+// A push the frame's verdict does not cover, or a 33rd one.
+__attribute__((noinline)) void pushSlow(uint64_t value) {
+  Frame* f = cur;
+  if (!adopt(f)) return;
+  const uint32_t n = argCountOf(f);
   if (n < 32) {
     f->args[n] = value;
-    f->argCount = n + 1;
+    f->state += 1;
+  }
+}
+}  // namespace
+}  // namespace natives
+
+TORVALEN_API void nativePush64(uint64_t value) {
+  natives::Frame* f = natives::cur;
+  const uint64_t state = f->state;
+  // The argument count when this thread owns the frame; 2^32 or more when not.
+  const uint64_t n = state - natives::ownerWord(natives::ownThreadId());
+  if (__builtin_expect(n < 32, 1)) {
+    f->args[n] = value;
+    f->state = state + 1;
+  } else {
+    natives::pushSlow(value);
   }
 }
 

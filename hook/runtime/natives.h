@@ -50,6 +50,8 @@ bool published();
 // ---- Windows side (invoke.cpp) ----
 size_t bindAll();
 uint64_t* invoke(bool counted);
+// Ends the verdicts nativeInit gave the tick's thread: called as the tick ends.
+void closeFrames();
 uint64_t* callUnbarred();
 uint32_t lastFault();
 // The last call was not made: the native faulted three calls in a row.

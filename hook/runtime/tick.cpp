@@ -105,6 +105,7 @@ void tick() {
   else
     perfIdle();
   gameTid = 0;
+  natives::closeFrames();
 }
 
 void tickThunk(void*) { tick(); }
@@ -131,6 +132,7 @@ void tickGuarded() {
     plugins::endDelivery();
     scripts::setCurrent(nullptr);
     gameTid = 0;
+    natives::closeFrames();
   }
 }
 }  // namespace

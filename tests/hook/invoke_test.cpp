@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "harness.h"
 #include "scripts.h"
@@ -33,6 +34,18 @@ void faultIf(NativeCallContext* c) {
   c->results[0] = 1;
 }
 void other(NativeCallContext* c) { c->results[0] = 0x0BE; }
+
+// Natives of the table, by the result words their rows give, all served by
+// fill: it writes args[0] words (0xF0, 0xF1, ...), then faults when args[1]
+// is not 0.
+constexpr uint64_t kSixWords = 0xB58652BD3DB0AEAEull,  // c6
+    kOneWord = 0x40E921D099D2C9B5ull,                   // b
+    kNoWords = 0x1B6C104179335083ull,                   // none
+    kTwoWords = 0xC9BAE7E4AD0BA2FCull;                  // e
+void fill(NativeCallContext* c) {
+  for (uint64_t i = 0; i < c->args[0] && i < 16; ++i) c->results[i] = 0xF0 + i;
+  if (c->args[1]) *(volatile int*)nullptr = 1;
+}
 
 uint64_t* call(uint64_t id, std::initializer_list<uint64_t> args);
 
@@ -82,6 +95,8 @@ struct Invoke : ::testing::Test {
     natives::setHandler(kGrowing, (void*)&growing);
     natives::setHandler(kDeep, (void*)&deep);
     for (uint64_t i = 0; i < kFreshIds; ++i) natives::setHandler(kFresh + i, (void*)&echo);
+    natives::buildIndexes();  // the result words of the table's rows
+    for (uint64_t id : {kSixWords, kOneWord, kNoWords, kTwoWords}) natives::setHandler(id, (void*)&fill);
   }
 };
 }  // namespace
@@ -106,6 +121,57 @@ TEST_F(Invoke, EachCallStartsWithZeroedResults) {
     EXPECT_EQ(r[0], 0x0BEu);
     for (int i = 1; i < 16; ++i) EXPECT_EQ(r[i], 0u) << "word " << i;
   });
+}
+
+// Whatever the calls before wrote, a call sees zeros in every word its
+// handler did not write.
+TEST_F(Invoke, ResultWordsOfEarlierCallsNeverShowThrough) {
+  struct Step {
+    uint64_t id;
+    uint64_t writes;
+    bool faults;
+    bool noContext;
+  };
+  // Ids of their own: each logs its refusal once in the process.
+  constexpr Step kUnboundStep{0xDEAF, 0, false, false}, kNoContextStep{kNoWords, 0, false, true};
+  const struct {
+    const char* name;
+    std::vector<Step> before;
+    Step last;
+    uint64_t written;  // words the last call leaves
+  } cases[] = {
+      {"six words, then one", {{kSixWords, 6, false, false}}, {kOneWord, 1, false, false}, 1},
+      {"six words, then none", {{kSixWords, 6, false, false}}, {kNoWords, 0, false, false}, 0},
+      {"sixteen of a native the table lacks, then two", {{kEcho, 16, false, false}}, {kTwoWords, 2, false, false}, 2},
+      {"one word's handler filling four, then none", {{kOneWord, 4, false, false}}, {kNoWords, 0, false, false}, 0},
+      {"six words, a fault after writing six, then none",
+       {{kSixWords, 6, false, false}, {kTwoWords, 6, true, false}},
+       {kNoWords, 0, false, false},
+       0},
+      {"six words, then faulting after writing six", {{kSixWords, 6, false, false}}, {kTwoWords, 6, true, false}, 0},
+      {"six words, then an id not in the build", {{kSixWords, 6, false, false}}, kUnboundStep, 0},
+      {"six words, then a call without a script context", {{kSixWords, 6, false, false}}, kNoContextStep, 0},
+      {"six words, two, then six again", {{kSixWords, 6, false, false}, {kTwoWords, 2, false, false}}, {kSixWords, 6, false, false}, 6},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    inScript([&] {
+      auto run = [](const Step& s) {
+        if (s.id == kEcho) return call(kEcho, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+        if (s.noContext) {
+          scripts::Context* mine = scripts::current();
+          scripts::setCurrent(nullptr);
+          uint64_t* r = call(s.id, {});
+          scripts::setCurrent(mine);
+          return r;
+        }
+        return call(s.id, {s.writes, s.faults ? 1u : 0u});
+      };
+      for (const Step& s : tc.before) run(s);
+      const uint64_t* r = run(tc.last);
+      for (uint64_t i = 0; i < 16; ++i) EXPECT_EQ(r[i], i < tc.written ? 0xF0 + i : 0) << "word " << i;
+    });
+  }
 }
 
 TEST_F(Invoke, FortyPushesDeliverTheFirst32) {
@@ -255,6 +321,47 @@ TEST_F(Invoke, OtherThreadsGetTheirOwnZeroedBuffer) {
   // Outside the tick this thread is off the script thread as well.
   EXPECT_EQ(call(kEcho, {3})[0], 0u);
   EXPECT_EQ(harness::countLines(0, "a native was called off the script thread"), 1);
+}
+
+// nativeInit's verdict on the thread belongs to the game thread's tick: it
+// lets no other thread push or call, and ends with the tick.
+TEST_F(Invoke, AnotherThreadCannotUseTheGameThreadsCall) {
+  inScript([] {
+    nativeInit(kContext);
+    nativePush64(5);
+    uint64_t* theirs = nullptr;
+    uint64_t seen[3] = {1, 1, 1};
+    std::thread t([&] {
+      nativePush64(7);  // no nativeInit of its own
+      nativePush64(8);
+      theirs = nativeCall();
+      for (int i = 0; i < 3; ++i) seen[i] = theirs[i];
+    });
+    t.join();
+    EXPECT_EQ(seen[0], 0u);
+    EXPECT_EQ(seen[2], 0u);
+    uint64_t* mine = nativeCall();
+    EXPECT_NE(theirs, mine);
+    EXPECT_EQ(mine[0], 1u);  // only its own push
+    EXPECT_EQ(mine[2], 5u);
+  });
+}
+
+TEST_F(Invoke, TheVerdictEndsWithTheTick) {
+  inScript([] { EXPECT_EQ(call(kContext, {5})[2], 5u); });
+  // The same thread outside the tick: refused, nothing pushed.
+  nativePush64(9);
+  const uint64_t* outside = nativeCall();
+  EXPECT_EQ(outside[0], 0u);
+  EXPECT_EQ(outside[2], 0u);
+  // The next tick's repeat without nativeInit makes the call of the last one.
+  inScript([] {
+    uint64_t* r = nativeCall();
+    EXPECT_EQ(r[0], 1u);
+    EXPECT_EQ(r[2], 5u);
+    nativePush64(6);  // and may go on pushing to it
+    EXPECT_EQ(nativeCall()[2], 6u);
+  });
 }
 
 TEST_F(Invoke, RecentCallsNamePluginAndNative) {
