@@ -2,8 +2,9 @@
 // and the longest slice of the police record search between its pauses,
 // beside the 16.7 ms frame of a 60 fps game. In-process: the hook's runtime
 // calling the stand-in's training heap and police records.
-// Measured under Wine: a step about 2 ms (the exact-length process reads
-// dominate), a slice about 4.2 ms.
+// Measured under Wine 8: a step 7.6-8 ms, of it 5.5-6.4 ms the sixteen
+// exact-length process reads of 64 KB (ReadProcessMemory of the own process;
+// a memcpy of the same bytes is 0.11 ms), a slice about 4.2 ms.
 // Targets: a search step under a quarter of the frame; a search slice (it
 // pauses every 4 ms of work) under half a frame.
 #include <windows.h>
