@@ -38,6 +38,17 @@ int padsLines(const std::vector<std::string>& log, const char* text) {
   return n;
 }
 
+// A game folder for the layer host: the driver build of the menu, the given
+// image as the game's, no larp.log of an earlier run; with loader the
+// loader's test build, whose XInput can be the stand-in's scripted Xbox pads.
+e2e::Game layerGame(const std::string& name, const char* image = "larp-image-gameinput.exe", bool loader = false) {
+  e2e::Game g = e2e::makeGame(name, {}, false, loader);
+  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
+  e2e::copyFile(e2e::testgameFile(image), g.dir + L"\\larp-image-game.exe");
+  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  return g;
+}
+
 TEST(PadsHidE2e, ScriptedPadsReachTheReaderOfTheDriverBuild) {
   e2e::Game g = e2e::makeGame("pads-hid", {});
   e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
@@ -64,10 +75,7 @@ TEST(PadsHidE2e, ScriptedPadsReachTheReaderOfTheDriverBuild) {
 // program names no pad reader of its own): none of its presses reach the
 // game, so it is shown to the host as an Xbox pad in XInput slot 1.
 TEST(PadsHidE2e, ADualSenseTheLayerDoesntReadBecomesItsXboxPad) {
-  e2e::Game g = e2e::makeGame("pads-emulated", {});
-  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
-  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
-  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  e2e::Game g = layerGame("pads-emulated");
   const std::wstring env = pressedHid(0, kDualSense, kDualSenseCross);
   // A scripted key brings the stand-in's window to the front.
   e2e::Run r = e2e::run(g, L"larp.exe", L"--load-hook --frames 1000000 --fps 60 --key-at 5 124 down --key-at 6 124 up",
@@ -109,11 +117,8 @@ TEST(PadsHidE2e, UnderTheReadersMarkerOnlyOtherPadsAreEmulated) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    e2e::Game g = e2e::makeGame("pads-marker" + std::to_string(n++), {});
-    e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
-    e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+    e2e::Game g = layerGame("pads-marker" + std::to_string(n++));
     e2e::copyFile(e2e::testgameFile("larp-psreader.exe"), g.dir + L"\\larp.exe");
-    DeleteFileW((g.dir + L"\\larp.log").c_str());
     const std::string rest = c.pad == 0 ? kDualSense : kSwitchPro;
     const std::string press = c.pad == 0 ? kDualSenseCross : switchB;
     const std::wstring env = std::wstring(c.env) + pressedHid(c.pad, rest, press);
@@ -173,11 +178,8 @@ TEST(PadsHidE2e, TheLayersOwnWayToThePadDecidesTheEmulation) {
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    e2e::Game g = e2e::makeGame("pads-way" + std::to_string(n++), {});
-    e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
-    e2e::copyFile(e2e::testgameFile(c.image), g.dir + L"\\larp-image-game.exe");
+    e2e::Game g = layerGame("pads-way" + std::to_string(n++), c.image);
     if (c.settings[0]) e2e::writeText(g.mods() + L"\\Lumicade\\settings.ini", c.settings);
-    DeleteFileW((g.dir + L"\\larp.log").c_str());
     std::wstring args = L"--load-hook " + std::wstring(c.args) + L" --fps 60 --key-at 5 124 down --key-at 6 124 up";
     if (!wcsstr(c.args, L"--frames")) args += L" --frames 1000000";
     e2e::Run r = c.stopAt ? e2e::run(g, L"larp.exe", args, 120000, env, c.stopAt)
@@ -194,10 +196,7 @@ TEST(PadsHidE2e, TheLayersOwnWayToThePadDecidesTheEmulation) {
 // stand-in's scripted pads) while the DualSense is emulated: the reader's
 // probe, every 30 s, turns the emulated pad off.
 TEST(PadsHidE2e, ARealXboxPadEndsTheEmulatedOne) {
-  e2e::Game g = e2e::makeGame("pads-xbox", {}, false, true);
-  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
-  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
-  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  e2e::Game g = layerGame("pads-xbox", "larp-image-gameinput.exe", true);
   const std::wstring env = pressedHid(0, kDualSense, kDualSenseCross) + L"\nTORVALEN_LOADER_SYSTEM_XINPUT=" + g.dir +
                            L"\\tgpads.dll";
   const char kOff[] = "[Lumicade] pads: the emulated Xbox pad is off: an XInput pad (Xbox, DS4Windows or Steam Input) "
@@ -220,10 +219,7 @@ TEST(PadsHidE2e, ARealXboxPadEndsTheEmulatedOne) {
 // once the emulation's line is in the log): the next copy finds the emulated
 // pad through the stubs and carries it on.
 TEST(PadsHidE2e, TheEmulatedPadIsCarriedOnAfterAReload) {
-  e2e::Game g = e2e::makeGame("pads-emu-reload", {});
-  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
-  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
-  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  e2e::Game g = layerGame("pads-emu-reload");
   e2e::writeText(g.mods() + L"\\Lumicade\\driver.txt", std::string("wait-log ") + kEmulated + "\nreload\n");
   const std::wstring env = pressedHid(0, kDualSense, kDualSenseCross);
   const char kCarried[] = "[Lumicade] pads: carrying on the emulated Xbox pad of the copy before";
@@ -246,9 +242,7 @@ TEST(PadsHidE2e, TheEmulatedPadIsCarriedOnAfterAReload) {
 // game through GameInput): the menu opens, and the game's pad reading never
 // shows either button.
 TEST(PadsHidE2e, RBThenLeftOpensTheMenuAndNeitherReachesTheGame) {
-  e2e::Game g = e2e::makeGame("pads-combo", {}, false, true);
-  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
-  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
+  e2e::Game g = layerGame("pads-combo", "larp-image-gameinput.exe", true);
   const std::wstring env = L"TORVALEN_LOADER_SYSTEM_XINPUT=" + g.dir + L"\\tgpads.dll";
   // The pad's input starts once the menu is ready, the game's pad reading
   // hooked and the overlay over the game window (the menu reads pads while the
@@ -288,10 +282,7 @@ TEST(PadsHidE2e, RBThenLeftOpensTheMenuAndNeitherReachesTheGame) {
 // console asks for a reload): the layer's XInput user 0 goes away within 1 s,
 // as the stubs stay but nothing renews them.
 TEST(PadsHidE2e, TheEmulatedPadIsGoneWithin1sOfAnUnload) {
-  e2e::Game g = e2e::makeGame("pads-emu-unload", {});
-  e2e::installMenu(g, winPath(DRIVER_ASI), winPath(MENU_DATA));
-  e2e::copyFile(e2e::testgameFile("larp-image-gameinput.exe"), g.dir + L"\\larp-image-game.exe");
-  DeleteFileW((g.dir + L"\\larp.log").c_str());
+  e2e::Game g = layerGame("pads-emu-unload");
   const std::wstring env = pressedHid(0, kDualSense, kDualSenseCross);
   std::atomic<bool> stop{false}, moved{false};
   std::thread mover([&] {

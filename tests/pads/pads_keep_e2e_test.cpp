@@ -247,10 +247,6 @@ TEST(PadsKeepE2e, WInTheDriversSeat) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The menu unloaded while it is open and a key it keeps from the game is
 // held: the plug-in file moved away just before the input starts, then the
 // hook's reload key (Insert) while the key is down finds no copy to load.
