@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 
+#include "app/app.h"
+#include "app/mainmenu.h"
+#include "app/wiring.h"
 #include "core/aim.h"
-#include "core/app.h"
 #include "core/clock.h"
 #include "core/custody.h"
 #include "core/files.h"
@@ -13,26 +15,25 @@
 #include "core/ini.h"
 #include "core/instance.h"
 #include "core/log.h"
-#include "core/mainmenu.h"
 #include "core/perf.h"
 #include "core/updates.h"
+#include "core/vspawn.h"
 #include "core/wine.h"
-#include "player/world.h"
-#include "player/profile_step.h"
-#include "ui/draw.h"
+#include "player/aimassist.h"
+#include "player/bodyguards.h"
 #include "player/firstperson.h"
 #include "player/freecam.h"
 #include "player/noclip.h"
 #include "player/player.h"
+#include "player/profile_step.h"
+#include "player/world.h"
+#include "services/favorites.h"
 #include "services/hotkeyrows.h"
 #include "services/keybinds.h"
 #include "services/remember.h"
-#include "services/favorites.h"
 #include "services/search.h"
 #include "services/settings.h"
-#include "core/vspawn.h"
-#include "player/aimassist.h"
-#include "player/bodyguards.h"
+#include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -153,10 +154,9 @@ void startUp(Loop& loop) {
   instance::claim();
   srand(GetTickCount());
   settings::load();
-  registrars().addHotkeyRow = settings::addHotkeyRowFor;
+  wire();
   readPerfSwitch();
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
-  if (!registrars().freecam) registrars().freecam = freecam::registerPage;
   if (ui::pageCount() == 0) buildMainMenu();
   remember::walkAllPages();
   readyLine();
@@ -186,7 +186,7 @@ void frame(Loop& loop) {
   runSteps(g_parts.input, now, dt, timed);
   runSteps(g_parts.features, now, dt, timed);
   const bool drew = ui::takeDrewFlag();
-  wine::tick(now, drew);
+  wine::tick(now, drew, ui::pxToX(1), ui::pxToY(1));
   perf::report(now);
 }
 

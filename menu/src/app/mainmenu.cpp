@@ -1,15 +1,13 @@
 // The page tree and the root page's sections.
-#include "core/mainmenu.h"
+#include "app/mainmenu.h"
 
 #include <string>
 
-#include "core/app.h"
 #include "core/format.h"
+#include "core/process.h"
 #include "ui/menu.h"
 
 namespace app {
-
-bool searchStartTyping = false;
 
 namespace {
 Registrars g_registrars;
@@ -104,7 +102,9 @@ void fillMainMenu(ui::Menu& m, const MainPages& p) {
     m.addLink("Search All", p.search,
               "Find anything as you type: every option and page, plus vehicles, peds, animations and places. Use a "
               "result there or press Right to go to it. / opens it anywhere.",
-              [] { searchStartTyping = true; })
+              [start = r.startSearchTyping] {
+                if (start) start();
+              })
         .since("0.13.0");
   if (p.favorites >= 0) {
     auto entries = r.favoriteEntries;
