@@ -32,6 +32,7 @@
 #include "services/keybinds.h"
 #include "services/remember.h"
 #include "services/search.h"
+#include "services/selftest.h"
 #include "services/settings.h"
 #include "ui/draw.h"
 #include "ui/hotkeys.h"
@@ -88,6 +89,7 @@ const Step kFeatureRows[] = {
     {"freecam::tick", freecam::tickStep},
     {"vspawn::tickLate", lateCreates},
     {"firstperson::tick", firstperson::tickStep},
+    {"selftest::tick", selftest::tickStep},
     {"lab::tick", labTick},
     {"freecam::drawHud", freecam::drawHudStep},
     {"noclip::drawHud", noclip::drawHudStep},

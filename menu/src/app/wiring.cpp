@@ -3,16 +3,24 @@
 // Each area that lands adds its lines here.
 #include "app/wiring.h"
 
+#include <vector>
+
+#include "app/alloff.h"
 #include "app/mainmenu.h"
 #include "core/listeners.h"
+#include "peds/models.h"
+#include "peds/peds.h"
 #include "player/bodyguards.h"
 #include "player/freecam.h"
 #include "player/pages.h"
 #include "player/player.h"
+#include "player/training.h"
 #include "player/world.h"
 #include "services/favorites.h"
+#include "services/featurecalls.h"
 #include "services/hotkeyrows.h"
 #include "services/search.h"
+#include "services/settingspages.h"
 
 namespace app {
 
@@ -36,6 +44,26 @@ void wirePages() {
   fill(r.search, search::registerPage);
   fill(r.startSearchTyping, search::startTypingOnArrival);
   fill(r.addHotkeyRow, settings::addHotkeyRowFor);
+  fill(r.settings, settings::registerPages);
+}
+
+std::vector<settings::PedModel> pedModels() {
+  std::vector<settings::PedModel> out;
+  for (const models::Model& m : models::list(1)) out.push_back({m.key, m.category, m.checkState});
+  return out;
+}
+size_t listedModels(int kind) { return models::list(kind).size(); }
+
+// What the settings, reset and self-test pages call in the areas. Areas that
+// land add theirs: body shape, addons, the model catalogue's load and
+// counts, places, restore points, the wardrobe, outfits and carry classes.
+void wireSettings() {
+  settings::FeatureCalls& c = settings::featureCalls();
+  fill(c.allOff, allOff);
+  fill(c.clearLocks, trainingMenu::clearLocks);
+  fill(c.listedCount, listedModels);
+  fill(c.pedModels, pedModels);
+  fill(c.modelName, peds::modelName);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC
@@ -55,6 +83,7 @@ void wireCustody() {
 void wire() {
   wirePages();
   wireCustody();
+  wireSettings();
 }
 
 }  // namespace app
