@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "menu/src/builds/clothing_1021.h"
 #include "menu/src/peds/catalogue_synthetic.h"
 #include "menu/src/player/weathertable.h"
+#include "testgame/clothing_layout.h"
 #include "testgame/gamemodels.h"
 #include "testgame/weathertypes.h"
 
@@ -74,4 +76,24 @@ TEST(GameData, TheDataFolderListsAreTheBuiltinLists) {
   for (size_t i = 0; i < vehicles.size(); ++i) EXPECT_EQ(vehicles[i], models::builtinVehicles[i]) << i;
   ASSERT_EQ(peds.size(), models::kBuiltinPedCount);
   for (size_t i = 0; i < peds.size(); ++i) EXPECT_EQ(peds[i], models::builtinPeds[i]) << i;
+}
+
+TEST(GameData, ClothingSignaturesMatchTheStandInsRoutines) {
+  namespace c = clothing1021;
+  const c::Signature* const menu[] = {&c::kResolve,        &c::kMeta,           &c::kRemove,         &c::kKeyLookup,
+                                      &c::kIsLoaded,       &c::kFileRequest,    &c::kItemRemoval,    &c::kCreateInventory,
+                                      &c::kTie,            &c::kAddItem,        &c::kStartBuild,     &c::kBuildRecordA1,
+                                      &c::kBuildRecordA2,  &c::kBuildRecordB1,  &c::kBuildRecordB2,  &c::kEmptyRoutine,
+                                      &c::kModelLookup,    &c::kLookReader,     &c::kOutfitRecord,   &c::kDressing};
+  ASSERT_EQ(sizeof menu / sizeof menu[0], (size_t)tgclothing::kRoutineCount);
+  for (int i = 0; i < tgclothing::kRoutineCount; ++i) {
+    const tgclothing::Routine& g = tgclothing::kRoutines[i];
+    EXPECT_EQ(menu[i]->offset, g.rva) << g.name;
+    ASSERT_EQ(menu[i]->count, g.count) << g.name;
+    EXPECT_EQ(memcmp(menu[i]->bytes, g.bytes, g.count), 0) << g.name;
+  }
+  // The looks' files check is the first bytes of the loader's is-loaded test.
+  EXPECT_EQ(c::kFilesCheck.offset, c::kIsLoaded.offset);
+  EXPECT_EQ(memcmp(c::kFilesCheck.bytes, c::kIsLoaded.bytes, c::kFilesCheck.count), 0);
+  EXPECT_EQ(c::kPedPool, tgclothing::kPedPool);
 }
