@@ -20,9 +20,15 @@ KeyboardBlock* g_block = nullptr;
 
 }  // namespace
 
+// The slot's page may also hold code that runs while it is swapped: the
+// write access is added to the page's execute right, never put in its place.
 bool swapPointer(void** slot, void* value) {
+  MEMORY_BASIC_INFORMATION mbi;
+  if (VirtualQuery(slot, &mbi, sizeof mbi) != sizeof mbi) return false;
+  const DWORD kExecute = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  const DWORD writable = (mbi.Protect & kExecute) ? PAGE_EXECUTE_READWRITE : PAGE_READWRITE;
   DWORD old;
-  if (!VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &old)) return false;
+  if (!VirtualProtect(slot, sizeof(void*), writable, &old)) return false;
   InterlockedExchangePointer(slot, value);
   DWORD ignored;
   VirtualProtect(slot, sizeof(void*), old, &ignored);
