@@ -51,7 +51,12 @@ bool hookKeyboardSlot(void** slot, int kind, void* data) {
   if (kind < 0 || kind > 4 || !readable(slot, sizeof *slot)) return false;
   void* current = *slot;
   if (KeyboardRecord* r = keyboardStubRecord(current)) {
-    if (!g_block) g_block = r->block;
+    // A stub of a copy before: it reads this copy's block from now on, also
+    // when this copy made its own before meeting it.
+    if (!g_block)
+      g_block = r->block;
+    else if (r->block != g_block)
+      InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&r->block), g_block);
     return true;
   }
   if (!readable(current, 1)) return false;
