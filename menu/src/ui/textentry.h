@@ -55,6 +55,9 @@ std::string usLayoutChar(int key, bool shift);
 int insertTypedText(const std::string& piece, bool isPaste);
 void copyToClipboard();
 std::string clipboardText();
+// The first line of a clipboard text of at most `units` UTF-16 units (it
+// may lack a terminator), as the paste takes it: trimmed UTF-8.
+std::string clipboardLine(const wchar_t* text, size_t units);
 
 // The hook's keyToText, bound once by name; tests put their own (null: none).
 using KeyToText = int (*)(unsigned int vk, char* buffer, int size);
