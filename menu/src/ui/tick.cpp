@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/notices.h"
+#include "core/world.h"
 #include "ui/draw.h"
 #include "ui/drawmenu.h"
 #include "ui/hotkeys.h"
@@ -138,6 +139,8 @@ void checkWindow(double now) {
     g_h = (float)(rc.bottom - rc.top);
   }
   setDrawSize(g_w, g_h);
+  // The game layer's own projection takes the window's aspect from here.
+  game::setAspectSource(aspect);
   g_nextWindowCheck = now + 0.5;
 }
 }  // namespace
