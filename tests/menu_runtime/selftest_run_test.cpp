@@ -16,7 +16,7 @@ namespace {
 constexpr uint64_t kGiveWeaponCollection = 0x338DA2FB7665FB50ull;
 
 std::vector<settings::PedModel> standInPeds() {
-  return {{0x6B13B6B43F959856ull, "Story", 0}, {0x1111, "Ambient Male", 0}};
+  return {{0x6B13B6B43F959856ull, "Story", true}, {0x2000, "Ambient Male", false}, {0x1111, "Ambient Male", true}};
 }
 
 TEST(SelfTestRun, EveryTestLogsALineAndAMissingCallFails) {

@@ -152,7 +152,7 @@ TEST_F(SettingsPages, UnsetEntriesAnswerNothingThere) {
   settings::resetFeatureCalls();
   settings::turnEverythingOff();  // nothing to call: no crash
   EXPECT_TRUE(settings::call::modelsAllChecked());
-  EXPECT_EQ(settings::call::acceptedCount(0), 0);
+  EXPECT_EQ(settings::call::acceptedCount(0), 0u);
   EXPECT_EQ(settings::call::listedCount(1), 0u);
   EXPECT_EQ(settings::call::addonSettingsPage(), -1);
   EXPECT_FALSE(settings::call::hasPoint(0));

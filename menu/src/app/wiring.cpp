@@ -49,18 +49,22 @@ void wirePages() {
 
 std::vector<settings::PedModel> pedModels() {
   std::vector<settings::PedModel> out;
-  for (const models::Model& m : models::list(1)) out.push_back({m.key, m.category, m.checkState});
+  for (const models::Model& m : models::list(1)) out.push_back({m.key, m.category, m.state > 0});
   return out;
 }
 size_t listedModels(int kind) { return models::list(kind).size(); }
 
 // What the settings, reset and self-test pages call in the areas. Areas that
-// land add theirs: body shape, addons, the model catalogue's load and
-// counts, places, restore points, the wardrobe, outfits and carry classes.
+// land add theirs: body shape, addons, places, restore points, the wardrobe,
+// outfits and carry classes.
 void wireSettings() {
   settings::FeatureCalls& c = settings::featureCalls();
   fill(c.allOff, allOff);
   fill(c.clearLocks, trainingMenu::clearLocks);
+  fill(c.loadModels, models::load);
+  fill(c.allChecked, models::allChecked);
+  fill(c.acceptedCount, models::acceptedCount);
+  fill(c.checkedCount, models::checkedCount);
   fill(c.listedCount, listedModels);
   fill(c.pedModels, pedModels);
   fill(c.modelName, peds::modelName);

@@ -85,7 +85,8 @@ std::string hookVersionText() {
 }
 
 std::string modelCounts(int kind) {
-  return util::format("%d / %d / %zu", call::acceptedCount(kind), call::checkedCount(kind), call::listedCount(kind));
+  return util::format("%u / %u / %zu", (unsigned)call::acceptedCount(kind), (unsigned)call::checkedCount(kind),
+                      call::listedCount(kind));
 }
 
 std::string carryText() {

@@ -26,8 +26,8 @@ void postBareEvent(int type) { run(g_calls.postBareEvent, type); }
 int32_t addonSettingsPage() { return g_calls.settingsPageId ? g_calls.settingsPageId() : -1; }
 void loadModels() { run(g_calls.loadModels); }
 bool modelsAllChecked() { return g_calls.allChecked ? g_calls.allChecked() : true; }
-int acceptedCount(int kind) { return g_calls.acceptedCount ? g_calls.acceptedCount(kind) : 0; }
-int checkedCount(int kind) { return g_calls.checkedCount ? g_calls.checkedCount(kind) : 0; }
+uint32_t acceptedCount(int kind) { return g_calls.acceptedCount ? g_calls.acceptedCount(kind) : 0; }
+uint32_t checkedCount(int kind) { return g_calls.checkedCount ? g_calls.checkedCount(kind) : 0; }
 size_t listedCount(int kind) { return g_calls.listedCount ? g_calls.listedCount(kind) : 0; }
 std::vector<PedModel> pedModels() { return g_calls.pedModels ? g_calls.pedModels() : std::vector<PedModel>{}; }
 std::string modelName(uint64_t key) {

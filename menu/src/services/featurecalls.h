@@ -15,7 +15,7 @@ namespace settings {
 struct PedModel {
   uint64_t key = 0;
   std::string category;
-  int32_t checkState = 0;  // negative: the running build rejected it
+  bool accepted = false;  // the running build accepts it
 };
 
 struct FeatureCalls {
@@ -35,8 +35,8 @@ struct FeatureCalls {
   // kind, 0 vehicles, 1 peds (0 unset); the ped models (none unset).
   void (*loadModels)() = nullptr;
   bool (*allChecked)() = nullptr;
-  int (*acceptedCount)(int kind) = nullptr;
-  int (*checkedCount)(int kind) = nullptr;
+  uint32_t (*acceptedCount)(int kind) = nullptr;
+  uint32_t (*checkedCount)(int kind) = nullptr;
   size_t (*listedCount)(int kind) = nullptr;
   std::vector<PedModel> (*pedModels)() = nullptr;
   // A ped model's display name (the key in hex unset); its next outfit
@@ -70,8 +70,8 @@ void postBareEvent(int type);
 int32_t addonSettingsPage();
 void loadModels();
 bool modelsAllChecked();
-int acceptedCount(int kind);
-int checkedCount(int kind);
+uint32_t acceptedCount(int kind);
+uint32_t checkedCount(int kind);
 size_t listedCount(int kind);
 std::vector<PedModel> pedModels();
 std::string modelName(uint64_t key);

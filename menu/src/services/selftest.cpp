@@ -70,12 +70,12 @@ bool pickTestModel(uint64_t* key) {
   const std::vector<settings::PedModel> models = settings::call::pedModels();
   for (const char* category : kCategories)
     for (const settings::PedModel& m : models)
-      if (m.checkState >= 0 && m.category == category) {
+      if (m.accepted && m.category == category) {
         *key = m.key;
         return true;
       }
   for (const settings::PedModel& m : models)
-    if (m.checkState >= 0 && m.key != kLucia) {
+    if (m.accepted && m.key != kLucia) {
       *key = m.key;
       return true;
     }
