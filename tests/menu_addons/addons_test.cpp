@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "addons_fixture.h"
+#include "app/wiring.h"
+#include "core/listeners.h"
 #include "core/ini.h"
 #include "core/notices.h"
 #include "core/process.h"
@@ -473,4 +475,38 @@ TEST_F(Addons, AnUnloadedModuleIsNoticedWithinASecondAndItsCallsCountNothing) {
     step();
     EXPECT_EQ(count("its module was unloaded"), 1);
   }
+}
+
+TEST_F(Addons, TheScanDropsRecordsWhoseModuleIsNoLongerLoaded) {
+  addons::Addon* good = probe("addon_good");
+  addons::Addon* probeRecord = probe("addon_probe");
+  ASSERT_TRUE(good && probeRecord);
+  hookdouble::reset();
+  addons::dropGoneModules({good->entry.module});
+  EXPECT_EQ(good->state, addons::kActive);
+  EXPECT_EQ(probeRecord->state, addons::kGone);
+  EXPECT_TRUE(hasLog("addon probe: its module is gone"));
+  addons::dropGoneModules({});
+  EXPECT_EQ(count("its module is gone"), 2);
+  // Gone, its id no longer blocks a new record of it.
+  EXPECT_NE(probe("addon_probe"), nullptr);
+}
+
+TEST_F(Addons, TheAppWiresTheScanAndTheSettingsKeysToTheHost) {
+  settings::keyKeepers() = settings::KeyKeepers{};
+  game::clearListeners();
+  app::wire();
+  svcfx::writeSettings("addon_fault_limit=7\naddons_enabled=0\n");
+  settings::load();
+  EXPECT_EQ(addons::options().faultLimit, 7);
+  EXPECT_FALSE(addons::options().enabled);
+  settings::save();
+  EXPECT_NE(svcfx::readSettings().find("addon_max_items=128\n"), std::string::npos);
+  const HMODULE m = addonfx::load("addon_good");
+  game::listeners().moduleFound.tell(static_cast<void*>(m), addonfx::pathOf("addon_good"));
+  ASSERT_EQ(addons::records().size(), 1u);
+  EXPECT_EQ(addons::records()[0]->state, addons::kOff);
+  game::listeners().modulesScanned.tell(std::vector<void*>{});
+  EXPECT_EQ(addons::records()[0]->state, addons::kGone);
+  game::clearListeners();
 }
