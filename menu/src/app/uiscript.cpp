@@ -46,6 +46,7 @@ namespace app {
 namespace {
 constexpr uint32_t kKnownBuild = 0x6AF783D4;
 constexpr uint64_t kPlayerPedId = 0x6471F11FF69D8A77ull;  // PLAYER_PED_ID
+constexpr int kCleanRecordingHotkey = 1;
 
 bool g_started = false;
 
@@ -146,6 +147,19 @@ void readyLine() {
 }
 }  // namespace
 
+void loopHotkeys() {
+  if (ui::hotkeyPressed(kCleanRecordingHotkey)) {
+    cleanRecording = !cleanRecording;
+    if (!cleanRecording) util::notify("Clean recording mode off");
+  }
+  // Hotkey 11 is seen by its pad combination only: its key is the hook's own.
+  if (ui::hotkeyPressed(ui::kReloadHotkey)) {
+    util::log("hotkeys: Reload Plugins (pad)");
+    if (!ui::requestPluginReload())
+      util::notify("This Torvalen.dll can't reload on a pad combo: install Lumicade 0.11.0's Torvalen.dll (update.bat)");
+  }
+}
+
 LoopParts defaultLoopParts() {
   return LoopParts{util::now, nativePlayerPedExists, kInputSteps, kFeatureSteps, kRecovery, kRecoveryCount};
 }
@@ -186,6 +200,7 @@ void frame(Loop& loop) {
     loop.recovered = true;
   }
   runSteps(g_parts.input, now, dt, timed);
+  loopHotkeys();
   runSteps(g_parts.features, now, dt, timed);
   const bool drew = ui::takeDrewFlag();
   wine::tick(now, drew, ui::pxToX(1), ui::pxToY(1));
