@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "addons/addons.h"
 #include "app/app.h"
 #include "core/create.h"
 #include "core/custody.h"
@@ -557,12 +558,14 @@ void addTestLink() {
     m.addLink("Driver Hotkeys", hotkeys, "", nullptr);
     m.addLink("Driver Custody", custody, "", nullptr);
   };
-  // The Aim Assist page, linked here until the page that links it lands.
+  // The Aim Assist and Addon Settings pages, linked here until the pages
+  // that link them land.
   const int32_t aim = aimassist::registerPage();
   auto withTests = ui::page(0).builder;
   ui::page(0).builder = [withTests, aim](ui::Menu& m) {
     withTests(m);
     m.addLink("Aim Assist", aim, "", nullptr);
+    if (addons::settingsPageId() >= 0) m.addLink("Addon Settings", addons::settingsPageId(), "", nullptr);
   };
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "addons/addons.h"
 #include "app/app.h"
 #include "app/mainmenu.h"
 #include "app/wiring.h"
@@ -92,6 +93,7 @@ const Step kFeatureRows[] = {
     {"vspawn::tickLate", lateCreates},
     {"firstperson::tick", firstperson::tickStep},
     {"lab::tick", labTick},
+    {"addons::tick", addons::tick},
     {"freecam::drawHud", freecam::drawHudStep},
     {"noclip::drawHud", noclip::drawHudStep},
     {"aimassist::draw", aimassist::drawStep},
@@ -169,8 +171,8 @@ LoopParts& loopParts() { return g_parts; }
 void startUp(Loop& loop) {
   instance::claim();
   srand(GetTickCount());
-  settings::load();
   wire();
+  settings::load();
   readPerfSwitch();
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
   if (ui::pageCount() == 0) buildMainMenu();
