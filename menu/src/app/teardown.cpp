@@ -7,6 +7,7 @@
 #include "core/instance.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
+#include "core/vspawn.h"
 #include "player/firstperson.h"
 #include "player/weather.h"
 #include "player/weatherfix.h"
@@ -25,6 +26,8 @@ void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
 void firstpersonShutdown(bool) { firstperson::shutdown(); }
+// The game rewrites held task records at every collection: none may outlive the copy.
+void vspawnShutdown(bool) { vspawn::shutdown(); }
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
@@ -41,6 +44,7 @@ const UndoStep kUndoChain[] = {
     {"weatherfix::shutdown", weatherfixShutdown},
     {"weather::shutdown", weatherShutdown},
     {"firstperson::shutdown", firstpersonShutdown},
+    {"vspawn::shutdown", vspawnShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},
