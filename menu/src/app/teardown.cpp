@@ -4,6 +4,7 @@
 #include "app/app.h"
 #include "core/files.h"
 #include "core/hookapi.h"
+#include "core/custody.h"
 #include "core/instance.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
@@ -26,6 +27,11 @@ void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
 void firstpersonShutdown(bool) { firstperson::shutdown(); }
+// A reload deletes a running rebuild's fiber: its held view and stand-in are
+// undone here. Not at process end (natives are called).
+void rebuildShutdown(bool processEnding) {
+  if (!processEnding) game::shutdownRebuild();
+}
 // The game rewrites held task records at every collection: none may outlive the copy.
 void vspawnShutdown(bool) { vspawn::shutdown(); }
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
@@ -44,6 +50,7 @@ const UndoStep kUndoChain[] = {
     {"weatherfix::shutdown", weatherfixShutdown},
     {"weather::shutdown", weatherShutdown},
     {"firstperson::shutdown", firstpersonShutdown},
+    {"game::shutdownRebuild", rebuildShutdown},
     {"vspawn::shutdown", vspawnShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
