@@ -32,8 +32,11 @@ void firstpersonShutdown(bool) { firstperson::shutdown(); }
 void rebuildShutdown(bool processEnding) {
   if (!processEnding) game::shutdownRebuild();
 }
-// The game rewrites held task records at every collection: none may outlive the copy.
-void vspawnShutdown(bool) { vspawn::shutdown(); }
+// The game rewrites held task records at every collection: none may outlive
+// the copy. Not at process end (the game's code is called).
+void vspawnShutdown(bool processEnding) {
+  if (!processEnding) vspawn::shutdown();
+}
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
