@@ -11,6 +11,7 @@
 #include "app/app.h"
 #include "core/create.h"
 #include "core/custody.h"
+#include "core/story.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/hookapi.h"
@@ -492,6 +493,12 @@ int32_t addCustodySection() {
       const bool ok = !best.zero() && game::playAsNearestNpc(best);
       util::log("driver: play as npc %s, player %s", ok ? "ok" : "failed",
                 game::entityLogText(game::playerPed()).c_str());
+    });
+  });
+  ui::page(page).addAction("Rebuild Jason", "", [] {
+    jobs::enqueue("Rebuild Jason", [] {
+      const bool ok = game::rebuildStoryCharacter(game::kJasonId);
+      util::log("driver: rebuild %s, player %s", ok ? "ok" : "failed", game::entityLogText(game::playerPed()).c_str());
     });
   });
   ui::page(page).addAction("Restore", "", [] {
