@@ -1,6 +1,13 @@
 // Text pictures: DirectWrite's grayscale coverage of each text, rendered
 // once per (text, font, size, box, sub-pixel offset) and drawn again as an
 // opacity mask filled with the command's colour.
+//
+// The offset is the origin's exact fraction of a pixel, not a rounded one:
+// Wine's DirectWrite puts each glyph on a whole pixel of its own position,
+// so that origins a quarter of a pixel apart move single glyphs by a pixel.
+// The mask is filled with FillGeometry and an opacity brush (the fill a
+// one-pixel bitmap brush of the colour, as that call asks): Wine 8's
+// FillOpacityMask draws nothing.
 #include "textpics.h"
 
 #include <dwrite_2.h>
@@ -48,9 +55,6 @@ void releasePicture(Picture& p) {
   release(p.bitmap);
 }
 
-// Texts drawn again within this many paints keep their pictures; older
-// ones are dropped after a paint.
-constexpr uint64_t kKeepPaints = 600;
 constexpr size_t kMaxInks = 64;
 
 bool enabled = true;
@@ -302,7 +306,8 @@ bool room(size_t bytes, uint64_t now) {
 
 bool drawTextPicture(ID2D1RenderTarget* rt, const DrawCommand& c, IDWriteTextLayout* layout, float W, float H,
                      float ox, float oy, const RectF& region) {
-  if (!enabled || !rt || !layout || !prepare(rt)) return false;
+  if (!enabled || !rt || !layout || rt->GetTextAntialiasMode() != D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE || !prepare(rt))
+    return false;
   if ((c.rgba & 0xFF) == 0) return true;  // fully transparent: nothing to draw
   const float fx = ox - std::floor(ox), fy = oy - std::floor(oy);
   std::wstring key = keyOf(c, textPx(c.h, H), W, fx, fy);
@@ -347,7 +352,7 @@ bool drawTextPicture(ID2D1RenderTarget* rt, const DrawCommand& c, IDWriteTextLay
 
 void trimTextPictures() {
   const uint64_t now = paintCounter();
-  const uint64_t oldest = now > kKeepPaints ? now - kKeepPaints : 0;
+  const uint64_t oldest = now > kTextPictureKeepPaints ? now - kTextPictureKeepPaints : 0;
   while (!order.empty()) {
     auto it = pictures.find(order.back());
     const bool over = pictures.size() > kMaxTextPictures || bytesKept > kMaxTextPictureBytes;

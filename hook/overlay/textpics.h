@@ -16,6 +16,8 @@ namespace overlay {
 // Bounds of the kept pictures, as the software painter's rendered texts.
 constexpr size_t kMaxTextPictures = 1024;
 constexpr size_t kMaxTextPictureBytes = 32u << 20;
+// A picture not drawn in this many paints is dropped after a paint.
+constexpr uint64_t kTextPictureKeepPaints = 600;
 
 // Draws a text command whose layout (origin ox, oy in window pixels) is
 // given, between BeginDraw and EndDraw of a target whose world transform is
@@ -24,7 +26,8 @@ constexpr size_t kMaxTextPictureBytes = 32u << 20;
 // draws the layout itself).
 bool drawTextPicture(ID2D1RenderTarget* rt, const DrawCommand& c, IDWriteTextLayout* layout, float W, float H,
                      float ox, float oy, const RectF& region);
-// After a paint: drops the oldest pictures while the bounds are exceeded.
+// After a paint: drops the pictures not drawn for kTextPictureKeepPaints
+// paints, and the oldest while the bounds are exceeded.
 void trimTextPictures();
 // Releases every picture and the brushes made for them.
 void dropTextPictures();

@@ -261,6 +261,30 @@ TEST(TextPictures, BoundedOldestFirst) {
   EXPECT_GT(s.bytes, kMaxTextPictureBytes / 2);
 }
 
+// A picture that is not drawn for a while is dropped after a paint; one
+// drawn now and then stays.
+TEST(TextPictures, UndrawnPicturesGoAfterAWhile) {
+  Canvas cv(300, 80);
+  const DrawCommand gone = text(L"Weapons", 10.5f, 10.5f, 20, 300, 80), stays = text(L"Vehicles", 10.5f, 40.5f, 20, 300, 80);
+  cv.paint({gone, stays}, true);
+  EXPECT_EQ(textPictureStats().kept, 2u);
+  for (uint64_t i = 0; i < kTextPictureKeepPaints; ++i) {  // one paint each
+    if (i % 100 == 50) {
+      cv.paint({stays}, true);
+    } else {
+      nextPaint();
+      trimTextPictures();
+    }
+  }
+  EXPECT_EQ(textPictureStats().kept, 2u) << kTextPictureKeepPaints << " paints later";
+  nextPaint();
+  trimTextPictures();
+  EXPECT_EQ(textPictureStats().kept, 1u);
+  const uint64_t hits = textPictureStats().hits;
+  cv.paint({stays}, true);
+  EXPECT_EQ(textPictureStats().hits, hits + 1);
+}
+
 // A new render target or text factory empties the pictures: they belong to
 // the target's device and the factory's fonts.
 TEST(TextPictures, EmptiedForANewTargetOrFactory) {
