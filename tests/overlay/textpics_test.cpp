@@ -137,9 +137,11 @@ struct Case {
   int align, font;
 };
 
-std::wstring repeated(const wchar_t* s, int n) {
+// `s` repeated, a letter at a time, until the text is at least `width`
+// pixels wide in font 0.
+std::wstring wide(const std::wstring& s, float px, float H, float width) {
   std::wstring out;
-  for (int i = 0; i < n; ++i) out += s;
+  while (measureText(out, px / H, H, false) < width) out += s[out.size() % s.size()];
   return out;
 }
 }  // namespace
@@ -156,6 +158,7 @@ TEST(TextPictures, DrawnAsTheLayoutDrawsThem) {
       {"accented", L"Caf\u00E9 Se\u00F1or \u00DCbergr\u00F6\u00DFe \u00E0\u00E9\u00EE\u00F5\u00FC \u0106\u0160"},
       {"cjk fallback", L"\u8A2D\u5B9A \u30E1\u30CB\u30E5\u30FC \u8F66\u8F86 menu"},
       {"one letter", L"W"},
+      {"right-to-left", L"\u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u05E2\u05D1\u05E8\u05D9\u05EA abc"},
   };
   const float sizes[] = {6, 9, 13, 19.44f, 27, 40, 64, 96};
   for (const auto& [what, s] : texts)
@@ -165,8 +168,10 @@ TEST(TextPictures, DrawnAsTheLayoutDrawsThem) {
   for (int font = 1; font < kFontCount; ++font) cases.push_back({"font", L"Torvalen 1.0", 22, 60.2f, 40.7f, 0, font});
   cases.push_back({"centred", L"< 100 % >", 20.5f, 400.33f, 50.2f, 1, 0});
   cases.push_back({"right-aligned", L"< Off >", 20.5f, 400.33f, 50.2f, 2, 0});
-  cases.push_back({"4000 px wide", repeated(L"Wide text ", 44), 40, 10.4f, 100.3f, 0, 0});
-  cases.push_back({"4000 px wide, 96 px", repeated(L"Wide ", 14), 96, 5.75f, 60.1f, 0, 0});
+  cases.push_back({"4000 px wide", wide(L"Wide text ", 40, (float)H, 4000), 40, 10.4f, 100.3f, 0, 0});
+  cases.push_back({"4000 px wide, 96 px", wide(L"Wide ", 96, (float)H, 4000), 96, 5.75f, 60.1f, 0, 0});
+  for (const Case& k : {cases[cases.size() - 2], cases.back()})
+    ASSERT_LT(measureText(k.text, k.px / H, (float)H, false), 4200) << "the canvas holds it";
 
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.what) + ", " + std::to_string(k.px) +
@@ -219,7 +224,7 @@ TEST(TextPictures, BoundedOldestFirst) {
   auto row = [&](int i, float px = 7) {
     return text(L"#" + std::to_wstring(i), 10.3f + (i % 3) * 390, 5.6f + (i / 3 % 33) * 24, px, cv.W, cv.H);
   };
-  auto wide = [&](int i) {
+  auto big = [&](int i) {
     return text(L"Row " + std::to_wstring(i) + L", a line that is long and large", 10.3f, 5.6f + (i % 6) * 110, 96,
                 cv.W, cv.H);
   };
@@ -251,7 +256,7 @@ TEST(TextPictures, BoundedOldestFirst) {
 
   for (int frame = 0; frame < 4; ++frame) {
     DrawList list;
-    for (int i = 0; i < 100; ++i) list.push_back(wide(frame * 100 + i));
+    for (int i = 0; i < 100; ++i) list.push_back(big(frame * 100 + i));
     cv.paint(list, true);
     const TextPictureStats s = textPictureStats();
     ASSERT_LE(s.bytes, kMaxTextPictureBytes) << "frame " << frame;
