@@ -9,7 +9,7 @@
 #include <cstdio>
 
 #include "bench/bench.h"
-#include "core/app.h"
+#include "app/app.h"
 #include "core/instance.h"
 #include "core/perf.h"
 

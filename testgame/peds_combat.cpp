@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/text/murmur3.h"
-#include "menu/src/peds/catalogue_synthetic.h"
 #include "testgame/callargs.h"
 #include "testgame/context.h"
 #include "testgame/entities.h"
+#include "testgame/pedmodels.h"
 
 namespace pedscombat {
 namespace {
@@ -80,8 +80,8 @@ uint64_t nameKey(const char* name) {
   for (char& ch : lower) ch = (char)tolower((unsigned char)ch);
   return murmur3::x64_128(lower.data(), lower.size(), 0).h1;
 }
-const catalogue::SyntheticPed* catalogueModel(uint64_t model) {
-  for (const catalogue::SyntheticPed& p : catalogue::kSyntheticPeds)
+const GamePed* catalogueModel(uint64_t model) {
+  for (const GamePed& p : kGamePeds)
     if (nameKey(p.name) == model) return &p;
   return nullptr;
 }
@@ -93,7 +93,7 @@ uint64_t modelOf(const Entity& e) {
 bool isPoliceModel(uint64_t m) {
   for (uint64_t p : policeModels)
     if (p == m) return true;
-  const catalogue::SyntheticPed* c = catalogueModel(m);
+  const GamePed* c = catalogueModel(m);
   return c && c->police;
 }
 
@@ -389,7 +389,7 @@ bool handle(uint64_t id, NativeContext* c) {
       put(c, 0, 1);
       return true;
     case kIsHuman: {
-      const catalogue::SyntheticPed* m = catalogueModel(modelOf(e));
+      const GamePed* m = catalogueModel(modelOf(e));
       if (!m || !m->animal) return false;
       putBool(c, false);
       return true;

@@ -8,8 +8,8 @@
 #include <mutex>
 #include <vector>
 
-#include "menu/src/player/weathertable.h"
 #include "testgame/weatherfix.h"
+#include "testgame/weathertypes.h"
 
 namespace tgweather {
 namespace {
@@ -93,10 +93,10 @@ uint64_t floatWord(float f) {
 void load() {
   loaded.clear();
   remap.clear();
-  for (const weather::Type& t : weather::kTypes) {
+  for (const char* name : kGameTypes) {
     bool missing = false;
-    for (const char* m : kMissing) missing = missing || !strcmp(m, t.name);
-    const uint32_t h = joaat(t.name);
+    for (const char* m : kMissing) missing = missing || !strcmp(m, name);
+    const uint32_t h = joaat(name);
     if (!missing && remap.find(h) == remap.end()) {
       bool seen = false;
       for (uint32_t x : loaded) seen = seen || x == h;

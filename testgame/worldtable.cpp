@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -17,7 +18,6 @@ using world::Entity;
 using entities::State;
 
 constexpr float kDegToRad = 0.017453292f;
-constexpr float kAspect = 16.0f / 9.0f;
 
 // Models the world knows, by key: what kind of thing each one is.
 struct Model {
@@ -65,6 +65,7 @@ struct Settings {
   bool camAway = false;
   int64_t blipAttach = 1;  // 1: a new blip for the entity; else the answer itself
   int64_t losFrames = 0;   // frames until a line-of-sight result is ready
+  float aspect = 16.0f / 9.0f;  // the rendered picture's width over its height
 };
 
 std::mutex mutex;
@@ -173,7 +174,7 @@ bool project(const float* point, float* sx, float* sy) {
   if (depth < 0.2f) return false;
   const float fov = settings.fov > 1.0f && settings.fov < 170.0f ? settings.fov : 50.0f;
   const float t = std::tan(fov * 0.5f * kDegToRad);
-  *sx = 0.5f + 0.5f * (rt[0] * d[0] + rt[1] * d[1] + rt[2] * d[2]) / (kAspect * t * depth);
+  *sx = 0.5f + 0.5f * (rt[0] * d[0] + rt[1] * d[1] + rt[2] * d[2]) / (settings.aspect * t * depth);
   *sy = 0.5f - 0.5f * (u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) / (t * depth);
   return *sx >= 0 && *sx <= 1 && *sy >= 0 && *sy <= 1;
 }
@@ -584,6 +585,12 @@ int configure(const std::string& key, const std::string& value) {
     const double f = strtod(value.c_str(), &end);
     if (value.empty() || *end) return -1;
     settings.fov = (float)f;
+  } else if (key == "screen") {
+    // The size the game renders at, "2560x1080".
+    unsigned w = 0, h = 0;
+    char tail = 0;
+    if (sscanf(value.c_str(), "%ux%u%c", &w, &h, &tail) != 2 || !w || !h) return -1;
+    settings.aspect = (float)w / (float)h;
   } else if (key == "cam-away") {
     if (!ok || (n != 0 && n != 1)) return -1;
     settings.camAway = n != 0;

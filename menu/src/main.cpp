@@ -1,7 +1,7 @@
 // Lumicade.asi entry: registers the two scripts at load, undoes at unload.
 #include <windows.h>
 
-#include "core/app.h"
+#include "app/app.h"
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH)

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "core/app.h"
+#include "core/process.h"
 #include "core/i18n.h"
 #include "core/log.h"
 #include "core/notices.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "core/create.h"
 #include "core/custody.h"
 #include "core/files.h"

@@ -259,7 +259,7 @@ TEST_F(WineEnvTest, KeepAlivePixelOnlyInFramesThatDrewNothing) {
   for (const Frame& f : frames) {
     SCOPED_TRACE(f.now);
     hookdouble::reset();
-    wine::tick(f.now, f.drew);
+    wine::tick(f.now, f.drew, ui::pxToX(1), ui::pxToY(1));
     const auto rects = hookdouble::rects();
     if (!f.pixel) {
       EXPECT_TRUE(rects.empty());
@@ -279,7 +279,7 @@ TEST_F(WineEnvTest, KeepAlivePixelOnlyInFramesThatDrewNothing) {
   const double t = util::now();
   for (auto [dt, drawn] : {std::pair{1.0, true}, {5.2, true}, {5.4, false}}) {
     hookdouble::reset();
-    wine::tick(t + dt, false);
+    wine::tick(t + dt, false, ui::pxToX(1), ui::pxToY(1));
     EXPECT_EQ(hookdouble::rects().size(), drawn ? 1u : 0u) << dt;
   }
   // A warning that is not shown stamps nothing.
@@ -287,16 +287,16 @@ TEST_F(WineEnvTest, KeepAlivePixelOnlyInFramesThatDrewNothing) {
   wine::resetForTest();
   util::notify("Saving failed");
   hookdouble::reset();
-  wine::tick(util::now(), false);
+  wine::tick(util::now(), false, ui::pxToX(1), ui::pxToY(1));
   EXPECT_TRUE(hookdouble::rects().empty());
 }
 
 TEST_F(WineEnvTest, NoPixelOutsideGamescope) {
   SetEnvironmentVariableA("XDG_SESSION_TYPE", "wayland");
-  wine::tick(10.0, true);
-  wine::tick(10.1, false);
+  wine::tick(10.0, true, ui::pxToX(1), ui::pxToY(1));
+  wine::tick(10.1, false, ui::pxToX(1), ui::pxToY(1));
   EXPECT_GT(wine::noteNotice(), 0.0);
-  wine::tick(util::now(), false);
+  wine::tick(util::now(), false, ui::pxToX(1), ui::pxToY(1));
   EXPECT_TRUE(hookdouble::rects().empty());
 }
 
@@ -312,12 +312,12 @@ TEST_F(WineEnvTest, WindowsCaseDoesNothing) {
   SetEnvironmentVariableA("XDG_SESSION_TYPE", "wayland");
   EXPECT_FALSE(wine::underWine());
   wine::report();
-  wine::tick(10.0, true);
-  wine::tick(10.1, false);
+  wine::tick(10.0, true, ui::pxToX(1), ui::pxToY(1));
+  wine::tick(10.1, false, ui::pxToX(1), ui::pxToY(1));
   EXPECT_EQ(wine::noteNotice(), 0.0);
-  wine::tick(10.2, false);
+  wine::tick(10.2, false, ui::pxToX(1), ui::pxToY(1));
   util::notify("Saved the thing");
-  wine::tick(10.3, false);
+  wine::tick(10.3, false, ui::pxToX(1), ui::pxToY(1));
   EXPECT_EQ(wine::adaptScriptNames("run update.bat"), "run update.bat");
   EXPECT_TRUE(linuxLines().empty());
   EXPECT_TRUE(hookdouble::rects().empty());

@@ -7,7 +7,7 @@
 #include "guards_fixture.h"
 #include "player/aimassist.h"
 #include "player/bodyguards.h"
-#include "services/alloff.h"
+#include "app/alloff.h"
 #include "testgame/peds_combat.h"
 #include "world_fixture.h"
 
@@ -189,7 +189,7 @@ TEST_F(AimAssist, TheAllOffSequenceSwitchesItOffAndDropsTheLock) {
   step();
   ASSERT_EQ(locked(), a);
   ASSERT_FALSE(aimassist::candidates().empty());
-  onGame([] { settings::allOff(); });
+  onGame([] { app::allOff(); });
   EXPECT_EQ(aimassist::mode, 0);
   EXPECT_TRUE(locked().zero());
   EXPECT_TRUE(aimassist::candidates().empty());

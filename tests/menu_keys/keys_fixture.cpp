@@ -1,6 +1,6 @@
 #include "keys_fixture.h"
 
-#include "core/app.h"
+#include "core/process.h"
 #include "hook_double.h"
 #include "ui/hotkeys.h"
 #include "ui/keys.h"

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "core/app.h"
+#include "core/process.h"
 #include "core/clock.h"
 #include "hook_double.h"
 #include "keys_fixture.h"

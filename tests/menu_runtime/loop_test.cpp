@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/hookapi.h"

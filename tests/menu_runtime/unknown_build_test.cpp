@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "builds/buildtable.h"
-#include "core/app.h"
+#include "app/app.h"
 #include "core/create.h"
 #include "core/hookapi.h"
 #include "core/instance.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "core/instance.h"
 #include "harness.h"
 #include "menu_fixture.h"

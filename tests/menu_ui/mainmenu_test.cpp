@@ -1,8 +1,8 @@
 // The page tree with section pages made as the features' registrars make them.
 #include <gtest/gtest.h>
 
-#include "core/app.h"
-#include "core/mainmenu.h"
+#include "app/app.h"
+#include "app/mainmenu.h"
 #include "core/notices.h"
 #include "hook_double.h"
 #include "ui/menu.h"
@@ -13,6 +13,7 @@ namespace {
 int g_addons = 0;
 int g_setType = -1;
 std::vector<int> g_hotkeyRows;
+bool g_startTyping = false;
 
 int32_t pageOf(const char* title) { return ui::addPage(title, ""); }
 
@@ -23,7 +24,7 @@ class MainMenu : public ::testing::Test {
     ui::resetNavigation();
     ui::clearNotices();
     app::registrars() = app::Registrars{};
-    app::searchStartTyping = false;
+    g_startTyping = false;
     app::cleanRecording = false;
     g_addons = 0;
     g_setType = -1;
@@ -55,6 +56,7 @@ class MainMenu : public ::testing::Test {
     r.settings = [] { return pageOf("Settings"); };
     r.favorites = [] { return pageOf("Favorites"); };
     r.search = [] { return pageOf("Search All"); };
+    r.startSearchTyping = [] { g_startTyping = true; };
     r.pedSpawnerPage = [] { return pageOf("Ped Spawner"); };
     r.spawnByHash = [] { return pageOf("Spawn by Hash"); };
     r.spawnByHashSetType = [](int t) { g_setType = t; };
@@ -112,7 +114,7 @@ TEST_F(MainMenu, SearchAllRaisesTheStartTypingRequest) {
   ui::open();
   ASSERT_EQ(ui::currentPage(), 0);
   ui::Row::activate(ui::page(0).rows[0]);
-  EXPECT_TRUE(app::searchStartTyping);
+  EXPECT_TRUE(g_startTyping);
   EXPECT_EQ(ui::pageKey(ui::currentPage()), "Search All");
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/clock.h"
+#include "core/listeners.h"
 #include "core/log.h"
 #include "core/world.h"
 
@@ -22,8 +23,6 @@ int g_units = 0;  // 0 undecided, 1 degrees, 2 radians
 int g_degreeVotes = 0, g_radianVotes = 0;
 Entity g_aimed;
 double g_aimedAt = 0.0;
-bool noGuards(const Entity&) { return false; }
-bool (*g_isGuard)(const Entity&) = noGuards;
 
 Vector3 forward(float pitch, float yaw) {
   return {-std::sin(yaw) * std::cos(pitch), std::cos(yaw) * std::cos(pitch), std::sin(pitch), 0.0f};
@@ -97,7 +96,7 @@ Entity freeAimTarget() {
 
 void trackAim(double now) {
   const Entity t = freeAimTarget();
-  if (t.zero() || !isPed(t) || t == playerPed() || isDead(t) || g_isGuard(t)) return;
+  if (t.zero() || !isPed(t) || t == playerPed() || isDead(t) || listeners().isOwnPed.any(t)) return;
   g_aimed = t;
   g_aimedAt = now;
 }
@@ -106,13 +105,11 @@ void trackAimStep(double now, float) { trackAim(now); }
 
 Entity aimedPed(double seconds) {
   const Entity t = freeAimTarget();
-  if (!t.zero() && isPed(t) && !g_isGuard(t)) return t;
+  if (!t.zero() && isPed(t) && !listeners().isOwnPed.any(t)) return t;
   if (!g_aimed.zero() && util::now() - g_aimedAt <= seconds && entityExists(g_aimed) && !isDead(g_aimed))
     return g_aimed;
   return {};
 }
-
-void setGuardTest(bool (*isGuard)(const Entity&)) { g_isGuard = isGuard ? isGuard : noGuards; }
 
 void resetAim() {
   g_units = 0;

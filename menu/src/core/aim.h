@@ -22,8 +22,6 @@ Entity freeAimTarget();
 // The ped aimed at now, else the remembered one when at most seconds old.
 Entity aimedPed(double seconds);
 
-// Whether a ped is one of the hired bodyguards (none until they exist).
-void setGuardTest(bool (*isGuard)(const Entity&));
 // Tests: undecided units, no votes, nothing remembered.
 void resetAim();
 

@@ -1,18 +1,15 @@
 // Model change and Play as NPC: the player leaves the story character's body
 // for a new ped of a model or for an NPC of the world; the story ped is kept
 // hidden for the way back.
-#include "body/failsafe.h"
 #include "core/addons.h"
 #include "core/clock.h"
 #include "core/create.h"
 #include "core/custody.h"
 #include "core/custody_natives.h"
+#include "core/listeners.h"
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "peds/animals.h"
-#include "peds/asplayer.h"
-#include "player/bodyguards.h"
 
 namespace game {
 namespace {
@@ -44,7 +41,7 @@ const char* takeoverRefusal(const Entity& ped) {
   if (askBool(kIsPedDeadOrDying, ped, true)) return "That ped is dead";
   if (!askBool(kIsPedHuman, ped))
     return "Animals can't be taken over: become one in Spawner > Ped Spawner > Animals";
-  if (bodyguards::isGuard(ped)) return "That's one of your bodyguards";
+  if (listeners().isOwnPed.any(ped)) return "That's one of your bodyguards";
   if (pedCharacterId(ped)) return "Story characters can't be taken over";
   if (isPedInAnyVehicle(ped, 0, 0, 0)) return "That ped is in a vehicle";
   if (isMenuSpawned(ped)) return nullptr;
@@ -66,7 +63,7 @@ const char* switchBlocker() {
 }
 
 bool changeModel(uint64_t model) {
-  failsafe::keepPointBefore("a model change");
+  listeners().beforeBodyChange.tell("a model change");
   const uint64_t oldModel = entityModel(playerPed());
   const bool ok = becomeModel(model);
   const uint64_t newModel = entityModel(playerPed());
@@ -105,7 +102,7 @@ bool becomeModel(uint64_t model) {
   invokeNative(kSetEntityVisible, made, true);
   invokeNative(kSetMissionEntity, made, true, true);
   const bool kept = keepCurrentBody(player);
-  const asplayer::Snapshot snap = asplayer::snapshot(player);
+  listeners().leavingBody.tell(player);
   if (!giveControlTo(made, true)) {
     util::log("model change: control didn't move to the new ped");
     deleteEntity(made);
@@ -129,14 +126,14 @@ bool becomeModel(uint64_t model) {
     invokeNative(kSetHealth, made, (int32_t)(health > most ? health : most), Entity{}, false, false);
   }
   s.settleUntil = util::now() + 2.0;
-  asplayer::apply(made, snap, false, animals::isPlayerAnimal());
+  listeners().bodyChanged.tell(made, false);
   util::log("model change: now 0x%016llX (%s), story character 0x%08X kept hidden", (unsigned long long)model,
             entityLogText(made).c_str(), s.originalCharacter);
   return true;
 }
 
 bool playAsNearestNpc(const Entity& ped) {
-  failsafe::keepPointBefore("Play as Nearest NPC");
+  listeners().beforeBodyChange.tell("Play as Nearest NPC");
   const uint64_t oldModel = entityModel(playerPed());
   const bool ok = takeOverPed(ped);
   const uint64_t newModel = entityModel(playerPed());
@@ -157,8 +154,8 @@ bool takeOverPed(const Entity& ped) {
   util::log("play as npc: taking %s (model 0x%016llX, population type %u)", entityLogText(ped).c_str(),
             (unsigned long long)model, (uint32_t)intOf(kPopulationType, ped));
   const bool kept = keepCurrentBody(player);
-  const asplayer::Snapshot snap = asplayer::snapshot(player);
-  asplayer::rememberOwn(ped);
+  listeners().leavingBody.tell(player);
+  listeners().takingOver.tell(ped);
   if (!giveControlTo(ped, false)) {
     util::log("play as npc: control didn't move to %s", entityLogText(ped).c_str());
     releaseKept(kept);
@@ -173,7 +170,7 @@ bool takeOverPed(const Entity& ped) {
   invokeNative(kSetEntityHeading, ped, heading);
   invokeNative(kSetEntityVisible, ped, true);
   s.settleUntil = util::now() + 2.0;
-  asplayer::apply(ped, snap, true, animals::isPlayerAnimal());
+  listeners().bodyChanged.tell(ped, true);
   util::log("play as npc: now %s (model 0x%016llX), story character 0x%08X kept hidden", entityLogText(ped).c_str(),
             (unsigned long long)model, s.originalCharacter);
   return true;

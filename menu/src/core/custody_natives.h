@@ -57,6 +57,14 @@ constexpr uint64_t kSetCamRot = 0xF52878E69C20597Eull;
 constexpr uint64_t kSetCamFov = 0x77262BD6D89991A6ull;
 constexpr uint64_t kIsCamRendering = 0x3AC92C60BBEA0759ull;
 constexpr uint64_t kDestroyCam = 0x2802AEBAB1981F49ull;
+constexpr uint64_t kSetCamActive = 0x9EC7FF3778D6A435ull;
+constexpr uint64_t kRenderScriptCams = 0x1B6BD1B0CCD7EE98ull;
+
+// Script cameras: one on or off, and rendering them or the game's, at once.
+inline void setCamActive(int camera, bool active) { invokeNative(kSetCamActive, (int32_t)camera, active); }
+inline void renderScriptCams(bool render) {
+  invokeNative(kRenderScriptCams, (int32_t)render, (int32_t)0, (int32_t)0, (int32_t)1, (int32_t)0, (int32_t)0);
+}
 
 // Raises the count of body changes running for its scope.
 struct BusyScope {

@@ -4,11 +4,10 @@
 #include "core/custody.h"
 #include "core/custody_natives.h"
 #include "core/hookapi.h"
+#include "core/listeners.h"
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "peds/asplayer.h"
-#include "player/player.h"
 
 namespace game {
 
@@ -139,14 +138,7 @@ void leaveBodyBeside(const Entity& old, bool borrowed, const Entity& now) {
 
 void giveBackNpc(const Entity& ped) {
   if (ped.zero() || !entityExists(ped) || ped == playerPed()) return;
-  asplayer::giveBack(ped);
-  const player::Options& o = player::options();
-  if (o.godMode) {
-    invokeNative(kSetInvincible, ped, false);
-    invokeNative(kSetCanBeDamaged, ped, true);
-  }
-  if (o.invisible) invokeNative(kSetEntityVisible, ped, true);
-  if (o.freeze) invokeNative(kFreezeEntity, ped, false);
+  listeners().givingBack.tell(ped);
   if (!isMenuSpawned(ped)) {
     Entity handle = ped;
     invokeNative(kNoLongerNeeded, (const void*)&handle);

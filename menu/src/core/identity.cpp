@@ -1,10 +1,10 @@
 // Which story character a ped or model is, and whether the player is in the
 // character's own body.
 #include "core/clock.h"
+#include "core/listeners.h"
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "peds/animals.h"
 
 namespace game {
 namespace {
@@ -169,7 +169,7 @@ bool isInOtherBody() {
   if (!s.standIn.zero() && s.standIn == player) return true;
   if (player.zero() || !entityExists(player)) return false;
   if (flagNative(kScreenFaded) || !storyCharactersKnown() || storyCharacterOfPed(player) >= 0 ||
-      animals::isPlayerAnimal())
+      listeners().playerIsAnimal.any())
     return false;
   const uint64_t model = entityModel(player);
   if (became(model)) return true;

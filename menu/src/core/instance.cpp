@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/app.h"
+#include "core/process.h"
 #include "core/folders.h"
 #include "core/format.h"
 #include "core/hookapi.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/app.h"
+#include "core/process.h"
 #include "core/hookapi.h"
 #include "core/i18n.h"
 #include "core/notices.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "core/app.h"
+#include "core/process.h"
 #include "core/format.h"
 #include "core/hookapi.h"
 

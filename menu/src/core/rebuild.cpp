@@ -9,10 +9,10 @@
 #include "core/hash.h"
 #include "core/hookapi.h"
 #include "core/ini.h"
+#include "core/listeners.h"
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "player/freecam.h"
 
 #include <cstdlib>
 
@@ -40,7 +40,7 @@ struct HeldView {
 
 ViewHold holdView() {
   ViewHold hold;
-  if (freecam::isActive()) {
+  if (listeners().viewHeld.any()) {
     util::log("view hold: Freecam is on: its camera stays");
     return hold;
   }
@@ -72,8 +72,8 @@ ViewHold holdView() {
   invokeNative(kSetCamCoord, (int32_t)camera, at, false);
   invokeNative(kSetCamRot, (int32_t)camera, rot, (int32_t)2, false);
   if (fov > 1.0f) invokeNative(kSetCamFov, (int32_t)camera, fov);
-  freecam::setCamActive(camera, true);
-  freecam::renderScriptCams(true, false, 0, true, false, false);
+  setCamActive(camera, true);
+  renderScriptCams(true);
   util::log("view hold: camera 0x%08X (handle %d) holds the view at %.1f %.1f %.1f", type, camera, at.x, at.y, at.z);
   return hold;
 }
@@ -81,15 +81,15 @@ ViewHold holdView() {
 void retakeView(const ViewHold& hold, const char* when) {
   if (hold.camera < 0) return;
   const bool rendering = askBool(kIsCamRendering, (int32_t)hold.camera);
-  freecam::setCamActive(hold.camera, true);
-  freecam::renderScriptCams(true, false, 0, true, false, false);
+  setCamActive(hold.camera, true);
+  renderScriptCams(true);
   if (!rendering) util::log("view hold: the game's camera came back %s: the held view taken again", when);
 }
 
 void releaseView(ViewHold& hold) {
   if (hold.camera >= 0) {
-    freecam::renderScriptCams(false, false, 0, true, false, false);
-    freecam::setCamActive(hold.camera, false);
+    renderScriptCams(false);
+    setCamActive(hold.camera, false);
     invokeNative(kDestroyCam, (int32_t)hold.camera, false);
   }
   hold = ViewHold{};

@@ -2,11 +2,10 @@
 #include "core/custody.h"
 #include "core/custody_natives.h"
 #include "core/jobs.h"
+#include "core/listeners.h"
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "player/freecam.h"
-#include "player/player.h"
 
 namespace game {
 namespace {
@@ -79,7 +78,7 @@ void transformTick(double now) {
         return;
       }
     }
-    if (now < s.settleUntil && !player::options().invisible && !freecam::ghostObserverOn() &&
+    if (now < s.settleUntil && !listeners().playerHidden.any() &&
         !askBool(kIsEntityVisible, player))
       invokeNative(kSetEntityVisible, player, true);
     const Entity kept = s.originalPed;

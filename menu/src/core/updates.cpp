@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "core/app.h"
+#include "core/process.h"
 #include "core/clock.h"
 #include "core/i18n.h"
 #include "core/log.h"

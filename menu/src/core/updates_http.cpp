@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include "core/app.h"
+#include "core/process.h"
 #include "core/site.h"
 #include "core/text.h"
 #include "core/updates.h"

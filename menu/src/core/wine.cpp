@@ -11,7 +11,6 @@
 #include "core/ini.h"
 #include "core/log.h"
 #include "core/text.h"
-#include "ui/draw.h"
 
 namespace wine {
 
@@ -136,14 +135,14 @@ void report() {
     waylandTip();
 }
 
-void tick(double now, bool drew) {
+void tick(double now, bool drew, float pixelW, float pixelH) {
   detect();
   if (!g_wine || !g_gamescope) return;
   if (drew) {
     g_lastDrawn = now;
     return;
   }
-  if (now - g_lastDrawn < 0.4 || now - g_lastNotice < 5.3) hookapi::drawRect(0, 0, ui::pxToX(1), ui::pxToY(1), 0x00000001u);
+  if (now - g_lastDrawn < 0.4 || now - g_lastNotice < 5.3) hookapi::drawRect(0, 0, pixelW, pixelH, 0x00000001u);
 }
 
 double noteNotice() {

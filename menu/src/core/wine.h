@@ -17,8 +17,9 @@ const std::string& host();
 
 // Once per copy, at the end of the UI script's start-up.
 void report();
-// The end of every frame: drew tells whether the menu drew anything.
-void tick(double now, bool drew);
+// The end of every frame: drew tells whether the menu drew anything; the
+// keep-alive pixel is pixelW by pixelH (screen fractions).
+void tick(double now, bool drew, float pixelW, float pixelH);
 // Under Wine: stamps the time of the latest notice and returns it; else 0.
 double noteNotice();
 // Under Wine, "update.bat" and "install.bat" name the ".sh" scripts.

@@ -1,5 +1,6 @@
 // A small synthetic ped catalogue (names, categories, check state) until the
-// real catalogue lands; the stand-in game knows the same models.
+// real catalogue lands; the stand-in game keeps its own list of them
+// (testgame/pedmodels.h).
 #pragma once
 
 #include <cstdint>

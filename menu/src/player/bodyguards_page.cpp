@@ -6,7 +6,6 @@
 #include "core/aim.h"
 #include "core/format.h"
 #include "core/i18n.h"
-#include "core/mainmenu.h"
 #include "player/bodyguards.h"
 #include "ui/menu.h"
 
@@ -89,15 +88,5 @@ void resetForTests() {
   defendYou = backUpShots = rideWithYou = keepUp = true;
   resetFightTimers();
 }
-
-namespace {
-// The page joins the main menu and the aim tracking spares the guards when
-// this file is linked (the UI script's step table refers to tickStep).
-const bool g_registered = [] {
-  app::registrars().bodyguards = registerPage;
-  game::setGuardTest(isGuard);
-  return true;
-}();
-}  // namespace
 
 }  // namespace bodyguards

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/aim.h"
+#include "core/custody_natives.h"
 #include "core/folders.h"
 #include "core/hash.h"
 #include "core/i18n.h"
@@ -90,9 +91,9 @@ bool tryNextType() {
     if (handle < 0) continue;
     g.camera = handle;
     g.typeInUse = type;
-    pcall::word(pid::kSetCamActive, g.camera, true);
+    game::setCamActive(g.camera, true);
     placeCamera();
-    renderScriptCams(1, 0, 0, 1, 0, 0);
+    game::renderScriptCams(true);
     g.confirmed = false;
     g.checkTime = g.now + 0.4;
     util::log("freecam: trying camera type 0x%08X (handle %d)", type, (int)handle);
@@ -127,11 +128,11 @@ void stop() {
   const game::Entity ped = game::playerPed();
   if (g.mode == 1) {
     if (g.camera >= 0) {
-      pcall::word(pid::kSetCamActive, g.camera, false);
+      game::setCamActive(g.camera, false);
       pcall::word(pid::kDestroyCam, g.camera, false);
     }
     g.camera = -1;
-    renderScriptCams(0, 0, 0, 1, 0, 0);
+    game::renderScriptCams(false);
     pcall::word(pid::kClearFocus);
   } else if (g.mode == 2 && !ped.zero()) {
     pcall::word(pid::kSetCollision, ped, true, true, false);
@@ -150,11 +151,11 @@ void renderCheck(const game::Entity& ped) {
   const game::Vector3 rendered = pcall::vector(pid::kRenderedCamCoord);
   const bool rendering = pcall::yes(pid::kCamRendering, g.camera);
   if (!rendering && game::distance(rendered, g.position) >= 2.0f) {
-    pcall::word(pid::kSetCamActive, g.camera, false);
+    game::setCamActive(g.camera, false);
     pcall::word(pid::kDestroyCam, g.camera, false);
     g.camera = -1;
     if (tryNextType()) return;
-    renderScriptCams(0, 0, 0, 1, 0, 0);
+    game::renderScriptCams(false);
     pcall::word(pid::kClearFocus);
     fallBack(ped);
     writeState();
@@ -263,13 +264,6 @@ bool cameraPosition(game::Vector3* out) {
   return true;
 }
 
-void renderScriptCams(int render, int ease, int easeTime, int a, int b, int c) {
-  pcall::word(pid::kRenderScriptCams, int32_t(render), int32_t(ease), int32_t(easeTime), int32_t(a), int32_t(b),
-              int32_t(c));
-}
-
-void setCamActive(int camera, bool active) { pcall::word(pid::kSetCamActive, int32_t(camera), active); }
-
 void tick(double now, float dt) {
   g.now = now;
   if (ui::hotkeyPressed(kHotkey)) setGhostObserver(!g.ghost);
@@ -352,7 +346,7 @@ void drawHud() {
 void recoverAfterReload() {
   int active = 0;
   if (!phud::readState("freecam_active", &active) || active == 0) return;
-  renderScriptCams(0, 0, 0, 1, 0, 0);
+  game::renderScriptCams(false);
   pcall::word(pid::kClearFocus);
   const game::Entity ped = game::playerPed();
   if (!ped.zero()) {

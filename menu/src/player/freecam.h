@@ -13,8 +13,6 @@ bool ghostObserverOn();
 void setDetached(bool on);
 void setGhostObserver(bool on);
 bool cameraPosition(game::Vector3* out);
-void renderScriptCams(int render, int ease, int easeTime, int a, int b, int c);
-void setCamActive(int camera, bool active);
 int32_t registerPage();
 void tick(double now, float dt);
 void drawHud();

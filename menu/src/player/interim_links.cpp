@@ -9,6 +9,7 @@
 #include "peds/models.h"
 #include "places/bookmarks.h"
 #include "places/teleport.h"
+#include "spawner/spooner.h"
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
 #include "ui/pads.h"
@@ -20,6 +21,11 @@ namespace teleport {
 // Replaced when teleports land.
 bool isBusy() { return false; }
 }  // namespace teleport
+
+namespace spooner {
+// Replaced when the spooner lands.
+bool isActive() { return false; }
+}  // namespace spooner
 
 namespace bookmarks {
 // Replaced when the bookmarks land.

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "core/custody_natives.h"
 #include "core/log.h"
-#include "core/mainmenu.h"
 #include "core/world.h"
 #include "peds/models.h"
 #include "player/calls.h"
@@ -183,14 +183,15 @@ void tick(double now) {
 
 void tickStep(double now, float) { tick(now); }
 
-namespace {
-// The Player pages join the main menu when this file is linked (the UI
-// script's step table refers to tickStep).
-const bool g_registered = [] {
-  app::registrars().player = registerPages;
-  return true;
-}();
-}  // namespace
+void undoOptionsOn(const game::Entity& ped) {
+  const Options& o = options();
+  if (o.godMode) {
+    game::invokeNative(game::kSetInvincible, ped, false);
+    game::invokeNative(game::kSetCanBeDamaged, ped, true);
+  }
+  if (o.invisible) game::invokeNative(game::kSetEntityVisible, ped, true);
+  if (o.freeze) game::invokeNative(game::kFreezeEntity, ped, false);
+}
 
 void resetForTests() {
   g_options = Options{};

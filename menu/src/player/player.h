@@ -32,6 +32,9 @@ struct Options {
 Options& options();
 void applyOptions(const Options& before);
 void turnOff();
+// A ped the player leaves for the world: what god mode, invisibility and
+// freezing did to it is undone.
+void undoOptionsOn(const game::Entity& ped);
 void tick(double now);
 // The UI script's step "player::tick".
 void tickStep(double now, float dt);

@@ -1,6 +1,6 @@
 // The game's weather types: name, English label and category (0 the main
 // list, 1 Classic, 2 Winter, 3 Spring, 4 Summer, 5 Autumn, 6 Mission Weather).
-// Plain data, shared with the stand-in game.
+// Plain data; the stand-in game keeps its own list (testgame/weathertypes.h).
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,6 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/log.h"
-#include "core/mainmenu.h"
 #include "services/favorites.h"
 #include "services/hotkeyrows.h"
 #include "ui/hotkeys.h"
@@ -328,13 +327,6 @@ int32_t makePage(const char* title, const char* id, std::function<void(ui::Menu&
   return p;
 }
 
-const bool g_registered = [] {
-  app::Registrars& r = app::registrars();
-  r.favorites = registerPages;
-  r.favoriteEntries = entryCount;
-  r.favoriteThings = thingCount;
-  return true;
-}();
 }  // namespace
 
 bool isFavoritesPage(int32_t page) {

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/addons.h"
-#include "spawner/spooner.h"
 
 namespace addons {
 // Off until the addon host lands: no keys of its own.
@@ -12,8 +11,3 @@ void loadSettings(const util::Ini&) {}
 // Off until the addon host lands.
 void saveSettings(util::Ini&) {}
 }  // namespace addons
-
-namespace spooner {
-// Off until the spooner lands.
-bool isActive() { return false; }
-}  // namespace spooner

@@ -12,7 +12,6 @@
 #include "core/world.h"
 #include "services/hotkeyrows.h"
 #include "services/settings.h"
-#include "spawner/spooner.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
 #include "ui/inputkeep.h"
@@ -25,6 +24,7 @@ namespace keybinds {
 namespace {
 std::vector<Binding> g_list;
 bool g_filterWarned = false;
+bool (*g_keysTaken)() = nullptr;
 
 std::string trim(const std::string& s) {
   size_t b = 0, e = s.size();
@@ -281,9 +281,11 @@ void resetKeybinds() {
   resetPageState();
 }
 
+void setKeysTakenBy(bool (*taken)()) { g_keysTaken = taken; }
+
 void tick(double) {
   if (g_list.empty() || ui::isOpen() || ui::isTyping() || ui::isCapturingKey() || ui::isPickingRow() ||
-      spooner::isActive())
+      (g_keysTaken && g_keysTaken()))
     return;
   bool anyWhen = false;
   for (const Binding& b : g_list)

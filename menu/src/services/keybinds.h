@@ -27,6 +27,9 @@ std::vector<Binding>& list();
 void load();
 void save();
 void tick(double now);
+// A mode that takes the keys for its own (the spooner's): while it says so,
+// no binding runs. Set by the app; null for none.
+void setKeysTakenBy(bool (*taken)());
 
 bool checkKey(int key, int modifiers, int ownIndex, std::string* text);
 bool checkPadCombo(int padCombo, int ownIndex, std::string* text);

@@ -56,6 +56,8 @@ std::string lower(std::string text);
 // The page.
 int32_t registerPage();
 void open(bool startTyping);
+// The Search All row, before its page opens: typing starts on arrival.
+void startTypingOnArrival();
 void openIn(const std::string& name);
 void tick();
 void tickStep(double now, float dt);

@@ -3,7 +3,6 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/ini.h"
-#include "core/mainmenu.h"
 #include "core/text.h"
 #include "services/search.h"
 #include "services/settings.h"
@@ -103,10 +102,6 @@ void onEnter() {
 
 void onCancel() { rememberQuery(g_query); }
 
-const bool g_registered = [] {
-  app::registrars().search = registerPage;
-  return true;
-}();
 }  // namespace
 
 int32_t searchPage() { return g_page; }
@@ -174,12 +169,10 @@ void rememberQuery(const std::string& q) {
   settings::save();
 }
 
+void startTypingOnArrival() { g_typingRequest = true; }
+
 void tick() {
   if (g_page < 0) return;
-  if (app::searchStartTyping) {
-    app::searchStartTyping = false;
-    g_typingRequest = true;
-  }
   if (ui::hotkeyPressed(12)) {
     if (ui::isOpen() && ui::currentPage() == g_page && !ui::isTyping()) {
       ui::close();

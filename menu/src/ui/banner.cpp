@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/app.h"
+#include "core/process.h"
 #include "core/folders.h"
 #include "core/log.h"
 #include "core/site.h"

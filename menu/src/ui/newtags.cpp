@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "core/app.h"
+#include "core/process.h"
 #include "core/i18n.h"
 #include "services/settings.h"
 #include "ui/menu.h"

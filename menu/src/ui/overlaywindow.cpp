@@ -3,7 +3,7 @@
 
 #include <cwchar>
 
-#include "core/app.h"
+#include "core/process.h"
 #include "core/clock.h"
 #include "core/hookapi.h"
 #include "core/log.h"

@@ -1,4 +1,4 @@
-#include "services/alloff.h"
+#include "app/alloff.h"
 
 #include "player/aimassist.h"
 #include "player/firstperson.h"
@@ -7,7 +7,7 @@
 #include "player/player.h"
 #include "player/world.h"
 
-namespace settings {
+namespace app {
 
 // When their areas land, the spooner's forced off joins after noclip, and
 // the sandbox, the visuals, the NPC selection and auto drive after the
@@ -22,4 +22,4 @@ void allOff() {
   aimassist::turnOff();
 }
 
-}  // namespace settings
+}  // namespace app

@@ -1,14 +1,15 @@
 // Entry and the undo chain at unload.
 #include <windows.h>
 
-#include "core/app.h"
+#include "app/app.h"
 #include "core/files.h"
 #include "core/hookapi.h"
 #include "core/instance.h"
 #include "core/jobs.h"
+#include "core/listeners.h"
+#include "player/firstperson.h"
 #include "player/weather.h"
 #include "player/weatherfix.h"
-#include "player/firstperson.h"
 #include "ui/keys.h"
 #include "ui/pads.h"
 #include "ui/textentry.h"
@@ -19,7 +20,7 @@ namespace {
 // In exactly this order; each area adds its row at its place (pads,
 // body shape, spooner, UI, weather fix, weather, first person, weapon
 // values, vehicle pictures), before the keyboard handler's row.
-void padsShutdown(bool) { pads::shutdown(); }
+void padsShutdown(bool processEnding) { pads::shutdown(processEnding); }
 void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
@@ -27,6 +28,7 @@ void firstpersonShutdown(bool) { firstperson::shutdown(); }
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
+void clearListeners(bool) { game::clearListeners(); }
 // At a reload the queued texts reach the disk before the new copy reads them.
 // Not at process end: the writer thread may have been stopped mid-write.
 void flushWrites(bool processEnding) {
@@ -42,6 +44,7 @@ const UndoStep kUndoChain[] = {
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},
+    {"game::clearListeners", clearListeners},
     {"util::flushWrites", flushWrites},
 };
 

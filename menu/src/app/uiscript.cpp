@@ -3,8 +3,10 @@
 
 #include <cstdlib>
 
+#include "app/app.h"
+#include "app/mainmenu.h"
+#include "app/wiring.h"
 #include "core/aim.h"
-#include "core/app.h"
 #include "core/clock.h"
 #include "core/custody.h"
 #include "core/files.h"
@@ -13,26 +15,25 @@
 #include "core/ini.h"
 #include "core/instance.h"
 #include "core/log.h"
-#include "core/mainmenu.h"
 #include "core/perf.h"
 #include "core/updates.h"
+#include "core/vspawn.h"
 #include "core/wine.h"
-#include "player/world.h"
-#include "player/profile_step.h"
-#include "ui/draw.h"
+#include "player/aimassist.h"
+#include "player/bodyguards.h"
 #include "player/firstperson.h"
 #include "player/freecam.h"
 #include "player/noclip.h"
 #include "player/player.h"
+#include "player/profile_step.h"
+#include "player/world.h"
+#include "services/favorites.h"
 #include "services/hotkeyrows.h"
 #include "services/keybinds.h"
 #include "services/remember.h"
-#include "services/favorites.h"
 #include "services/search.h"
 #include "services/settings.h"
-#include "core/vspawn.h"
-#include "player/aimassist.h"
-#include "player/bodyguards.h"
+#include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -44,6 +45,7 @@ namespace app {
 namespace {
 constexpr uint32_t kKnownBuild = 0x6AF783D4;
 constexpr uint64_t kPlayerPedId = 0x6471F11FF69D8A77ull;  // PLAYER_PED_ID
+constexpr int kCleanRecordingHotkey = 1;
 
 bool g_started = false;
 
@@ -143,6 +145,19 @@ void readyLine() {
 }
 }  // namespace
 
+void loopHotkeys() {
+  if (ui::hotkeyPressed(kCleanRecordingHotkey)) {
+    cleanRecording = !cleanRecording;
+    if (!cleanRecording) util::notify("Clean recording mode off");
+  }
+  // Hotkey 11 is seen by its pad combination only: its key is the hook's own.
+  if (ui::hotkeyPressed(ui::kReloadHotkey)) {
+    util::log("hotkeys: Reload Plugins (pad)");
+    if (!ui::requestPluginReload())
+      util::notify("This Torvalen.dll can't reload on a pad combo: install Lumicade 0.11.0's Torvalen.dll (update.bat)");
+  }
+}
+
 LoopParts defaultLoopParts() {
   return LoopParts{util::now, nativePlayerPedExists, kInputSteps, kFeatureSteps, kRecovery, kRecoveryCount};
 }
@@ -153,10 +168,9 @@ void startUp(Loop& loop) {
   instance::claim();
   srand(GetTickCount());
   settings::load();
-  registrars().addHotkeyRow = settings::addHotkeyRowFor;
+  wire();
   readPerfSwitch();
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
-  if (!registrars().freecam) registrars().freecam = freecam::registerPage;
   if (ui::pageCount() == 0) buildMainMenu();
   remember::walkAllPages();
   readyLine();
@@ -184,9 +198,10 @@ void frame(Loop& loop) {
     loop.recovered = true;
   }
   runSteps(g_parts.input, now, dt, timed);
+  loopHotkeys();
   runSteps(g_parts.features, now, dt, timed);
   const bool drew = ui::takeDrewFlag();
-  wine::tick(now, drew);
+  wine::tick(now, drew, ui::pxToX(1), ui::pxToY(1));
   perf::report(now);
 }
 

@@ -54,12 +54,10 @@ struct Registrars {
   int (*addonsLoaded)() = nullptr;
   int (*favoriteEntries)() = nullptr;
   int (*favoriteThings)() = nullptr;
+  // The Search All row, before its page opens: the search page starts typing.
+  void (*startSearchTyping)() = nullptr;
 };
 Registrars& registrars();
-
-// Set by the Search All row before its page opens: the search page starts
-// typing at once.
-extern bool searchStartTyping;
 
 // Once at start-up: creates the root page (page 0) and the feature pages.
 void buildMainMenu();

@@ -1,5 +1,5 @@
 // Process-wide switches of the menu.
-#include "core/app.h"
+#include "core/process.h"
 
 namespace app {
 

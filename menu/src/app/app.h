@@ -1,22 +1,13 @@
-// Process-wide switches of the menu, its module and its two loops: the UI
-// script's frame with its ordered step table, and the undo chain at unload.
+// The menu's two loops: the UI script's frame with its ordered step table,
+// and entry with the undo chain at unload. The process-wide switches are in
+// core/process.h.
 #pragma once
 
 #include <cstddef>
 
+#include "core/process.h"
+
 namespace app {
-
-// The menu's version text, one constant for every use.
-extern const char kVersion[];
-
-// Clean Recording Mode: nothing of the menu is drawn or shown.
-extern bool cleanRecording;
-// Set by "Unload Lumicade": the frame does no work, the claim holds.
-extern bool unloaded;
-
-// The plug-in's module handle, stored first at attach.
-void* module();
-void setModule(void* m);
 
 // One per-frame step; its label is its own qualified name, compared by pointer.
 struct Step {
@@ -53,6 +44,9 @@ void uiScript();
 void startUp(Loop& loop);
 // One frame's work (without the closing scriptWait); a re-claim waits inside.
 void frame(Loop& loop);
+// The frame's own hotkeys, between the input and the feature steps: Clean
+// Recording (hotkey 1) and Reload Plugins by its pad combination (hotkey 11).
+void loopHotkeys();
 
 // Entry and teardown. The chain runs once: from the hook's unload handler,
 // or at detach when the handler has not run.

@@ -1,15 +1,13 @@
 // The page tree and the root page's sections.
-#include "core/mainmenu.h"
+#include "app/mainmenu.h"
 
 #include <string>
 
-#include "core/app.h"
 #include "core/format.h"
+#include "core/process.h"
 #include "ui/menu.h"
 
 namespace app {
-
-bool searchStartTyping = false;
 
 namespace {
 Registrars g_registrars;
@@ -49,18 +47,28 @@ void fillSpawner(int32_t spawner, int32_t vehicleSpawner, int32_t bodyguards) {
         .since("0.13.0");
 }
 
-void fillCreator(int32_t creator) {
-  if (creator < 0) return;
-  ui::page(creator)
-      .addToggle("Clean Recording Mode", &cleanRecording,
-                 "For recording: while the menu is closed, Lumicade draws nothing on screen. Hotkey in Settings > "
-                 "Hotkeys.",
-                 nullptr)
+void addCreatorRows(ui::Menu& m, int32_t creator) {
+  m.addToggle("Clean Recording Mode", &cleanRecording,
+              "For recording: while the menu is closed, Lumicade draws nothing on screen. Hotkey in Settings > "
+              "Hotkeys.",
+              nullptr)
       .noRemember();
   if (g_registrars.addHotkeyRow) {
     g_registrars.addHotkeyRow(creator, 1, "Clean Recording Hotkey");
     g_registrars.addHotkeyRow(creator, 2, "Ghost Observer Hotkey");
   }
+}
+
+// A page made by a builder gets its rows anew at every build: the rows join
+// the builder's, after them.
+void fillCreator(int32_t creator) {
+  if (creator < 0) return;
+  ui::Menu& page = ui::page(creator);
+  if (!page.builder) return addCreatorRows(page, creator);
+  page.builder = [base = page.builder, creator](ui::Menu& m) {
+    base(m);
+    addCreatorRows(m, creator);
+  };
 }
 }  // namespace
 
@@ -104,7 +112,9 @@ void fillMainMenu(ui::Menu& m, const MainPages& p) {
     m.addLink("Search All", p.search,
               "Find anything as you type: every option and page, plus vehicles, peds, animations and places. Use a "
               "result there or press Right to go to it. / opens it anywhere.",
-              [] { searchStartTyping = true; })
+              [start = r.startSearchTyping] {
+                if (start) start();
+              })
         .since("0.13.0");
   if (p.favorites >= 0) {
     auto entries = r.favoriteEntries;

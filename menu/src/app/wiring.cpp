@@ -1,0 +1,60 @@
+// Where the areas meet: the page builders the main menu calls, what core's
+// custody tells and asks the features, and the frame's questions to them.
+// Each area that lands adds its lines here.
+#include "app/wiring.h"
+
+#include "app/mainmenu.h"
+#include "core/listeners.h"
+#include "player/bodyguards.h"
+#include "player/freecam.h"
+#include "player/pages.h"
+#include "player/player.h"
+#include "player/world.h"
+#include "services/favorites.h"
+#include "services/hotkeyrows.h"
+#include "services/search.h"
+
+namespace app {
+
+namespace {
+template <typename Fn>
+void fill(Fn& entry, Fn fn) {
+  if (!entry) entry = fn;
+}
+
+void wirePages() {
+  Registrars& r = registrars();
+  fill(r.player, player::registerPages);
+  fill(r.bodyguards, bodyguards::registerPage);
+  fill(r.timeWeather, world::registerTimeWeatherPage);
+  fill(r.world, world::registerWorldPages);
+  fill(r.mission, world::registerMissionPage);
+  fill(r.freecam, freecam::registerPage);
+  fill(r.favorites, favorites::registerPages);
+  fill(r.favoriteEntries, favorites::entryCount);
+  fill(r.favoriteThings, favorites::thingCount);
+  fill(r.search, search::registerPage);
+  fill(r.startSearchTyping, search::startTypingOnArrival);
+  fill(r.addHotkeyRow, settings::addHotkeyRowFor);
+}
+
+// In the order the listeners must hear: acting as the player gives an NPC
+// its own settings back before the player's options are undone on it.
+void wireCustody() {
+  game::Listeners& l = game::listeners();
+  l.isOwnPed.add(bodyguards::isGuard);
+  l.givingBack.add(player::undoOptionsOn);
+  l.playerHidden.add([] { return player::options().invisible; });
+  l.playerHidden.add(freecam::ghostObserverOn);
+  l.viewHeld.add(freecam::isActive);
+}
+// The spooner, when it lands, takes the key bindings' keys while it runs:
+// keybinds::setKeysTakenBy(spooner::isActive).
+}  // namespace
+
+void wire() {
+  wirePages();
+  wireCustody();
+}
+
+}  // namespace app

@@ -1,0 +1,62 @@
+// What core tells the features and asks of them, without knowing them: a
+// table of function pointers. The app fills it at start (app/wiring.cpp),
+// the undo chain clears it; an empty entry is a feature not in the menu.
+#pragma once
+
+#include <cstddef>
+
+#include "core/native.h"
+
+namespace game {
+
+// A few slots of one kind; added in order, called in order.
+template <typename Fn, size_t N = 4>
+struct ListenerList {
+  Fn slots[N] = {};
+  // False when full or already there.
+  bool add(Fn fn) {
+    for (Fn& s : slots) {
+      if (s == fn) return false;
+      if (!s) return (s = fn), true;
+    }
+    return false;
+  }
+  template <typename... A>
+  void tell(const A&... a) const {
+    for (Fn s : slots)
+      if (s) s(a...);
+  }
+  // For questions: true when any of them says true.
+  template <typename... A>
+  bool any(const A&... a) const {
+    for (Fn s : slots)
+      if (s && s(a...)) return true;
+    return false;
+  }
+};
+
+struct Listeners {
+  // Told, in the order of a body change: before it (a restore point, named
+  // after the change), the body the player leaves, the NPC about to be taken
+  // over, the new body (borrowed: an NPC of the world), and an NPC given back
+  // to the world (what the player's options did to it is undone).
+  ListenerList<void (*)(const char* change)> beforeBodyChange;
+  ListenerList<void (*)(const Entity& body)> leavingBody;
+  ListenerList<void (*)(const Entity& ped)> takingOver;
+  ListenerList<void (*)(const Entity& body, bool borrowed)> bodyChanged;
+  ListenerList<void (*)(const Entity& ped)> givingBack;
+  // Asked: a ped that is one of the player's own (guards: never aimed at,
+  // never taken over); the player is an animal; the player is meant to be
+  // hidden (a settling body is not shown); a camera of a feature holds the
+  // view (a rebuild leaves it).
+  ListenerList<bool (*)(const Entity& ped)> isOwnPed;
+  ListenerList<bool (*)()> playerIsAnimal;
+  ListenerList<bool (*)()> playerHidden;
+  ListenerList<bool (*)()> viewHeld;
+};
+
+Listeners& listeners();
+// At unload, and for tests.
+void clearListeners();
+
+}  // namespace game
