@@ -91,7 +91,9 @@ void callScript() {
   };
   // Many short turns, the three kinds in turn: on a shared machine some of
   // them run undisturbed. The call is read against its floor (target), and
-  // both against the handler called directly.
+  // both against the handler called directly. Measured under Wine on a
+  // loaded machine: the call 6.3-6.9 x a direct call, the floor 4.7-5.0 x,
+  // so 1.28-1.46 x the floor.
   for (auto [name, id] : {std::pair{"native through nativeInit + 2 x nativePush64 + nativeCall", kEcho},
                           std::pair{"the same for a native of the table (one result word)", kListed}}) {
     auto api = through(id);

@@ -1,6 +1,7 @@
 // The overlay: one frame of 500 mixed commands at 1920 x 1080 painted by the
-// software painter and by Direct2D, side by side; and what a draw export
-// costs the game thread per command.
+// software painter and by Direct2D, side by side, Direct2D with its texts
+// from their layouts and from kept pictures; the menu's frames and a counter
+// likewise; and what a draw export costs the game thread per command.
 #include <d2d1.h>
 #include <dwrite.h>
 
@@ -401,11 +402,18 @@ void menuStages(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
 // twice, then its bitmap; nothing is kept between draws), and most of the
 // rest is the wait for wined3d's thread at EndDraw while the region is copied
 // into the DC. Binding the target and the other commands cost little.
+// With the texts drawn from kept pictures (same machine, load about 10): the
+// menu frame 18 ms against 104 ms from the layouts, of which 13.5 ms are the
+// frame without its texts (its regions reach from the highlight to the footer
+// counter, about 217,000 pixels, and EndDraw is most of it); the 500-command
+// frame 0.38 s against 0.52 s; a counter's new text 3.2 ms a frame against
+// 5.5 ms drawn from its layout.
 // "software" or "direct2d" as the argument: paint only that painter's 500-command
 // frame, many times (for a profiler); "software-kinds": the software frame and
-// its split by kind; "stages": the Direct2D menu frame stage by stage; "menu": only the menu frames. "probe": what the parts of a Direct2D
+// its split by kind; "stages": the Direct2D menu frame stage by stage; "menu": only the menu frames;
+// "counter": only the counter's frames. "probe": what the parts of a Direct2D
 // paint cost on their own (binding, an empty paint, a clear, rectangles, the
-// menu's texts in each text rendering mode).
+// menu's texts in each text rendering mode and from pictures).
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   std::vector<unsigned int> tex(64 * 64, 0xFF4080C0);
@@ -515,28 +523,36 @@ int main(int argc, char** argv) {
       if (rp) rp->Release();
     }
     {
+      // The same texts from their pictures (kept after the first round), and
+      // rectangles over their boxes, each after a clear as a paint does.
       const RectF reg{64, 96, 64 + 448, 96 + 704};
+      auto pictured = [&](bool clear) {
+        rt->BeginDraw();
+        if (clear) rt->Clear(D2D1::ColorF(0, 0, 0, 0));
+        rt->SetTransform(D2D1::Matrix3x2F::Translation(-reg.l, -reg.t));
+        for (auto& c : texts) {
+          float ox, oy;
+          if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) drawTextPicture(rt, c, l, W, H, ox, oy, reg);
+        }
+        rt->SetTransform(D2D1::IdentityMatrix());
+        rt->EndDraw();
+      };
       rt->BindDC(dc, &r);
-      t("begin+menu texts from pictures+end", [&](int) {
-        rt->BeginDraw();
-        rt->SetTransform(D2D1::Matrix3x2F::Translation(-64, -96));
-        for (auto& c : texts) { float ox, oy; if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) drawTextPicture(rt, c, l, W, H, ox, oy, reg); }
-        rt->SetTransform(D2D1::IdentityMatrix());
-        rt->EndDraw(); });
-      t("begin+clear+menu texts from pictures+end", [&](int) {
-        rt->BeginDraw();
-        rt->Clear(D2D1::ColorF(0, 0, 0, 0));
-        rt->SetTransform(D2D1::Matrix3x2F::Translation(-64, -96));
-        for (auto& c : texts) { float ox, oy; if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) drawTextPicture(rt, c, l, W, H, ox, oy, reg); }
-        rt->SetTransform(D2D1::IdentityMatrix());
-        rt->EndDraw(); });
+      t("begin+menu texts from pictures+end", [&](int) { pictured(false); });
+      t("begin+clear+menu texts from pictures+end", [&](int) { pictured(true); });
       t("begin+clear+44 rects of the texts' boxes+end", [&](int) {
         rt->BeginDraw();
         rt->Clear(D2D1::ColorF(0, 0, 0, 0));
-        rt->SetTransform(D2D1::Matrix3x2F::Translation(-64, -96));
-        for (auto& c : texts) { float ox, oy; RectF bb; textLayout(c, W, H, ox, oy, &bb); rt->FillRectangle(D2D1::RectF(bb.l, bb.t, bb.r, bb.t + 20), b); }
+        rt->SetTransform(D2D1::Matrix3x2F::Translation(-reg.l, -reg.t));
+        for (auto& c : texts) {
+          float ox, oy;
+          RectF bb;
+          textLayout(c, W, H, ox, oy, &bb);
+          rt->FillRectangle(D2D1::RectF(bb.l, bb.t, bb.r, bb.t + 20), b);
+        }
         rt->SetTransform(D2D1::IdentityMatrix());
-        rt->EndDraw(); });
+        rt->EndDraw();
+      });
     }
     b->Release();
     return 0;
@@ -573,10 +589,12 @@ int main(int argc, char** argv) {
       direct2d(n);
     };
   };
-  bench::compare("Direct2D frame of 500 commands at 1920x1080, texts from kept pictures vs from their layouts (as before)",
-                 1.0, 2, pictures(true), pictures(false), 3);
+  bench::compare(
+      "Direct2D frame of 500 commands at 1920x1080, texts from kept pictures vs from their layouts (as before)", 1.0, 2,
+      pictures(true), pictures(false), 3);
   const double softMs = bench::bestNs(software, 3, 3) / 1e6;
-  const double d2dMs = bench::bestNs(pictures(true), 3, 3) / 1e6, d2dBefore = bench::bestNs(pictures(false), 3, 3) / 1e6;
+  const double d2dMs = bench::bestNs(pictures(true), 3, 3) / 1e6;
+  const double d2dBefore = bench::bestNs(pictures(false), 3, 3) / 1e6;
   setTextPictures(true);
   printf("  software %.2f ms, Direct2D %.2f ms per frame (texts from their layouts: %.2f ms)\n", softMs, d2dMs,
          d2dBefore);

@@ -339,7 +339,8 @@ bool drawTextPicture(ID2D1RenderTarget* rt, const DrawCommand& c, IDWriteTextLay
   if (drawn && p->w > 0) {
     if (ID2D1BitmapBrush* fill = ink(rt, c.rgba)) {
       fill->SetOpacity((c.rgba & 0xFF) / 255.0f);
-      rt->SetTransform(D2D1::Matrix3x2F::Translation(std::floor(ox) + p->dx - region.l, std::floor(oy) + p->dy - region.t));
+      rt->SetTransform(
+          D2D1::Matrix3x2F::Translation(std::floor(ox) + p->dx - region.l, std::floor(oy) + p->dy - region.t));
       rt->FillGeometry(p->box, fill, p->mask);
       rt->SetTransform(D2D1::Matrix3x2F::Translation(-region.l, -region.t));
     } else {

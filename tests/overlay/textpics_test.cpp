@@ -270,7 +270,8 @@ TEST(TextPictures, BoundedOldestFirst) {
 // drawn now and then stays.
 TEST(TextPictures, UndrawnPicturesGoAfterAWhile) {
   Canvas cv(300, 80);
-  const DrawCommand gone = text(L"Weapons", 10.5f, 10.5f, 20, 300, 80), stays = text(L"Vehicles", 10.5f, 40.5f, 20, 300, 80);
+  const DrawCommand gone = text(L"Weapons", 10.5f, 10.5f, 20, 300, 80);
+  const DrawCommand stays = text(L"Vehicles", 10.5f, 40.5f, 20, 300, 80);
   cv.paint({gone, stays}, true);
   EXPECT_EQ(textPictureStats().kept, 2u);
   for (uint64_t i = 0; i < kTextPictureKeepPaints; ++i) {  // one paint each
