@@ -9,8 +9,10 @@
 #include <mutex>
 #include <vector>
 
+#include "common/text/murmur3.h"
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
+#include "testgame/gamemodels.h"
 
 namespace worldtable {
 namespace {
@@ -65,6 +67,8 @@ struct Settings {
   bool camAway = false;
   int64_t blipAttach = 1;  // 1: a new blip for the entity; else the answer itself
   int64_t losFrames = 0;   // frames until a line-of-sight result is ready
+  int64_t vehicleCalibrationFrom = 0;  // buffalo is unknown before this frame
+  int64_t pedCalibrationFrom = 0;      // player_story000_00 is unknown before this frame
   float aspect = 16.0f / 9.0f;  // the rendered picture's width over its height
 };
 
@@ -90,8 +94,28 @@ void write(void* p, const T& v) {
   if (writable(p, sizeof v)) memcpy(p, &v, sizeof v);
 }
 
+uint64_t nameKey(const char* name) {
+  std::string lower(name);
+  for (char& ch : lower) ch = (char)tolower((unsigned char)ch);
+  return murmur3::x64_128(lower.data(), lower.size(), 0).h1;
+}
+// The table's models and the named models this build has.
+const std::vector<Model>& knownModels() {
+  static const std::vector<Model> list = [] {
+    std::vector<Model> l(std::begin(kModels), std::end(kModels));
+    for (const gamemodels::GamePed& p : gamemodels::kGamePeds)
+      if (p.valid) l.push_back({nameKey(p.name), true, false, false});
+    for (const gamemodels::GameVehicle& v : gamemodels::kGameVehicles)
+      if (v.valid) l.push_back({nameKey(v.name), false, true, v.boat});
+    return l;
+  }();
+  return list;
+}
+constexpr uint64_t kBuffalo = 0x4A107770FE63D53Aull, kLuciaModel = 0x6B13B6B43F959856ull;
 const Model* model(uint64_t key) {
-  for (const Model& m : kModels)
+  if (key == kBuffalo && world::frame() < settings.vehicleCalibrationFrom) return nullptr;
+  if (key == kLuciaModel && world::frame() < settings.pedCalibrationFrom) return nullptr;
+  for (const Model& m : knownModels())
     if (m.key == key) return &m;
   return nullptr;
 }
@@ -603,6 +627,9 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "model-frames") {
     if (!ok || n < 0) return -1;
     settings.modelFrames = n;
+  } else if (key == "vehicle-calibration-from" || key == "ped-calibration-from") {
+    if (!ok || n < 0) return -1;
+    (key[0] == 'v' ? settings.vehicleCalibrationFrom : settings.pedCalibrationFrom) = n;
   } else {
     return 0;
   }

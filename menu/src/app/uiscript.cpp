@@ -19,6 +19,7 @@
 #include "core/updates.h"
 #include "core/vspawn.h"
 #include "core/wine.h"
+#include "peds/models.h"
 #include "player/aimassist.h"
 #include "player/bodyguards.h"
 #include "player/firstperson.h"
@@ -72,6 +73,7 @@ const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
     {"search::tick", search::tickStep},
     {"favorites::tick", favorites::tickStep},
+    {"models::validateSome", models::validateStep},
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
     {"player::tick", player::tickStep},
@@ -105,7 +107,7 @@ const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
-void (*const kLoaders[])() = {keybinds::load, remember::load};
+void (*const kLoaders[])() = {keybinds::load, remember::load, models::load};
 const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();

@@ -6,7 +6,6 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "peds/models.h"
 #include "places/bookmarks.h"
 #include "places/teleport.h"
 #include "spawner/spooner.h"
@@ -31,14 +30,6 @@ namespace bookmarks {
 // Replaced when the bookmarks land.
 void pushUndo() {}
 }  // namespace bookmarks
-
-namespace models {
-// Replaced when the model catalogues land.
-const std::vector<Model>& list(int) {
-  static const std::vector<Model> none;
-  return none;
-}
-}  // namespace models
 
 namespace wardrobe {
 // Replaced when the wardrobe lands.
