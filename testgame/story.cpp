@@ -138,6 +138,7 @@ void frame(int64_t f) {
   pedscombat::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
   worldplayer::frame(f);
+  worldtable::frame();
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }

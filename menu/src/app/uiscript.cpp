@@ -19,6 +19,9 @@
 #include "core/updates.h"
 #include "core/vspawn.h"
 #include "core/wine.h"
+#include "places/bookmarks.h"
+#include "places/locations.h"
+#include "places/teleport.h"
 #include "player/aimassist.h"
 #include "player/bodyguards.h"
 #include "player/firstperson.h"
@@ -71,6 +74,7 @@ const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
     {"search::tick", search::tickStep},
     {"favorites::tick", favorites::tickStep},
+    {"bookmarks::tickHotkeys", bookmarks::tickHotkeysStep},
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
     {"player::tick", player::tickStep},
@@ -81,6 +85,7 @@ const Step kFeatureRows[] = {
     {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
     {"aimassist::tick", aimassist::tickStep},
+    {"teleport::tick", teleport::tickStep},
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
@@ -104,7 +109,7 @@ const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
-void (*const kLoaders[])() = {keybinds::load, remember::load};
+void (*const kLoaders[])() = {keybinds::load, remember::load, bookmarks::load, locations::load};
 const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();

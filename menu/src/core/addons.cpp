@@ -3,4 +3,5 @@
 namespace addons {
 void postEntitySpawned(int, uint64_t, const game::Entity&) {}
 void postModelChanged(uint64_t, uint64_t) {}
+std::vector<std::string> dataLines(int) { return {}; }
 }  // namespace addons

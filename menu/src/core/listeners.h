@@ -53,6 +53,8 @@ struct Listeners {
   ListenerList<bool (*)()> playerIsAnimal;
   ListenerList<bool (*)()> playerHidden;
   ListenerList<bool (*)()> viewHeld;
+  // Told by the teleport: the player landed there (in the water or not).
+  ListenerList<void (*)(const Vector3& where, bool inWater)> teleported;
 };
 
 Listeners& listeners();
