@@ -3,13 +3,16 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "common/text/murmur3.h"
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
+#include "testgame/gamemodels.h"
 
 namespace worldtable {
 namespace {
@@ -17,7 +20,6 @@ using world::Entity;
 using entities::State;
 
 constexpr float kDegToRad = 0.017453292f;
-constexpr float kAspect = 16.0f / 9.0f;
 
 // Models the world knows, by key: what kind of thing each one is.
 struct Model {
@@ -66,6 +68,9 @@ struct Settings {
   bool camAway = false;
   int64_t blipAttach = 1;  // 1: a new blip for the entity; else the answer itself
   int64_t losFrames = 0;   // frames until a line-of-sight result is ready
+  int64_t vehicleCalibrationFrom = 0;  // buffalo is unknown before this frame
+  int64_t pedCalibrationFrom = 0;      // player_story000_00 is unknown before this frame
+  float aspect = 16.0f / 9.0f;  // the rendered picture's width over its height
 };
 
 std::mutex mutex;
@@ -90,8 +95,28 @@ void write(void* p, const T& v) {
   if (writable(p, sizeof v)) memcpy(p, &v, sizeof v);
 }
 
+uint64_t nameKey(const char* name) {
+  std::string lower(name);
+  for (char& ch : lower) ch = (char)tolower((unsigned char)ch);
+  return murmur3::x64_128(lower.data(), lower.size(), 0).h1;
+}
+// The table's models and the named models this build has.
+const std::vector<Model>& knownModels() {
+  static const std::vector<Model> list = [] {
+    std::vector<Model> l(std::begin(kModels), std::end(kModels));
+    for (const gamemodels::GamePed& p : gamemodels::kGamePeds)
+      if (p.valid) l.push_back({nameKey(p.name), true, false, false});
+    for (const gamemodels::GameVehicle& v : gamemodels::kGameVehicles)
+      if (v.valid) l.push_back({nameKey(v.name), false, true, v.boat});
+    return l;
+  }();
+  return list;
+}
+constexpr uint64_t kBuffalo = 0x4A107770FE63D53Aull, kLuciaModel = 0x6B13B6B43F959856ull;
 const Model* model(uint64_t key) {
-  for (const Model& m : kModels)
+  if (key == kBuffalo && world::frame() < settings.vehicleCalibrationFrom) return nullptr;
+  if (key == kLuciaModel && world::frame() < settings.pedCalibrationFrom) return nullptr;
+  for (const Model& m : knownModels())
     if (m.key == key) return &m;
   return nullptr;
 }
@@ -245,7 +270,7 @@ bool project(const float* point, float* sx, float* sy) {
   if (depth < 0.2f) return false;
   const float fov = settings.fov > 1.0f && settings.fov < 170.0f ? settings.fov : 50.0f;
   const float t = std::tan(fov * 0.5f * kDegToRad);
-  *sx = 0.5f + 0.5f * (rt[0] * d[0] + rt[1] * d[1] + rt[2] * d[2]) / (kAspect * t * depth);
+  *sx = 0.5f + 0.5f * (rt[0] * d[0] + rt[1] * d[1] + rt[2] * d[2]) / (settings.aspect * t * depth);
   *sy = 0.5f - 0.5f * (u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) / (t * depth);
   return *sx >= 0 && *sx <= 1 && *sy >= 0 && *sy <= 1;
 }
@@ -687,6 +712,12 @@ int configure(const std::string& key, const std::string& value) {
     const double f = strtod(value.c_str(), &end);
     if (value.empty() || *end) return -1;
     settings.fov = (float)f;
+  } else if (key == "screen") {
+    // The size the game renders at, "2560x1080".
+    unsigned w = 0, h = 0;
+    char tail = 0;
+    if (sscanf(value.c_str(), "%ux%u%c", &w, &h, &tail) != 2 || !w || !h) return -1;
+    settings.aspect = (float)w / (float)h;
   } else if (key == "cam-away") {
     if (!ok || (n != 0 && n != 1)) return -1;
     settings.camAway = n != 0;
@@ -699,6 +730,9 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "model-frames") {
     if (!ok || n < 0) return -1;
     settings.modelFrames = n;
+  } else if (key == "vehicle-calibration-from" || key == "ped-calibration-from") {
+    if (!ok || n < 0) return -1;
+    (key[0] == 'v' ? settings.vehicleCalibrationFrom : settings.pedCalibrationFrom) = n;
   } else {
     return 0;
   }

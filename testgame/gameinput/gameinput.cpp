@@ -2,6 +2,8 @@
 // IGameInput whose current readings of the keyboard (0x10) and the gamepad
 // (0x40000) hold what the layer host last fed in (tgGameInputFeed*). Every
 // reading shares one function table in read-only data, as the platform's do.
+// Each GameInputCreate makes a new interface; tgGameInputCounts tells how many
+// were made, how many are alive and the most alive at once.
 //   TG_GAMEINPUT=fail  GameInputCreate fails (E_FAIL).
 #include <windows.h>
 
@@ -45,6 +47,7 @@ struct Interface {
 };
 
 SRWLOCK g_lock = SRWLOCK_INIT;
+LONG g_created = 0, g_live = 0, g_peak = 0;
 KeyEntry g_keys[kMaxKeys];
 int g_keyCount = 0;
 Gamepad g_pad{};
@@ -58,7 +61,12 @@ ULONG __stdcall addRef(void* self) { return ULONG(InterlockedIncrement(&static_c
 ULONG __stdcall releaseInterface(void* self) {
   auto* gi = static_cast<Interface*>(self);
   LONG left = InterlockedDecrement(&gi->refs);
-  if (left == 0) HeapFree(GetProcessHeap(), 0, gi);
+  if (left == 0) {
+    HeapFree(GetProcessHeap(), 0, gi);
+    AcquireSRWLockExclusive(&g_lock);
+    --g_live;
+    ReleaseSRWLockExclusive(&g_lock);
+  }
   return ULONG(left);
 }
 ULONG __stdcall releaseReading(void* self) {
@@ -139,7 +147,20 @@ __declspec(dllexport) HRESULT __stdcall GameInputCreate(void** out) {
   gi->table = kGameInputTable;
   gi->refs = 1;
   *out = gi;
+  AcquireSRWLockExclusive(&g_lock);
+  ++g_created;
+  if (++g_live > g_peak) g_peak = g_live;
+  ReleaseSRWLockExclusive(&g_lock);
   return S_OK;
+}
+
+// The interfaces made, alive now, and the most alive at once.
+__declspec(dllexport) void tgGameInputCounts(long* created, long* live, long* peak) {
+  AcquireSRWLockShared(&g_lock);
+  *created = g_created;
+  *live = g_live;
+  *peak = g_peak;
+  ReleaseSRWLockShared(&g_lock);
 }
 
 // The layer host's keys down (virtual keys, in order; at most 16 kept).

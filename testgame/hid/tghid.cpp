@@ -150,11 +150,51 @@ __declspec(dllexport) HANDLE tghidOpen(const wchar_t* path) {
   return h;
 }
 
+}  // extern "C"
+
+namespace {
+
+constexpr ULONG_PTR kPending = 0x103;         // STATUS_PENDING
+constexpr ULONG_PTR kCancelled = 0xC0000120;  // STATUS_CANCELLED
+constexpr ULONG_PTR kGone = 0xC000009D;       // STATUS_DEVICE_NOT_CONNECTED
+
+// Ends the handle's read in flight through the OVERLAPPED handed to its
+// ReadFile, as the system does: status, length, then the event.
+void finish(Handle* d, ULONG_PTR status, DWORD bytes) {
+  OVERLAPPED* ov = d->ov;
+  d->ov = nullptr;
+  ov->InternalHigh = bytes;
+  ov->Internal = status;
+  if (ov->hEvent) SetEvent(ov->hEvent);
+}
+
+// The pad's side of a read in flight: a report once 8 ms passed since the
+// last, an error once the pad is gone.
+void advance(Handle* d) {
+  if (!d->ov) return;
+  std::vector<uint8_t> report;
+  if (!current(d->pad, &report)) {
+    finish(d, kGone, 0);
+    return;
+  }
+  const ULONGLONG now = GetTickCount64();
+  if (now - d->lastSent < 8) return;
+  const DWORD n = DWORD(report.size() < d->size ? report.size() : d->size);
+  std::memcpy(d->buffer, report.data(), n);
+  d->lastSent = now;
+  finish(d, 0, n);
+}
+
+}  // namespace
+
+extern "C" {
 __declspec(dllexport) BOOL tghidRead(HANDLE h, void* buffer, DWORD size, OVERLAPPED* ov) {
   auto* d = reinterpret_cast<Handle*>(h);
   AcquireSRWLockExclusive(&g_lock);
   const bool present = current(d->pad, nullptr);
   if (present) {
+    ov->Internal = kPending;
+    ov->InternalHigh = 0;
     d->ov = ov;
     d->buffer = buffer;
     d->size = size;
@@ -164,36 +204,36 @@ __declspec(dllexport) BOOL tghidRead(HANDLE h, void* buffer, DWORD size, OVERLAP
   return FALSE;
 }
 
-// Completes a read once 8 ms passed since the last report.
-__declspec(dllexport) BOOL tghidResult(HANDLE h, OVERLAPPED*, DWORD* bytes, BOOL) {
+// The state of the OVERLAPPED it is handed, after the pad's side moved on;
+// waiting, until that OVERLAPPED's read ends.
+__declspec(dllexport) BOOL tghidResult(HANDLE h, OVERLAPPED* ov, DWORD* bytes, BOOL wait) {
   auto* d = reinterpret_cast<Handle*>(h);
   AcquireSRWLockExclusive(&g_lock);
-  std::vector<uint8_t> report;
-  const bool present = current(d->pad, &report);
-  BOOL done = FALSE;
-  DWORD error = ERROR_DEVICE_NOT_CONNECTED;
-  const ULONGLONG now = GetTickCount64();
-  if (present && d->ov) {
-    error = ERROR_IO_INCOMPLETE;
-    if (now - d->lastSent >= 8) {
-      const DWORD n = DWORD(report.size() < d->size ? report.size() : d->size);
-      std::memcpy(d->buffer, report.data(), n);
-      *bytes = n;
-      d->lastSent = now;
-      d->ov = nullptr;
-      done = TRUE;
-    }
+  advance(d);
+  while (wait && ov->Internal == kPending) {
+    ReleaseSRWLockExclusive(&g_lock);
+    Sleep(1);
+    AcquireSRWLockExclusive(&g_lock);
+    advance(d);
   }
+  const ULONG_PTR status = ov->Internal;
+  *bytes = DWORD(ov->InternalHigh);
   ReleaseSRWLockExclusive(&g_lock);
-  if (!done) SetLastError(error);
-  return done;
+  if (status == 0) return TRUE;
+  SetLastError(status == kPending     ? ERROR_IO_INCOMPLETE
+               : status == kCancelled ? ERROR_OPERATION_ABORTED
+                                      : ERROR_DEVICE_NOT_CONNECTED);
+  return FALSE;
 }
 
-__declspec(dllexport) BOOL tghidCancel(HANDLE h, OVERLAPPED*) {
+__declspec(dllexport) BOOL tghidCancel(HANDLE h, OVERLAPPED* ov) {
+  auto* d = reinterpret_cast<Handle*>(h);
   AcquireSRWLockExclusive(&g_lock);
-  reinterpret_cast<Handle*>(h)->ov = nullptr;
+  const bool found = d->ov && d->ov == ov;
+  if (found) finish(d, kCancelled, 0);
   ReleaseSRWLockExclusive(&g_lock);
-  return TRUE;
+  if (!found) SetLastError(ERROR_NOT_FOUND);
+  return found;
 }
 
 // The pad's latest report (for a layer host reading the pad itself): its
@@ -214,6 +254,7 @@ __declspec(dllexport) int tghidLatest(int pad, uint8_t* out, int room) {
 __declspec(dllexport) BOOL tghidClose(HANDLE h) {
   AcquireSRWLockExclusive(&g_lock);
   auto* d = reinterpret_cast<Handle*>(h);
+  if (d->ov) finish(d, kCancelled, 0);
   for (size_t i = 0; i < g_handles.size(); ++i)
     if (g_handles[i] == d) g_handles.erase(g_handles.begin() + long(i));
   delete d;

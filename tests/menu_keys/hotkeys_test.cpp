@@ -2,7 +2,9 @@
 // the keys others keep.
 #include <random>
 
+#include "app/app.h"
 #include "core/clock.h"
+#include "core/notices.h"
 #include "hook_double.h"
 #include "keys_fixture.h"
 #include "ui/hotkeys.h"
@@ -177,6 +179,64 @@ TEST_F(Trigger, KeyComboAndTheReloadHotkey) {
   EXPECT_FALSE(ui::padComboPressed(0x0300));
   EXPECT_TRUE(ui::padComboDone(0x0300));
   ui::setTyping(false);
+}
+
+// The frame's own two hotkeys: Clean Recording flips on its key (its notice
+// only when it goes off); Reload Plugins runs on its pad combination alone.
+TEST_F(Trigger, TheFramesCleanRecordingAndReloadHotkeys) {
+  ui::padComboWindow = 0;
+  ui::clearNotices();
+  const int key = ui::hotkeyKey(1);
+  ASSERT_NE(key, 0);
+  auto offNotices = [] {
+    int n = 0;
+    for (const ui::Notice& x : ui::noticeList()) n += x.text == "Clean recording mode off";
+    return n;
+  };
+  for (bool on : {true, false}) {
+    keysfx::press(key);
+    frame();
+    app::loopHotkeys();
+    keysfx::release(key);
+    frame();
+    app::loopHotkeys();
+    EXPECT_EQ(app::cleanRecording, on);
+    EXPECT_EQ(offNotices(), on ? 0 : 1);
+  }
+
+  ui::hotkeyPadCombos[11] = ui::parsePadCombo("RB+A");
+  ASSERT_EQ(ui::hotkeyPadCombos[11], 0x1200);
+  struct Case {
+    bool hookReloads;
+    int reloads;
+    int noExportNotices;
+  } cases[] = {{true, 1, 0}, {false, 0, 1}};
+  ui::warningNotifications = true;  // the missing export's notice is a warning
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hookReloads);
+    hookdouble::canReload = c.hookReloads;
+    hookdouble::reloads = 0;
+    ui::clearNotices();
+    const int lines = keysfx::countLog("hotkeys: Reload Plugins (pad)");
+    keysfx::press(199);  // RB
+    frame();
+    app::loopHotkeys();
+    keysfx::press(195);  // A
+    frame();
+    app::loopHotkeys();
+    keysfx::release(195);
+    keysfx::release(199);
+    frame();
+    app::loopHotkeys();
+    EXPECT_EQ(keysfx::countLog("hotkeys: Reload Plugins (pad)"), lines + 1);
+    EXPECT_EQ(hookdouble::reloads, c.reloads);
+    int notices = 0;
+    for (const ui::Notice& x : ui::noticeList())
+      notices += x.text ==
+                 "This Torvalen.dll can't reload on a pad combo: install Lumicade 0.11.0's Torvalen.dll (update.bat)";
+    EXPECT_EQ(notices, c.noExportNotices);
+  }
+  ui::warningNotifications = false;
 }
 
 TEST_F(Trigger, CtrlF12UnderLarpMoreBetter) {

@@ -1,7 +1,12 @@
 // Noclip and the freecam against the stand-in's camera and script cameras.
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/mainmenu.h"
 
 #include "core/files.h"
 #include "core/notices.h"
@@ -11,6 +16,7 @@
 #include "player/noclip.h"
 #include "player/player.h"
 #include "player_fixture.h"
+#include "services/hotkeyrows.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
 #include "ui/keys.h"
@@ -274,3 +280,27 @@ TEST_F(Camera, NoclipCantStartWhileTheFreecamRuns) {
   EXPECT_TRUE(hasNotice("Turn the freecam off first"));
 }
 }  // namespace
+
+// The Creator & Freecam page is made by a builder: the main menu's Clean
+// Recording rows join it at every build, once.
+TEST_F(Camera, TheCreatorPageHoldsTheCleanRecordingRowsAtEveryBuild) {
+  ui::resetPages();
+  app::registrars() = app::Registrars{};
+  app::registrars().freecam = freecam::registerPage;
+  app::registrars().addHotkeyRow = settings::addHotkeyRowFor;
+  app::buildMainMenu();
+  const int32_t creator = ui::findPage("creator_freecam");
+  ASSERT_GE(creator, 0);
+  for (int build = 0; build < 2; ++build) {
+    SCOPED_TRACE(build);
+    ui::buildPage(creator);
+    std::vector<std::string> keys;
+    for (const ui::Row& r : ui::page(creator).rows) keys.push_back(r.key);
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.front(), "Ghost Observer Mode");
+    for (const char* row : {"Clean Recording Mode", "Clean Recording Hotkey", "Ghost Observer Hotkey"})
+      EXPECT_EQ(std::count(keys.begin(), keys.end(), row), 1) << row;
+  }
+  ui::resetPages();
+  app::registrars() = app::Registrars{};
+}

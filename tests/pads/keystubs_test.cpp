@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/guard/guard.h"
 #include "ui/keystubs.h"
 
 namespace {
@@ -171,6 +172,66 @@ TEST_F(KeyStubs, HookingASlotTwiceAdoptsTheStub) {
   MEMORY_BASIC_INFORMATION mbi;
   VirtualQuery(g_slots, &mbi, sizeof mbi);
   EXPECT_EQ(mbi.Protect, DWORD(PAGE_READONLY));
+}
+
+// --- a slot on a page that also holds running code ---------------------------
+
+// mov rax, flag; spin: mov ecx, [rax]; test ecx, ecx; jz spin; ret
+const uint8_t kSpin[] = {0x48, 0xB8, 0, 0, 0, 0, 0, 0, 0, 0, 0x8B, 0x08, 0x85, 0xC9, 0x74, 0xFA, 0xC3};
+
+struct Spinner {
+  void* code;
+  volatile LONG started;
+};
+void spin(void* arg) {
+  auto* s = static_cast<Spinner*>(arg);
+  s->started = 1;
+  reinterpret_cast<void (*)()>(s->code)();
+}
+DWORD WINAPI spinThread(LPVOID arg) { return guard::callGuarded(spin, arg); }
+
+// Import tables may share a page with code (a layer's program merges them):
+// swapping a slot there must leave the page executable for a thread running in it.
+TEST(SwapPointer, ASlotBesideRunningCodeLeavesItsPageExecutable) {
+  for (DWORD protect : {DWORD(PAGE_EXECUTE_READ), DWORD(PAGE_EXECUTE_READWRITE)}) {
+    SCOPED_TRACE(protect);
+    auto* page = static_cast<uint8_t*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    ASSERT_NE(page, nullptr);
+    static volatile LONG stop;
+    stop = 0;
+    std::memcpy(page, kSpin, sizeof kSpin);
+    volatile LONG* flag = &stop;
+    std::memcpy(page + 2, &flag, sizeof flag);
+    void** slot = reinterpret_cast<void**>(page + 0x800);
+    *slot = reinterpret_cast<void*>(fakeKey);
+    DWORD old;
+    ASSERT_TRUE(VirtualProtect(page, 4096, protect, &old));
+    FlushInstructionCache(GetCurrentProcess(), page, 4096);
+
+    Spinner spinner{page, 0};
+    HANDLE t = CreateThread(nullptr, 0, spinThread, &spinner, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+    while (!spinner.started) Sleep(1);
+    Sleep(20);
+    ASSERT_TRUE(pads::hookKeyboardSlot(slot, pads::kKeyState, nullptr));
+    void* stub = *slot;
+    ASSERT_NE(pads::keyboardStubRecord(stub), nullptr);
+    for (int i = 0; i < 2000; ++i) {
+      ASSERT_TRUE(pads::swapPointer(slot, reinterpret_cast<void*>(fakeKey)));
+      ASSERT_TRUE(pads::swapPointer(slot, stub));
+    }
+    stop = 1;
+    ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeThread(t, &code);
+    CloseHandle(t);
+    EXPECT_EQ(code, 0u) << "the thread running beside the slot faulted";
+    EXPECT_EQ(*slot, stub);
+    MEMORY_BASIC_INFORMATION mbi;
+    VirtualQuery(page, &mbi, sizeof mbi);
+    EXPECT_EQ(mbi.Protect, protect);
+    EXPECT_EQ(reinterpret_cast<KeyFn>(*slot)('W'), SHORT(0x8000));
+  }
 }
 
 }  // namespace

@@ -149,4 +149,24 @@ TEST(PadsLayerE2e, AfterAReloadOneStubPerSlot) {
   EXPECT_EQ(e2e::count(larp, " plain"), 0) << e2e::joined(larp);
 }
 
+// Each copy gives its IGameInput back at its unload: over five reloads the
+// stand-in's GameInput holds the image's own and at most one of the menu's.
+TEST(PadsLayerE2e, FiveReloadsHoldOneGameInputOfTheMenus) {
+  e2e::Game g = menuGame("pads-reload5", {"padsreload"});
+  useImage(g, "larp-image-gameinput.exe");
+  const char kDone[] = "padsreload: done after 5 reload(s); GameInput made ";
+  e2e::Run r = e2e::run(g, L"larp.exe", L"--load-hook --frames 10000000 --fps 60", 240000, L"PADS_TEST_RELOADS=5",
+                        kDone);
+  auto log = e2e::hookLog(g);
+  ASSERT_FALSE(r.timedOut) << e2e::joined(log);
+  const int done = e2e::find(log, kDone);
+  ASSERT_GE(done, 0) << e2e::joined(log);
+  EXPECT_EQ(e2e::count(log, "padsreload: asking"), 5);
+  EXPECT_EQ(e2e::count(log, "[Lumicade] pads: the game's own pad input (GameInput): 1 reading table(s) hooked"), 6)
+      << e2e::joined(log);
+  EXPECT_EQ(e2e::after(log, "GameInput made ", done), 7) << log[done];  // the image's and six copies'
+  EXPECT_EQ(e2e::after(log, ", alive ", done), 2) << log[done];
+  EXPECT_EQ(e2e::after(log, ", at most ", done), 2) << log[done];
+}
+
 }  // namespace

@@ -34,17 +34,25 @@ struct Scripted {
   std::deque<std::vector<uint8_t>> reports;
   bool unplugged = false;
   bool faults = false;
+  bool ignoresCancel = false;  // a driver that never ends a cancelled read
   int probes = 0;
-  // The read in flight.
+  // The read in flight, as the system holds it: the OVERLAPPED and buffer
+  // handed to ReadFile, written when the read ends.
   bool open = false;
   void* buffer = nullptr;
   DWORD size = 0;
   OVERLAPPED* ov = nullptr;
 };
 
+constexpr ULONG_PTR kPending = 0x103;         // STATUS_PENDING
+constexpr ULONG_PTR kCancelled = 0xC0000120;  // STATUS_CANCELLED
+constexpr ULONG_PTR kGone = 0xC000009D;       // STATUS_DEVICE_NOT_CONNECTED
+
 std::mutex g_devLock;
 std::vector<Scripted> g_devices;
 std::atomic<uint64_t> g_now{1000000};
+// Waiting GetOverlappedResult calls that found their read still running after 3 s.
+std::atomic<int> g_stuckWaits{0};
 
 HANDLE handleOf(size_t i) { return reinterpret_cast<HANDLE>(0x7000 + i * 4); }
 Scripted* deviceOf(HANDLE h) {
@@ -77,17 +85,23 @@ HANDLE openForReading(const std::wstring& path) {
     }
   return INVALID_HANDLE_VALUE;
 }
-// Completes the read in flight with the next scripted report; true when it did.
-bool complete(Scripted& d, DWORD* bytes) {
-  if (d.reports.empty() || !d.ov) return false;
+// Ends the read in flight through the OVERLAPPED it was given, as the system
+// does: its status and length, then its event.
+void finish(Scripted& d, ULONG_PTR status, DWORD bytes) {
+  OVERLAPPED* ov = d.ov;
+  d.ov = nullptr;
+  ov->InternalHigh = bytes;
+  ov->Internal = status;
+  SetEvent(ov->hEvent);
+}
+// Ends the read in flight with the next scripted report, when there are both.
+void deliver(Scripted& d) {
+  if (d.reports.empty() || !d.ov) return;
   std::vector<uint8_t> r = d.reports.front();
   d.reports.pop_front();
   DWORD n = DWORD(std::min<size_t>(r.size(), d.size));
   std::memcpy(d.buffer, r.data(), n);
-  d.ov->InternalHigh = n;
-  *bytes = n;
-  d.ov = nullptr;
-  return true;
+  finish(d, 0, n);
 }
 BOOL readFile(HANDLE h, void* buffer, DWORD size, OVERLAPPED* ov) {
   std::unique_lock<std::mutex> lock(g_devLock);
@@ -100,32 +114,54 @@ BOOL readFile(HANDLE h, void* buffer, DWORD size, OVERLAPPED* ov) {
     SetLastError(ERROR_DEVICE_NOT_CONNECTED);
     return FALSE;
   }
+  ov->Internal = kPending;
+  ov->InternalHigh = 0;
   d->buffer = buffer;
   d->size = size;
   d->ov = ov;
-  if (!d->reports.empty()) SetEvent(ov->hEvent);
+  deliver(*d);
   SetLastError(ERROR_IO_PENDING);
   return FALSE;
 }
-BOOL overlappedResult(HANDLE h, OVERLAPPED*, DWORD* bytes, BOOL) {
-  std::lock_guard<std::mutex> lock(g_devLock);
-  Scripted* d = deviceOf(h);
-  if (d->unplugged) {
-    SetLastError(ERROR_DEVICE_NOT_CONNECTED);
-    return FALSE;
+// Reads the OVERLAPPED it is handed, as the system does.
+BOOL overlappedResult(HANDLE, OVERLAPPED* ov, DWORD* bytes, BOOL wait) {
+  std::unique_lock<std::mutex> lock(g_devLock);
+  if (ov->Internal == kPending) {
+    if (!wait) {
+      SetLastError(ERROR_IO_INCOMPLETE);
+      return FALSE;
+    }
+    lock.unlock();
+    WaitForSingleObject(ov->hEvent, 3000);  // the system's wait has no end
+    lock.lock();
+    if (ov->Internal == kPending) {
+      ++g_stuckWaits;
+      SetLastError(ERROR_IO_INCOMPLETE);
+      return FALSE;
+    }
   }
-  if (complete(*d, bytes)) return TRUE;
-  SetLastError(ERROR_IO_INCOMPLETE);
+  *bytes = DWORD(ov->InternalHigh);
+  if (ov->Internal == 0) return TRUE;
+  SetLastError(ov->Internal == kCancelled ? ERROR_OPERATION_ABORTED : ERROR_DEVICE_NOT_CONNECTED);
   return FALSE;
 }
-BOOL cancelIo(HANDLE h, OVERLAPPED*) {
+BOOL cancelIo(HANDLE h, OVERLAPPED* ov) {
   std::lock_guard<std::mutex> lock(g_devLock);
-  deviceOf(h)->ov = nullptr;
+  Scripted* d = deviceOf(h);
+  if (!d->ov || d->ov != ov) {
+    SetLastError(ERROR_NOT_FOUND);
+    return FALSE;
+  }
+  if (!d->ignoresCancel) finish(*d, kCancelled, 0);
   return TRUE;
 }
+// Closing the handle ends its read as cancelled (a driver that ignores
+// cancelling ends it later, through the same OVERLAPPED).
 BOOL closeHandle(HANDLE h) {
   std::lock_guard<std::mutex> lock(g_devLock);
-  deviceOf(h)->open = false;
+  Scripted* d = deviceOf(h);
+  d->open = false;
+  if (d->ov && !d->ignoresCancel) finish(*d, kCancelled, 0);
   return TRUE;
 }
 ULONGLONG ticks() { return g_now.load(); }
@@ -142,7 +178,22 @@ void push(const wchar_t* path, std::vector<uint8_t> report) {
   std::lock_guard<std::mutex> lock(g_devLock);
   Scripted* d = find(path);
   d->reports.push_back(std::move(report));
-  if (d->ov) SetEvent(d->ov->hEvent);
+  deliver(*d);
+}
+// Unplugging ends the read in flight with an error.
+void unplug(const wchar_t* path) {
+  std::lock_guard<std::mutex> lock(g_devLock);
+  Scripted* d = find(path);
+  d->unplugged = true;
+  if (d->ov) finish(*d, kGone, 0);
+}
+void plugIn(const wchar_t* path) {
+  std::lock_guard<std::mutex> lock(g_devLock);
+  find(path)->unplugged = false;
+}
+bool readPending(const wchar_t* path) {
+  std::lock_guard<std::mutex> lock(g_devLock);
+  return find(path)->ov != nullptr;
 }
 
 const wchar_t kDualSense[] = L"\\\\?\\hid#vid_054c&pid_0ce6&mi_03#7&1#{4d1e55b2-f16f-11cf-88cb-001111000030}";
@@ -152,6 +203,11 @@ const wchar_t kDualShock[] = L"\\\\?\\hid#vid_054c&pid_09cc#8&1#{4d1e55b2-f16f-1
 const wchar_t kHidden[] = L"\\\\?\\hid#vid_054c&pid_05c4#8&2#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const wchar_t kKeyboard[] = L"\\\\?\\hid#vid_046d&pid_c31c&mi_00#8&3#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 const wchar_t kMouseLike[] = L"\\\\?\\hid#vid_054c&pid_0ce6&mi_01#8&4#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+// Plugged in late, one at a time.
+const wchar_t kLateDualSense[] = L"\\\\?\\hid#vid_054c&pid_0ce6#a&1#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const wchar_t kLateDualShock[] = L"\\\\?\\hid#vid_054c&pid_09cc#a&2#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const wchar_t kLateSwitch[] = L"\\\\?\\hid#vid_057e&pid_2009#a&3#{4d1e55b2-f16f-11cf-88cb-001111000030}";
+const wchar_t kStubborn[] = L"\\\\?\\hid#vid_054c&pid_0ce6#a&4#{4d1e55b2-f16f-11cf-88cb-001111000030}";
 
 // Recorded report forms: DualSense USB (id 0x01, 64 bytes), DualShock 4 USB,
 // Switch Pro full report (id 0x30).
@@ -236,13 +292,21 @@ class Pads : public ::testing::Test {
     pads::HidProbe keyboard{true, true, 0x046D, 0xC31C, 1, 6, 9};
     pads::HidProbe padKeyboard{true, true, 0x054C, 0x0CE6, 1, 6, 9};  // a pad's non-pad collection
     std::lock_guard<std::mutex> lock(g_devLock);
-    g_devices.resize(6);
+    g_devices.resize(10);
     g_devices[0].path = kDualSense; g_devices[0].probe = pad;
     g_devices[1].path = kSwitch; g_devices[1].probe = sw;
     g_devices[2].path = kDualShock; g_devices[2].probe = ds4;
     g_devices[3].path = kHidden; g_devices[3].probe = hidden; g_devices[3].openFails = true;
     g_devices[4].path = kKeyboard; g_devices[4].probe = keyboard;
     g_devices[5].path = kMouseLike; g_devices[5].probe = padKeyboard;
+    const wchar_t* late[4] = {kLateDualSense, kLateDualShock, kLateSwitch, kStubborn};
+    const pads::HidProbe lateProbe[4] = {pad, ds4, sw, pad};
+    for (int i = 0; i < 4; ++i) {
+      g_devices[6 + i].path = late[i];
+      g_devices[6 + i].probe = lateProbe[i];
+      g_devices[6 + i].unplugged = true;
+    }
+    g_devices[9].ignoresCancel = true;
   }
   static bool read(pads::PadState& s) { return util::readPadState(s); }
 };
@@ -356,10 +420,7 @@ TEST_F(Pads, XboxButtonsNameTheConnectedPadWhileItIsFresh) {
   g_xinput[1] = pads::PadState{0x1000, 0, 0, 0, 0, 0, 0};
   pads::PadState s;
   // Unplug the Switch so that only PlayStation pads are left.
-  {
-    std::lock_guard<std::mutex> lock(g_devLock);
-    find(kSwitch)->unplugged = true;
-  }
+  unplug(kSwitch);
   ASSERT_TRUE(waitFor([] { return pads::openDeviceCount() == 2; }));
   EXPECT_FALSE(seenKind(3));  // its record goes at once
   EXPECT_EQ(countLines("pads: Switch Pro controller disconnected"), 1);
@@ -417,8 +478,8 @@ TEST_F(Pads, FaultInTheLoopIsLoggedAndTheNextRequestStartsAFreshThread) {
   {
     std::lock_guard<std::mutex> lock(g_devLock);
     find(kDualShock)->faults = false;
-    find(kDualShock)->unplugged = true;
   }
+  unplug(kDualShock);
   read(s);
   EXPECT_TRUE(pads::readerRunning());
   push(kDualSense, dualSenseUsb(0x20));
@@ -456,6 +517,77 @@ TEST_F(Pads, ReaderEndsThreeSecondsAfterTheLastRequest) {
   EXPECT_EQ(pads::openDeviceCount(), 0);
   std::lock_guard<std::mutex> lock(g_devLock);
   for (const Scripted& d : g_devices) EXPECT_FALSE(d.open);
+}
+
+// The buttons of the seen record of that kind, -1 without one.
+int seenButtons(int kind) {
+  std::lock_guard<std::mutex> lock(pads::readerLock());
+  for (const pads::SeenPad& p : pads::seenPads())
+    if (p.kind == kind) return p.state.buttons;
+  return -1;
+}
+
+// The next enumeration, with a request that keeps the reader going.
+void enumerateAgain() {
+  pads::requestReader(g_now + 5001);
+  g_now += 5001;
+}
+
+// The system keeps the address of a read's OVERLAPPED until the read ends:
+// a pad plugged in (the device list grows) or an earlier one unplugged (the
+// later ones move down) must not move the reads in flight.
+TEST_F(Pads, ReadsInFlightStayWherePadsComeAndGo) {
+  ASSERT_FALSE(pads::readerRunning());
+  for (const wchar_t* early : {kDualSense, kSwitch, kDualShock}) unplug(early);
+  plugIn(kLateDualSense);
+  pads::requestReader(g_now);
+  ASSERT_TRUE(waitFor([] { return pads::openDeviceCount() == 1 && readPending(kLateDualSense); }));
+
+  plugIn(kLateDualShock);
+  enumerateAgain();
+  ASSERT_TRUE(waitFor([] { return pads::openDeviceCount() == 2 && readPending(kLateDualShock); }));
+  ASSERT_TRUE(readPending(kLateDualSense));  // in flight while the list grew
+  push(kLateDualSense, dualSenseUsb(0x20));
+  EXPECT_TRUE(waitFor([] { return seenButtons(2) == 0x1000; })) << "the first pad's next report was lost";
+
+  plugIn(kLateSwitch);
+  enumerateAgain();
+  ASSERT_TRUE(waitFor([] { return pads::openDeviceCount() == 3 && readPending(kLateSwitch); }));
+  unplug(kLateDualShock);  // the middle one
+  ASSERT_TRUE(waitFor([] { return pads::openDeviceCount() == 2; }));
+  push(kLateSwitch, switchFull(0x04));
+  EXPECT_TRUE(waitFor([] { return seenButtons(3) == 0x1000; })) << "the last pad's report was lost";
+  push(kLateDualSense, dualSenseUsb(0));
+  EXPECT_TRUE(waitFor([] { return seenButtons(2) == 0; }));
+  EXPECT_EQ(seenButtons(1), -1);
+
+  // The reader idles out: every read ends, and no wait is left hanging.
+  g_now += 3001;
+  ASSERT_TRUE(waitFor([] { return !pads::readerRunning(); }));
+  EXPECT_EQ(g_stuckWaits.load(), 0);
+  std::lock_guard<std::mutex> lock(g_devLock);
+  for (const Scripted& d : g_devices) {
+    EXPECT_FALSE(d.open);
+    EXPECT_EQ(d.ov, nullptr);
+  }
+}
+
+// A driver that never ends a cancelled read: the stop waits a bounded time
+// and leaves the read's memory to it.
+TEST_F(Pads, TheStopWaitsABoundedTimeForAReadThatNeverEnds) {
+  for (const wchar_t* other : {kDualSense, kSwitch, kDualShock, kLateDualSense, kLateDualShock, kLateSwitch})
+    unplug(other);
+  plugIn(kStubborn);
+  pads::requestReader(g_now);
+  ASSERT_TRUE(waitFor([] { return pads::openDeviceCount() == 1 && readPending(kStubborn); }));
+  const ULONGLONG start = GetTickCount64();
+  g_now += 3001;
+  ASSERT_TRUE(waitFor([] { return !pads::readerRunning(); }));
+  EXPECT_LT(GetTickCount64() - start, 2900u);
+  EXPECT_EQ(g_stuckWaits.load(), 0);
+  EXPECT_TRUE(readPending(kStubborn));
+  push(kStubborn, dualSenseUsb(0x20));  // it ends at last, into what the reader left
+  EXPECT_FALSE(readPending(kStubborn));
 }
 
 TEST_F(Pads, AfterTheStopNoReaderStarts) {

@@ -44,6 +44,9 @@ void uiScript();
 void startUp(Loop& loop);
 // One frame's work (without the closing scriptWait); a re-claim waits inside.
 void frame(Loop& loop);
+// The frame's own hotkeys, between the input and the feature steps: Clean
+// Recording (hotkey 1) and Reload Plugins by its pad combination (hotkey 11).
+void loopHotkeys();
 
 // Entry and teardown. The chain runs once: from the hook's unload handler,
 // or at detach when the handler has not run.

@@ -47,18 +47,28 @@ void fillSpawner(int32_t spawner, int32_t vehicleSpawner, int32_t bodyguards) {
         .since("0.13.0");
 }
 
-void fillCreator(int32_t creator) {
-  if (creator < 0) return;
-  ui::page(creator)
-      .addToggle("Clean Recording Mode", &cleanRecording,
-                 "For recording: while the menu is closed, Lumicade draws nothing on screen. Hotkey in Settings > "
-                 "Hotkeys.",
-                 nullptr)
+void addCreatorRows(ui::Menu& m, int32_t creator) {
+  m.addToggle("Clean Recording Mode", &cleanRecording,
+              "For recording: while the menu is closed, Lumicade draws nothing on screen. Hotkey in Settings > "
+              "Hotkeys.",
+              nullptr)
       .noRemember();
   if (g_registrars.addHotkeyRow) {
     g_registrars.addHotkeyRow(creator, 1, "Clean Recording Hotkey");
     g_registrars.addHotkeyRow(creator, 2, "Ghost Observer Hotkey");
   }
+}
+
+// A page made by a builder gets its rows anew at every build: the rows join
+// the builder's, after them.
+void fillCreator(int32_t creator) {
+  if (creator < 0) return;
+  ui::Menu& page = ui::page(creator);
+  if (!page.builder) return addCreatorRows(page, creator);
+  page.builder = [base = page.builder, creator](ui::Menu& m) {
+    base(m);
+    addCreatorRows(m, creator);
+  };
 }
 }  // namespace
 

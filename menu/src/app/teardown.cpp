@@ -20,7 +20,7 @@ namespace {
 // In exactly this order; each area adds its row at its place (pads,
 // body shape, spooner, UI, weather fix, weather, first person, weapon
 // values, vehicle pictures), before the keyboard handler's row.
-void padsShutdown(bool) { pads::shutdown(); }
+void padsShutdown(bool processEnding) { pads::shutdown(processEnding); }
 void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }

@@ -19,6 +19,7 @@
 #include "core/updates.h"
 #include "core/vspawn.h"
 #include "core/wine.h"
+#include "peds/models.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
 #include "places/teleport.h"
@@ -48,6 +49,7 @@ namespace app {
 namespace {
 constexpr uint32_t kKnownBuild = 0x6AF783D4;
 constexpr uint64_t kPlayerPedId = 0x6471F11FF69D8A77ull;  // PLAYER_PED_ID
+constexpr int kCleanRecordingHotkey = 1;
 
 bool g_started = false;
 
@@ -75,6 +77,7 @@ const Step kFeatureRows[] = {
     {"search::tick", search::tickStep},
     {"favorites::tick", favorites::tickStep},
     {"bookmarks::tickHotkeys", bookmarks::tickHotkeysStep},
+    {"models::validateSome", models::validateStep},
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
     {"player::tick", player::tickStep},
@@ -109,7 +112,7 @@ const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
-void (*const kLoaders[])() = {keybinds::load, remember::load, bookmarks::load, locations::load};
+void (*const kLoaders[])() = {keybinds::load, remember::load, models::load, bookmarks::load, locations::load};
 const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();
@@ -148,6 +151,19 @@ void readyLine() {
     util::toast("Lumicade v%s: untested game build %u (made for Xbox Series 1.0.2.1)", kVersion, (unsigned)game);
 }
 }  // namespace
+
+void loopHotkeys() {
+  if (ui::hotkeyPressed(kCleanRecordingHotkey)) {
+    cleanRecording = !cleanRecording;
+    if (!cleanRecording) util::notify("Clean recording mode off");
+  }
+  // Hotkey 11 is seen by its pad combination only: its key is the hook's own.
+  if (ui::hotkeyPressed(ui::kReloadHotkey)) {
+    util::log("hotkeys: Reload Plugins (pad)");
+    if (!ui::requestPluginReload())
+      util::notify("This Torvalen.dll can't reload on a pad combo: install Lumicade 0.11.0's Torvalen.dll (update.bat)");
+  }
+}
 
 LoopParts defaultLoopParts() {
   return LoopParts{util::now, nativePlayerPedExists, kInputSteps, kFeatureSteps, kRecovery, kRecoveryCount};
@@ -189,6 +205,7 @@ void frame(Loop& loop) {
     loop.recovered = true;
   }
   runSteps(g_parts.input, now, dt, timed);
+  loopHotkeys();
   runSteps(g_parts.features, now, dt, timed);
   const bool drew = ui::takeDrewFlag();
   wine::tick(now, drew, ui::pxToX(1), ui::pxToY(1));

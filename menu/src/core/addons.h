@@ -22,7 +22,7 @@ void loadSettings(const util::Ini& ini);
 void saveSettings(util::Ini& ini);
 // The player's model changed from old to new.
 void postModelChanged(uint64_t oldModel, uint64_t newModel);
-// The lines the running addons add to a data list (0 vehicles, 1 peds,
-// 2 scenarios, 3 locations).
+// The lines the running addons add to one of the menu's lists (0 vehicles,
+// 1 peds, 2 scenarios, 3 locations), in that list's line format.
 std::vector<std::string> dataLines(int list);
 }  // namespace addons

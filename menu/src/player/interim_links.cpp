@@ -6,7 +6,6 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "peds/models.h"
 #include "spawner/spooner.h"
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
@@ -19,14 +18,6 @@ namespace spooner {
 // Replaced when the spooner lands.
 bool isActive() { return false; }
 }  // namespace spooner
-
-namespace models {
-// Replaced when the model catalogues land.
-const std::vector<Model>& list(int) {
-  static const std::vector<Model> none;
-  return none;
-}
-}  // namespace models
 
 namespace wardrobe {
 // Replaced when the wardrobe lands.

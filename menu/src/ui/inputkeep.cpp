@@ -27,7 +27,6 @@ constexpr uint64_t kHoldMs = 400;
 constexpr uint64_t kRelaxMs = 60;
 constexpr uint64_t kGuardMs = 250;
 constexpr uint64_t kDrivingMs = 250;
-constexpr uint32_t kMenuHeldMask = 0xFFFFFC33;  // clears A, B and the d-pad
 // The menu's keys, and Esc: the tick keeps the whole keyboard once it sees an
 // Esc go down with the menu open, but the game reads its first frame before that.
 constexpr int kMenuKeys[] = {0x26, 0x28, 0x25, 0x27, 0x0D, 0x08, 0x60, 0x62, 0x64,

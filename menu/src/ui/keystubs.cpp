@@ -20,9 +20,15 @@ KeyboardBlock* g_block = nullptr;
 
 }  // namespace
 
+// The slot's page may also hold code that runs while it is swapped: the
+// write access is added to the page's execute right, never put in its place.
 bool swapPointer(void** slot, void* value) {
+  MEMORY_BASIC_INFORMATION mbi;
+  if (VirtualQuery(slot, &mbi, sizeof mbi) != sizeof mbi) return false;
+  const DWORD kExecute = PAGE_EXECUTE | PAGE_EXECUTE_READ | PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  const DWORD writable = (mbi.Protect & kExecute) ? PAGE_EXECUTE_READWRITE : PAGE_READWRITE;
   DWORD old;
-  if (!VirtualProtect(slot, sizeof(void*), PAGE_READWRITE, &old)) return false;
+  if (!VirtualProtect(slot, sizeof(void*), writable, &old)) return false;
   InterlockedExchangePointer(slot, value);
   DWORD ignored;
   VirtualProtect(slot, sizeof(void*), old, &ignored);
@@ -45,7 +51,12 @@ bool hookKeyboardSlot(void** slot, int kind, void* data) {
   if (kind < 0 || kind > 4 || !readable(slot, sizeof *slot)) return false;
   void* current = *slot;
   if (KeyboardRecord* r = keyboardStubRecord(current)) {
-    if (!g_block) g_block = r->block;
+    // A stub of a copy before: it reads this copy's block from now on, also
+    // when this copy made its own before meeting it.
+    if (!g_block)
+      g_block = r->block;
+    else if (r->block != g_block)
+      InterlockedExchangePointer(reinterpret_cast<void* volatile*>(&r->block), g_block);
     return true;
   }
   if (!readable(current, 1)) return false;

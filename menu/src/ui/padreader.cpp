@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cwctype>
+#include <memory>
 
 #include "common/guard/guard.h"
 #include "core/instance.h"
@@ -38,16 +39,26 @@ int g_nextDevice = 0;
 std::vector<std::wstring> g_notAPad;
 std::vector<std::wstring> g_previousPaths;
 
+// What a read in flight is written into. The system keeps the address of the
+// OVERLAPPED and the buffer until the read ends, so they live apart from the
+// device list, which moves its records as pads come and go.
+struct ReadSlot {
+  OVERLAPPED ov{};
+  HANDLE event = nullptr;
+  std::vector<uint8_t> buffer;
+};
+
 struct Device {
   std::wstring path;
   HANDLE read = INVALID_HANDLE_VALUE;
-  HANDLE event = nullptr;
-  OVERLAPPED ov{};
-  std::vector<uint8_t> buffer;
+  std::unique_ptr<ReadSlot> slot;
   bool inFlight = false;
   int kind = 0;
   int number = 0;
 };
+
+// How long closing a device waits for its cancelled read to end.
+constexpr DWORD kCancelWaitMs = 1000;
 
 void closeDevice(Device& d) {
   const HidDevices& hid = hidDevices();
@@ -56,17 +67,24 @@ void closeDevice(Device& d) {
     g_seen.erase(std::remove_if(g_seen.begin(), g_seen.end(), [&](const SeenPad& p) { return p.device == d.number; }),
                  g_seen.end());
   }
+  bool ended = true;
   if (d.read != INVALID_HANDLE_VALUE) {
     if (d.inFlight) {
       DWORD n = 0;
-      hid.cancelIo(d.read, &d.ov);
-      hid.overlappedResult(d.read, &d.ov, &n, TRUE);
+      hid.cancelIo(d.read, &d.slot->ov);
+      ended = WaitForSingleObject(d.slot->event, kCancelWaitMs) == WAIT_OBJECT_0 &&
+              (hid.overlappedResult(d.read, &d.slot->ov, &n, FALSE) || GetLastError() != ERROR_IO_INCOMPLETE);
     }
     hid.closeHandle(d.read);
   }
-  if (d.event) CloseHandle(d.event);
+  if (ended) {
+    if (d.slot && d.slot->event) CloseHandle(d.slot->event);
+    d.slot.reset();
+  } else {
+    // The read may still end: its OVERLAPPED, buffer and event stay for it.
+    static_cast<void>(d.slot.release());
+  }
   d.read = INVALID_HANDLE_VALUE;
-  d.event = nullptr;
   d.inFlight = false;
 }
 
@@ -104,8 +122,9 @@ bool enumerateHidPads(std::vector<Device>& devices) {
     d.read = h;
     d.kind = kind;
     d.number = number;
-    d.buffer.assign(probe.inputReportLength ? probe.inputReportLength : 128, 0);
-    d.event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    d.slot.reset(new ReadSlot);
+    d.slot->buffer.assign(probe.inputReportLength ? probe.inputReportLength : 128, 0);
+    d.slot->event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     std::wstring lower = path;
     for (wchar_t& c : lower) c = wchar_t(std::towlower(c));
     const char* connection = (lower.find(L"00001124-0000-1000-8000-00805f9b34fb") != std::wstring::npos ||
@@ -149,10 +168,11 @@ void readerLoop(void* arg) {
     }
     for (Device& d : devices) {
       if (d.read == INVALID_HANDLE_VALUE || d.inFlight) continue;
-      ResetEvent(d.event);
-      std::memset(&d.ov, 0, sizeof d.ov);
-      d.ov.hEvent = d.event;
-      if (hid.readFile(d.read, d.buffer.data(), DWORD(d.buffer.size()), &d.ov) || GetLastError() == ERROR_IO_PENDING)
+      ReadSlot& r = *d.slot;
+      ResetEvent(r.event);
+      std::memset(&r.ov, 0, sizeof r.ov);
+      r.ov.hEvent = r.event;
+      if (hid.readFile(d.read, r.buffer.data(), DWORD(r.buffer.size()), &r.ov) || GetLastError() == ERROR_IO_PENDING)
         d.inFlight = true;
       else
         disconnected(d);
@@ -160,7 +180,7 @@ void readerLoop(void* arg) {
     HANDLE events[MAXIMUM_WAIT_OBJECTS];
     DWORD count = 0;
     for (Device& d : devices)
-      if (d.inFlight && count < MAXIMUM_WAIT_OBJECTS) events[count++] = d.event;
+      if (d.inFlight && count < MAXIMUM_WAIT_OBJECTS) events[count++] = d.slot->event;
     if (count == 0)
       Sleep(50);
     else
@@ -168,10 +188,11 @@ void readerLoop(void* arg) {
     for (Device& d : devices) {
       if (!d.inFlight) continue;
       DWORD n = 0;
-      if (hid.overlappedResult(d.read, &d.ov, &n, FALSE)) {
+      ReadSlot& r = *d.slot;
+      if (hid.overlappedResult(d.read, &r.ov, &n, FALSE)) {
         d.inFlight = false;
         PadState s{};
-        if (parseReport(d.kind, d.buffer.size(), d.buffer.data(), std::min<size_t>(n, d.buffer.size()), s)) {
+        if (parseReport(d.kind, r.buffer.size(), r.buffer.data(), std::min<size_t>(n, r.buffer.size()), s)) {
           std::lock_guard<std::mutex> lock(g_lock);
           uint64_t t = hid.ticks();
           auto it = std::find_if(g_seen.begin(), g_seen.end(), [&](const SeenPad& p) { return p.device == d.number; });

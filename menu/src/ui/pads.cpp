@@ -154,10 +154,14 @@ void tick() {
 }
 
 // The stubs stay in place for a later copy; with every deadline at 0 they
-// pass the game's and the layer's input through untouched.
-void shutdown() {
+// pass the game's and the layer's input through untouched, and the held
+// mask is the menu's again, as a later copy's holds expect. The IGameInput
+// goes back at a reload; at the process's end GameInput may be gone already.
+void shutdown(bool processEnding) {
   stopReader();
+  if (!processEnding) closeGameInput();
   for (PadTableRecord* r : hookedPadTables()) {
+    r->heldMask = kMenuHeldMask;
     r->menuHoldDeadline = 0;
     r->drivingDeadline = 0;
     r->leftHoldDeadline = 0;

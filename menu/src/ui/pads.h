@@ -25,7 +25,9 @@ void notePadInUse();
 bool padInUse();
 void readSettings();
 void tick();
-void shutdown();
+// At unload: every stub passes the input through; the IGameInput is given
+// back unless the process is ending.
+void shutdown(bool processEnding = false);
 
 struct Settings {
   bool gameFilter;

@@ -484,6 +484,13 @@ void gameInputUpkeep() {
   }
 }
 
+void closeGameInput() {
+  g_givenUp = true;
+  void* gi = g_gameInput;
+  g_gameInput = nullptr;
+  if (gi) guard::callGuarded(release, gi);
+}
+
 bool gameInputOpen() { return g_gameInput != nullptr; }
 void* gameInputInterface() { return g_gameInput; }
 bool gameInputGivenUp() { return g_givenUp; }

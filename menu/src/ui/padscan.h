@@ -22,6 +22,8 @@ int readLayerPad(GameInputGamepad& state);
 // Opens GameInput and hooks its reading tables, retried every 3 s.
 void gameInputUpkeep();
 
+// Gives the IGameInput back (the upkeep opens none after it).
+void closeGameInput();
 bool gameInputOpen();
 // The IGameInput the upkeep opened, null until then.
 void* gameInputInterface();

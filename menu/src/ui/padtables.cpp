@@ -56,7 +56,11 @@ bool hookGamepadState(void** entry) {
   void* current = *entry;
   if (PadTableRecord* r = padTableRecord(current)) {
     clearCombo(r);
-    if (std::find(g_tables.begin(), g_tables.end(), r) == g_tables.end()) g_tables.push_back(r);
+    if (std::find(g_tables.begin(), g_tables.end(), r) == g_tables.end()) {
+      // A copy before may have gone while a mode held every button.
+      r->heldMask = kMenuHeldMask;
+      g_tables.push_back(r);
+    }
     return true;
   }
   if (!readable(current, 1)) return false;
@@ -66,7 +70,7 @@ bool hookGamepadState(void** entry) {
   if (!r) return false;
   r->wrapped = current;
   r->ticks = ticks;
-  r->heldMask = 0xFFFFFC33;
+  r->heldMask = kMenuHeldMask;
   std::memcpy(r->tag, "LMCD", 4);
   r->comboKeepMask = 0xFFFFFFFF;
   void* stub = makeStub(kPadTableTemplate, r);

@@ -34,6 +34,9 @@ struct GameInputGamepad {
 };
 static_assert(sizeof(GameInputGamepad) == 28, "GameInput gamepad state");
 
+// The held-button mask outside a mode's hold: A, B and the d-pad kept.
+constexpr uint32_t kMenuHeldMask = 0xFFFFFC33;
+
 // True when the entry holds the pad-table stub afterwards and its record is
 // in the list (installed or adopted).
 bool hookGamepadState(void** entry);
