@@ -6,6 +6,8 @@
 #include "addons/addons.h"
 #include "app/mainmenu.h"
 #include "core/listeners.h"
+#include "places/bookmarks.h"
+#include "places/locations.h"
 #include "player/bodyguards.h"
 #include "player/freecam.h"
 #include "player/pages.h"
@@ -33,6 +35,8 @@ void wirePages() {
   fill(r.world, world::registerWorldPages);
   fill(r.mission, world::registerMissionPage);
   fill(r.freecam, freecam::registerPage);
+  fill(r.locations, locations::registerPages);
+  fill(r.bookmarks, bookmarks::registerPages);
   fill(r.favorites, favorites::registerPages);
   fill(r.favoriteEntries, favorites::entryCount);
   fill(r.favoriteThings, favorites::thingCount);

@@ -65,6 +65,8 @@ struct Listeners {
   // handles of every module loaded.
   ListenerList<void (*)(void* module, const std::wstring& path)> moduleFound;
   ListenerList<void (*)(const std::vector<void*>& loaded)> modulesScanned;
+  // Told by the teleport: the player landed there (in the water or not).
+  ListenerList<void (*)(const Vector3& where, bool inWater)> teleported;
 };
 
 Listeners& listeners();
