@@ -142,6 +142,7 @@ void frame(int64_t f) {
   tgclothing::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
   worldplayer::frame(f);
+  worldtable::frame();
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }

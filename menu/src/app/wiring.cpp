@@ -5,11 +5,14 @@
 
 #include <vector>
 
+#include "addons/addons.h"
 #include "app/alloff.h"
 #include "app/mainmenu.h"
 #include "core/listeners.h"
 #include "peds/models.h"
 #include "peds/peds.h"
+#include "places/bookmarks.h"
+#include "places/locations.h"
 #include "player/bodyguards.h"
 #include "player/freecam.h"
 #include "player/pages.h"
@@ -20,7 +23,9 @@
 #include "services/featurecalls.h"
 #include "services/hotkeyrows.h"
 #include "services/search.h"
+#include "services/settings.h"
 #include "services/settingspages.h"
+#include "ui/theme.h"
 
 namespace app {
 
@@ -38,12 +43,16 @@ void wirePages() {
   fill(r.world, world::registerWorldPages);
   fill(r.mission, world::registerMissionPage);
   fill(r.freecam, freecam::registerPage);
+  fill(r.locations, locations::registerPages);
+  fill(r.bookmarks, bookmarks::registerPages);
   fill(r.favorites, favorites::registerPages);
   fill(r.favoriteEntries, favorites::entryCount);
   fill(r.favoriteThings, favorites::thingCount);
   fill(r.search, search::registerPage);
   fill(r.startSearchTyping, search::startTypingOnArrival);
   fill(r.addHotkeyRow, settings::addHotkeyRowFor);
+  fill(r.addons, addons::registerPages);
+  fill(r.addonsLoaded, addons::loadedCount);
   fill(r.settings, settings::registerPages);
 }
 
@@ -55,8 +64,8 @@ std::vector<settings::PedModel> pedModels() {
 size_t listedModels(int kind) { return models::list(kind).size(); }
 
 // What the settings, reset and self-test pages call in the areas. Areas that
-// land add theirs: body shape, addons, places, restore points, the wardrobe,
-// outfits and carry classes.
+// land add theirs: body shape, the addon exchange's events, restore points,
+// the wardrobe, outfits and carry classes.
 void wireSettings() {
   settings::FeatureCalls& c = settings::featureCalls();
   fill(c.allOff, allOff);
@@ -68,6 +77,10 @@ void wireSettings() {
   fill(c.listedCount, listedModels);
   fill(c.pedModels, pedModels);
   fill(c.modelName, peds::modelName);
+  fill(c.shutdownAll, addons::shutdownAll);
+  fill(c.settingsPageId, addons::settingsPageId);
+  fill(c.loadBookmarks, bookmarks::load);
+  fill(c.loadLocations, locations::load);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC
@@ -80,6 +93,16 @@ void wireCustody() {
   l.playerHidden.add(freecam::ghostObserverOn);
   l.viewHeld.add(freecam::isActive);
 }
+
+// The addon host: modules the scan finds, its keys of settings.ini, and the
+// addons whose themes the theme scan reads.
+void wireAddons() {
+  game::listeners().moduleFound.add(addons::probeModule);
+  game::listeners().modulesScanned.add(addons::dropGoneModules);
+  settings::keyKeepers().load.add(addons::loadSettings);
+  settings::keyKeepers().save.add(addons::saveSettings);
+  ui::setAddonList(addons::activeList);
+}
 // The spooner, when it lands, takes the key bindings' keys while it runs:
 // keybinds::setKeysTakenBy(spooner::isActive).
 }  // namespace
@@ -87,6 +110,7 @@ void wireCustody() {
 void wire() {
   wirePages();
   wireCustody();
+  wireAddons();
   wireSettings();
 }
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/addons.h"
+#include "addons/addons.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/hash.h"
