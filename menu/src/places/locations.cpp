@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/addons.h"
+#include "addons/addons.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/i18n.h"
