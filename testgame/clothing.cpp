@@ -617,20 +617,6 @@ std::string routineName(std::string v) {
 }
 }  // namespace
 
-uint32_t joaat(const char* text) {
-  uint32_t h = 0;
-  for (; *text; ++text) {
-    char ch = *text;
-    if (ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
-    h += (uint8_t)ch;
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
-}
 
 uint64_t itemKey(uint32_t item) { return (uint64_t)(0x0A100000u | (item >> 24)) << 32 | item; }
 uint32_t keyExtra(int variant) { return 0xFF000000u | ((uint32_t)variant << 4); }

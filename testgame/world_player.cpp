@@ -12,6 +12,7 @@
 #include "testgame/entities.h"
 #include "testgame/firstperson.h"
 #include "testgame/world_population.h"
+#include "testgame/joaat.h"
 #include "testgame/worldtable.h"
 
 namespace worldplayer {
@@ -22,20 +23,7 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kGround = 30.0f;  // flat ground under the player's world
 constexpr float kGravity = 9.81f;
 
-uint32_t joaat(const char* s) {
-  uint32_t h = 0;
-  for (; *s; ++s) {
-    char c = *s;
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    h += (uint8_t)c;
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
-}
+using tghash::joaat;
 
 enum Motion { kStand, kWalk, kRun, kSprint, kSwim, kClimb, kRagdollMotion };
 const char* const kMotionNames[] = {"stand", "walk", "run", "sprint", "swim", "climb", "ragdoll"};
