@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "bench/bench.h"
+#include "common/guard/guard.h"
 #include "harness.h"
 #include "natives.h"
 #include "scripts.h"
@@ -26,6 +28,27 @@ NativeHandler volatile g_echo = echo;
 
 void idle() {
   for (;;) scriptWait(0);
+}
+
+// The floor of a native call: four calls of the exports' shape (not inlined)
+// that keep the id and the arguments, and the guard's thunk calling the
+// handler with its context; no checks, no table.
+struct alignas(16) FloorFrame {
+  uint64_t id;
+  uint32_t count;
+  uint64_t args[32];
+  uint64_t results[16];
+} floorFrame;
+__attribute__((noipa)) void floorInit(uint64_t id) {
+  floorFrame.id = id;
+  floorFrame.count = 0;
+}
+__attribute__((noipa)) void floorPush(uint64_t v) { floorFrame.args[floorFrame.count++ & 31] = v; }
+__attribute__((noipa)) uint64_t* floorCall() {
+  NativeCallContext c{floorFrame.args, floorFrame.results, floorFrame.count, 4};
+  guard::Landing landing;
+  torvalen_guard_thunk((guard::Fn)(void*)g_echo, &c, &landing);
+  return floorFrame.results;
 }
 
 bool callsMeasured = false;
@@ -58,10 +81,37 @@ void callScript() {
       }
     };
   };
-  // Many short turns: on a shared machine some of them run undisturbed.
-  bench::compare("native through nativeInit + 2 x nativePush64 + nativeCall", 4.0, 1'000'000, through(kEcho), direct,
-                 31);
-  bench::compare("the same for a native of the table (one result word)", 4.0, 1'000'000, through(kListed), direct, 31);
+  auto floor = [](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      floorInit(kEcho);
+      floorPush(i);
+      floorPush(2);
+      floorCall();
+    }
+  };
+  // Many short turns, the three kinds in turn: on a shared machine some of
+  // them run undisturbed. The call is read against its floor (target), and
+  // both against the handler called directly. Measured under Wine on a
+  // loaded machine: the call 6.3-6.9 x a direct call, the floor 4.7-5.0 x,
+  // so 1.28-1.46 x the floor.
+  for (auto [name, id] : {std::pair{"native through nativeInit + 2 x nativePush64 + nativeCall", kEcho},
+                          std::pair{"the same for a native of the table (one result word)", kListed}}) {
+    auto api = through(id);
+    constexpr uint64_t n = 1'000'000;
+    bench::timeNs(api, n / 10), bench::timeNs(floor, n / 10), bench::timeNs(direct, n / 10);
+    double apiNs = 1e300, floorNs = 1e300, directNs = 1e300;
+    for (int r = 0; r < 31; ++r) {
+      apiNs = std::min(apiNs, bench::timeNs(api, n));
+      floorNs = std::min(floorNs, bench::timeNs(floor, n));
+      directNs = std::min(directNs, bench::timeNs(direct, n));
+    }
+    printf("%s: %.2f ns, %.2f x a direct handler call (%.2f ns); the floor (four export-shaped calls and the guard"
+           " thunk alone): %.2f ns, %.2f x\n",
+           name, apiNs, apiNs / directNs, directNs, floorNs, floorNs / directNs);
+    char row[160];
+    snprintf(row, sizeof row, "%s vs the floor", name);
+    bench::report(row, apiNs, floorNs, 1.25);
+  }
   callsMeasured = true;
 }
 

@@ -1,6 +1,7 @@
 // The overlay: one frame of 500 mixed commands at 1920 x 1080 painted by the
-// software painter and by Direct2D, side by side; and what a draw export
-// costs the game thread per command.
+// software painter and by Direct2D, side by side, Direct2D with its texts
+// from their layouts and from kept pictures; the menu's frames and a counter
+// likewise; and what a draw export costs the game thread per command.
 #include <d2d1.h>
 #include <dwrite.h>
 
@@ -16,6 +17,7 @@
 #include "hook/overlay/drawlist.h"
 #include "hook/overlay/fonts.h"
 #include "hook/overlay/softtext.h"
+#include "hook/overlay/textpics.h"
 #include "hook/overlay/textures.h"
 
 using namespace overlay;
@@ -141,19 +143,20 @@ double msSince(const LARGE_INTEGER& a) {
   return (double)(b.QuadPart - a.QuadPart) * bench::ticksToNs() / 1e6;
 }
 
-// The menu page painted as the painter thread does: one whole frame, then 60
-// frames in which the highlight moves one row each, then a frame that equals
-// the last. Direct2D repaints the changed region in 32-pixel tiles; the
-// software painter its box.
-void menuFrames(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
-  std::vector<DrawList> pages;
-  for (int i = 0; i < 61; ++i) pages.push_back(menuPage(i % 20));
-  printf("menu page: %zu commands\n", pages[0].size());
-
-  D2DBoundsSource src(rt);
+// Frames painted with Direct2D as the painter thread paints them: the
+// changed region in 32-pixel tiles (whole when it is 60 % of the window or
+// more), then the caches trimmed.
+struct D2DFrames {
+  ID2D1DCRenderTarget* rt;
+  HDC dc;
+  uint32_t* px;
+  int W, H;
   DrawList last;
   std::vector<RectF> lastBounds, workBounds;
-  auto paintD2D = [&](const DrawList& work, bool whole) -> int {
+  double commandsMs = 0;  // summed: binding to the end of the commands, before EndDraw
+  // Painted pixels (0: the list changed nothing on screen).
+  int paint(const DrawList& work, bool whole) {
+    D2DBoundsSource src(rt);
     nextPaint();
     RectF region{0, 0, (float)W, (float)H};
     bool part = false;
@@ -170,17 +173,33 @@ void menuFrames(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
       workBounds.resize(work.size());
       for (size_t i = 0; i < work.size(); ++i) workBounds[i] = commandBounds(work[i], (float)W, (float)H, src);
     }
+    LARGE_INTEGER t0;
+    QueryPerformanceCounter(&t0);
     RECT rr{(LONG)region.l, (LONG)region.t, (LONG)region.r, (LONG)region.b};
     rt->BindDC(dc, &rr);
     rt->BeginDraw();
     paintDirect2D(rt, work, workBounds, (float)W, (float)H, region, px, W);
+    commandsMs += msSince(t0);
     rt->EndDraw();
     GdiFlush();
     trimLayouts();
+    trimTextPictures();
     last = work;
     lastBounds = workBounds;
     return (int)((region.r - region.l) * (region.b - region.t));
-  };
+  }
+};
+
+// The menu page painted as the painter thread does: one whole frame, then 60
+// frames in which the highlight moves one row each, then a frame that equals
+// the last. Direct2D repaints the changed region in 32-pixel tiles, with its
+// texts drawn from their layouts (as before the text pictures) and from the
+// kept pictures, turn about; the software painter its box.
+void menuFrames(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
+  std::vector<DrawList> pages;
+  for (int i = 0; i < 61; ++i) pages.push_back(menuPage(i % 20));
+  printf("menu page: %zu commands\n", pages[0].size());
+
   GdiSource gdi;
   std::vector<uint32_t> pic;
   auto paintSoft = [&](const DrawList& work) {
@@ -193,48 +212,100 @@ void menuFrames(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
     gdi.clear();
   };
 
-  for (int pass = 0; pass < 2; ++pass) {  // the first pass warms caches up
+  // The same pages with their texts transparent: the same regions, the
+  // texts not drawn (pictures skip them), the rest of the frame alone.
+  std::vector<DrawList> bare = pages;
+  for (DrawList& page : bare)
+    for (DrawCommand& c : page)
+      if (c.kind == Text) c.rgba &= 0xFFFFFF00;
+
+  struct Figures {
+    double first = 0, avg = 1e300, max = 0, px = 0, same = 0;
+    int samePx = 0;
+  } d2d[3], soft;
+  bool same = false;
+  // The first pass warms caches up; the best of the others counts.
+  for (int pass = 0; pass < 4; ++pass) {
+    for (int variant = 0; variant < 3; ++variant) {
+      setTextPictures(variant > 0);
+      const std::vector<DrawList>& frames = variant == 2 ? bare : pages;
+      D2DFrames f{rt, dc, px, W, H};
+      Figures r;
+      LARGE_INTEGER t0;
+      QueryPerformanceCounter(&t0);
+      f.paint(frames[0], true);
+      r.first = msSince(t0);
+      double sum = 0;
+      for (int i = 1; i < 61; ++i) {
+        QueryPerformanceCounter(&t0);
+        r.px += f.paint(frames[i], false);
+        const double ms = msSince(t0);
+        sum += ms;
+        r.max = std::max(r.max, ms);
+      }
+      r.avg = sum / 60;
+      r.px /= 60;
+      QueryPerformanceCounter(&t0);
+      r.samePx = f.paint(frames[60], false);
+      r.same = msSince(t0);
+      if (pass > 0 && r.avg < d2d[variant].avg) d2d[variant] = r;
+    }
     LARGE_INTEGER t0;
     QueryPerformanceCounter(&t0);
-    paintD2D(pages[0], true);
-    const double d2dFirst = msSince(t0);
-    double d2dSum = 0, d2dMax = 0, pxSum = 0;
-    for (int i = 1; i < 61; ++i) {
-      QueryPerformanceCounter(&t0);
-      pxSum += paintD2D(pages[i], false);
-      const double ms = msSince(t0);
-      d2dSum += ms;
-      d2dMax = std::max(d2dMax, ms);
-    }
-    QueryPerformanceCounter(&t0);
-    const int unchangedPx = paintD2D(pages[60], false);
-    const double d2dSame = msSince(t0);
-
-    QueryPerformanceCounter(&t0);
     paintSoft(pages[0]);
-    const double softFirst = msSince(t0);
-    double softSum = 0, softMax = 0;
+    Figures r;
+    r.first = msSince(t0);
+    double sum = 0;
     for (int i = 1; i < 61; ++i) {
       QueryPerformanceCounter(&t0);
       paintSoft(pages[i]);
       const double ms = msSince(t0);
-      softSum += ms;
-      softMax = std::max(softMax, ms);
+      sum += ms;
+      r.max = std::max(r.max, ms);
     }
+    r.avg = sum / 60;
     // An unchanged frame is never handed over: it costs the comparison pass.
     QueryPerformanceCounter(&t0);
-    const bool same = listsEqual(pages[60], pages[60]);
-    const double sameMs = msSince(t0);
-    if (pass == 0) continue;
-    printf("  Direct2D: first (whole) frame %.2f ms; moving highlight avg %.2f ms, max %.2f ms, %.0f px a frame;"
-           " unchanged frame %.3f ms (%d px painted)\n",
-           d2dFirst, d2dSum / 60, d2dMax, pxSum / 60, d2dSame, unchangedPx);
-    printf("  software: first frame %.2f ms; moving highlight avg %.2f ms, max %.2f ms;"
-           " unchanged frame (list comparison%s) %.3f ms\n",
-           softFirst, softSum / 60, softMax, same ? "" : " FAILED", sameMs);
-    frameTarget("Direct2D menu frame, highlight moving", d2dSum / 60, 8.0);
-    frameTarget("software menu frame, highlight moving", softSum / 60, 4.0);
+    same = listsEqual(pages[60], pages[60]);
+    r.same = msSince(t0);
+    if (pass > 0 && r.avg < soft.avg) soft = r;
   }
+  for (int variant = 0; variant < 3; ++variant) {
+    const Figures& r = d2d[variant];
+    printf("  Direct2D, texts %s: first (whole) frame %.2f ms; moving highlight avg %.2f ms, max %.2f ms, %.0f px a"
+           " frame; unchanged frame %.3f ms (%d px painted)\n",
+           variant == 0   ? "from their layouts (as before)"
+           : variant == 1 ? "from kept pictures"
+                          : "not drawn (the rest of the frame, same regions)",
+           r.first, r.avg, r.max, r.px, r.same, r.samePx);
+  }
+  printf("  software: first frame %.2f ms; moving highlight avg %.2f ms, max %.2f ms;"
+         " unchanged frame (list comparison%s) %.3f ms\n",
+         soft.first, soft.avg, soft.max, same ? "" : " FAILED", soft.same);
+  frameTarget("Direct2D menu frame, highlight moving", d2d[1].avg, 8.0);
+  printf("Direct2D menu frame, highlight moving: texts from their layouts (as before) %.2f ms, texts not drawn %.2f ms"
+         " (for information)\n",
+         d2d[0].avg, d2d[2].avg);
+  frameTarget("software menu frame, highlight moving", soft.avg, 4.0);
+  setTextPictures(true);
+}
+
+// A text that is new every frame (a counter) costs a picture that is never
+// drawn again: its frames against the same frames drawn from the layouts, in
+// turns. The counter alone, so that its text is most of the frame's work.
+void counterFrames(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
+  int n = 100000;
+  auto frames = [&](bool pictures) {
+    return [&, pictures](uint64_t count) {
+      setTextPictures(pictures);
+      D2DFrames f{rt, dc, px, W, H};
+      for (uint64_t i = 0; i < count; ++i)
+        f.paint({text(L"Frame " + std::to_wstring(++n), 0.05f, 0.9f, 0.019f, 0xFFFFFFFF, 0, 0)}, i == 0);
+    };
+  };
+  bench::compare("counter frame, a new text every frame: from a new picture vs from its layout (as before)", 1.10, 40,
+                 frames(true), frames(false), 9);
+  setTextPictures(true);
 }
 }  // namespace
 
@@ -307,6 +378,7 @@ void menuStages(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
         GdiFlush();
         const double t3 = msSince(t0);
         trimLayouts();
+        trimTextPictures();
         bind += t1, paint += t2 - t1, end += t3 - t2, area += (region.r - region.l) * (region.b - region.t);
         ++frames;
         last = work;
@@ -330,11 +402,18 @@ void menuStages(ID2D1DCRenderTarget* rt, HDC dc, uint32_t* px, int W, int H) {
 // twice, then its bitmap; nothing is kept between draws), and most of the
 // rest is the wait for wined3d's thread at EndDraw while the region is copied
 // into the DC. Binding the target and the other commands cost little.
+// With the texts drawn from kept pictures (same machine, load about 10): the
+// menu frame 18 ms against 104 ms from the layouts, of which 13.5 ms are the
+// frame without its texts (its regions reach from the highlight to the footer
+// counter, about 217,000 pixels, and EndDraw is most of it); the 500-command
+// frame 0.38 s against 0.52 s; a counter's new text 3.2 ms a frame against
+// 5.5 ms drawn from its layout.
 // "software" or "direct2d" as the argument: paint only that painter's 500-command
 // frame, many times (for a profiler); "software-kinds": the software frame and
-// its split by kind; "stages": the Direct2D menu frame stage by stage; "menu": only the menu frames. "probe": what the parts of a Direct2D
+// its split by kind; "stages": the Direct2D menu frame stage by stage; "menu": only the menu frames;
+// "counter": only the counter's frames. "probe": what the parts of a Direct2D
 // paint cost on their own (binding, an empty paint, a clear, rectangles, the
-// menu's texts in each text rendering mode).
+// menu's texts in each text rendering mode and from pictures).
 int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   std::vector<unsigned int> tex(64 * 64, 0xFF4080C0);
@@ -352,6 +431,8 @@ int main(int argc, char** argv) {
     printf("no Direct2D DC target here\n");
     return 1;
   }
+  // Grayscale text, as the painter thread sets it.
+  rt->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_GRAYSCALE);
   setTextFactory(dw);
   HDC dc = CreateCompatibleDC(nullptr);
   BITMAPINFO bi{};
@@ -376,6 +457,7 @@ int main(int argc, char** argv) {
       rt->EndDraw();
       GdiFlush();
       trimLayouts();
+      trimTextPictures();
     }
   };
   GdiSource gdi;
@@ -416,6 +498,7 @@ int main(int argc, char** argv) {
     DrawList page = menuPage(3);
     DrawList texts;
     for (auto& c : page) if (c.kind == Text) texts.push_back(c);
+    rt->SetTextAntialiasMode(D2D1_TEXT_ANTIALIAS_MODE_DEFAULT);
     t("begin+menu texts+end", [&](int) {
       rt->BeginDraw();
       for (auto& c : texts) { float ox, oy; if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) rt->DrawTextLayout(D2D1::Point2F(ox - 64, oy - 96), l, b); }
@@ -439,11 +522,47 @@ int main(int argc, char** argv) {
       rt->SetTextRenderingParams(nullptr);
       if (rp) rp->Release();
     }
+    {
+      // The same texts from their pictures (kept after the first round), and
+      // rectangles over their boxes, each after a clear as a paint does.
+      const RectF reg{64, 96, 64 + 448, 96 + 704};
+      auto pictured = [&](bool clear) {
+        rt->BeginDraw();
+        if (clear) rt->Clear(D2D1::ColorF(0, 0, 0, 0));
+        rt->SetTransform(D2D1::Matrix3x2F::Translation(-reg.l, -reg.t));
+        for (auto& c : texts) {
+          float ox, oy;
+          if (auto* l = textLayout(c, W, H, ox, oy, nullptr)) drawTextPicture(rt, c, l, W, H, ox, oy, reg);
+        }
+        rt->SetTransform(D2D1::IdentityMatrix());
+        rt->EndDraw();
+      };
+      rt->BindDC(dc, &r);
+      t("begin+menu texts from pictures+end", [&](int) { pictured(false); });
+      t("begin+clear+menu texts from pictures+end", [&](int) { pictured(true); });
+      t("begin+clear+44 rects of the texts' boxes+end", [&](int) {
+        rt->BeginDraw();
+        rt->Clear(D2D1::ColorF(0, 0, 0, 0));
+        rt->SetTransform(D2D1::Matrix3x2F::Translation(-reg.l, -reg.t));
+        for (auto& c : texts) {
+          float ox, oy;
+          RectF bb;
+          textLayout(c, W, H, ox, oy, &bb);
+          rt->FillRectangle(D2D1::RectF(bb.l, bb.t, bb.r, bb.t + 20), b);
+        }
+        rt->SetTransform(D2D1::IdentityMatrix());
+        rt->EndDraw();
+      });
+    }
     b->Release();
     return 0;
   }
   if (only == "menu") {
     menuFrames(rt, dc, px, W, H);
+    return 0;
+  }
+  if (only == "counter") {
+    counterFrames(rt, dc, px, W, H);
     return 0;
   }
   if (only == "software" || only == "direct2d") {
@@ -462,11 +581,29 @@ int main(int argc, char** argv) {
   // Software against Direct2D, ms per frame; a generous target: the software
   // painter is the fallback and must stay usable.
   bench::compare("software frame of 500 commands at 1920x1080 vs Direct2D", 8.0, 3, software, direct2d, 3);
-  const double softMs = bench::bestNs(software, 3, 3) / 1e6, d2dMs = bench::bestNs(direct2d, 3, 3) / 1e6;
-  printf("  software %.2f ms, Direct2D %.2f ms per frame\n", softMs, d2dMs);
+  // The same frame with its texts drawn from their layouts, as before the
+  // text pictures, and from the kept pictures, in turns.
+  auto pictures = [&](bool on) {
+    return [&, on](uint64_t n) {
+      setTextPictures(on);
+      direct2d(n);
+    };
+  };
+  bench::compare(
+      "Direct2D frame of 500 commands at 1920x1080, texts from kept pictures vs from their layouts (as before)", 1.0, 2,
+      pictures(true), pictures(false), 3);
+  const double softMs = bench::bestNs(software, 3, 3) / 1e6;
+  const double d2dMs = bench::bestNs(pictures(true), 3, 3) / 1e6;
+  const double d2dBefore = bench::bestNs(pictures(false), 3, 3) / 1e6;
+  setTextPictures(true);
+  printf("  software %.2f ms, Direct2D %.2f ms per frame (texts from their layouts: %.2f ms)\n", softMs, d2dMs,
+         d2dBefore);
   frameTarget("software frame of 500 commands at 1920x1080", softMs, 4.0);
-  printf("Direct2D frame of 500 commands at 1920x1080: %.2f ms (for information)\n", d2dMs);
+  printf("Direct2D frame of 500 commands at 1920x1080: %.2f ms, texts from their layouts (as before) %.2f ms (for "
+         "information)\n",
+         d2dMs, d2dBefore);
   menuFrames(rt, dc, px, W, H);
+  counterFrames(rt, dc, px, W, H);
 
   // For information: which kinds Direct2D spends the frame on.
   for (uint32_t kind : {Rect, Text, Line, Poly, Image, ImageAdd}) {

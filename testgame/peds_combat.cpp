@@ -13,11 +13,13 @@
 #include "testgame/callargs.h"
 #include "testgame/context.h"
 #include "testgame/entities.h"
-#include "testgame/pedmodels.h"
+#include "testgame/gamemodels.h"
 
 namespace pedscombat {
 namespace {
 using world::Entity;
+using gamemodels::GamePed;
+using gamemodels::kGamePeds;
 using Key = std::pair<uint64_t, uint64_t>;
 
 struct Seat {
@@ -80,9 +82,10 @@ uint64_t nameKey(const char* name) {
   for (char& ch : lower) ch = (char)tolower((unsigned char)ch);
   return murmur3::x64_128(lower.data(), lower.size(), 0).h1;
 }
+// A ped model this build has.
 const GamePed* catalogueModel(uint64_t model) {
   for (const GamePed& p : kGamePeds)
-    if (nameKey(p.name) == model) return &p;
+    if (p.valid && nameKey(p.name) == model) return &p;
   return nullptr;
 }
 uint64_t modelOf(const Entity& e) {
@@ -378,11 +381,7 @@ bool handle(uint64_t id, NativeContext* c) {
       putBool(c, true);
       return true;
     }
-    // Guard models: valid peds, loaded at once; animals are not human.
-    case 0xF848F103C6D37271ull: case 0x292E82253C0F6216ull:
-      if (!catalogueModel(arg(c, 0))) return false;
-      put(c, 0, 1);
-      return true;
+    // Guard models load at once; animals are not human.
     case 0x9DB903CF05D701C5ull: return catalogueModel(arg(c, 0)) != nullptr;
     case 0x622A2E49ED7C4747ull:
       if (!catalogueModel(arg(c, 0))) return false;

@@ -6,6 +6,7 @@
 
 #include "testgame/callargs.h"
 #include "testgame/cash.h"
+#include "testgame/clothing.h"
 #include "testgame/engine.h"
 #include "testgame/fixedcode.h"
 #include "testgame/entities.h"
@@ -77,7 +78,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int fix = pop ? pop : tgweatherfix::configure(narrow(key), narrow(value));
   const int weather = fix ? fix : tgweather::configure(narrow(key), narrow(value));
   if (weather) return weather;
-  const int guards = pedscombat::configure(narrow(key), narrow(value));
+  const int clothes = tgclothing::configure(narrow(key), narrow(value));
+  const int guards = clothes ? clothes : pedscombat::configure(narrow(key), narrow(value));
   const int held = guards ? guards : custody::configure(narrow(key), narrow(value));
   return held ? held : tgprofile::configure(narrow(key), narrow(value));
 }
@@ -131,6 +133,7 @@ void start() {
   cash::start();
   phone::start();
   tgweatherfix::place();
+  tgclothing::place();
   tgweather::start();
 }
 void attachThread(int32_t id) { machine::attachThread(id); }
@@ -143,8 +146,10 @@ void frame(int64_t f) {
   tgweatherfix::frame(f);
   custody::frame(f);
   pedscombat::frame(f);
+  tgclothing::frame(f);
   if (gcEvery && f % gcEvery == 0) machine::collect();
   worldplayer::frame(f);
+  worldtable::frame();
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
@@ -152,6 +157,7 @@ void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives 
 bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
+  if (tgclothing::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
   if (tginventory::native(id, c) || tgweapons::native(id, c)) return true;
@@ -223,6 +229,7 @@ void dump(FILE* f) {
   pedscombat::dump(f);
   tgweather::dump(f);
   tgweatherfix::dump(f);
+  tgclothing::dump(f);
   worldplayer::dump(f);
   tginventory::dump(f);
   tgweapons::dump(f);

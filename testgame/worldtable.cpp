@@ -3,13 +3,16 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
 
+#include "common/text/murmur3.h"
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
+#include "testgame/gamemodels.h"
 
 namespace worldtable {
 namespace {
@@ -17,7 +20,6 @@ using world::Entity;
 using entities::State;
 
 constexpr float kDegToRad = 0.017453292f;
-constexpr float kAspect = 16.0f / 9.0f;
 
 // Models the world knows, by key: what kind of thing each one is.
 struct Model {
@@ -59,12 +61,16 @@ struct Settings {
   bool camRendering = true;
   int64_t aimAt = 0;
   bool waypoint = false;
+  float waypointAt[3] = {250.0f, -420.0f, 0.0f};
   int32_t clock = 1230;
   int64_t modelFrames = 3;
   float fov = 50.0f;
   bool camAway = false;
   int64_t blipAttach = 1;  // 1: a new blip for the entity; else the answer itself
   int64_t losFrames = 0;   // frames until a line-of-sight result is ready
+  int64_t vehicleCalibrationFrom = 0;  // buffalo is unknown before this frame
+  int64_t pedCalibrationFrom = 0;      // player_story000_00 is unknown before this frame
+  float aspect = 16.0f / 9.0f;  // the rendered picture's width over its height
 };
 
 std::mutex mutex;
@@ -89,8 +95,28 @@ void write(void* p, const T& v) {
   if (writable(p, sizeof v)) memcpy(p, &v, sizeof v);
 }
 
+uint64_t nameKey(const char* name) {
+  std::string lower(name);
+  for (char& ch : lower) ch = (char)tolower((unsigned char)ch);
+  return murmur3::x64_128(lower.data(), lower.size(), 0).h1;
+}
+// The table's models and the named models this build has.
+const std::vector<Model>& knownModels() {
+  static const std::vector<Model> list = [] {
+    std::vector<Model> l(std::begin(kModels), std::end(kModels));
+    for (const gamemodels::GamePed& p : gamemodels::kGamePeds)
+      if (p.valid) l.push_back({nameKey(p.name), true, false, false});
+    for (const gamemodels::GameVehicle& v : gamemodels::kGameVehicles)
+      if (v.valid) l.push_back({nameKey(v.name), false, true, v.boat});
+    return l;
+  }();
+  return list;
+}
+constexpr uint64_t kBuffalo = 0x4A107770FE63D53Aull, kLuciaModel = 0x6B13B6B43F959856ull;
 const Model* model(uint64_t key) {
-  for (const Model& m : kModels)
+  if (key == kBuffalo && world::frame() < settings.vehicleCalibrationFrom) return nullptr;
+  if (key == kLuciaModel && world::frame() < settings.pedCalibrationFrom) return nullptr;
+  for (const Model& m : knownModels())
     if (m.key == key) return &m;
   return nullptr;
 }
@@ -141,6 +167,77 @@ Entity closest(entities::Kind kind, const float* p, float radius) {
 
 float ground(float x, float y) { return 29.0f + 0.01f * (x - 100.0f) + 0.02f * (y + 200.0f); }
 
+// Terrain areas over the ground plane (x, y rectangles), for the teleport:
+// where the ground streams in late, where collision is never reported, a
+// seabed with no water surface, an open sea without ground, a soft floor that
+// an unfrozen entity sinks through. Beyond 12 km the map ends: nothing at all.
+enum TerrainKind { kPlane, kStreaming, kUnreported, kSeabed, kSoftFloor, kOpenSea, kOffMap };
+struct Terrain {
+  TerrainKind kind;
+  float x0, y0, x1, y1;
+};
+const Terrain kTerrain[] = {
+    {kStreaming, 1000, 1000, 1400, 1400},
+    {kUnreported, 2000, -200, 2400, 200},
+    {kSeabed, 3000, -200, 3400, 200},
+    {kSoftFloor, 4000, -200, 4400, 200},
+    {kOpenSea, 6000, -2000, 9000, 2000},
+};
+constexpr size_t kTerrainCount = sizeof kTerrain / sizeof kTerrain[0];
+constexpr float kMapEdge = 12000.0f;
+constexpr float kSeabedZ = -3.0f, kSoftFloorZ = 12.0f;
+// Frames after the first collision request in a streaming area until its
+// ground is reported, and until its collision counts as loaded.
+constexpr int64_t kStreamFrames = 30, kLoadFrames = 45;
+constexpr float kSinkPerFrame = 1.0f;
+int64_t streamAsked[kTerrainCount] = {-1, -1, -1, -1, -1};  // frame of the first request, -1 none
+
+int terrainAt(float x, float y) {
+  for (size_t i = 0; i < kTerrainCount; ++i) {
+    const Terrain& t = kTerrain[i];
+    if (x >= t.x0 && x <= t.x1 && y >= t.y0 && y <= t.y1) return (int)i;
+  }
+  return -1;
+}
+TerrainKind kindAt(float x, float y) {
+  if (std::fabs(x) > kMapEdge || std::fabs(y) > kMapEdge) return kOffMap;
+  const int i = terrainAt(x, y);
+  return i < 0 ? kPlane : kTerrain[i].kind;
+}
+int64_t streamedFor(float x, float y) {
+  const int i = terrainAt(x, y);
+  return i < 0 || streamAsked[i] < 0 ? -1 : world::frame() - streamAsked[i];
+}
+// The ground height a probe finds there, false for none (yet).
+bool groundAt(float x, float y, float* out) {
+  switch (kindAt(x, y)) {
+    case kOffMap:
+    case kOpenSea:
+      return false;
+    case kSeabed:
+      return *out = kSeabedZ, true;
+    case kSoftFloor:
+      return *out = kSoftFloorZ, true;
+    case kStreaming:
+      if (streamedFor(x, y) < kStreamFrames) return false;
+      return *out = ground(x, y), true;
+    default:
+      return *out = ground(x, y), true;
+  }
+}
+bool collisionLoaded(float x, float y) {
+  switch (kindAt(x, y)) {
+    case kOffMap:
+    case kOpenSea:
+    case kUnreported:
+      return false;
+    case kStreaming:
+      return streamedFor(x, y) >= kLoadFrames;
+    default:
+      return true;
+  }
+}
+
 // The gameplay camera: 4 m behind the player's ped (which faces -x, heading
 // 90) and 1.2 m up, looking at the ped's origin + 0.4 m (cam-away: the other
 // way). rot in degrees.
@@ -173,7 +270,7 @@ bool project(const float* point, float* sx, float* sy) {
   if (depth < 0.2f) return false;
   const float fov = settings.fov > 1.0f && settings.fov < 170.0f ? settings.fov : 50.0f;
   const float t = std::tan(fov * 0.5f * kDegToRad);
-  *sx = 0.5f + 0.5f * (rt[0] * d[0] + rt[1] * d[1] + rt[2] * d[2]) / (kAspect * t * depth);
+  *sx = 0.5f + 0.5f * (rt[0] * d[0] + rt[1] * d[1] + rt[2] * d[2]) / (settings.aspect * t * depth);
   *sy = 0.5f - 0.5f * (u[0] * d[0] + u[1] * d[1] + u[2] * d[2]) / (t * depth);
   return *sx >= 0 && *sx <= 1 && *sy >= 0 && *sy <= 1;
 }
@@ -358,8 +455,8 @@ const Row kRows[] = {
      [](const Call& k) {
        float p[4];
        k.v(0, p);
-       const float g = ground(p[0], p[1]);
-       if (p[2] < g) return k.putBool(false);
+       float g;
+       if (!groundAt(p[0], p[1], &g) || p[2] < g) return k.putBool(false);
        write(k.ptr(2), g);
        const float n[3] = {0, 0, 1};
        write(k.ptr(3), n);
@@ -491,8 +588,30 @@ const Row kRows[] = {
     {0x3954A11BDFD4E440ull, "IS_WAYPOINT_ACTIVE", [](const Call& k) { k.putBool(settings.waypoint); }},
     {0x3C0878C4D64CF2F8ull, "_GET_WAYPOINT_COORDS",
      [](const Call& k) {
-       const float p[4] = {settings.waypoint ? 250.0f : 0.0f, settings.waypoint ? -420.0f : 0.0f, 0, 0};
+       const float* w = settings.waypointAt;
+       const float p[4] = {settings.waypoint ? w[0] : 0.0f, settings.waypoint ? w[1] : 0.0f,
+                           settings.waypoint ? w[2] : 0.0f, 0};
        k.putVector4(p);
+     }},
+    {0x9D5FCC36F5C8DF0Eull, "REQUEST_COLLISION_AT_COORD",
+     [](const Call& k) {
+       float p[4];
+       k.v(0, p);
+       const int i = terrainAt(p[0], p[1]);
+       if (i >= 0 && streamAsked[i] < 0) streamAsked[i] = world::frame();
+     }},
+    {0xAD4630A3414E9FF6ull, "HAS_COLLISION_LOADED_AROUND_ENTITY",
+     [](const Call& k) {
+       float p[4];
+       k.putBool(entities::position(k.e(0), p) && collisionLoaded(p[0], p[1]));
+     }},
+    {0x5D9D3FC0230C96F5ull, "GET_WATER_HEIGHT_NO_WAVES",
+     [](const Call& k) {
+       float p[4];
+       k.v(0, p);
+       if (kindAt(p[0], p[1]) != kOpenSea) return k.putBool(false);
+       write(k.ptr(2), 0.0f);
+       k.putBool(true);
      }},
     {0x5CE1AA79C886F927ull, "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE",
      [](const Call& k) {
@@ -574,6 +693,15 @@ int configure(const std::string& key, const std::string& value) {
               : key == "cam-rendering"   ? settings.camRendering
                                          : settings.waypoint;
     b = n != 0;
+  } else if (key == "waypoint-at") {
+    // "X Y Z" or "X,Y,Z"; the waypoint is then set.
+    std::string t = value;
+    for (char& c : t)
+      if (c == ',') c = ' ';
+    float w[3];
+    if (sscanf(t.c_str(), "%f %f %f", &w[0], &w[1], &w[2]) != 3) return -1;
+    memcpy(settings.waypointAt, w, sizeof w);
+    settings.waypoint = true;
   } else if (key == "aim-at") {
     if (!ok || n < -1) return -1;
     settings.aimAt = n;
@@ -584,6 +712,12 @@ int configure(const std::string& key, const std::string& value) {
     const double f = strtod(value.c_str(), &end);
     if (value.empty() || *end) return -1;
     settings.fov = (float)f;
+  } else if (key == "screen") {
+    // The size the game renders at, "2560x1080".
+    unsigned w = 0, h = 0;
+    char tail = 0;
+    if (sscanf(value.c_str(), "%ux%u%c", &w, &h, &tail) != 2 || !w || !h) return -1;
+    settings.aspect = (float)w / (float)h;
   } else if (key == "cam-away") {
     if (!ok || (n != 0 && n != 1)) return -1;
     settings.camAway = n != 0;
@@ -596,6 +730,9 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "model-frames") {
     if (!ok || n < 0) return -1;
     settings.modelFrames = n;
+  } else if (key == "vehicle-calibration-from" || key == "ped-calibration-from") {
+    if (!ok || n < 0) return -1;
+    (key[0] == 'v' ? settings.vehicleCalibrationFrom : settings.pedCalibrationFrom) = n;
   } else {
     return 0;
   }
@@ -623,9 +760,19 @@ void reset() {
   requested.clear();
   tests.clear();
   modelAsks = 0;
+  for (int64_t& f : streamAsked) f = -1;
 }
 
-void frame() {}
+void frame() {
+  std::lock_guard<std::mutex> lock(mutex);
+  std::vector<Entity> all = entities::all();
+  all.push_back(world::player());
+  for (const Entity& e : all)
+    entities::with(e, [](State& s) {
+      if (!s.frozen && kindAt(s.pos[0], s.pos[1]) == kSoftFloor && s.pos[2] > kSoftFloorZ - 60.0f)
+        s.pos[2] -= kSinkPerFrame;
+    });
+}
 
 void gameplayCamera(float* pos, float* rot) {
   std::lock_guard<std::mutex> lock(mutex);
@@ -638,6 +785,9 @@ void dump(FILE* f) {
   cameraInUnits(p, r);
   fprintf(f, "camera at %.2f %.2f %.2f rot %.4f %.4f %.4f units %s fov %.1f\n", p[0], p[1], p[2], r[0], r[1], r[2],
           settings.camRadians ? "radians" : "degrees", settings.fov);
+  int streamed = 0;
+  for (int64_t a : streamAsked) streamed += a >= 0;
+  fprintf(f, "terrain streamed-areas %d\n", streamed);
   fprintf(f, "world-clock %02d:%02d waypoint %d shape-tests %zu models-requested %zu\n", settings.clock / 100,
           settings.clock % 100, settings.waypoint ? 1 : 0, tests.size(), requested.size());
 }

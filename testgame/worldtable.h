@@ -22,14 +22,19 @@ const uint64_t* ids(size_t* count);
 // N-th entity made, 0 none, -1 the player's ped), waypoint 0|1, clock HHMM,
 // model-frames N (frames a requested model takes to load), cam-fov F,
 // cam-away 0|1, blip-attach N (1: a new blip; else N is the answer),
-// los-frames N (frames until a line-of-sight result is ready; default 0).
+// los-frames N (frames until a line-of-sight result is ready; default 0),
+// waypoint-at X,Y,Z (the waypoint set there; default 250, -420, 0),
+// vehicle-calibration-from N, ped-calibration-from N (buffalo, or
+// player_story000_00, is no model of the game before frame N: the model
+// check's calibration of that kind waits).
+// The terrain areas under the teleport's natives are in worldtable.cpp.
 int configure(const std::string& key, const std::string& value);
 // Places n peds (model 0x1111) or vehicles (0x2222) around the player's ped,
 // the k-th 3 + 2k m away; key "peds" or "vehicles". False for another key.
 bool place(const std::string& key, int64_t n);
 // Back to the start: settings, clock, loads, shape tests.
 void reset();
-// At the start of every frame.
+// At the start of every frame: unfrozen entities on the soft floor sink.
 void frame();
 void dump(FILE* f);
 

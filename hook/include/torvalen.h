@@ -596,11 +596,15 @@ TORVALEN_API int rpfModJobOutput(int id, char* buffer, int size);
 // ---- Story services: entities, weapons, map markers -----------------------------
 //
 // An entity is the game's handle of a ped, vehicle or object: two 64-bit
-// words, both zero for none. Pass it to natives as its two words.
+// words, both zero for none. Pass it to natives as its two words. Lumicade's
+// addon header defines the same type under the same guard.
+#ifndef TORVALEN_ENTITY_DEFINED
+#define TORVALEN_ENTITY_DEFINED
 typedef struct Entity {
   uint64_t a;
   uint64_t b;
 } Entity;
+#endif
 
 // Positions are four floats x, y, z, w. The four functions below wait frames
 // for the game, so they work only inside a script (scriptRegister); anywhere

@@ -6,6 +6,7 @@
 
 #include "fonts.h"
 #include "softpaint.h"
+#include "textpics.h"
 #include "textures.h"
 
 namespace overlay {
@@ -142,7 +143,8 @@ HRESULT paintDirect2D(ID2D1RenderTarget* rt, const DrawList& list, const std::ve
         break;
       case Text: {
         float ox, oy;
-        if (IDWriteTextLayout* layout = textLayout(c, W, H, ox, oy, nullptr)) {
+        IDWriteTextLayout* layout = textLayout(c, W, H, ox, oy, nullptr);
+        if (layout && !drawTextPicture(rt, c, layout, W, H, ox, oy, region)) {
           brush->SetColor(colour(c.rgba));
           rt->DrawTextLayout(D2D1::Point2F(ox, oy), layout, brush, D2D1_DRAW_TEXT_OPTIONS_NONE);
         }

@@ -184,6 +184,7 @@ IDWriteTextFormat* textFormat(IDWriteFactory* factory, float px, int font) {
 }
 
 void setTextFactory(IDWriteFactory* factory) { painterFactory = factory; }
+IDWriteFactory* textFactory() { return painterFactory; }
 
 IDWriteTextLayout* textLayout(const DrawCommand& c, float W, float H, float& ox, float& oy, RectF* bounds) {
   if (c.text.empty() || !painterFactory) return nullptr;

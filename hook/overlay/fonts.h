@@ -31,6 +31,7 @@ IDWriteTextFormat* textFormat(IDWriteFactory* factory, float px, int font);
 
 // Painter side (Direct2D): the factory its layouts use.
 void setTextFactory(IDWriteFactory* factory);
+IDWriteFactory* textFactory();
 // The cached layout of a text command, its origin and its bounds relative to
 // the window (origin added); null for an empty text or a failure.
 IDWriteTextLayout* textLayout(const DrawCommand& c, float W, float H, float& originX, float& originY,

@@ -22,6 +22,7 @@
 #include "previews.h"
 #include "shot.h"
 #include "softtext.h"
+#include "textpics.h"
 #include "textures.h"
 
 namespace overlay {
@@ -92,6 +93,8 @@ struct Painter {
   double statsStart = 0;
   long repaints = 0, partial = 0, wholes = 0, unchanged = 0;
   double paintSum = 0, paintMax = 0, handSum = 0, handMax = 0, pxPainted = 0, pxWhole = 0;
+  // Text pictures drawn and rendered before this window.
+  uint64_t pictureHits = 0, pictureMisses = 0;
 
   void start();
   void turn();
@@ -287,6 +290,16 @@ void Painter::perfWindow() {
               (now - statsStart) / 1000, repaints, partial, wholes, unchanged, repaints ? paintSum / repaints : 0.0,
               paintMax, repaints ? handSum / repaints : 0.0, handMax, pxPainted / 1e6,
               pxWhole > 0 ? pxPainted * 100 / pxWhole : 0.0, layoutCount());
+  const TextPictureStats pics = textPictureStats();
+  if (!software && (repaints || unchanged)) {
+    const unsigned long long hits = pics.hits - pictureHits, misses = pics.misses - pictureMisses;
+    core::log("perf: overlay text pictures: %zu kept, %.1f of %.0f MB; %llu texts drawn from one, %llu rendered (%.0f%% "
+              "reused)",
+              pics.kept, pics.bytes / 1048576.0, kMaxTextPictureBytes / 1048576.0, hits, misses,
+              hits + misses ? hits * 100.0 / (hits + misses) : 0.0);
+  }
+  pictureHits = pics.hits;
+  pictureMisses = pics.misses;
   repaints = partial = wholes = unchanged = 0;
   paintSum = paintMax = handSum = handMax = pxPainted = pxWhole = 0;
   statsStart = now;
@@ -382,6 +395,9 @@ void Painter::turn() {
   if (core::perfOn() && !statsOn) {
     statsOn = true;
     statsStart = core::nowMs();
+    const TextPictureStats pics = textPictureStats();
+    pictureHits = pics.hits;
+    pictureMisses = pics.misses;
   }
 
   IntRect box{0, 0, W, H};
@@ -440,6 +456,7 @@ void Painter::turn() {
     if (SUCCEEDED(hr)) hr = end;
     GdiFlush();
     trimLayouts();
+    trimTextPictures();
     if (FAILED(hr)) {
       if (d2dFailures++ < 5)
         core::log("overlay: Direct2D couldn't paint (0x%08lX): the whole window again shortly", (unsigned long)hr);

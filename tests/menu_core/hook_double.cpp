@@ -58,6 +58,10 @@ bool spawnPed(uint64_t, const float*, float, uint64_t* out) { out[0] = out[1] = 
 bool spawnVehicle(uint64_t, const float*, float, uint64_t* out) { out[0] = out[1] = 0; return false; }
 bool spawnObject(uint64_t, const float*, uint64_t* out) { out[0] = out[1] = 0; return false; }
 bool setPerfLog(int) { return false; }
+float getTextWidth(const char* text, float size) {
+  ++hookdouble::textWidthCalls;
+  return hookdouble::textWidth ? hookdouble::textWidth(text ? text : "", size) : 0.0f;
+}
 bool unloadHandlerRegister(void*, void (*)()) { return false; }
 void keyboardHandlerRegister(KeyHandler) {}
 void keyboardHandlerUnregister(KeyHandler) {}
@@ -99,6 +103,8 @@ std::vector<Call> calls() {
   std::lock_guard<std::mutex> l(g_lock);
   return g_calls;
 }
+float (*textWidth)(const char* text, float size) = nullptr;
+int textWidthCalls = 0;
 uint64_t lastNative = 0;
 void (*nativeAnswer)(uint64_t id, uint64_t* result) = nullptr;
 std::vector<std::string> logLines() {

@@ -59,5 +59,9 @@ extern std::vector<int> blocks;
 // the native last begun (null: zeros).
 extern uint64_t lastNative;
 extern void (*nativeAnswer)(uint64_t id, uint64_t* result);
+// The overlay's measure of a text (getTextWidth; null answers 0, as with no
+// game window) and how often it was asked.
+extern float (*textWidth)(const char* text, float size);
+extern int textWidthCalls;
 
 }  // namespace hookdouble

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -138,5 +139,89 @@ TEST(MenuShot, ThemeColoursWhereTheLayoutPutsThemAndALiveAccentEdit) {
   EXPECT_EQ(second.at(x + w, rowsTop, -6, 6), 0xFFE0A010u);
   EXPECT_TRUE(closeColour(second.at(x + 0.5f * w, rowsTop + rowH * 0.2f), over(0xE0A010, 0x39, panel), 4));
   EXPECT_GE(count(log, "theme: Shot (shot.ini) applied"), 2);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
+// The demo's page (the main page, three rows down) as the overlay draws it,
+// in whatever font it has (under Wine not the menu's own): no text runs past
+// the panel, and the NEW badge sits after its label's last glyph.
+namespace {
+bool bright(uint32_t argb) {
+  const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+  return std::max({r, g, b}) > 0x60;
+}
+}  // namespace
+
+TEST(MenuShot, TheDemosPageFitsTheFontTheOverlayDraws) {
+  e2e::Game g = e2e::makeGame("menu-draw-fit", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  // A plain look whose accent marks the badge's bar (the holiday look draws snow).
+  writeText(data + L"\\themes\\fit.ini", "name=Fit\naccent=#20C040\naccent2=#C04020\n");
+  writeText(data + L"\\driver.txt", "theme fit.ini\nopen\ndown 3\nwait-faded\nwait 100000\n");
+  const std::wstring run = g.mods() + L"\\TorvConsole.run";
+  std::string why;
+  Shot s;
+  std::thread shots([&] {
+    auto fail = [&](const char* what) { why = what, writeText(run, "# shots done\n"); };
+    if (!waitFor(g, "driver: wait-faded: page main_menu, row 3", 1, 90000)) return fail("never on the page");
+    if (!waitFor(g, "overlay: covering window", 1, 30000)) return fail("the overlay never covered the game");
+    writeText(run, "overlayshot\n");
+    if (!waitFor(g, "overlay: saved TorvOverlay.png", 1, 30000)) return fail("no shot");
+    if (!e2e::readPicture(g.mods() + L"\\TorvOverlay.png", s.w, s.h, s.px)) return fail("the shot is unreadable");
+    writeText(run, "# shots done\n");
+  });
+  e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 1000000 --fps 60", 180000, L"", "shots done",
+                        g.mods() + L"\\TorvConsole.log");
+  shots.join();
+  auto log = e2e::hookLog(g);
+  ASSERT_FALSE(r.timedOut);
+  ASSERT_TRUE(why.empty()) << why << "\n" << e2e::joined(log);
+  ASSERT_GT(s.w, 64);
+  auto px = [&](int x, int y) { return s.px[(size_t)y * s.w + x]; };
+  // The panel: x 0.03, width 0.25; the menu spans the first run its left
+  // column covers (notices under it are another run).
+  const int left = (int)std::lround(0.03 * s.w), right = (int)std::lround(0.28 * s.w);
+  int top = -1, bottom = -1;
+  for (int y = 0; y < s.h; ++y)
+    if (px(left + 2, y) >> 24) {
+      if (top < 0) top = y;
+      if (bottom >= 0 && y > bottom + 4) break;
+      bottom = y;
+    }
+  ASSERT_GE(top, 0) << "no menu in the shot";
+  int outside = 0, firstX = -1, firstY = -1;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = right + 1; x < std::min(s.w, right + 400); ++x)
+      if (px(x, y) >> 24) {
+        if (!outside++) firstX = x, firstY = y;
+      }
+  EXPECT_EQ(outside, 0) << "drawn right of the panel (right edge " << right << "), first at " << firstX << ","
+                        << firstY;
+  // The first NEW badge: its bar in the accent, 2 px wide and as tall as the
+  // badge (16 px); the banner's letters and the scroll bar are other shapes.
+  const uint32_t accent = 0xFF20C040u;
+  int barX = -1, barTop = -1, barBottom = -1;
+  for (int x = left + 20; x < right - 20 && barX < 0; ++x)
+    for (int y = top; y <= bottom; ++y) {
+      int n = 0;
+      while (y + n <= bottom && px(x, y + n) == accent && px(x + 1, y + n) == accent && px(x - 1, y + n) != accent &&
+             px(x + 2, y + n) != accent)
+        ++n;
+      if (n >= 14 && n <= 18) {
+        barX = x, barTop = y, barBottom = y + n - 1;
+        break;
+      }
+      y += n;
+    }
+  ASSERT_GE(barX, 0) << "no NEW badge in the shot";
+  // The label's glyphs before it, and none in the last 3 columns before the bar.
+  int labelPixels = 0, touching = 0;
+  for (int y = barTop; y <= barBottom; ++y) {
+    for (int x = left + 8; x < barX - 6; ++x) labelPixels += bright(px(x, y));
+    for (int x = barX - 3; x < barX; ++x) touching += bright(px(x, y));
+  }
+  EXPECT_GT(labelPixels, 20) << "no label before the badge";
+  EXPECT_EQ(touching, 0) << "the label's glyphs run into the badge at x " << barX;
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }

@@ -175,6 +175,7 @@ struct MenuDraw : keysfx::Keys {
     ui::resetThemes();
     ui::resetMenuDrawing();
     ui::resetDrawSettings();
+    hookdouble::textWidth = nullptr;
     keysfx::Keys::TearDown();
   }
   void frame(double dt) {
@@ -356,6 +357,53 @@ TEST_F(MenuDraw, LongDescriptionIsDrawnAtFourFifths) {
   const uint64_t wraps = ui::wrapCount();
   frame(1.0 / 60);
   EXPECT_EQ(ui::wrapCount(), wraps);
+}
+
+// The overlay draws another font than the table's (here 15 % wider): one
+// measure of the reference text scales every width, the description is
+// wrapped again at once and each of its lines fits the width it was given.
+float g_drawnScale = 1.15f;
+float drawnWidth(const char* text, float size) { return ui::tableWidth(text, size) * g_drawnScale; }
+
+TEST_F(MenuDraw, WidthsFollowTheFontTheOverlayDraws) {
+  std::string help;
+  for (int i = 0; i < 40; ++i) help += "Wardrobe" + std::to_string(i) + " ";
+  ui::page(p.small).rows[0].help = help;
+  hookdouble::textWidth = nullptr;  // the hook knows no game window yet: no answer
+  auto before = shot(p.small, 0);
+  EXPECT_FLOAT_EQ(ui::textScale(), 1.0f);
+  const int asked = hookdouble::textWidthCalls;
+  EXPECT_GE(asked, 1);
+  const float width = 0.25f - 2 * 0.012f - 6 / W, size = ui::themeValues().text_description;
+  const auto tableLines = ui::wrapText(help, width, size, ui::kNoLineLimit);
+  g_drawnScale = 1.15f;
+  hookdouble::textWidth = drawnWidth;
+  for (int i = 0; i < 6; ++i) frame(0.1);  // the next window check asks again
+  EXPECT_NEAR(ui::textScale(), 1.15f, 1e-4);
+  EXPECT_EQ(keysfx::countLog("text: the overlay's font is 1.150 times as wide as the glyph table"), 1);
+  auto after = shot(p.small, 0);
+  EXPECT_NEAR(ui::textWidth("Weapons", size), 1.15f * ui::tableWidth("Weapons", size), 1e-6);
+  // Drawn again with the scale: more lines, each within the width.
+  const auto lines = ui::wrapText(help, width, size, ui::kNoLineLimit);
+  EXPECT_GT(lines.size(), tableLines.size());
+  int drawn = 0;
+  for (const auto& c : after)
+    if (c.kind == 'T' && c.text.rfind("Wardrobe", 0) == 0) {
+      ++drawn;
+      EXPECT_LE(ui::textWidth(c.text, c.w), width + 1e-6f) << c.text;
+    }
+  EXPECT_EQ(drawn, (int)lines.size());
+  // Measured once: later checks ask nothing until 10 s have passed or the size changes.
+  const int measured = hookdouble::textWidthCalls;
+  for (int i = 0; i < 30; ++i) frame(0.1);
+  EXPECT_EQ(hookdouble::textWidthCalls, measured);
+  for (int i = 0; i < 80; ++i) frame(0.1);
+  EXPECT_EQ(hookdouble::textWidthCalls, measured + 1);
+  // An answer no font gives (five times the table) leaves the scale as it was.
+  g_drawnScale = 5.0f;
+  for (int i = 0; i < 110; ++i) frame(0.1);
+  EXPECT_NEAR(ui::textScale(), 1.15f, 1e-4);
+  g_drawnScale = 1.15f;
 }
 
 TEST_F(MenuDraw, PadHintsNameTheFamilysButtonsAndTheDefaultCombo) {

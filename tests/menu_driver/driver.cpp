@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "addons/addons.h"
 #include "app/app.h"
 #include "core/create.h"
 #include "core/custody.h"
+#include "core/story.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/hookapi.h"
@@ -493,6 +495,12 @@ int32_t addCustodySection() {
                 game::entityLogText(game::playerPed()).c_str());
     });
   });
+  ui::page(page).addAction("Rebuild Jason", "", [] {
+    jobs::enqueue("Rebuild Jason", [] {
+      const bool ok = game::rebuildStoryCharacter(game::kJasonId);
+      util::log("driver: rebuild %s, player %s", ok ? "ok" : "failed", game::entityLogText(game::playerPed()).c_str());
+    });
+  });
   ui::page(page).addAction("Restore", "", [] {
     jobs::enqueue("Restore", [] {
       std::string error;
@@ -557,12 +565,14 @@ void addTestLink() {
     m.addLink("Driver Hotkeys", hotkeys, "", nullptr);
     m.addLink("Driver Custody", custody, "", nullptr);
   };
-  // The Aim Assist page, linked here until the page that links it lands.
+  // The Aim Assist and Addon Settings pages, linked here until the pages
+  // that link them land.
   const int32_t aim = aimassist::registerPage();
   auto withTests = ui::page(0).builder;
   ui::page(0).builder = [withTests, aim](ui::Menu& m) {
     withTests(m);
     m.addLink("Aim Assist", aim, "", nullptr);
+    if (addons::settingsPageId() >= 0) m.addLink("Addon Settings", addons::settingsPageId(), "", nullptr);
   };
 }
 

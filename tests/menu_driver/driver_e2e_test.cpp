@@ -216,6 +216,37 @@ TEST(MenuDriver, ACreateRowMakesAPedAheadOfThePlayer) {
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
 
+// A reload while a rebuild of Jason, the player, waits for the game's respawn
+// (200 frames): the old copy's fiber is gone, its undo chain gave the held
+// view back and left the player in the stand-in, shown and free.
+TEST(MenuDriver, AReloadMidRebuildLeavesNoCameraAndThePlayerShownAndFree) {
+  e2e::Game g = e2e::makeGame("menu-driver-rebuild-reload", {});
+  install(g, DRIVER_ASI,
+          "open\ngo Driver Custody > Rebuild Jason\nwait-log view hold: camera\nwait 60\nreload\nwait 30\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --story spawn-frames 200 --story end-at-log \"driver: done\"",
+                        120000);
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  auto dump = e2e::dump(g);
+  const int unloaded = find(log, "wardrobe rebuild: the menu was unloaded: you're in a stand-in of 0x072B3FF4");
+  EXPECT_GE(unloaded, 0);
+  EXPECT_LT(find(log, "driver: rebuild "), 0) << "the rebuild never ended in the old copy";
+  EXPECT_GE(find(log, "[Lumicade] driver: resumed after a reload", unloaded), 0);
+  EXPECT_GE(find(dump, "script-cams made 1 destroyed 1 rendering 0"), 0);
+  // The player is the stand-in: Jason's model, not the story ped, shown, not frozen, with collision.
+  std::string player;
+  for (const std::string& l : dump)
+    if (l.rfind("custody player ", 0) == 0) player = l.substr(15, 33);
+  ASSERT_EQ(player.size(), 33u) << e2e::joined(dump);
+  EXPECT_LT(find(dump, "custody player " + player + " story-ped " + player), 0) << "not the story ped";
+  const int line = find(dump, "entity " + player + " ped ");
+  ASSERT_GE(line, 0) << e2e::joined(dump);
+  for (const char* want : {" visible 1 ", " frozen 0 ", " collision 1 "})
+    EXPECT_NE(dump[(size_t)line].find(want), std::string::npos) << want << ": " << dump[(size_t)line];
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
+}
+
 // Become a model, reload the plugin, play as the nearest NPC, reload again and
 // restore: each copy finds the story ped through state.ini; the dump shows the
 // player back on the story ped, the NPC given back and the made ped gone.

@@ -10,12 +10,14 @@ prefix's root store) and then the test, and ends with the test's exit code.
 The test says what to answer by writing DIR/scenario.txt; every request reads
 it anew. One line per path: "PATH ACTION [REST]" with the actions
   body TEXT       200 with TEXT as the body
+  rawbody TEXT    the same, with the escapes \\n, \\r, \\t and \\xHH in TEXT read as bytes
   redirect URL    302 with URL as the Location
   status CODE     that status, no body
   silent          the request is read and never answered
 Paths not named get 404. Each request is appended to DIR/requests.txt as
 "PATH<TAB>Accept<TAB>User-Agent".
 """
+import codecs
 import http.server
 import os
 import socket
@@ -85,8 +87,11 @@ def handler_for(d, stop):
                 return
             body = b""
             headers = []
-            if action == "body":
-                status, body = 200, rest.encode("utf-8")
+            if action in ("body", "rawbody"):
+                body = rest.encode("utf-8")
+                if action == "rawbody":
+                    body = codecs.escape_decode(body)[0]
+                status = 200
                 headers.append(("Content-Type", "application/json"))
             elif action == "redirect":
                 status = 302

@@ -1,6 +1,6 @@
 // Bounded fuzz run of the update check's tag readers, version reader and
 // precedence (host build, AddressSanitizer and UBSan): no crash, and what
-// they give keeps its bounds; the comparison is antisymmetric.
+// they give keeps its bounds (tags of printable ASCII alone); the comparison is antisymmetric.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +11,12 @@
 namespace {
 void require(bool ok) {
   if (!ok) abort();
+}
+
+bool printable(const std::string& tag) {
+  for (char c : tag)
+    if ((unsigned char)c < 0x20 || (unsigned char)c > 0x7E) return false;
+  return true;
 }
 
 void checkVersion(std::string_view text) {
@@ -28,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::string tag;
   if (updates::tagFromJson(text, &tag)) {
-    require(tag.size() <= 40 && text.find(tag) != std::string_view::npos);
+    require(tag.size() <= 40 && text.find(tag) != std::string_view::npos && printable(tag));
     checkVersion(tag);
   }
   if (updates::tagFromLocation(text, &tag)) {
-    require(tag.size() <= 40 && tag.find_first_of("?#/") == std::string::npos);
+    require(tag.size() <= 40 && tag.find_first_of("?#/") == std::string::npos && printable(tag));
     checkVersion(tag);
   }
   checkVersion(text);

@@ -74,6 +74,13 @@ TEST(UpdateTags, JsonReader) {
       {R"({"tag_name":"v1\"x"})", true, "v1\\"},  // escapes are not read
       {R"({"tag_name":""})", true, ""},
       {R"({"tag_name":"v1","tag_name":"v2"})", true, "v1"},
+      // Only printable ASCII: a tag that would break the log line or the notice is none.
+      {"{\"tag_name\":\"v9.0.0+\n[Torvalen] x\"}", false, ""},
+      {"{\"tag_name\":\"v9.0.0\r\"}", false, ""},
+      {"{\"tag_name\":\"v9.0.0+\x7F\"}", false, ""},
+      {"{\"tag_name\":\"v9.0.0+caf\xC3\xA9\"}", false, ""},
+      {"{\"tag_name\":\"\tv9.0.0\"}", false, ""},
+      {R"({"tag_name":" v9.0.0+b.7~x "})", true, " v9.0.0+b.7~x "},
       {R"({"name":"tag_name"})", false, ""},  // not the key with its quotes
       {R"({"tag_name" "v1"})", false, ""},
       {R"({"tag_name":v1})", false, ""},
@@ -107,6 +114,8 @@ TEST(UpdateTags, LocationReader) {
       {"/releases/tag/" + std::string(40, '1') + "?" + t41, true, std::string(40, '1')},
       {"https://github.com/Morvadel/Lumicade/releases", false, ""},
       {"/releases/tag/", true, ""},
+      {"/releases/tag/v9.0.0+\n[Torvalen]", false, ""},
+      {"/releases/tag/v9.0.0+\x1B[31m", false, ""},
       {"", false, ""},
   };
   for (const Case& c : cases) {

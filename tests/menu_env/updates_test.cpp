@@ -226,6 +226,29 @@ TEST_F(UpdatesTest, UnusableAnswersFallToTheNextSource) {
   }
 }
 
+// A tag whose bytes after "+" would start a line of their own in the log (or
+// carry control bytes into the notice) is no tag: the next source is asked.
+TEST_F(UpdatesTest, ATagWithBytesOutsidePrintableAsciiIsNone) {
+  const char* tags[] = {"v9.0.0+\\n[Torvalen] plugin loaded", "v9.0.0+\\x1B[2J", "v9.0.0\\r"};
+  for (const char* tag : tags) {
+    SCOPED_TRACE(tag);
+    updates::resetForTest();
+    hookdouble::reset();
+    ui::clearNotices();
+    scenario({std::string(kPath1) + " rawbody {\"tag_name\": \"" + tag + "\"}",
+              std::string(kPath2) + " " + json("0.15.0")});
+    check();
+    EXPECT_EQ(resultLines(), (std::vector<std::string>{std::string(kLine) +
+                                                       "0.15.0 (from GitHub), this is v0.13.1-alpha: an update is "
+                                                       "out"}));
+    EXPECT_EQ(requests().size(), 2u);
+    for (const std::string& l : hookdouble::logLines()) EXPECT_EQ(l.find("9.0.0"), std::string::npos) << l;
+    const auto notices = ui::noticeList();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].text.find("Lumicade v0.15.0 is out"), std::string::npos) << notices[0].text;
+  }
+}
+
 TEST_F(UpdatesTest, NoServerSaysNothing) {
   for (updates::Source& s : updates::sources) s.host = L"127.0.0.2";  // nothing listens there
   check();

@@ -194,6 +194,32 @@ TEST(GuardsDriver, AHotReloadTakesTheGuardsBackAndDismissAllEmptiesTheKey) {
   if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
 }
 
+// A reload while the hire waits for a task that never ends, and the game's
+// collector rewriting every held task record each 30 frames: the old copy's
+// holds are released at its unload, so the collector never writes into its
+// worker's freed fiber, and the game runs to its end.
+TEST(GuardsDriver, AReloadWhileAHireWaitsForTheGameLeavesTheGameRunning) {
+  const Played p = play("guards-reload-waiting",
+                        "open\n"
+                        "go Spawner > Bodyguards > Spawn Squad\n"
+                        "wait 60\n"
+                        "reload\n"
+                        "wait 300\n",
+                        "driver: done", L"--story task-frames 100000 --story gc-every 30");
+  const int unloaded = find(p.log, "plugins unloaded (");
+  ASSERT_GE(unloaded, 0) << e2e::joined(p.log);
+  EXPECT_LT(find(p.log, "bodyguards ready"), 0) << "no task ever finished";
+  EXPECT_GE(find(p.log, "driver: resumed after a reload", unloaded), 0);
+  EXPECT_GE(find(p.dump, "exit ok"), 0);
+  // The game collected after the reload, and no task is held any more.
+  int gc = -1;
+  for (const std::string& l : p.dump)
+    if (l.rfind("story machine ", 0) == 0) gc = atoi(field(l, " gc ").c_str());
+  EXPECT_GE(gc, 10);
+  EXPECT_GE(find(p.dump, "story pins 0 "), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log) << "\n" << e2e::joined(p.dump);
+}
+
 // A guard type whose models are police in this game hires nobody.
 TEST(GuardsDriver, APoliceGuardTypeIsRefused) {
   const Played p = play("guards-police",

@@ -6,10 +6,12 @@
 #include "core/ini.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "peds/models.h"
 #include "player/aimassist.h"
 #include "player/bodyguards.h"
 #include "testgame/peds_combat.h"
 #include "ui/draw.h"
+#include "world_natives.h"
 
 namespace guardstest {
 namespace {
@@ -22,6 +24,10 @@ void GuardsFixture::SetUp() {
   aimassist::resetForTests();
   ui::setDrawSize(1920, 1080);
   _wremove((util::dataFolder() + L"state.ini").c_str());
+  // The catalogue as the start-up loads it, checked against the stand-in's models.
+  models::load();
+  while (!models::allChecked()) worldtest::onGame([] { models::validateSome(40); });
+  worldfx::clear();
   g_mark = harness::mark();
 }
 int logCount(const std::string& text) { return menufx::countMenuLines(g_mark, text); }

@@ -184,6 +184,39 @@ TEST_F(FirstPerson, AFaultSwitchesItOffForTheSession) {
   EXPECT_FALSE(firstperson::isOn()) << "refused until the plugin loads again";
 }
 
+// The catch stubs for this image within reach of the call site: committed
+// pages of private memory holding the stub's code and its jump to the update.
+int stubRegions() {
+  static const uint8_t kCode[13] = {0x48, 0x89, 0x0D, 0x39, 0x00, 0x00, 0x00, 0xFF, 0x25, 0x00, 0x00, 0x00, 0x00};
+  const uint64_t update = (uint64_t)(uintptr_t)g_image + 0x0AA00F0;
+  const uintptr_t site = (uintptr_t)g_image + 0x4224457;
+  const uintptr_t low = site > 0x7FF00000 ? site - 0x7FF00000 : 0x10000, high = site + 0x7FF00000;
+  int n = 0;
+  MEMORY_BASIC_INFORMATION mi{};
+  for (uintptr_t p = low; p < high && VirtualQuery((void*)p, &mi, sizeof mi); p = (uintptr_t)mi.BaseAddress + mi.RegionSize) {
+    if (mi.State != MEM_COMMIT || mi.Type != MEM_PRIVATE || mi.Protect != PAGE_EXECUTE_READWRITE) continue;
+    const uint8_t* b = (const uint8_t*)mi.BaseAddress;
+    if (!memcmp(b, kCode, sizeof kCode) && !memcmp(b + 13, &update, 8)) ++n;
+  }
+  return n;
+}
+
+// Each copy of the plugin leaves its stub behind (the game may still run in
+// it); the next copy takes that one again instead of reserving another.
+TEST_F(FirstPerson, FiveReloadsWithFirstPersonOnLeaveOneStub) {
+  for (int copy = 0; copy < 5; ++copy) {
+    SCOPED_TRACE(copy);
+    firstperson::resetForTests();
+    firstperson::setImageForTests(g_image);
+    step(0, [] { firstperson::setEnabled(true); });
+    gameFrames(3);
+    EXPECT_EQ(status(), "First person");
+    EXPECT_EQ(fpcam::callOperand(), kOperand);
+    firstperson::shutdown();
+    EXPECT_EQ(stubRegions(), 1);
+  }
+}
+
 TEST_F(FirstPerson, TheSwitchIsNeverRemembered) {
   const int32_t page = ui::addPage("First Person", "player_first_person");
   firstperson::addRows(page);

@@ -101,11 +101,14 @@ TEST(Create, AnEmptyTaskFailsAndFallsBackToTheHook) {
   EXPECT_TRUE(game::menuSpawned().empty());
 }
 
+// The task's hold lives on after the give-up: the game's collector moves
+// the task and rewrites the hold in between, and the hold is released when
+// the late ped is removed.
 TEST(Create, ANeverFinishingTaskIsGivenUpNotRetriedAndRemovedWhenItLands) {
   Reset reset;
   const uint64_t m = harness::mark();
   tasks::setMode(tasks::kPed, tasks::kNever);
-  const size_t before = entities::all().size();
+  const size_t before = entities::all().size(), pins = machine::pinned();
   game::Entity e;
   bool made = true;
   double took = 0;
@@ -128,17 +131,44 @@ TEST(Create, ANeverFinishingTaskIsGivenUpNotRetriedAndRemovedWhenItLands) {
             1);
   EXPECT_EQ(menufx::countMenuLines(m, "trying Torvalen's"), 0);
   EXPECT_EQ(vspawn::lateCount(), 1u);
+  EXPECT_EQ(machine::pinned(), pins + 1) << "still held";
 
   // Still not done: kept.
   ASSERT_GE(menufx::onGame([&] { vspawn::tickLate(util::now() + 30.0); }), 0);
   EXPECT_EQ(vspawn::lateCount(), 1u);
 
+  machine::collect();
   tasks::landNever();
   EXPECT_EQ(entities::all().size(), before + 1);
   ASSERT_GE(menufx::onGame([&] { vspawn::tickLate(util::now() + 30.0); }), 0);
   EXPECT_EQ(menufx::countMenuLines(m, "spawn: the ped given up on 30 s ago was made after all: removed"), 1);
   EXPECT_EQ(entities::all().size(), before);
   EXPECT_EQ(vspawn::lateCount(), 0u);
+  EXPECT_EQ(machine::pinned(), pins) << "released";
+}
+
+// A create still waiting when the menu unloads: the undo chain's step
+// releases its hold (the waiting fiber never runs again at a reload; here it
+// does, and ends without asking again).
+TEST(Create, TheUndoStepReleasesTheHoldOfACreateStillWaiting) {
+  Reset reset;
+  tasks::setMode(tasks::kPed, tasks::kNever);
+  const size_t pins = machine::pinned();
+  game::Entity e;
+  bool made = true;
+  EXPECT_EQ(menufx::onGame([&] { made = game::createPed(kPedModel, besidePlayer(6), 0, &e); }, 5), -1);
+  EXPECT_EQ(machine::pinned(), pins + 1);
+  vspawn::shutdown();
+  EXPECT_EQ(machine::pinned(), pins);
+  machine::collect();  // nothing of the menu's is held any more
+  const uint64_t m = harness::mark();
+  for (int i = 0; i < 20 && !harness::jobDone(); ++i) menufx::frame();
+  ASSERT_TRUE(harness::jobDone());
+  EXPECT_FALSE(made);
+  EXPECT_TRUE(vspawn::gaveUp());
+  EXPECT_EQ(vspawn::lateCount(), 0u);
+  EXPECT_EQ(menufx::countMenuLines(m, "trying Torvalen's"), 0);
+  tasks::landNever();
 }
 
 TEST(Create, TheListPrunesTheGoneAt256AndStopsAt512) {
@@ -255,6 +285,17 @@ TEST(Give, AGiveEndsWithItsStatus) {
   tasks::setGiveStatus(5);
   EXPECT_EQ(menufx::countMenuLines(m, "give item 2345BCDE: frame 0 status 0"), 1);
   EXPECT_EQ(menufx::countMenuLines(m, "give item 2345BCDE: frame 1 status"), 1);
+
+  // A give still running after 90 frames is taken as done, and lets its task go.
+  tasks::setMode(tasks::kGive, tasks::kNever);
+  const size_t pins = machine::pinned();
+  bool ok = false;
+  std::string error;
+  ASSERT_GE(menufx::onGame([&] { ok = vspawn::giveItem(ped, 0x3456CDEF, 1, &error); }, 2000), 90);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(error, "still running");
+  EXPECT_EQ(machine::pinned(), pins);
+  tasks::landNever();
 }
 
 TEST(Lending, AFailedSearchIsCachedAndReportedOnce) {

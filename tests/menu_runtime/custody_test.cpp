@@ -512,6 +512,51 @@ TEST(Rebuild, NoRespawnLeavesThePlayerInTheStandIn) {
             1);
 }
 
+// A reload while a rebuild of the player waits for the game's respawn: the
+// rebuild's fiber never runs again, so the undo chain's step gives the view
+// back and leaves the player in the stand-in, shown and free, and away from
+// the character, whom Restore Original Character brings back.
+TEST(Rebuild, AReloadMidRebuildGivesTheViewBackAndShowsTheStandIn) {
+  Reset reset;
+  ASSERT_EQ(custody::configure("spawn-frames", "200"), 1);
+  harness::postJob([] { game::rebuildStoryCharacter(game::kJasonId); });
+  game::Entity standIn;
+  for (int i = 0; i < 2000 && standIn.zero(); ++i) {
+    menufx::frame();
+    const game::Entity s = game::storyState().standIn;
+    if (!s.zero() && player() == s && custody::characterPed(custody::kJason).a == 0) standIn = s;
+  }
+  ASSERT_FALSE(standIn.zero()) << "the rebuild waits for the respawn in the stand-in";
+  ASSERT_EQ(bodies::camerasAlive(), 1);
+  ASSERT_TRUE(bodies::scriptCamsRendering());
+  ASSERT_FALSE(stateOf(standIn).visible);
+  ASSERT_TRUE(stateOf(standIn).frozen);
+  const uint64_t m = harness::mark();
+  // The step as the hook's reload runs it: on the game thread in the tick,
+  // here in a script of another module.
+  static const HMODULE unloader = harness::addPlugin(L"unloader.asi");
+  ASSERT_TRUE(harness::inScript(unloader, [] { game::shutdownRebuild(); }));
+  EXPECT_EQ(bodies::camerasAlive(), 0);
+  EXPECT_FALSE(bodies::scriptCamsRendering());
+  EXPECT_EQ(player(), standIn);
+  const entities::State now = stateOf(standIn);
+  EXPECT_TRUE(now.visible);
+  EXPECT_FALSE(now.frozen);
+  EXPECT_TRUE(now.collision);
+  EXPECT_TRUE(game::storyState().away);
+  EXPECT_EQ(game::storyState().originalCharacter, game::kJasonId);
+  util::Ini ini;
+  util::readIni(ini, statePath());
+  EXPECT_EQ(util::iniGet(ini, "away", ""), "1");
+  EXPECT_EQ(util::iniGet(ini, "original_char", ""), "072B3FF4");
+  EXPECT_EQ(menufx::countMenuLines(m, "wardrobe rebuild: the menu was unloaded: you're in a stand-in of 0x072B3FF4; "
+                                      "Restore Original Character brings them back"),
+            1);
+  // Here the rebuild's fiber does run on: it finishes as it would have.
+  for (int i = 0; i < 2000000 && !harness::jobDone(); ++i) menufx::frame();
+  ASSERT_TRUE(harness::jobDone());
+}
+
 TEST(Rebuild, TheKeptPedRebuiltWhileAwayStaysKept) {
   Reset reset;
   bool ok = false;

@@ -18,6 +18,7 @@
 #include "menu_fixture.h"
 #include "story_fixture.h"
 #include "testgame/entities.h"
+#include "ui/tick.h"
 #include "world_natives.h"
 
 using worldfx::count;
@@ -413,6 +414,45 @@ TEST_F(GameLayer, TheOwnProjectionAgreesWithTheGamesWithinAPixel) {
     EXPECT_NEAR(my * 1080, gy * 1080, 1.0) << p.x << " " << p.y << " " << p.z;
   }
   EXPECT_EQ(count(kScreen), 0);
+}
+
+// The own projection takes the window's aspect as the UI measured it: on a
+// 21:9 and a 4:3 window it agrees with the game's as on a 16:9 one.
+TEST_F(GameLayer, TheOwnProjectionFollowsTheWindowsAspect) {
+  struct Size {
+    int w, h;
+    const char* screen;
+  } sizes[] = {{2560, 1080, "2560x1080"}, {1024, 768, "1024x768"}};
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"GameLayerAspect";
+  RegisterClassW(&wc);
+  const game::Vector3 points[] = {game::makeVector3(100, -200, 30.4f), game::makeVector3(95, -198, 31),
+                                  game::makeVector3(97, -201, 30)};
+  for (const Size& s : sizes) {
+    HWND w = CreateWindowExW(0, wc.lpszClassName, L"game", WS_POPUP | WS_VISIBLE, 0, 0, s.w, s.h, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+    ASSERT_NE(w, nullptr);
+    RECT rc{};
+    GetClientRect(w, &rc);
+    ASSERT_EQ(rc.right, s.w) << "the window kept its size";
+    set("screen", s.screen);
+    ui::resetTick();
+    onGame([] { ui::tick(1.0, 0.016f); });  // the UI measures the window
+    EXPECT_FLOAT_EQ(ui::aspect(), (float)s.w / (float)s.h);
+    for (const game::Vector3& p : points) {
+      float gx = -1, gy = -1, mx = -1, my = -1;
+      ASSERT_TRUE(gameProjection(p, &gx, &gy)) << s.screen << ": " << p.x << " " << p.y << " " << p.z;
+      bool on = false;
+      onGame([&] { on = game::worldToScreen(p, &mx, &my); });
+      EXPECT_TRUE(on);
+      EXPECT_NEAR(mx * (float)s.w, gx * (float)s.w, 1.0) << s.screen << ": " << p.x << " " << p.y << " " << p.z;
+      EXPECT_NEAR(my * (float)s.h, gy * (float)s.h, 1.0) << s.screen << ": " << p.x << " " << p.y << " " << p.z;
+    }
+    DestroyWindow(w);
+  }
+  ui::resetTick();
 }
 
 TEST_F(GameLayer, APointBehindTheCameraLeavesXAndYAlone) {

@@ -184,6 +184,45 @@ TEST(StoryRecord, SavingWritesItsKeysAndKeepsOtherWritersKeys) {
             "# Lumicade runtime state (used to get you back to your story character after a hot reload or a restart)");
 }
 
+// One control byte makes the whole file read as empty; the first save over it
+// keeps it beside as state.ini.bad, so the other features' keys are not lost
+// unseen. A file that reads cleanly is never kept.
+TEST(StoryRecord, AFileReadAsEmptyForAControlByteIsKeptBesideBeforeTheFirstSave) {
+  const std::wstring bad = statePath() + L".bad";
+  const std::string guards = "00000000000000A1:00000000000000A1,00000000000000B2:00000000000000B2";
+  const char kLine[] = "restore state: state.ini holds a control byte and read as empty: kept as state.ini.bad";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool kept;
+  } cases[] = {
+      {"a control byte", "noclip_active=1\nbodyguards=" + guards + "\nnote=a\x01z\n", true},
+      {"a clean file", "noclip_active=1\nbodyguards=" + guards + "\n", false},
+  };
+  for (const Case& c : cases) {
+    Reset reset;
+    DeleteFileW(bad.c_str());
+    writeState(c.text);
+    const uint64_t m = harness::mark();
+    onGame([] {
+      game::storyState().loaded = true;
+      game::saveStoryState();
+      game::saveStoryState();
+    });
+    EXPECT_EQ(menufx::countMenuLines(m, kLine), c.kept ? 1 : 0) << c.name;
+    EXPECT_EQ(util::fileExists(bad), c.kept) << c.name;
+    // The rule stands: the file that read as empty is written with the story keys alone.
+    EXPECT_EQ(util::iniGet(readState(), "noclip_active", "gone"), c.kept ? "gone" : "1") << c.name;
+    if (c.kept) {
+      util::Ini kept;
+      ASSERT_TRUE(util::readIni(kept, bad)) << c.name;
+      EXPECT_EQ(util::iniGet(kept, "noclip_active", ""), "1");
+      EXPECT_EQ(util::iniGet(kept, "bodyguards", ""), guards);
+    }
+    DeleteFileW(bad.c_str());
+  }
+}
+
 TEST(StoryRecord, AKeptPedRoundTripsThroughTheFile) {
   Reset reset;
   becomeNewPed(0x1111);

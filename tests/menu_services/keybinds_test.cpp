@@ -8,6 +8,7 @@
 #include "services_fixture.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
+#include "ui/keycapture.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
@@ -221,6 +222,22 @@ TEST_F(Fired, TogglesFlipAndMissingRowsAreNamed) {
   tap(90);
   EXPECT_TRUE(hasLog("keybinds: Z -> Test > Gone (not in the menu now)"));
   EXPECT_TRUE(hasLog("Z: Test > Gone isn't in the menu now"));
+}
+
+// A binding on a row that starts a key capture: the capture runs with the
+// menu shown at that row, as for typing and picks.
+TEST_F(Fired, ABindingOnAHotkeysSetKeyRowShowsTheMenuAtTheRow) {
+  settings::addHotkeyRow(page, 3, "Noclip Key");
+  const int32_t row = (int32_t)ui::page(page).rows.size() - 1;
+  add(J, 2, "Noclip Key");
+  ASSERT_FALSE(ui::isOpen());
+  tap(J, {Alt});
+  EXPECT_TRUE(ui::isCapturingKey());
+  EXPECT_EQ(settings::capturedHotkey(), 3);
+  EXPECT_TRUE(ui::isOpen()) << "the capture ran with the menu closed";
+  EXPECT_EQ(ui::currentPage(), page);
+  EXPECT_EQ(ui::selectedRow(), row);
+  ui::resetCapture();
 }
 
 TEST_F(Fired, PickRefusalsAndTheLimit) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <string>
 
 #include "ui/card.h"
 #include "ui/menu.h"
@@ -122,6 +123,39 @@ TEST_F(Cards, AFrameWithoutACardResetsTheMemory) {
   ASSERT_TRUE(frame(0, 2.0, f));
   EXPECT_EQ(f.card.texture, -1) << "the old picture was forgotten";
   EXPECT_FLOAT_EQ(f.ease, 0.0f);
+}
+
+// A provider that refreshes its page rebuilds the rows under the card: the
+// title is still the label the selected row had when the card was asked for.
+TEST_F(Cards, AProviderThatRebuildsItsPageStillTitlesTheCardWithTheRowsLabel) {
+  int version = 1, count = 3;
+  const int32_t q = ui::addPage("Garage", "garage");
+  ui::page(q).builder = [&](ui::Menu& m) {
+    for (int i = 0; i < count; ++i)
+      m.addAction("Garage car number " + std::to_string(i) + " version " + std::to_string(version), "", nullptr)
+          .thing("vehicle", "car" + std::to_string(i));
+  };
+  ui::buildPage(q);
+  ui::registerCard("vehicle", [&](const std::string&, ui::Card&) {
+    ++version;
+    ui::rebuildPage(q);
+    return true;
+  });
+  struct Case {
+    int rowsAfter;
+    const char* what;
+  } cases[] = {{3, "the same rows, new labels"}, {60, "more rows (moved)"}, {0, "no rows left"}};
+  for (const Case& c : cases) {
+    count = 3;
+    ui::buildPage(q);
+    const std::string shown = ui::page(q).rows[1].label;
+    count = c.rowsAfter;
+    ui::NavEntry e{q, 1, 0, nullptr};
+    ui::CardFrame f;
+    ASSERT_TRUE(ui::cardForFrame(ui::page(q), e, 1.0, f)) << c.what;
+    EXPECT_EQ(f.card.title, shown) << c.what;
+    EXPECT_EQ(f.id, "vehicle|car1") << c.what;
+  }
 }
 
 TEST_F(Cards, ThePlaceBesideTheMenu) {

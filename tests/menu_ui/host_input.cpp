@@ -2,6 +2,7 @@
 // file: nothing is typed, and saving the settings does nothing.
 namespace ui {
 bool isTyping() { return false; }
+bool isCapturingKey() { return false; }
 }  // namespace ui
 
 namespace settings {

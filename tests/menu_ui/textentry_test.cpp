@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "core/i18n.h"
 #include "core/notices.h"
 #include "hook_double.h"
@@ -185,6 +188,37 @@ TEST_F(TextEntryTest, PasteTakesTheFirstLineTrimmedTabsAsBlanks) {
   chord(VK_CONTROL, 'V');
   EXPECT_EQ(e().text, "[one two");
   EXPECT_EQ(ui::clipboardText(), "[one two");
+}
+
+// A clipboard block need not end in a terminator: the line is read no
+// further than the block goes. Each text here ends where readable memory ends.
+// (Wine's clipboard itself ends a block of Unicode text with a 0 unit, so
+// through it six bytes "abc" come back as "ab"; the reader is shown alone.)
+TEST(ClipboardLine, ReadsNoFurtherThanItsBlock) {
+  SYSTEM_INFO si;
+  GetSystemInfo(&si);
+  const size_t page = si.dwPageSize;
+  auto* mem = static_cast<uint8_t*>(VirtualAlloc(nullptr, 2 * page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  ASSERT_NE(mem, nullptr);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(mem + page, page, PAGE_NOACCESS, &old));
+  struct Case {
+    std::wstring units;
+    const char* line;
+  } cases[] = {
+      {L"abc", "abc"},             // six bytes, no terminator
+      {L" a\tb ", "a b"},          // trimmed, the tab a blank
+      {L"one\r\ntwo", "one"},      // the first line
+      {std::wstring(1, L'\x01') + L"x", "x"},
+      {L"", ""},
+  };
+  for (const Case& c : cases) {
+    const size_t bytes = c.units.size() * sizeof(wchar_t);
+    auto* at = reinterpret_cast<wchar_t*>(mem + page - bytes);
+    memcpy(at, c.units.data(), bytes);
+    EXPECT_EQ(ui::clipboardLine(at, c.units.size()), c.line);
+  }
+  VirtualFree(mem, 0, MEM_RELEASE);
 }
 
 TEST_F(TextEntryTest, BackspaceRepeatsAfter042sEvery0033sAtMostThreeAFrame) {

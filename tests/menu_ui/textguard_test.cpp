@@ -196,20 +196,36 @@ TEST_F(TextGuard, AfterUnloadEverythingPassesAndTheNextCopyTakesTheForwarderOver
 // procedure) when the menu unloads: the unload waits until it has left.
 TEST_F(TextGuard, UnloadWaitsForAMessageInsideTheGuard) {
   ASSERT_TRUE(guard());
+  auto* f = static_cast<spooner::WndProcForwarder*>(GetPropW(w, kProperty));
   g_slowInside = g_slowDone = false;
   PostMessageW(w, kSlow, 0, 0);
   for (int i = 0; i < 2000 && !g_slowInside; ++i) Sleep(1);
   ASSERT_TRUE(g_slowInside);
   EXPECT_EQ(ui::textGuardInside(), 1);
+  EXPECT_EQ(spooner::forwarderInside(f), 1);
   ui::shutdown();
   EXPECT_TRUE(g_slowDone) << "the unload returned while a message was inside the guard";
-  EXPECT_EQ(ui::textGuardInside(), 0);
+  EXPECT_EQ(spooner::forwarderInside(f), 0);
+  EXPECT_EQ(keysfx::countLog("text input: a window message is still inside the menu"), 0);
 }
 
+// The wait is bounded: a message still inside after it leaves the module a
+// reference with the forwarder, which the message gives back on its way out;
+// an unload from inside a message does not wait for itself.
 TEST_F(TextGuard, TheWaitIsBoundedAndAnUnloadFromInsideDoesNotWaitForItself) {
   ASSERT_TRUE(guard());
+  auto* f = static_cast<spooner::WndProcForwarder*>(GetPropW(w, kProperty));
+  auto holds = [f] {
+    int n = 0;
+    for (const auto& h : f->holds) n += h.load() != nullptr;
+    return n;
+  };
   send(kShutInside, 0);
   EXPECT_LT(g_shutMs.load(), 500u);
+  EXPECT_EQ(keysfx::countLog("text input: unloading from inside a window message; the menu stays loaded until it "
+                             "has left"),
+            1);
+  EXPECT_EQ(holds(), 0) << "the message gave the reference back as it left";
   ASSERT_TRUE(guard());
   ui::shutdownWaitMs = 100;
   g_slowInside = g_slowDone = false;
@@ -219,8 +235,37 @@ TEST_F(TextGuard, TheWaitIsBoundedAndAnUnloadFromInsideDoesNotWaitForItself) {
   ui::shutdown();
   EXPECT_LT(GetTickCount() - t, 350u);
   EXPECT_FALSE(g_slowDone);
-  EXPECT_EQ(keysfx::countLog("text input: a window message is still inside the menu after 100 ms"), 1);
+  EXPECT_EQ(keysfx::countLog("text input: a window message is still inside the menu after 100 ms; the menu stays "
+                             "loaded until it has left"),
+            1);
+  EXPECT_EQ(holds(), 1);
   for (int i = 0; i < 2000 && !g_slowDone; ++i) Sleep(1);
+  for (int i = 0; i < 2000 && holds(); ++i) Sleep(1);
+  EXPECT_EQ(holds(), 0);
+  EXPECT_EQ(spooner::forwarderInside(f), 0);
+}
+
+// A block an older build left (no layout mark: it counts nothing) is not
+// taken over: a new block goes in front of it.
+TEST_F(TextGuard, AnOlderBuildsBlockGetsANewOneInFront) {
+  ASSERT_TRUE(guard());
+  auto* old = static_cast<spooner::WndProcForwarder*>(GetPropW(w, kProperty));
+  ui::shutdown();
+  old->layout = 0;
+  hookdouble::reset();
+  ASSERT_TRUE(guard());
+  auto* f = static_cast<spooner::WndProcForwarder*>(GetPropW(w, kProperty));
+  EXPECT_NE(f, old);
+  EXPECT_TRUE(spooner::forwarderCurrent(f));
+  EXPECT_EQ(GetWindowLongPtrW(w, GWLP_WNDPROC), spooner::forwarderEntry(f));
+  EXPECT_EQ(reinterpret_cast<LONG_PTR>(f->previous), spooner::forwarderEntry(old));
+  EXPECT_EQ(keysfx::countLog("text input: key messages of window"), 1);
+  send(WM_KEYDOWN, 'G');
+  EXPECT_EQ(g_down['G'], 0);
+  ui::shutdown();
+  send(WM_KEYUP, 'G');
+  send(WM_KEYDOWN, 'G');
+  EXPECT_EQ(g_down['G'], 1) << "through both blocks to the window's own procedure";
 }
 
 }  // namespace

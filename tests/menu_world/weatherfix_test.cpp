@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
+#include <thread>
 
 #include "core/hookapi.h"
 #include "core/notices.h"
@@ -13,6 +15,7 @@
 #include "menu_fixture.h"
 #include "player/weather.h"
 #include "player/weatherfix.h"
+#include "player/weathermem.h"
 #include "player/world.h"
 #include "story_fixture.h"
 #include "testgame/weather.h"
@@ -294,5 +297,100 @@ TEST_F(WeatherFix, LetGoNowAndTheRowTextsSayWhoHasTheWeather) {
   EXPECT_EQ(tf::at<int32_t>(tf::kForced), -1);
   onGame([] { EXPECT_EQ(weatherfix::fixedThisSessionText().rfind("0 season changes, 1 weathers let go, 0 holds cleared (Let go of a stuck weather, 0 s ago)", 0), 0u); });
   tf::at<uint8_t>(tf::kMissionA) = 0;
+}
+
+// The fix's code store while another thread runs those very bytes over and
+// over: every run stores the game's 1 or the script's own 0, never what a
+// half-written instruction does (0xD8 from 41 B0 D8, or a store through R9
+// from 41 88 01).
+TEST_F(WeatherFix, TheBytesChangeWhileAnotherThreadRunsThem) {
+  uint8_t* const at = base() + tf::kPatchAt;
+  auto* const routine = (void (*)(uint64_t, uint64_t, uint64_t, volatile uint8_t*))(void*)(base() + tf::kTimedRoutine);
+  volatile uint8_t spare = 0x5A;
+  std::atomic<bool> stop{false};
+  std::atomic<uint64_t> runs{0}, bad{0};
+  std::thread runner([&] {
+    while (!stop.load(std::memory_order_relaxed)) {
+      routine(0, 0, 0, &spare);
+      const uint8_t stored = tf::at<uint8_t>(tf::kTimedFlag);
+      if ((stored != 0 && stored != 1) || spare != 0x5A) {
+        bad.fetch_add(1);
+        spare = 0x5A;
+      }
+      runs.fetch_add(1, std::memory_order_relaxed);
+    }
+  });
+  while (runs.load() < 1000) Sleep(0);
+  int failed = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    const bool fix = i % 2 == 0;
+    if (!weathermem::swapCode(at, fix ? "\x41\xB0\x01" : "\x41\x88\xD8", fix ? "\x41\x88\xD8" : "\x41\xB0\x01", 3))
+      ++failed;
+  }
+  stop = true;
+  runner.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(bad.load(), 0u) << "of " << runs.load() << " runs";
+  uint8_t b[3];
+  patchBytes(b);
+  EXPECT_EQ(memcmp(b, "\x41\xB0\x01", 3), 0);
+}
+
+// Single steps over the fix's code store: after every instruction the three
+// bytes are looked at; they go from the old instruction to the new one in one
+// step, never through a mix of the two (which a copy that writes them in two
+// stores shows, whatever the other threads' timing).
+namespace stepping {
+const uint8_t* watched = nullptr;
+volatile LONG active = 0, on = 0;
+int steps = 0, mixed = 0;
+LONG CALLBACK onStep(EXCEPTION_POINTERS* e) {
+  if (e->ExceptionRecord->ExceptionCode != EXCEPTION_SINGLE_STEP || GetCurrentThreadId() != (DWORD)active)
+    return EXCEPTION_CONTINUE_SEARCH;
+  if (on) {
+    ++steps;
+    if (memcmp(watched, "\x41\xB0\x01", 3) && memcmp(watched, "\x41\x88\xD8", 3)) ++mixed;
+    e->ContextRecord->EFlags |= 0x100;  // the trap flag again, for the next instruction
+  }
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+void run(const std::function<void()>& store) {
+  steps = mixed = 0;
+  void* handler = AddVectoredExceptionHandler(1, onStep);
+  active = (LONG)GetCurrentThreadId();
+  on = 1;
+  __asm__ volatile("pushfq; orq $0x100, (%%rsp); popfq" ::: "memory", "cc");
+  store();
+  on = 0;  // the one step after this store is the last
+  active = 0;
+  RemoveVectoredExceptionHandler(handler);
+}
+}  // namespace stepping
+
+TEST_F(WeatherFix, TheCodeStoreChangesTheBytesInOneInstruction) {
+  uint8_t* const at = base() + tf::kPatchAt;
+  stepping::watched = at;
+  struct Case {
+    const char *from, *expect, *to;
+    bool ok;
+  } cases[] = {{"\x41\xB0\x01", "\x41\xB0\x01", "\x41\x88\xD8", true},
+               {"\x41\x88\xD8", "\x41\x88\xD8", "\x41\xB0\x01", true},
+               {"\x41\x88\xD8", "\x41\xB0\x01", "\x41\x88\xD8", false}};  // not what was expected: left
+  for (const Case& c : cases) {
+    memcpy(at, c.from, 3);
+    const uint64_t around = *(const uint64_t*)((uintptr_t)at & ~(uintptr_t)7);
+    bool ok = !c.ok;
+    stepping::run([&] { ok = weathermem::exchange(at, c.expect, c.to, 3); });
+    EXPECT_EQ(ok, c.ok);
+    EXPECT_EQ(memcmp(at, c.ok ? c.to : c.from, 3), 0);
+    EXPECT_GT(stepping::steps, 3);
+    EXPECT_EQ(stepping::mixed, 0) << "of " << stepping::steps << " steps";
+    // The other five bytes of the word stay as they were.
+    const uint64_t now = *(const uint64_t*)((uintptr_t)at & ~(uintptr_t)7);
+    EXPECT_EQ(now & ~(0xFFFFFFull << 8), around & ~(0xFFFFFFull << 8));
+  }
+  memcpy(at, "\x41\xB0\x01", 3);
+  // Three bytes across two aligned words are refused.
+  EXPECT_FALSE(weathermem::exchange(base() + tf::kPatchAt + 6, "\x67\xBD\x4D", "\x00\x00\x00", 3));
 }
 }  // namespace

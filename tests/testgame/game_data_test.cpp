@@ -3,11 +3,35 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
 
+#include "menu/src/builds/clothing_1021.h"
 #include "menu/src/peds/catalogue_synthetic.h"
 #include "menu/src/player/weathertable.h"
-#include "testgame/pedmodels.h"
+#include "testgame/clothing_layout.h"
+#include "testgame/gamemodels.h"
 #include "testgame/weathertypes.h"
+
+namespace {
+// The first two '|' fields of a catalogue line: category and name.
+void fields(const char* line, std::string* category, std::string* name) {
+  const std::string l(line);
+  const size_t a = l.find('|');
+  *category = l.substr(0, a);
+  const size_t b = l.find('|', a + 1);
+  *name = l.substr(a + 1, b == std::string::npos ? std::string::npos : b - a - 1);
+}
+// The lines of a file of menu/data that are not comments.
+std::vector<std::string> dataLines(const char* file) {
+  std::ifstream in(std::string(LUMICADE_DATA_DIR) + "/" + file);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);)
+    if (!l.empty() && l[0] != '#') out.push_back(l);
+  return out;
+}
+}  // namespace
 
 TEST(GameData, WeatherTypesMatchTheStandIns) {
   const size_t game = sizeof tgweather::kGameTypes / sizeof tgweather::kGameTypes[0];
@@ -16,15 +40,60 @@ TEST(GameData, WeatherTypesMatchTheStandIns) {
     EXPECT_STREQ(weather::kTypes[i].name, tgweather::kGameTypes[i]) << "entry " << i;
 }
 
-TEST(GameData, SyntheticPedsMatchTheStandIns) {
-  const size_t menu = sizeof catalogue::kSyntheticPeds / sizeof catalogue::kSyntheticPeds[0];
-  const size_t game = sizeof pedscombat::kGamePeds / sizeof pedscombat::kGamePeds[0];
-  ASSERT_EQ(menu, game);
+TEST(GameData, BuiltinPedsMatchTheStandIns) {
+  const size_t game = sizeof gamemodels::kGamePeds / sizeof gamemodels::kGamePeds[0];
+  ASSERT_EQ(models::kBuiltinPedCount, game);
   for (size_t i = 0; i < game; ++i) {
-    const catalogue::SyntheticPed& m = catalogue::kSyntheticPeds[i];
-    const pedscombat::GamePed& g = pedscombat::kGamePeds[i];
-    EXPECT_STREQ(m.name, g.name) << "entry " << i;
-    EXPECT_EQ(m.police, g.police) << m.name;
-    EXPECT_EQ(m.animal, g.animal) << m.name;
+    const gamemodels::GamePed& g = gamemodels::kGamePeds[i];
+    std::string category, name;
+    fields(models::builtinPeds[i], &category, &name);
+    EXPECT_EQ(name, g.name) << "entry " << i;
+    EXPECT_EQ(category.rfind("Animals/", 0) == 0, g.animal) << g.name;
+    if (g.police) EXPECT_EQ(category, "Police & Law") << g.name;
   }
+}
+
+TEST(GameData, BuiltinVehiclesMatchTheStandIns) {
+  const size_t game = sizeof gamemodels::kGameVehicles / sizeof gamemodels::kGameVehicles[0];
+  ASSERT_EQ(models::kBuiltinVehicleCount, game);
+  int boatsElsewhere = 0, rejected = 0;
+  for (size_t i = 0; i < game; ++i) {
+    const gamemodels::GameVehicle& g = gamemodels::kGameVehicles[i];
+    std::string category, name;
+    fields(models::builtinVehicles[i], &category, &name);
+    EXPECT_EQ(name, g.name) << "entry " << i;
+    boatsElsewhere += g.boat && category != "Boats";
+    rejected += !g.valid;
+  }
+  // The cases the model check's tests need are in the data.
+  EXPECT_GE(boatsElsewhere, 1);
+  EXPECT_GE(rejected, 1);
+}
+
+TEST(GameData, TheDataFolderListsAreTheBuiltinLists) {
+  const std::vector<std::string> vehicles = dataLines("vehicles.txt"), peds = dataLines("peds.txt");
+  ASSERT_EQ(vehicles.size(), models::kBuiltinVehicleCount);
+  for (size_t i = 0; i < vehicles.size(); ++i) EXPECT_EQ(vehicles[i], models::builtinVehicles[i]) << i;
+  ASSERT_EQ(peds.size(), models::kBuiltinPedCount);
+  for (size_t i = 0; i < peds.size(); ++i) EXPECT_EQ(peds[i], models::builtinPeds[i]) << i;
+}
+
+TEST(GameData, ClothingSignaturesMatchTheStandInsRoutines) {
+  namespace c = clothing1021;
+  const c::Signature* const menu[] = {&c::kResolve,        &c::kMeta,           &c::kRemove,         &c::kKeyLookup,
+                                      &c::kIsLoaded,       &c::kFileRequest,    &c::kItemRemoval,    &c::kCreateInventory,
+                                      &c::kTie,            &c::kAddItem,        &c::kStartBuild,     &c::kBuildRecordA1,
+                                      &c::kBuildRecordA2,  &c::kBuildRecordB1,  &c::kBuildRecordB2,  &c::kEmptyRoutine,
+                                      &c::kModelLookup,    &c::kLookReader,     &c::kOutfitRecord,   &c::kDressing};
+  ASSERT_EQ(sizeof menu / sizeof menu[0], (size_t)tgclothing::kRoutineCount);
+  for (int i = 0; i < tgclothing::kRoutineCount; ++i) {
+    const tgclothing::Routine& g = tgclothing::kRoutines[i];
+    EXPECT_EQ(menu[i]->offset, g.rva) << g.name;
+    ASSERT_EQ(menu[i]->count, g.count) << g.name;
+    EXPECT_EQ(memcmp(menu[i]->bytes, g.bytes, g.count), 0) << g.name;
+  }
+  // The looks' files check is the first bytes of the loader's is-loaded test.
+  EXPECT_EQ(c::kFilesCheck.offset, c::kIsLoaded.offset);
+  EXPECT_EQ(memcmp(c::kFilesCheck.bytes, c::kIsLoaded.bytes, c::kFilesCheck.count), 0);
+  EXPECT_EQ(c::kPedPool, tgclothing::kPedPool);
 }

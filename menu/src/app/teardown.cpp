@@ -4,9 +4,11 @@
 #include "app/app.h"
 #include "core/files.h"
 #include "core/hookapi.h"
+#include "core/custody.h"
 #include "core/instance.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
+#include "core/vspawn.h"
 #include "player/firstperson.h"
 #include "player/weather.h"
 #include "player/weatherfix.h"
@@ -25,6 +27,16 @@ void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
 void firstpersonShutdown(bool) { firstperson::shutdown(); }
+// A reload deletes a running rebuild's fiber: its held view and stand-in are
+// undone here. Not at process end (natives are called).
+void rebuildShutdown(bool processEnding) {
+  if (!processEnding) game::shutdownRebuild();
+}
+// The game rewrites held task records at every collection: none may outlive
+// the copy. Not at process end (the game's code is called).
+void vspawnShutdown(bool processEnding) {
+  if (!processEnding) vspawn::shutdown();
+}
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
@@ -41,6 +53,8 @@ const UndoStep kUndoChain[] = {
     {"weatherfix::shutdown", weatherfixShutdown},
     {"weather::shutdown", weatherShutdown},
     {"firstperson::shutdown", firstpersonShutdown},
+    {"game::shutdownRebuild", rebuildShutdown},
+    {"vspawn::shutdown", vspawnShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "addons/addons.h"
 #include "app/app.h"
 #include "app/mainmenu.h"
 #include "app/wiring.h"
@@ -19,6 +20,10 @@
 #include "core/updates.h"
 #include "core/vspawn.h"
 #include "core/wine.h"
+#include "peds/models.h"
+#include "places/bookmarks.h"
+#include "places/locations.h"
+#include "places/teleport.h"
 #include "player/aimassist.h"
 #include "player/bodyguards.h"
 #include "player/firstperson.h"
@@ -72,6 +77,8 @@ const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
     {"search::tick", search::tickStep},
     {"favorites::tick", favorites::tickStep},
+    {"bookmarks::tickHotkeys", bookmarks::tickHotkeysStep},
+    {"models::validateSome", models::validateStep},
     {"game::learnRotationUnits", game::learnRotationUnitsStep},
     {"game::trackAim", game::trackAimStep},
     {"player::tick", player::tickStep},
@@ -82,6 +89,7 @@ const Step kFeatureRows[] = {
     {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
     {"aimassist::tick", aimassist::tickStep},
+    {"teleport::tick", teleport::tickStep},
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
@@ -90,6 +98,7 @@ const Step kFeatureRows[] = {
     {"vspawn::tickLate", lateCreates},
     {"firstperson::tick", firstperson::tickStep},
     {"lab::tick", labTick},
+    {"addons::tick", addons::tick},
     {"freecam::drawHud", freecam::drawHudStep},
     {"noclip::drawHud", noclip::drawHudStep},
     {"aimassist::draw", aimassist::drawStep},
@@ -105,7 +114,7 @@ const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
-void (*const kLoaders[])() = {keybinds::load, remember::load};
+void (*const kLoaders[])() = {keybinds::load, remember::load, models::load, bookmarks::load, locations::load};
 const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();
@@ -167,8 +176,8 @@ LoopParts& loopParts() { return g_parts; }
 void startUp(Loop& loop) {
   instance::claim();
   srand(GetTickCount());
-  settings::load();
   wire();
+  settings::load();
   readPerfSwitch();
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
   if (ui::pageCount() == 0) buildMainMenu();

@@ -3,8 +3,11 @@
 // Each area that lands adds its lines here.
 #include "app/wiring.h"
 
+#include "addons/addons.h"
 #include "app/mainmenu.h"
 #include "core/listeners.h"
+#include "places/bookmarks.h"
+#include "places/locations.h"
 #include "player/bodyguards.h"
 #include "player/freecam.h"
 #include "player/pages.h"
@@ -13,6 +16,8 @@
 #include "services/favorites.h"
 #include "services/hotkeyrows.h"
 #include "services/search.h"
+#include "services/settings.h"
+#include "ui/theme.h"
 
 namespace app {
 
@@ -30,12 +35,16 @@ void wirePages() {
   fill(r.world, world::registerWorldPages);
   fill(r.mission, world::registerMissionPage);
   fill(r.freecam, freecam::registerPage);
+  fill(r.locations, locations::registerPages);
+  fill(r.bookmarks, bookmarks::registerPages);
   fill(r.favorites, favorites::registerPages);
   fill(r.favoriteEntries, favorites::entryCount);
   fill(r.favoriteThings, favorites::thingCount);
   fill(r.search, search::registerPage);
   fill(r.startSearchTyping, search::startTypingOnArrival);
   fill(r.addHotkeyRow, settings::addHotkeyRowFor);
+  fill(r.addons, addons::registerPages);
+  fill(r.addonsLoaded, addons::loadedCount);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC
@@ -48,6 +57,16 @@ void wireCustody() {
   l.playerHidden.add(freecam::ghostObserverOn);
   l.viewHeld.add(freecam::isActive);
 }
+
+// The addon host: modules the scan finds, its keys of settings.ini, and the
+// addons whose themes the theme scan reads.
+void wireAddons() {
+  game::listeners().moduleFound.add(addons::probeModule);
+  game::listeners().modulesScanned.add(addons::dropGoneModules);
+  settings::keyKeepers().load.add(addons::loadSettings);
+  settings::keyKeepers().save.add(addons::saveSettings);
+  ui::setAddonList(addons::activeList);
+}
 // The spooner, when it lands, takes the key bindings' keys while it runs:
 // keybinds::setKeysTakenBy(spooner::isActive).
 }  // namespace
@@ -55,6 +74,7 @@ void wireCustody() {
 void wire() {
   wirePages();
   wireCustody();
+  wireAddons();
 }
 
 }  // namespace app

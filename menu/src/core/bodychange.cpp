@@ -1,7 +1,6 @@
 // Model change and Play as NPC: the player leaves the story character's body
 // for a new ped of a model or for an NPC of the world; the story ped is kept
 // hidden for the way back.
-#include "core/addons.h"
 #include "core/clock.h"
 #include "core/create.h"
 #include "core/custody.h"
@@ -67,7 +66,7 @@ bool changeModel(uint64_t model) {
   const uint64_t oldModel = entityModel(playerPed());
   const bool ok = becomeModel(model);
   const uint64_t newModel = entityModel(playerPed());
-  if (ok && newModel != oldModel) addons::postModelChanged(oldModel, newModel);
+  if (ok && newModel != oldModel) listeners().modelChanged.tell(oldModel, newModel);
   return ok;
 }
 
@@ -137,7 +136,7 @@ bool playAsNearestNpc(const Entity& ped) {
   const uint64_t oldModel = entityModel(playerPed());
   const bool ok = takeOverPed(ped);
   const uint64_t newModel = entityModel(playerPed());
-  if (ok && newModel != oldModel) addons::postModelChanged(oldModel, newModel);
+  if (ok && newModel != oldModel) listeners().modelChanged.tell(oldModel, newModel);
   return ok;
 }
 

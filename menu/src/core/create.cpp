@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "core/addons.h"
 #include "core/hookapi.h"
+#include "core/listeners.h"
 #include "core/log.h"
 #include "core/vspawn.h"
 #include "core/world.h"
@@ -46,9 +46,9 @@ bool create(Kind kind, uint64_t model, const Vector3& p, float heading, Entity* 
     invokeNative(kSetVisible, *out, true);
     noteMenuSpawned(*out);
     if (kind == kVehicle)
-      addons::postEntitySpawned(1, model, *out);
+      listeners().entitySpawned.tell(1, model, *out);
     else if (kind == kPed && unannounced == 0)
-      addons::postEntitySpawned(0, model, *out);
+      listeners().entitySpawned.tell(0, model, *out);
   }
   return true;
 }

@@ -70,6 +70,9 @@ void stayInStandIn(RebuildRecord& record, const char* what);
 ViewHold holdView();
 void retakeView(const ViewHold& hold, const char* when);
 void releaseView(ViewHold& hold);
+// The undo chain's step at a reload: a rebuild of the player still running
+// gives the view back, and the player stays in the stand-in, shown.
+void shutdownRebuild();
 
 // The per-frame step.
 void transformTick(double now);

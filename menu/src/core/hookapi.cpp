@@ -69,6 +69,11 @@ bool setPerfLog(int on) {
   return true;
 }
 
+float getTextWidth(const char* text, float size) {
+  auto fn = reinterpret_cast<float (*)(const char*, float)>(reinterpret_cast<void*>(runtimeExport("getTextWidth")));
+  return fn ? fn(text, size) : 0.0f;
+}
+
 bool unloadHandlerRegister(void* module, void (*handler)()) {
   auto fn = reinterpret_cast<void (*)(HMODULE, void (*)())>(
       reinterpret_cast<void*>(runtimeExport("unloadHandlerRegister")));

@@ -32,6 +32,9 @@ bool spawnObject(uint64_t model, const float* position, uint64_t* out);
 
 // Bound at run time by name; false (nothing done) when the hook lacks them.
 bool setPerfLog(int on);
+// The overlay's own width of a text at a size (fractions of the game
+// window); 0 when the hook lacks it or knows no game window yet.
+float getTextWidth(const char* text, float size);
 bool unloadHandlerRegister(void* module, void (*handler)());
 
 // Keys and the game window (bound at run time; an older hook may lack them).

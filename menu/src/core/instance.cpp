@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "core/format.h"
 #include "core/hookapi.h"
 #include "core/i18n.h"
+#include "core/listeners.h"
 #include "core/log.h"
 #include "core/text.h"
 
@@ -105,11 +107,13 @@ void scanModules() {
   if (snap == INVALID_HANDLE_VALUE) return;
   const std::wstring ownFolder = util::moduleFolder();
   std::vector<std::string> hookCopies;
+  std::vector<void*> loaded;
   MODULEENTRY32W entry;
   entry.dwSize = sizeof entry;
   for (BOOL more = Module32FirstW(snap, &entry); more; more = Module32NextW(snap, &entry)) {
     HMODULE m = entry.hModule;
     const uintptr_t base = reinterpret_cast<uintptr_t>(entry.modBaseAddr);
+    loaded.push_back(m);
     if (exportsHook(m)) hookCopies.push_back(util::toUtf8(modulePath(m)));
     if (static_cast<int64_t>(base) == g_token) continue;
     const std::wstring path = modulePath(m);
@@ -135,10 +139,16 @@ void scanModules() {
                   (void*)base);
         break;
       default:
-        break;  // the addon host's probe goes here
+        game::listeners().moduleFound.tell(static_cast<void*>(m), path);
+        break;
     }
   }
   CloseHandle(snap);
+  // A module unloaded since is new again when it comes back.
+  std::erase_if(g_seen, [&](const SeenModule& s) {
+    return std::find(loaded.begin(), loaded.end(), reinterpret_cast<void*>(s.base)) == loaded.end();
+  });
+  game::listeners().modulesScanned.tell(loaded);
   if (hookCopies.size() >= 2 && !g_hookCopiesWarned) {
     g_hookCopiesWarned = true;
     std::string paths;

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/native.h"
 
@@ -22,7 +25,7 @@ struct ListenerList {
     return false;
   }
   template <typename... A>
-  void tell(const A&... a) const {
+  void tell(A&&... a) const {
     for (Fn s : slots)
       if (s) s(a...);
   }
@@ -53,6 +56,17 @@ struct Listeners {
   ListenerList<bool (*)()> playerIsAnimal;
   ListenerList<bool (*)()> playerHidden;
   ListenerList<bool (*)()> viewHeld;
+  // Told by the game layer: it made a ped (kind 0; not the unannounced ones)
+  // or a vehicle (1) of a model; the player's model changed.
+  ListenerList<void (*)(int kind, uint64_t model, const Entity& entity)> entitySpawned;
+  ListenerList<void (*)(uint64_t oldModel, uint64_t newModel)> modelChanged;
+  // Told by the module scan: a module first seen in the menu's folder that
+  // is no copy of the menu (module handle, full path); after each pass, the
+  // handles of every module loaded.
+  ListenerList<void (*)(void* module, const std::wstring& path)> moduleFound;
+  ListenerList<void (*)(const std::vector<void*>& loaded)> modulesScanned;
+  // Told by the teleport: the player landed there (in the water or not).
+  ListenerList<void (*)(const Vector3& where, bool inWater)> teleported;
 };
 
 Listeners& listeners();

@@ -31,10 +31,27 @@ Entity recordPed(const Entity& rec) {
 }
 bool live(const Entity& e) { return !e.zero() && entityExists(e); }
 
-// The view hold of the running rebuild, released on every way out.
-struct HeldView {
-  ViewHold hold;
-  ~HeldView() { releaseView(hold); }
+// The running rebuild's view hold and record, kept here and not on its
+// fiber's stack: a reload deletes the fiber without unwinding it, and the
+// undo chain's step then undoes what the rebuild holds.
+struct Running {
+  bool on = false;
+  ViewHold view;
+  RebuildRecord record;
+  Entity hiddenFresh;  // the new ped while it is hidden to be moved back
+};
+Running g_run;
+
+// The running rebuild; its view released on every way out.
+struct RunScope {
+  RunScope() {
+    g_run = Running{};
+    g_run.on = true;
+  }
+  ~RunScope() {
+    releaseView(g_run.view);
+    g_run = Running{};
+  }
 };
 }  // namespace
 
@@ -122,11 +139,12 @@ bool rebuildStoryCharacter(uint32_t id) {
   const bool isPlayer = inWorld && old == player;
   const bool wasKept = isAway() && inWorld && old == s.originalPed;
 
-  RebuildRecord r;
+  RunScope run;
+  RebuildRecord& r = g_run.record;
+  ViewHold& view = g_run.view;
   r.id = id;
   r.spot = isPlayer ? entityCoords(player) : inWorld ? entityCoords(old) : entityCoords(player);
   r.heading = isPlayer ? entityHeading(player) : inWorld ? entityHeading(old) : entityHeading(player);
-  HeldView view;
   if (isPlayer) {
     r.vehicle = vehicleOf(player);
     r.seat = seatOfPed(player, r.vehicle);
@@ -136,7 +154,7 @@ bool rebuildStoryCharacter(uint32_t id) {
       util::log("wardrobe rebuild: 0x%08X is dead: not built afresh now", id);
       return false;
     }
-    view.hold = holdView();
+    view = holdView();
     if (!loadModel(r.model, 8000)) util::log("wardrobe rebuild: model didn't report loaded");
     const Vector3 raised{r.spot.x, r.spot.y, r.spot.z + 0.5f, r.spot.w};
     const bool made = createPedUnannounced(r.model, raised, r.heading, &r.standIn);
@@ -192,24 +210,26 @@ bool rebuildStoryCharacter(uint32_t id) {
     const float away = distance(entityCoords(fresh), r.spot);
     const bool hidden = away > 3.0f;
     if (hidden) {
+      g_run.hiddenFresh = fresh;
       stashPed(fresh, true);
       setEntityCoords(fresh, r.spot);
       invokeNative(kSetEntityHeading, fresh, r.heading);
     }
-    retakeView(view.hold, "before the takeover");
+    retakeView(view, "before the takeover");
     if (!giveControlTo(fresh, true)) {
       if (hidden) stashPed(fresh, false);
+      g_run.hiddenFresh = {};
       invokeNative(kSetEntityVisible, fresh, true);
       util::log("wardrobe rebuild: control didn't return to 0x%08X", id);
       stayInStandIn(r, "control didn't go to the new character");
       return false;
     }
-    retakeView(view.hold, "at the takeover");
+    retakeView(view, "at the takeover");
     placePed(fresh, r.spot, r.heading, r.vehicle, r.seat);
     int good = 0;
     for (int round = 0; round < 30 && good < 3; ++round) {
       hookapi::scriptWait(50);
-      retakeView(view.hold, "while they were moved back");
+      retakeView(view, "while they were moved back");
       const bool inSeat = r.seat >= -1 && live(r.vehicle);
       const bool placed = inSeat ? vehicleOf(fresh) == r.vehicle : distance(entityCoords(fresh), r.spot) <= 3.0f;
       if (placed) {
@@ -221,6 +241,7 @@ bool rebuildStoryCharacter(uint32_t id) {
     }
     const bool settled = good >= 3;
     if (hidden) stashPed(fresh, false);
+    g_run.hiddenFresh = {};
     invokeNative(kSetEntityVisible, fresh, true);
     util::log("wardrobe rebuild: the game spawned 0x%08X %.0f m from you; %s", id, away,
               settled ? "back on your spot" : "NOT back on your spot (moved again later by the check)");
@@ -251,6 +272,32 @@ bool rebuildStoryCharacter(uint32_t id) {
   }
   for (int i = 0; i < 40 && !askBool(kReadyToRender, fresh); ++i) hookapi::scriptWait(50);
   return true;
+}
+
+void shutdownRebuild() {
+  if (!g_run.on) return;
+  g_run.on = false;
+  releaseView(g_run.view);
+  const RebuildRecord& r = g_run.record;
+  if (live(g_run.hiddenFresh)) stashPed(g_run.hiddenFresh, false);
+  if (!live(r.standIn)) return;
+  if (playerPed() != r.standIn) {
+    // Control is back on the character (or never left): the stand-in goes.
+    Entity standIn = r.standIn;
+    deleteEntity(standIn);
+    storyState().standIn = {};
+    return;
+  }
+  // The player stays in the stand-in, shown, as when the character doesn't
+  // come back; the next copy finds them away from the character.
+  StoryState& s = storyState();
+  stashPed(r.standIn, false);
+  placePed(r.standIn, r.spot, r.heading, r.vehicle, r.seat);
+  s.originalCharacter = r.id;
+  s.away = true;
+  saveStoryState();
+  util::log("wardrobe rebuild: %s: you're in a stand-in of 0x%08X; Restore Original Character brings them back",
+            "the menu was unloaded", r.id);
 }
 
 }  // namespace game

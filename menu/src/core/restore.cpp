@@ -2,13 +2,13 @@
 // game's persistent-character record, rebuilding a body that isn't theirs.
 #include <algorithm>
 
-#include "core/addons.h"
 #include "core/clock.h"
 #include "core/custody.h"
 #include "core/custody_natives.h"
 #include "core/format.h"
 #include "core/hookapi.h"
 #include "core/i18n.h"
+#include "core/listeners.h"
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
@@ -37,7 +37,7 @@ bool restoreOriginalCharacter(std::string* error) {
   const uint64_t oldModel = before.zero() ? 0 : entityModel(before);
   const bool ok = restoreStoryCharacter(error);
   const uint64_t newModel = entityModel(playerPed());
-  if (ok && newModel != oldModel) addons::postModelChanged(oldModel, newModel);
+  if (ok && newModel != oldModel) listeners().modelChanged.tell(oldModel, newModel);
   return ok;
 }
 
@@ -221,7 +221,7 @@ void restoreAfterDeath() {
   const uint64_t oldModel = entityModel(playerPed());
   if (!restoreStoryCharacter(nullptr)) return;
   const uint64_t newModel = entityModel(playerPed());
-  if (newModel != oldModel) addons::postModelChanged(oldModel, newModel);
+  if (newModel != oldModel) listeners().modelChanged.tell(oldModel, newModel);
   util::notify("Your ped died: back to your story character");
 }
 

@@ -60,16 +60,28 @@ std::string modelKey(uint32_t id) {
   return buf;
 }
 
-// A file holding control bytes (not a text file) reads as empty.
-void readState(util::Ini& ini) {
+// A file holding control bytes (not a text file) reads as empty; its lines
+// are handed back in spoilt then.
+void readState(util::Ini& ini, std::vector<std::string>* spoilt = nullptr) {
   std::vector<std::string> lines = util::readLines(statePath());
   for (const std::string& l : lines)
     for (unsigned char c : l)
       if (c < 0x20 && c != '\t' && c != '\r') {
         ini.pairs.clear();
+        if (spoilt) *spoilt = std::move(lines);
         return;
       }
   util::iniParseLines(ini, lines);
+}
+
+// Before a save writes over a file that read as empty, the file is kept
+// beside, so that the other features' keys in it are not lost unseen.
+void keepSpoilt(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  const bool kept = util::writeFileNow(statePath() + L".bad", text);
+  util::log("restore state: state.ini holds a control byte and read as empty: %s",
+            kept ? "kept as state.ini.bad" : "state.ini.bad couldn't be written");
 }
 }  // namespace
 
@@ -133,7 +145,9 @@ void loadStoryState() {
 void saveStoryState() {
   const StoryState& s = g_state;
   util::Ini ini;
-  readState(ini);
+  std::vector<std::string> spoilt;
+  readState(ini, &spoilt);
+  if (!spoilt.empty()) keepSpoilt(spoilt);
   char buf[32];
   util::iniSet(ini, "original_ped", s.originalPed.zero() ? "" : entityFileText(s.originalPed));
   snprintf(buf, sizeof buf, "%08X", s.originalCharacter);

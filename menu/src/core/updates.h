@@ -31,7 +31,8 @@ struct Version {
   std::string pre;  // empty for a normal release
 };
 
-// Pure: the readers of a tag, the version reader and the precedence.
+// Pure: the readers of a tag, the version reader and the precedence. A tag
+// holding a byte outside printable ASCII is none.
 bool tagFromJson(std::string_view body, std::string* tag);
 bool tagFromLocation(std::string_view location, std::string* tag);
 bool parseVersion(std::string_view text, Version* out);

@@ -55,6 +55,13 @@ int compareIdentifiers(std::string_view a, std::string_view b) {
   return 0;
 }
 
+// Only printable ASCII reaches the log line and the notice.
+bool printable(std::string_view tag) {
+  for (char c : tag)
+    if ((unsigned char)c < 0x20 || (unsigned char)c > 0x7E) return false;
+  return true;
+}
+
 std::string_view nextIdentifier(std::string_view& rest, bool& more) {
   const size_t dot = rest.find('.');
   std::string_view id = rest.substr(0, dot);
@@ -73,8 +80,9 @@ bool tagFromJson(std::string_view body, std::string* tag) {
   if (open == std::string_view::npos) return false;
   const size_t close = body.find('"', open + 1);
   if (close == std::string_view::npos) return false;
-  if (close - open - 1 > kMaxTag) return false;
-  *tag = std::string(body.substr(open + 1, close - open - 1));
+  const std::string_view found = body.substr(open + 1, close - open - 1);
+  if (found.size() > kMaxTag || !printable(found)) return false;
+  *tag = std::string(found);
   return true;
 }
 
@@ -84,7 +92,7 @@ bool tagFromLocation(std::string_view location, std::string* tag) {
   if (at == std::string_view::npos) return false;
   std::string_view rest = location.substr(at + kMark.size());
   rest = rest.substr(0, rest.find_first_of("?#/"));
-  if (rest.size() > kMaxTag) return false;
+  if (rest.size() > kMaxTag || !printable(rest)) return false;
   *tag = std::string(rest);
   return true;
 }

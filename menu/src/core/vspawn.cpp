@@ -27,11 +27,20 @@ constexpr uint64_t kCreateObject = 0xB5D931480F975EE7ull, kCreatePed = 0x84FAC91
 constexpr double kGiveUpSeconds = 12.0;
 constexpr int kGiveUpPolls = 300;
 
+// A task hold: the game keeps the buffer's address and rewrites the handle
+// in it at every collection, so each lives in storage of its own that never
+// moves (never a copy, never a fiber's stack), freed only once released.
 struct Hold {
   uint8_t buffer[32];
+  bool held;
+  bool waited;  // a create or give is waiting on it in its fiber
+  bool kept;    // the game's release faulted: never freed
 };
+// Every hold not yet released: those of waiting creates and gives, and those
+// of the creates given up on; the undo chain releases them all.
+std::vector<Hold*> holds;
 struct Late {
-  Hold hold;
+  Hold* hold;
   double since;
   const char* kind;
 };
@@ -71,17 +80,39 @@ uint8_t statusOf(uint64_t task) {
   return task && readable(task, 64) && read(task + kStatus, &s) ? s : 0;
 }
 
-bool hold(uint64_t task, Hold& h) {
-  memset(&h, 0, sizeof h);
-  if (!callGame(imageBase() + kHold, (uint64_t)(uintptr_t)h.buffer, task, nullptr)) {
-    util::log("spawn: the game's hold routine faulted");
-    return false;
+// The task held in a new record that a waiter owns, or null when the game
+// gave no handle.
+Hold* hold(uint64_t task) {
+  Hold* h = new Hold{};
+  const bool ran = callGame(imageBase() + kHold, (uint64_t)(uintptr_t)h->buffer, task, nullptr);
+  if (!ran) util::log("spawn: the game's hold routine faulted");
+  if (!handleOf(*h)) {
+    if (ran) delete h;  // after a fault the game may know the buffer: never freed
+    return nullptr;
   }
-  return handleOf(h) != 0;
+  h->held = h->waited = true;
+  holds.push_back(h);
+  return h;
 }
-void release(Hold& h) {
-  if (!callGame(imageBase() + kRelease, (uint64_t)(uintptr_t)h.buffer, 0, nullptr))
+void letGo(Hold* h) {
+  if (!h->held) return;
+  h->held = false;
+  for (size_t i = 0; i < holds.size(); ++i)
+    if (holds[i] == h) {
+      holds.erase(holds.begin() + (long)i);
+      break;
+    }
+  if (!callGame(imageBase() + kRelease, (uint64_t)(uintptr_t)h->buffer, 0, nullptr)) {
     util::log("spawn: the game's release routine faulted");
+    h->kept = true;
+  }
+}
+void dispose(Hold* h) {
+  if (!h->kept) delete h;
+}
+void release(Hold* h) {
+  letGo(h);
+  dispose(h);
 }
 
 void fail(std::string* error, const std::string& text) {
@@ -91,12 +122,18 @@ void fail(std::string* error, const std::string& text) {
 bool waitTask(uint64_t task, const char* kind, Entity* out, std::string* error) {
   *out = {};
   if (!readable(task, 64)) return fail(error, "the create native returned no task"), false;
-  Hold h;
-  if (!hold(task, h)) return fail(error, "couldn't hold the task (pin gave no handle)"), false;
+  Hold* h = hold(task);
+  if (!h) return fail(error, "couldn't hold the task (pin gave no handle)"), false;
   const double deadline = util::now() + kGiveUpSeconds;
   for (int polls = 0;; ++polls) {
+    if (!h->held) {
+      // Let go by the undo chain: the menu is going, nothing is asked again.
+      dispose(h);
+      gaveUpFlag = true;
+      return fail(error, "the menu is unloading"), false;
+    }
     if (polls >= kGiveUpPolls && util::now() > deadline) break;
-    const uint64_t t = taskOf(h);
+    const uint64_t t = taskOf(*h);
     if (statusOf(t) == 5) {
       const uint64_t refusal = readWord(t + kRefusal);
       Entity made{readWord(t + kMade), readWord(t + kMade + 8)};
@@ -110,6 +147,7 @@ bool waitTask(uint64_t task, const char* kind, Entity* out, std::string* error) 
   }
   fail(error, util::format("the game hadn't made it after %.0f s", kGiveUpSeconds));
   gaveUpFlag = true;
+  h->waited = false;
   late.push_back({h, util::now(), kind});
   util::log("spawn: %s still being made by the game after %.0f s: not asked for again, and what it makes is "
             "removed when it lands (%zu waiting)",
@@ -180,12 +218,22 @@ bool createObject(uint64_t model, const Vector3& p, Entity* out, std::string* er
 
 bool gaveUp() { return gaveUpFlag; }
 size_t lateCount() { return late.size(); }
+void shutdown() {
+  // A waiting create's fiber may never run again (a reload deletes it): its
+  // record is let go but left to it; every other one is freed as well.
+  late.clear();
+  while (!holds.empty()) {
+    Hold* h = holds.back();
+    letGo(h);
+    if (!h->waited) dispose(h);
+  }
+}
 
 void tickLate(double now) {
   if (late.empty() || !imageBase()) return;
   for (size_t i = 0; i < late.size();) {
     Late& r = late[i];
-    const uint64_t t = taskOf(r.hold);
+    const uint64_t t = taskOf(*r.hold);
     if (statusOf(t) == 5) {
       const uint64_t refusal = readWord(t + kRefusal);
       Entity made{readWord(t + kMade), readWord(t + kMade + 8)};
@@ -198,6 +246,8 @@ void tickLate(double now) {
       continue;
     }
     if (now - r.since > 600.0) {
+      // Still held (the game may still write it): the record stays with the
+      // holds until the undo chain lets it go.
       late.erase(late.begin() + i);
       continue;
     }
@@ -220,10 +270,14 @@ bool give(const Entity& ped, const uint8_t* container, uint32_t item, uint64_t a
       callCreate(kGiveItem, {ped.a, ped.b, ref[0], ref[1], item, a, b, c, 0, token}, lender, error, &ok);
   if (!ok) return false;
   if (!readable(task, 64)) return fail(error, "no task came back"), false;
-  Hold h;
-  if (!hold(task, h)) return true;
+  Hold* h = hold(task);
+  if (!h) return true;
   for (int frame = 0;; ++frame) {
-    const uint64_t t = taskOf(h);
+    if (!h->held) {
+      dispose(h);  // let go by the undo chain
+      return fail(error, "the menu is unloading"), false;
+    }
+    const uint64_t t = taskOf(*h);
     const unsigned status = statusOf(t);
     if (frame < 2) util::log("give item %08X: frame %d status %u", item, frame, status);
     if (status >= 5) {
@@ -231,7 +285,11 @@ bool give(const Entity& ped, const uint8_t* container, uint32_t item, uint64_t a
       if (status == 5) return true;
       return fail(error, util::format("status %u", status)), false;
     }
-    if (frame >= 90) return fail(error, "still running"), true;
+    if (frame >= 90) {
+      // Taken as done; the game finishes it without the hold.
+      release(h);
+      return fail(error, "still running"), true;
+    }
     hookapi::scriptWait(0);
   }
 }

@@ -46,6 +46,8 @@ std::string statusText();
 // Each frame: deletes what the given-up creates made after all.
 void tickLate(double now);
 size_t lateCount();
+// The undo chain's step: every task still held is let go.
+void shutdown();
 
 bool giveItem(const Entity& ped, uint32_t item, int count, std::string* error = nullptr);
 bool giveItemWith(const Entity& ped, uint32_t item, uint64_t a, uint64_t b, uint64_t c,

@@ -1,39 +1,53 @@
-// A small synthetic ped catalogue (names, categories, check state) until the
-// real catalogue lands; the stand-in game keeps its own list of them
-// (testgame/pedmodels.h).
+// The built-in model lists: a small synthetic set in the catalogue's line
+// format, not the game's lists. menu/data/vehicles.txt and peds.txt hold the
+// same lines; the stand-in game keeps its own copy of these models
+// (testgame/gamemodels.h) and a test compares the two entry by entry.
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 
-namespace catalogue {
-struct SyntheticPed {
-  const char* name;
-  const char* category;
-  int32_t checkState;  // negative: rejected by the model check
-  bool police;         // the stand-in puts it in the police group
-  bool animal;
+namespace models {
+
+inline constexpr const char* kBuiltinVehicleLines[] = {
+    "Super|emerus",
+    "Super|coquette4|0x96F79E5E3405B7E9|name=Coquette (Wrapped);presets=0x5D4BA9DE,0x2ADF61F5",
+    "Muscle|buffalo",
+    "Motorcycles & Bicycles|tg_bike_a",
+    "Emergency & Military|tg_patrol_boat",  // a boat filed outside Boats
+    "Boats|tg_dinghy",
+    "Industrial & Utility|tg_retired_truck",  // the running build rejects it
 };
-inline constexpr SyntheticPed kSyntheticPeds[] = {
-    {"s_m_x_aa_privatesecurityhighend_00", "Security & Guards", 1, false, false},
-    {"s_m_x_aa_privatesecurityhigh_00", "Security & Guards", 1, false, false},
-    {"s_m_x_aa_elitecoastguardheavy_00", "Military & Coast Guard", 1, false, false},
-    {"s_m_x_aa_elitecoastguardlight_00", "Military & Coast Guard", 1, false, false},
-    {"s_m_x_aa_elitecoastguard_00", "Military & Coast Guard", 1, false, false},
-    {"g_m_m_penthouse_security_00", "Security & Guards", 1, false, false},
-    {"g_m_m_penthouse_security_01", "Security & Guards", 1, false, false},
-    {"s_m_m_aa_bouncerhigh_00", "Service & Workers", 1, false, false},
-    {"s_m_x_aa_bouncerlow_00", "Service & Workers", 1, false, false},
-    {"g_m_m_guardia_grd_00", "Gangs", 1, false, false},
-    {"g_m_m_guardia_00", "Gangs", 1, false, false},
-    {"g_f_m_guardia_00", "Gangs", 1, false, false},
-    {"cs_the_hitman", "Story Characters", 1, false, false},
-    {"cs_hitman", "Story Characters", 1, false, false},
-    {"cs_valentinabodyguard", "Story Characters", -1, false, false},
-    {"s_f_x_aa_privatesecurityhighend_00", "Security & Guards", 1, false, false},
-    {"s_f_x_di_privatesecurity_00", "Security & Guards", 1, false, false},
-    {"s_f_x_aa_securityguard_00", "Security & Guards", 1, false, false},
-    {"a_m_y_bystander_00", "Ambient Male", 1, false, false},
-    {"s_m_y_cop_01", "Police & Law", 1, true, false},
-    {"a_c_deer", "Animals", 1, false, true},
+
+inline constexpr const char* kBuiltinPedLines[] = {
+    "Player & Protagonists|player_story000_00||name=Lucia (Player Model)",
+    "Player & Protagonists|player_story000_01",
+    "Security & Guards|s_m_x_aa_privatesecurityhighend_00",
+    "Security & Guards|s_m_x_aa_privatesecurityhigh_00",
+    "Military & Coast Guard|s_m_x_aa_elitecoastguardheavy_00",
+    "Military & Coast Guard|s_m_x_aa_elitecoastguardlight_00",
+    "Military & Coast Guard|s_m_x_aa_elitecoastguard_00",
+    "Security & Guards|g_m_m_penthouse_security_00",
+    "Security & Guards|g_m_m_penthouse_security_01",
+    "Service & Workers|s_m_m_aa_bouncerhigh_00",
+    "Service & Workers|s_m_x_aa_bouncerlow_00",
+    "Gangs|g_m_m_guardia_grd_00",
+    "Gangs|g_m_m_guardia_00",
+    "Gangs|g_f_m_guardia_00",
+    "Story Characters|cs_the_hitman",
+    "Story Characters|cs_hitman",
+    "Story Characters|cs_valentinabodyguard",  // the running build rejects it
+    "Security & Guards|s_f_x_aa_privatesecurityhighend_00",
+    "Security & Guards|s_f_x_di_privatesecurity_00",
+    "Security & Guards|s_f_x_aa_securityguard_00",
+    "Ambient Male|a_m_y_bystander_00",
+    "Police & Law|s_m_y_cop_01",
+    "Animals/Amphibians/Land|cra_frog_bullamerican_m_00||name=American Bullfrog",
+    "Animals/Mammals/Land|a_c_deer",
 };
-}  // namespace catalogue
+
+inline constexpr const char* const* builtinVehicles = kBuiltinVehicleLines;
+inline constexpr size_t kBuiltinVehicleCount = sizeof kBuiltinVehicleLines / sizeof kBuiltinVehicleLines[0];
+inline constexpr const char* const* builtinPeds = kBuiltinPedLines;
+inline constexpr size_t kBuiltinPedCount = sizeof kBuiltinPedLines / sizeof kBuiltinPedLines[0];
+
+}  // namespace models

@@ -110,7 +110,7 @@ uint64_t chooseModel(int typeIndex, size_t index, std::string* name) {
     const char* model = t.models[(index + j) % m];
     const uint64_t key = util::nameHash(model);
     const models::Model* rec = models::find(1, key);
-    if (!rec || rec->checkState >= 0) {
+    if (!rec || rec->state >= 0) {
       if (name) *name = models::prettyName(model);
       return key;
     }

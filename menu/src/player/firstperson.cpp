@@ -152,12 +152,34 @@ void restoreCallSite() {
   util::log("firstperson: call site restored%s", ok ? "" : " FAILED");
 }
 
+const uint8_t kStubCode[13] = {0x48, 0x89, 0x0D, 0x39, 0x00, 0x00, 0x00, 0xFF, 0x25, 0x00, 0x00, 0x00, 0x00};
+
+// The stub an earlier copy of the plugin left for this game (it is never
+// freed: the game may still be running in it), or null.
+uint8_t* findStub(uintptr_t low, uintptr_t high, uintptr_t step) {
+  const uint64_t update = g.base + kUpdate;
+  MEMORY_BASIC_INFORMATION mi{};
+  for (uintptr_t p = low; p < high && VirtualQuery((void*)p, &mi, sizeof mi) == sizeof mi;
+       p = (uintptr_t)mi.BaseAddress + mi.RegionSize) {
+    const uint8_t* b = (const uint8_t*)mi.BaseAddress;
+    if (mi.State != MEM_COMMIT || mi.Type != MEM_PRIVATE || mi.Protect != PAGE_EXECUTE_READWRITE ||
+        mi.AllocationBase != mi.BaseAddress || mi.RegionSize != 4096 || (uintptr_t)b % step)
+      continue;
+    if (!memcmp(b, kStubCode, sizeof kStubCode) && !memcmp(b + 13, &update, 8)) return (uint8_t*)b;
+  }
+  return nullptr;
+}
+
 uint8_t* makeStub() {
   SYSTEM_INFO si{};
   GetSystemInfo(&si);
   const uintptr_t step = si.dwAllocationGranularity ? si.dwAllocationGranularity : 0x10000;
   const uintptr_t s = g.base + kCallSite;
   const uintptr_t low = s > 0x7FF00000 ? s - 0x7FF00000 : step, high = s + 0x7FF00000;
+  if (uint8_t* left = findStub(low, high, step)) {
+    util::log("firstperson: the catch stub of an earlier copy is used again (%p)", (void*)left);
+    return left;
+  }
   for (uintptr_t d = step; d < 0x7FF00000; d += step) {
     for (int side = 0; side < 2; ++side) {
       if (side == 0 && d > s) continue;
@@ -180,8 +202,7 @@ bool arm() {
       g.reason = "no memory near the game for the catch stub";
       return false;
     }
-    static const uint8_t kCode[13] = {0x48, 0x89, 0x0D, 0x39, 0x00, 0x00, 0x00, 0xFF, 0x25, 0x00, 0x00, 0x00, 0x00};
-    memcpy(stub, kCode, sizeof kCode);
+    memcpy(stub, kStubCode, sizeof kStubCode);
     const uint64_t update = g.base + kUpdate;
     memcpy(stub + 13, &update, 8);
     FlushInstructionCache(GetCurrentProcess(), stub, 0x48);

@@ -6,9 +6,6 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "peds/models.h"
-#include "places/bookmarks.h"
-#include "places/teleport.h"
 #include "spawner/spooner.h"
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
@@ -17,28 +14,10 @@
 #include "weapons/wallet.h"
 
 
-namespace teleport {
-// Replaced when teleports land.
-bool isBusy() { return false; }
-}  // namespace teleport
-
 namespace spooner {
 // Replaced when the spooner lands.
 bool isActive() { return false; }
 }  // namespace spooner
-
-namespace bookmarks {
-// Replaced when the bookmarks land.
-void pushUndo() {}
-}  // namespace bookmarks
-
-namespace models {
-// Replaced when the model catalogues land.
-const std::vector<Model>& list(int) {
-  static const std::vector<Model> none;
-  return none;
-}
-}  // namespace models
 
 namespace wardrobe {
 // Replaced when the wardrobe lands.

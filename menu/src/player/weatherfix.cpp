@@ -206,7 +206,7 @@ void setPatch(bool on) {
       if (!s.otherFix) util::log("weather fix: timed weather is already fixed (another weather fix is on)");
       s.otherFix = true;
     } else if (!memcmp(now, kGameBytes, 3)) {
-      const bool ok = weathermem::writeCode((void*)(s.base + kPatchAt), kFixedBytes, 3);
+      const bool ok = weathermem::swapCode((void*)(s.base + kPatchAt), kGameBytes, kFixedBytes, 3);
       util::log("weather fix: timed weather now ends as the script asked (%s)", ok ? "patched" : "FAILED");
       if (ok)
         s.patched = true;
@@ -217,8 +217,8 @@ void setPatch(bool on) {
       s.failed = true;
     }
   } else if (!on && s.patched) {
-    if (patchBytes(now) && !memcmp(now, kFixedBytes, 3))
-      weathermem::writeCode((void*)(s.base + kPatchAt), kGameBytes, 3);
+    // Only where the patch is still in place.
+    weathermem::swapCode((void*)(s.base + kPatchAt), kFixedBytes, kGameBytes, 3);
     util::log("weather fix: timed weather back as the game has it");
     s.patched = false;
   }
@@ -518,11 +518,7 @@ void tick(double now) {
 
 void shutdown() {
   State& s = g_state;
-  if (s.patched) {
-    uint8_t now[3] = {};
-    if (patchBytes(now) && !memcmp(now, kFixedBytes, 3))
-      weathermem::writeCode((void*)(s.base + kPatchAt), kGameBytes, 3);
-  }
+  if (s.patched) weathermem::swapCode((void*)(s.base + kPatchAt), kFixedBytes, kGameBytes, 3);
   s.patched = false;
 }
 

@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 
-#include "core/addons.h"
 #include "core/folders.h"
 #include "core/i18n.h"
 #include "core/ini.h"
@@ -193,7 +192,7 @@ void load() {
   loadPadCombos(ini);
   dropReservedKeys();
 
-  addons::loadSettings(ini);
+  keyKeepers().load.tell(ini);
 }
 
 void save() {
@@ -231,8 +230,13 @@ void save() {
     util::iniSet(ini, padIniKey(id), !combo.empty() ? combo : id == 0 ? std::string("auto") : std::string("none"));
   }
 
-  addons::saveSettings(ini);
+  keyKeepers().save.tell(ini);
   util::writeIniAsync(ini, path, kLongHeader);
+}
+
+KeyKeepers& keyKeepers() {
+  static KeyKeepers keepers;
+  return keepers;
 }
 
 void resetSettings() {

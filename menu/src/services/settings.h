@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/ini.h"
+#include "core/listeners.h"
 
 namespace settings {
 
@@ -25,6 +26,13 @@ std::wstring iniPath();
 util::Ini linesWithout(std::initializer_list<const char*> prefixes);
 void load();
 void save();
+// Areas that keep keys of their own in the file (the addon host): read after
+// the menu's keys, written before the file is. Set by the app.
+struct KeyKeepers {
+  game::ListenerList<void (*)(const util::Ini&)> load;
+  game::ListenerList<void (*)(util::Ini&)> save;
+};
+KeyKeepers& keyKeepers();
 // The hotkey's settings key with "_key" replaced by "_pad".
 std::string padIniKey(int id);
 

@@ -41,14 +41,18 @@ bool cardForFrame(const Menu& page, const NavEntry& entry, double now, CardFrame
     forget();
     return false;
   }
-  const Thing thing = *row->thing;  // the provider may rebuild pages
+  // The provider may rebuild pages (the row with them): what is needed of
+  // the row is copied first.
+  const Thing thing = *row->thing;
+  const std::string label = row->label;
+  row = nullptr;
   out.card = Card{};
   const CardProvider fill = provider->second;
   if (!fill(thing.key, out.card)) {
     forget();
     return false;
   }
-  if (out.card.title.empty()) out.card.title = row->label;
+  if (out.card.title.empty()) out.card.title = label;
   out.id = thing.kind + "|" + thing.key;
   if (out.card.loading && out.id == g_lastId && g_lastTexture >= 0) out.card.texture = g_lastTexture;
   if (out.id != g_lastId) {

@@ -33,7 +33,7 @@ MenuFrame g_frame;
 
 struct DescriptionCache {
   std::string text;
-  float width = -1.0f, room = -1.0f, size = 0.0f;
+  float width = -1.0f, room = -1.0f, size = 0.0f, scale = 0.0f;  // scale: textScale() of the lines
   std::vector<std::string> lines;
   bool valid = false;
 } g_desc;
@@ -105,7 +105,7 @@ float drawDescription(const ThemeValues& t, const Menu& page, const NavEntry& e,
   const float width = w - 2 * t.padding - px(6);
   const float room = 1.0f - py(6) - (showHints ? py(4) + 2 * t.footer_row_height : 0.0f) - y;
   if (!(g_desc.valid && g_desc.text == text && std::fabs(g_desc.width - width) <= 0.002f &&
-        std::fabs(g_desc.room - room) <= 0.002f)) {
+        std::fabs(g_desc.room - room) <= 0.002f && g_desc.scale == textScale())) {
     static const float kScales[] = {1.0f, 0.93f, 0.87f, 0.8f};
     for (float k : kScales) {
       g_desc.size = t.text_description * k;
@@ -116,6 +116,7 @@ float drawDescription(const ThemeValues& t, const Menu& page, const NavEntry& e,
     g_desc.text = text;
     g_desc.width = width;
     g_desc.room = room;
+    g_desc.scale = textScale();
     g_desc.valid = true;
   }
   const float size = g_desc.size;

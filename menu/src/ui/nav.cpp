@@ -276,6 +276,7 @@ bool runRow(int32_t p, int32_t r) {
   const size_t stackBefore = g_stack.size();
   const bool pickBefore = (bool)g_pick;
   const bool typingBefore = isTyping();
+  const bool capturingBefore = isCapturingKey();
   bool notice = false;
   switch (row.type) {
     case RowType::Toggle:
@@ -347,10 +348,10 @@ bool runRow(int32_t p, int32_t r) {
       if (!text.empty()) util::notify("%s: %s", label.c_str(), text.c_str());
     }
   }
-  // Key capture joins with capture.
   const bool pushed = g_stack.size() > stackBefore;
   const bool startedTyping = isTyping() && !typingBefore;
-  if (!g_open && ((bool)g_pick != pickBefore || pushed || startedTyping)) {
+  const bool startedCapture = isCapturingKey() && !capturingBefore;
+  if (!g_open && ((bool)g_pick != pickBefore || pushed || startedTyping || startedCapture)) {
     if (!pushed && currentPage() != p) openPage(p);
     if (g_stack.empty()) openPage(0);
     if (currentPage() == p && r < rowCount(p)) {

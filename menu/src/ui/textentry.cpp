@@ -408,19 +408,13 @@ void copyToClipboard() {
   CloseClipboard();
 }
 
-std::string clipboardText() {
-  if (!OpenClipboard(nullptr)) return std::string();
+std::string clipboardLine(const wchar_t* text, size_t units) {
   std::wstring line;
-  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
-    if (const auto* w = static_cast<const wchar_t*>(GlobalLock(h))) {
-      for (size_t i = 0; i < 4096 && w[i] && w[i] != L'\r' && w[i] != L'\n'; ++i) {
-        if (w[i] == L'\t')
-          line += L' ';
-        else if (w[i] >= 32 && w[i] != 127)
-          line += w[i];
-      }
-      GlobalUnlock(h);
-    }
+  for (size_t i = 0; i < units && i < 4096 && text[i] && text[i] != L'\r' && text[i] != L'\n'; ++i) {
+    if (text[i] == L'\t')
+      line += L' ';
+    else if (text[i] >= 32 && text[i] != 127)
+      line += text[i];
   }
   std::string out;
   if (!line.empty()) {
@@ -428,8 +422,22 @@ std::string clipboardText() {
     out.resize((size_t)n);
     WideCharToMultiByte(CP_UTF8, 0, line.data(), (int)line.size(), &out[0], n, nullptr, nullptr);
   }
-  CloseClipboard();
   return trimmed(out);
+}
+
+std::string clipboardText() {
+  if (!OpenClipboard(nullptr)) return std::string();
+  std::string out;
+  if (HANDLE h = GetClipboardData(CF_UNICODETEXT)) {
+    // The block need not hold a terminator: read no further than it goes.
+    const size_t units = GlobalSize(h) / sizeof(wchar_t);
+    if (const auto* w = static_cast<const wchar_t*>(GlobalLock(h))) {
+      out = clipboardLine(w, units);
+      GlobalUnlock(h);
+    }
+  }
+  CloseClipboard();
+  return out;
 }
 
 void resetTextEntry() {

@@ -55,6 +55,9 @@ std::string usLayoutChar(int key, bool shift);
 int insertTypedText(const std::string& piece, bool isPaste);
 void copyToClipboard();
 std::string clipboardText();
+// The first line of a clipboard text of at most `units` UTF-16 units (it
+// may lack a terminator), as the paste takes it: trimmed UTF-8.
+std::string clipboardLine(const wchar_t* text, size_t units);
 
 // The hook's keyToText, bound once by name; tests put their own (null: none).
 using KeyToText = int (*)(unsigned int vk, char* buffer, int size);
@@ -68,12 +71,13 @@ bool keysHeldAfterTyping(double now);
 // (0 off, 1 typing, 2 draining).
 int textGuardStep(bool typing);
 // At unload: every guarded window's forwarder passes everything on, and
-// messages already inside the guard are waited for (bounded).
+// messages already inside the guard are waited for (bounded); any still
+// inside then keep the module loaded until the last of them has left.
 void shutdown();
 
 // The guard's window procedure (the forwarders' handler).
 intptr_t __stdcall textGuardWndProc(void* window, unsigned int message, uintptr_t wParam, intptr_t lParam);
-// Window messages inside the guard's procedure now.
+// Window messages inside the guarded windows' forwarders' handler now.
 int textGuardInside();
 // How long shutdown waits for them, in ms (tests shorten it).
 extern int shutdownWaitMs;

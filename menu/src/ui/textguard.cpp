@@ -5,6 +5,7 @@
 // with the script thread.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -23,9 +24,9 @@ const wchar_t kProperty[] = L"Lumicade.TextGuard.WndProcForwarder.1";
 std::atomic<int> g_state{0};
 std::atomic<bool> g_swallowedDown[256];
 std::atomic<bool> g_rawDown[256];
-// Calls of the guard's procedure not yet returned, all threads; and this
-// thread's own (a shutdown from inside a message does not wait for itself).
-std::atomic<int> g_inside{0};
+// This thread's calls of the guard's procedure not yet returned (a shutdown
+// from inside a message does not wait for itself). The forwarders count all
+// threads.
 thread_local int t_inside = 0;
 
 struct Guarded {
@@ -132,12 +133,16 @@ LRESULT guardMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK guardProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  g_inside.fetch_add(1);
   ++t_inside;
   const LRESULT r = guardMessage(w, m, wp, lp);
   --t_inside;
-  g_inside.fetch_sub(1);
   return r;
+}
+
+int64_t insideAll(const std::vector<Guarded>& list) {
+  int64_t n = 0;
+  for (const Guarded& g : list) n += spooner::forwarderInside(g.forwarder);
+  return n;
 }
 
 bool anyMarked() {
@@ -151,7 +156,7 @@ intptr_t __stdcall textGuardWndProc(void* window, unsigned int message, uintptr_
   return guardProc(static_cast<HWND>(window), message, wParam, lParam);
 }
 
-int textGuardInside() { return g_inside.load(); }
+int textGuardInside() { return (int)insideAll(g_windows); }
 
 int textGuardStep(bool typing) {
   const int previous = g_state.load();
@@ -163,6 +168,8 @@ int textGuardStep(bool typing) {
         if (g.window == w && g.forwarder) listed = true;
       if (!listed) {
         auto* f = static_cast<spooner::WndProcForwarder*>(GetPropW(w, kProperty));
+        // A block an older build left counts nothing: a new one goes in front of it.
+        if (f && !spooner::forwarderCurrent(f)) f = nullptr;
         if (!f) {
           f = spooner::makeWndProcForwarder();
           if (f && f->callWindowProc) {
@@ -210,17 +217,27 @@ int textGuardStep(bool typing) {
 
 void shutdown() {
   g_state.exchange(0);
-  for (const Guarded& g : g_windows)
+  const std::vector<Guarded> list = g_windows;
+  for (const Guarded& g : list)
     if (g.forwarder) g.forwarder->handler.exchange(nullptr);
   g_windows.clear();
   for (int i = 0; i < kKnown; ++i) g_knownWindow[i].store(nullptr);
   // A message already inside the guard (often inside the game's own
-  // procedure) still returns into this module: wait for it before the
-  // module can go.
+  // procedure) still returns into this module: wait for it a while, then
+  // leave the module a reference that the last message out gives back.
   const DWORD start = GetTickCount();
-  while (g_inside.load() > t_inside && GetTickCount() - start < (DWORD)shutdownWaitMs) Sleep(1);
-  if (g_inside.load() > t_inside)
-    util::log("text input: a window message is still inside the menu after %d ms; unloading anyway", shutdownWaitMs);
+  while (insideAll(list) > t_inside && GetTickCount() - start < (DWORD)shutdownWaitMs) Sleep(1);
+  const bool waitedOut = insideAll(list) > t_inside;
+  int held = 0;
+  for (const Guarded& g : list)
+    held = std::max(held, spooner::holdModuleWhileInside(g.forwarder, reinterpret_cast<const void*>(&guardProc)));
+  if (held == 0) return;
+  const char* until = held == 1 ? "until it has left" : "for good";
+  if (waitedOut)
+    util::log("text input: a window message is still inside the menu after %d ms; the menu stays loaded %s",
+              shutdownWaitMs, until);
+  else
+    util::log("text input: unloading from inside a window message; the menu stays loaded %s", until);
 }
 
 }  // namespace ui

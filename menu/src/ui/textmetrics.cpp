@@ -17,6 +17,8 @@ const float kAdvance[95] = {
     0.372f, 0.592f, 0.521f, 0.772f, 0.521f, 0.52f,  0.47f,  0.347f, 0.297f, 0.347f, 0.699f};
 
 uint64_t g_wraps = 0;
+// The drawn font's width over the table's (1 until measured).
+float g_scale = 1.0f;
 
 bool isWide(uint32_t cp) { return (cp >= 0x1100 && cp <= 0x115F) || cp > 0x2E7F; }
 
@@ -66,13 +68,18 @@ float glyphAdvance(uint32_t cp) {
   }
 }
 
-float textWidth(std::string_view text, float size) { return ems(text) * 1.02f * size * drawH() / drawW(); }
+float tableWidth(std::string_view text, float size) { return ems(text) * 1.02f * size * drawH() / drawW(); }
+
+float textWidth(std::string_view text, float size) { return tableWidth(text, size) * g_scale; }
+
+void setTextScale(float scale) { g_scale = scale > 0.0f ? scale : 1.0f; }
+float textScale() { return g_scale; }
 
 std::string fitText(std::string_view text, float maxWidth, float size) {
   if (textWidth(text, size) <= maxWidth) return std::string(text);
   float room = maxWidth - textWidth("...", size);
   if (room < 0.0f) room = 0.0f;
-  const float scale = 1.02f * size * drawH() / drawW();
+  const float scale = 1.02f * size * drawH() / drawW() * g_scale;
   float sum = 0.0f;
   size_t end = 0;
   for (size_t i = 0; i < text.size();) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ini.h"
@@ -74,6 +75,10 @@ void readThemeKeys(const util::Ini& ini, ThemeValues& v, const PictureLookup& pi
 
 // Windows side (themefiles.cpp).
 int32_t scanThemes();
+// The running addons as (id, display name), whose themes folders the scan
+// reads too; set by the app (none: no addon themes).
+using AddonList = std::vector<std::pair<std::string, std::string>> (*)();
+void setAddonList(AddonList list);
 int32_t themeCount();
 std::vector<std::string> themeNames();
 std::vector<ThemeEntry> themeList();

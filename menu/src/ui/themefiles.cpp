@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 
-#include "core/addons.h"
 #include "core/clock.h"
 #include "core/files.h"
 #include "core/folders.h"
@@ -23,6 +22,7 @@ constexpr size_t kAddonThemes = 50;
 
 std::vector<ThemeEntry> g_list;
 int32_t g_applied = -1;  // -1: apply again on the next read
+AddonList g_addons = nullptr;
 std::string g_appliedId;
 std::wstring g_appliedFolder;
 uint64_t g_appliedWrite = 0;
@@ -121,12 +121,14 @@ std::wstring themeFilePath(const std::string& fileId) {
   return themeFolder(fileId) + util::toWide(slash == std::string::npos ? fileId : fileId.substr(slash + 1));
 }
 
+void setAddonList(AddonList list) { g_addons = list; }
+
 int32_t scanThemes() {
   const std::string chosenId = themeFileId(chosenTheme);
   std::vector<ThemeEntry> list;
   for (const std::wstring& f : iniFiles(themesFolder(), SIZE_MAX))
     list.push_back({util::toUtf8(f), displayName(themesFolder() + f, f)});
-  for (const auto& [id, name] : addons::activeList()) {
+  for (const auto& [id, name] : g_addons ? g_addons() : std::vector<std::pair<std::string, std::string>>{}) {
     const std::wstring folder = themeFolder(id + "/");
     for (const std::wstring& f : iniFiles(folder, kAddonThemes))
       list.push_back({id + "/" + util::toUtf8(f), name + ": " + displayName(folder + f, f)});

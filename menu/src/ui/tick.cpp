@@ -9,8 +9,10 @@
 #include <cmath>
 
 #include "core/notices.h"
+#include "core/world.h"
 #include "ui/draw.h"
 #include "ui/drawmenu.h"
+#include "ui/fontscale.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
 #include "ui/inputkeep.h"
@@ -138,6 +140,9 @@ void checkWindow(double now) {
     g_h = (float)(rc.bottom - rc.top);
   }
   setDrawSize(g_w, g_h);
+  // The game layer's own projection takes the window's aspect from here.
+  game::setAspectSource(aspect);
+  measureDrawnFont(now);
   g_nextWindowCheck = now + 0.5;
 }
 }  // namespace
@@ -194,6 +199,7 @@ void resetTick() {
   g_nextWindowCheck = 0.0;
   g_menuEsc = false;
   setDrawSize(1920.0f, 1080.0f);
+  resetDrawnFont();
 }
 
 }  // namespace ui

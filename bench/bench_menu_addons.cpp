@@ -1,0 +1,82 @@
+// The addon host's frame step beside the 16.7 ms frame: 8 running addons,
+// each ticked behind the guard, one of them marking its 20-row page dirty
+// every frame while that page is on top (rebuilt each step). The guard's own
+// cost against a direct call is bench_guard's.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "addons/host.h"
+#include "bench/bench.h"
+#include "ui/inputcontext.h"
+#include "ui/layer.h"
+#include "ui/menu.h"
+#include "ui/nav.h"
+
+namespace {
+bool inView() { return true; }
+int g_next = 0;
+const AddonApi* g_apis[8];
+uint32_t g_label = 0;
+uint64_t g_ticks = 0;
+
+int info(AddonInfo* i) {
+  i->api_major = 1;
+  i->api_minor = 2;
+  snprintf(i->id, sizeof i->id, "bench-%d", g_next);
+  snprintf(i->name, sizeof i->name, "Bench %d", g_next);
+  strcpy(i->version, "1.0");
+  return 0;
+}
+
+void quietTick(void*, double) { ++g_ticks; }
+void dirtyTick(void*, double) {
+  ++g_ticks;
+  g_apis[0]->set_label(g_apis[0]->ctx, g_label, (g_ticks & 1) ? "Odd" : "Even");
+}
+
+int init(const AddonApi* api) {
+  const int n = g_next;
+  g_apis[n] = api;
+  if (n == 0) {
+    const uint32_t page = api->add_page(api->ctx, "Bench Page");
+    g_label = api->add_action(api->ctx, page, "Label", "", nullptr, nullptr);
+    for (int r = 1; r < 20; ++r)
+      api->add_toggle(api->ctx, page, ("Row " + std::to_string(r)).c_str(), "A help text.", 0, nullptr, nullptr);
+  }
+  api->set_tick(api->ctx, n == 0 ? dirtyTick : quietTick, nullptr);
+  return 0;
+}
+}  // namespace
+
+int main() {
+  ui::setVisibleSource(inView);
+  const ui::LayerInfo none;
+  ui::useLayer(&none);
+  ui::addPage("Main Menu", "main_menu");
+  addons::ModuleEntryPoints e;
+  e.info = info;
+  e.init = init;
+  e.module = GetModuleHandleW(nullptr);
+  e.fileName = "bench_menu_addons.exe";
+  for (g_next = 0; g_next < 8; ++g_next)
+    if (!addons::admit(e)) {
+      printf("addon %d was not admitted\n", g_next);
+      return 1;
+    }
+  ui::open();
+  ui::openPage(addons::records()[0]->pages[0]->menuPage);
+  double now = 0.0;
+  auto step = [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      now += 0.016;
+      addons::tick(now, 0.016f);
+    }
+  };
+  bench::report("addons::tick, 8 addons, a dirty 20-row page on top, vs the 16.7 ms frame", bench::bestNs(step, 500),
+                16.7e6, 0.02);
+  if (g_ticks == 0 || ui::page(ui::currentPage()).rows.at(0).label.empty()) return 1;
+  return bench::finish();
+}

@@ -1,0 +1,242 @@
+// The addon host inside: records, their states and pages, the settings, the
+// guarded calls into addon code and the table handed to each addon.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <type_traits>
+#include <string>
+#include <vector>
+
+#include "addons/addons.h"
+#include "core/native.h"
+#include "menu/include/lumicade_addon.h"
+
+namespace ui {
+struct Menu;
+}
+
+namespace addons {
+
+enum State : int { kActive = 0, kGone = 1, kFailed = 2, kOff = 3, kReplaced = 4, kFaulted = 5 };
+enum StartReason : uint32_t { kFirstStart = 0, kRestart = 3 };
+enum Result : int {
+  kOk = 0,
+  kNotDone = 1,
+  kBadArgument = 2,
+  kUnknownHandle = 3,
+  kQueueFull = 4,
+  kLimitReached = 7,
+  kNotRunning = 8,
+  kNotInJob = 9
+};
+enum ItemKind : int {
+  kAction = 0,
+  kToggle = 1,
+  kInt = 2,
+  kFloat = 3,
+  kList = 4,
+  kSubmenu = 5,
+  kInfo = 6,
+  kText = 7,
+  kInput = 8
+};
+
+using InfoFn = int (*)(AddonInfo*);
+using InitFn = int (*)(const AddonApi*);
+using ShutdownFn = void (*)(void*);
+
+struct ModuleEntryPoints {
+  InfoFn info = nullptr;
+  InitFn init = nullptr;
+  ShutdownFn shutdown = nullptr;
+  void* module = nullptr;
+  std::string fileName;
+};
+
+struct Item {
+  int kind = kAction;
+  uint32_t handle = 0;
+  std::string label, help, format;
+  std::vector<std::string> options;
+  bool on = false;
+  int32_t value = 0, min = 0, max = 0, step = 1;
+  float floatValue = 0.0f, floatMin = 0.0f, floatMax = 0.0f, floatStep = 0.1f;
+  int availability = 0;
+  bool removed = false, hidden = false;
+  uint32_t target = 0;
+  LumicadeActionFn action = nullptr;
+  LumicadeToggleFn toggle = nullptr;
+  LumicadeIntFn intFn = nullptr;  // int and list
+  LumicadeFloatFn floatFn = nullptr;
+  LumicadeInfoFn info = nullptr;
+  LumicadeInputFn input = nullptr;
+  std::string text, prompt;
+  bool kept = false;
+  std::string key;
+  void* user = nullptr;
+};
+
+// Items are shared with the rows made of them (and the copies favorites and
+// search make of those rows), so a row outliving its item stays harmless.
+using ItemPtr = std::shared_ptr<Item>;
+
+struct Page {
+  int32_t menuPage = -1;
+  std::string title;
+  std::deque<ItemPtr> items;
+  std::deque<ItemPtr> removed;  // cleared, freed at the end of the frame step
+  uint8_t generation = 0;
+  int shown = 0;
+  bool visible = true;
+};
+
+struct Addon {
+  ModuleEntryPoints entry;
+  AddonInfo info{};
+  AddonApi api{};
+  int state = kActive;
+  bool enabled = true;
+  std::deque<std::unique_ptr<Page>> pages;
+  LumicadeTickFn tick = nullptr;
+  void* tickUser = nullptr;
+  int pendingJobs = 0;
+  std::vector<uint32_t> dirtyPages;
+  std::vector<double> faultTimes;
+  std::string lastError;
+  double lastSlowWarning = -1e9;
+  double lastNotice = -1e9;
+  double logWindowStart = -1e9;
+  int logLines = 0, logDropped = 0;
+  std::vector<std::string> limitsReported;
+  std::vector<game::Entity> spawned;
+
+  std::string id() const { return info.id; }
+  std::string name() const { return info.name; }
+  std::string version() const { return info.version; }
+};
+
+// The host's settings (settings.ini), read at use.
+struct Options {
+  bool enabled = true;  // addons_enabled
+  int jobCap = 8;
+  int faultLimit = 3;
+  int faultWindow = 30;
+  int slowMs = 5;
+  int maxItems = 128;
+  int maxPages = 32;
+  int maxSubscriptions = 32;
+  int maxEvents = 64;
+  int notifyMs = 400;
+  int logLines = 40;
+  int maxData = 2000;
+  int maxSpawns = 64;
+  bool saveValues = true;
+  std::vector<std::string> disabled;  // addon_disabled
+};
+Options& options();
+
+// The list, in admission order (restarts append).
+std::deque<std::unique_ptr<Addon>>& records();
+// The record at ctx when it is in the list (any state) / when it is active.
+Addon* findRecord(const void* ctx);
+Addon* findRunning(const void* ctx);
+// Records not replaced, active first, then by display name.
+std::vector<Addon*> knownList();
+bool listOrder(const Addon* a, const Addon* b);
+// Raised here, consumed by the frame step.
+extern bool listChanged;
+extern bool dataChanged;
+
+// Lifecycle.
+bool validId(const std::string& id);
+bool admit(const ModuleEntryPoints& entry);
+bool start(Addon& a, uint32_t reason);
+void restart(Addon& a);
+void switchOff(Addon& a);
+void setState(Addon& a, int state);
+void setEnabled(Addon& a, bool on);
+void applyMasterSwitch();
+// The module holding a's init is still a's module.
+bool moduleLoaded(const Addon& a);
+// Goes gone with "its module was unloaded".
+void moduleUnloaded(Addon& a);
+bool isDisabled(const std::string& id);
+
+// The table.
+void fillApiTable(Addon& a);
+
+// Limits and faults.
+uint32_t guardedCall(void (*fn)(void*), void* arg);
+// A call into addon code: guarded, timed, a fault counted against a's phase.
+// False when it faulted.
+template <typename F>
+bool callAddon(Addon& a, const char* phase, F&& f);
+bool callAddonRaw(Addon& a, const char* phase, void (*fn)(void*), void* arg);
+std::string faultText(uint32_t code);
+void countFault(Addon& a, const char* phase, uint32_t code);
+void checkSlow(Addon& a, const char* phase, double seconds);
+void limitReached(Addon& a, const char* limit);
+std::string cleanText(const char* text, size_t n);
+std::string checkFormat(const char* format, const char* allowed, const char* fallback);
+void notifyUser(void* ctx, const char* text);
+void writeLog(void* ctx, int level, const char* text);
+
+// Pages and items.
+Item* findItem(Addon& a, uint32_t handle, uint32_t* pageIndex = nullptr);
+void markPageDirty(Addon& a, uint32_t pageIndex);
+void buildAddonPage(const void* ctx, uint32_t pageIndex, ui::Menu& m);
+// The item slots of the table.
+uint32_t addPage(void* ctx, const char* title);
+int setPageVisible(void* ctx, uint32_t page, int visible);
+int clearPage(void* ctx, uint32_t page);
+uint32_t addAction(void* ctx, uint32_t page, const char* label, const char* help, LumicadeActionFn fn, void* user);
+uint32_t addToggle(void* ctx, uint32_t page, const char* label, const char* help, int on, LumicadeToggleFn fn,
+                   void* user);
+uint32_t addInt(void* ctx, uint32_t page, const char* label, const char* help, int value, int min, int max, int step,
+                const char* format, LumicadeIntFn fn, void* user);
+uint32_t addFloat(void* ctx, uint32_t page, const char* label, const char* help, float value, float min, float max,
+                  float step, const char* format, LumicadeFloatFn fn, void* user);
+uint32_t addList(void* ctx, uint32_t page, const char* label, const char* help, const char* const* options,
+                 uint32_t count, int index, LumicadeIntFn fn, void* user);
+uint32_t addSubmenu(void* ctx, uint32_t page, const char* label, const char* help, uint32_t target);
+uint32_t addInfo(void* ctx, uint32_t page, const char* label, const char* help, LumicadeInfoFn fn, void* user);
+uint32_t addText(void* ctx, uint32_t page, const char* text);
+uint32_t addInput(void* ctx, uint32_t page, const char* label, const char* help, const char* prompt, const char* text,
+                  LumicadeInputFn fn, void* user);
+int setLabel(void* ctx, uint32_t item, const char* text);
+int setHelp(void* ctx, uint32_t item, const char* text);
+int setAvailability(void* ctx, uint32_t item, uint32_t level);
+int setItemVisible(void* ctx, uint32_t item, int visible);
+int removeItem(void* ctx, uint32_t item);
+int setToggle(void* ctx, uint32_t item, int on);
+int setInt(void* ctx, uint32_t item, int value);
+int setFloat(void* ctx, uint32_t item, float value);
+int setListIndex(void* ctx, uint32_t item, int index);
+int setInputText(void* ctx, uint32_t item, const char* text);
+// Frees the removed items of every page (end of the frame step).
+void freeRemovedItems();
+
+// Host pages.
+std::string statusText(const Addon& a);
+std::string statusWord(const Addon& a);
+void buildAddonsPage(ui::Menu& m);
+void buildSettingsPage(ui::Menu& m);
+void buildLimitsPage(ui::Menu& m);
+int32_t addonsPageId();
+
+// The clock (util::now unless a test sets its own).
+double now();
+void useClock(double (*clock)());
+// Every record, setting and flag back to the start (tests).
+void resetHost();
+void resetStep();
+
+template <typename F>
+bool callAddon(Addon& a, const char* phase, F&& f) {
+  using Fn = std::remove_reference_t<F>;
+  return callAddonRaw(a, phase, [](void* p) { (*static_cast<Fn*>(p))(); }, &f);
+}
+
+}  // namespace addons

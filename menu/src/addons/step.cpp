@@ -1,0 +1,54 @@
+// The host's frame step: module checks, ticks, page refreshes and freeing
+// the items of cleared pages, in that order.
+#include "addons/host.h"
+#include "ui/nav.h"
+
+namespace addons {
+
+namespace {
+double g_nextModuleCheck = 0.0;
+
+void checkModules(double now) {
+  if (now < g_nextModuleCheck) return;
+  g_nextModuleCheck = now + 1.0;
+  for (const auto& a : records())
+    if (a->state != kGone && a->state != kReplaced && !moduleLoaded(*a)) moduleUnloaded(*a);
+}
+
+void refreshDirtyPages(Addon& a) {
+  const int32_t top = ui::currentPage();
+  bool refreshed = false;
+  for (uint32_t index : a.dirtyPages)
+    if (!refreshed && index < a.pages.size() && a.pages[index]->menuPage == top) {
+      ui::refresh();
+      refreshed = true;
+    }
+  a.dirtyPages.clear();
+}
+}  // namespace
+
+void tick(double now, float dt) {
+  checkModules(now);
+  // Records appended by a restart inside a tick wait for the next frame.
+  const size_t count = records().size();
+  for (size_t i = 0; i < count; ++i) {
+    Addon& a = *records()[i];
+    if (a.state == kActive && a.tick) {
+      LumicadeTickFn fn = a.tick;
+      void* user = a.tickUser;
+      const double seconds = dt;
+      callAddon(a, "tick", [fn, user, seconds] { fn(user, seconds); });
+    }
+    refreshDirtyPages(a);
+  }
+  if (listChanged) {
+    const int32_t top = ui::currentPage();
+    if (top >= 0 && (top == addonsPageId() || top == settingsPageId())) ui::refresh();
+    listChanged = false;
+  }
+  freeRemovedItems();
+}
+
+void resetStep() { g_nextModuleCheck = 0.0; }
+
+}  // namespace addons

@@ -1,6 +1,0 @@
-#include "core/addons.h"
-
-namespace addons {
-void postEntitySpawned(int, uint64_t, const game::Entity&) {}
-void postModelChanged(uint64_t, uint64_t) {}
-}  // namespace addons

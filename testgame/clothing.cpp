@@ -1,0 +1,843 @@
+#include "testgame/clothing.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "testgame/callargs.h"
+#include "testgame/clothing_layout.h"
+#include "testgame/entities.h"
+
+namespace tgclothing {
+namespace {
+using world::Entity;
+
+constexpr uint32_t kObjectSize = 0x200;
+constexpr int kPoolSize = 512;
+constexpr uint32_t kSlotWord = 0x0ACE0000;
+constexpr uint64_t kApply = 0x33E80177B03DA5B6ull, kLoaderNative = 0xD91AA37E72B91618ull,
+                   kNewCollection = 0xF3C87E2F9F2FF6B1ull, kCopyLook = 0x01905CE10F8F2159ull,
+                   kRelease = 0x8D7FC24751107432ull;
+
+// Synthetic items: name and category name.
+struct ItemDef {
+  const char* name;
+  const char* category;
+  bool body1 = true;  // the game has a version for body variant 1
+};
+const ItemDef kItems[] = {
+    {"tg_basetops_a", "basetops"}, {"tg_basebottoms_a", "basebottoms"}, {"tg_heads_a", "heads"},
+    {"tg_hair_a", "hair"},         {"tg_shirts_a", "shirts"},           {"tg_shirts_b", "shirts"},
+    {"tg_pants_a", "pants"},       {"tg_pants_b", "pants"},             {"tg_shoes_a", "shoes"},
+    {"tg_jackets_a", "jackets"},   {"tg_hats_a", "hats"},               {"tg_shades_a", "shades"},
+    {"tg_watches_a", "watches"},   {"tg_dress_a", "dress", false},
+};
+const char* const kBody[] = {"tg_basetops_a", "tg_basebottoms_a", "tg_heads_a", "tg_hair_a"};
+
+// Models of the clothing system: body hash, look group, looks (item names; a
+// look key repeats when a name list is null).
+struct LookDef {
+  uint32_t key;
+  std::vector<const char*> items;
+};
+struct ModelDef {
+  uint64_t key;
+  uint32_t bodyHash, group;
+  std::vector<LookDef> looks;
+  std::vector<const char*> plain;  // what a ped of a model without looks wears
+};
+const std::vector<ModelDef>& modelDefs() {
+  static const std::vector<ModelDef> defs = {
+      {0xFBF1DAE41545B75Dull, 0x1D3C5B7A, 0x5A000001,
+       {{0x7A000100, {"tg_shirts_a", "tg_pants_a", "tg_shoes_a", "tg_hats_a"}},
+        {0x7A000101, {"tg_jackets_a", "tg_pants_b", "tg_shoes_a"}},
+        {0x7A000102, {"tg_shirts_b", "tg_pants_a", "tg_shades_a"}}},
+       {}},
+      {0x6B13B6B43F959856ull, 0xF6A70676, 0x5A000002,
+       {{0x7A000200, {"tg_dress_a", "tg_shoes_a"}}, {0x7A000201, {"tg_shirts_a", "tg_pants_a", "tg_watches_a"}}},
+       {}},
+      {0x1111, 0, 0x5A000003,
+       {{0x7A000300, {"tg_shirts_a", "tg_pants_a", "tg_shoes_a"}},
+        {0x7A000301, {"tg_jackets_a", "tg_pants_b", "tg_hats_a"}}},
+       {}},
+      {0x1112, 0, 0, {}, {"tg_shirts_a", "tg_pants_a"}},  // no looks of its own
+      {0x1113, 0, 0x5A000005,
+       {{0x7A000500, {"tg_shirts_a", "tg_pants_a"}}, {0x7A000501, {"tg_shirts_b", "tg_pants_b"}},
+        {0x7A000500, {"tg_shirts_a", "tg_pants_a"}}},  // the list repeats its first key
+       {}},
+  };
+  return defs;
+}
+const ModelDef kOther = {0, 0, 0, {}, {"tg_shirts_a", "tg_pants_a", "tg_shoes_a"}};
+
+struct Ped {
+  Entity e{};
+  int index = -1;
+  uint32_t lookId = 0;
+  uint64_t model = 0;
+  bool distant = false;
+  std::vector<Piece> pieces;
+  uint8_t* record = nullptr;
+  int removal = 0, readsSinceRemoval = 0;
+  std::vector<Piece> removed;
+};
+struct Inventory {
+  int ped = -1;  // index into peds, -1 untied
+  std::vector<uint32_t> items;
+  bool collection = false;
+};
+struct Build {
+  int64_t at;
+  int ped;
+  std::vector<uint32_t> items;
+};
+struct Settings {
+  bool removeDetoured = false, untied = false;
+  std::string changedByte, fault;
+  int64_t filesFrames = 2, buildFrames = 2;
+  int refuse = 0;
+};
+
+std::recursive_mutex mutex;
+Settings settings;
+bool isPlaced = false;
+uint8_t* base = nullptr;
+uint8_t* arena = nullptr;
+size_t arenaUsed = 0, arenaFixed = 0;  // records wrap round to just after the fixed part
+constexpr size_t kArenaSize = 32u << 20;
+uint8_t* pool = nullptr;
+uint8_t* descriptor = nullptr;
+uint32_t* slots = nullptr;
+uint8_t* outfit = nullptr;
+std::vector<Ped> peds;
+std::map<uint32_t, Inventory> inventories;
+uint32_t nextInventory = 0x30001, nextLookId = 0x100;
+std::map<uint64_t, int64_t> pendingFiles;
+std::set<uint64_t> loadedFiles;
+std::vector<Build> builds;
+std::vector<std::pair<int, int>> comeBack;
+std::map<std::string, int> callCount;
+int removalCount = 0;
+std::vector<uint8_t*> modelRecords;  // by model index
+
+uint8_t* alloc(size_t n) {
+  n = (n + 15) & ~(size_t)15;
+  if (arenaUsed + n > kArenaSize) arenaUsed = arenaFixed;  // old records stay readable
+  uint8_t* p = arena + arenaUsed;
+  arenaUsed += n;
+  memset(p, 0, n);
+  return p;
+}
+
+const ItemDef* itemDef(uint32_t item) {
+  for (const ItemDef& d : kItems)
+    if (joaat(d.name) == item) return &d;
+  return nullptr;
+}
+Piece pieceOf(const char* name) {
+  for (const ItemDef& d : kItems)
+    if (!strcmp(d.name, name)) return {joaat(d.name), joaat(d.category)};
+  return {0, 0};
+}
+const ModelDef& modelDef(uint64_t key) {
+  for (const ModelDef& m : modelDefs())
+    if (m.key == key) return m;
+  return kOther;
+}
+int modelIndexOf(uint64_t key) {
+  const std::vector<ModelDef>& d = modelDefs();
+  for (size_t i = 0; i < d.size(); ++i)
+    if (d[i].key == key) return (int)i;
+  return -1;
+}
+uint8_t* modelRecord(uint64_t key) {
+  const int i = modelIndexOf(key);
+  return i < 0 ? modelRecords.back() : modelRecords[(size_t)i];
+}
+int variantOf(const Ped& p) {
+  const uint32_t h = modelDef(p.model).bodyHash;
+  return h != 0 && h != 0xF6A70676 ? 1 : 0;
+}
+
+std::vector<Piece> withBody(const std::vector<const char*>& items) {
+  std::vector<Piece> out;
+  for (const char* b : kBody) out.push_back(pieceOf(b));
+  for (const char* i : items) out.push_back(pieceOf(i));
+  return out;
+}
+std::vector<Piece> defaultPieces(uint64_t model) {
+  const ModelDef& m = modelDef(model);
+  return withBody(m.looks.empty() ? m.plain : m.looks[0].items);
+}
+
+// The look record of the ped's pieces: count, blocks of three 40-byte entries,
+// components and key areas (a decoy record at 0, the key record at 12).
+void buildRecord(Ped& p) {
+  const size_t n = p.pieces.size();
+  uint8_t* record = alloc(0x170);
+  const uint32_t count = (uint32_t)n;
+  memcpy(record + 0x160, &count, 4);
+  const size_t blockCount = (n + 2) / 3;
+  uint8_t** blocks = (uint8_t**)alloc(std::max<size_t>(blockCount, 1) * 8);
+  memcpy(record + 0x168, &blocks, 8);
+  for (size_t b = 0; b < blockCount; ++b) blocks[b] = alloc(120);
+  const int variant = variantOf(p);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t* entry = blocks[i / 3] + (i % 3) * 40;
+    uint8_t* component = alloc(0x60);
+    uint8_t* keys = alloc(44);
+    memcpy(component + 0x50, &p.pieces[i].item, 4);
+    memcpy(component + 0x54, &p.pieces[i].category, 4);
+    memcpy(entry, &component, 8);
+    memcpy(entry + 8, &keys, 8);
+    if (p.pieces[i].item && itemDef(p.pieces[i].item)) {
+      memcpy(keys, &p.pieces[i].item, 4);  // a record of its item that isn't a key (byte 11 not 0xFF)
+      const uint64_t key = itemKey(p.pieces[i].item);
+      const uint32_t extra = keyExtra(variant);
+      memcpy(keys + 12, &key, 8);
+      memcpy(keys + 20, &extra, 4);
+    }
+  }
+  p.record = record;
+}
+
+Ped* pedOf(const Entity& e) {
+  for (Ped& p : peds)
+    if (p.e.a == e.a && p.e.b == e.b) return &p;
+  return nullptr;
+}
+Ped* pedAt(const uint8_t* object) {
+  for (Ped& p : peds)
+    if (pool + (size_t)p.index * kObjectSize == object) return &p;
+  return nullptr;
+}
+Ped* pedWithLook(uint32_t id) {
+  for (Ped& p : peds)
+    if (p.lookId == id && id) return &p;
+  return nullptr;
+}
+uint8_t* objectOf(const Ped& p) { return pool + (size_t)p.index * kObjectSize; }
+void writeObject(Ped& p) {
+  uint8_t* o = objectOf(p);
+  uint8_t* m = modelRecord(p.model);
+  memcpy(o + 0x20, &m, 8);
+  memcpy(o + 0x9C, &p.lookId, 4);
+}
+
+// The ped record of a live ped, made on first sight; null for the gone and non-peds.
+Ped* live(const Entity& e) {
+  bool ped = false;
+  uint64_t model = 0;
+  entities::with(e, [&](entities::State& s) {
+    ped = s.kind == entities::kPed;
+    model = s.model;
+  });
+  if (!ped) return nullptr;
+  Ped* p = pedOf(e);
+  if (!p) {
+    if ((int)peds.size() >= kPoolSize) return nullptr;
+    Ped n;
+    n.e = e;
+    n.index = (int)peds.size();
+    n.lookId = nextLookId++;
+    n.model = model;
+    n.pieces = defaultPieces(model);
+    peds.push_back(n);
+    p = &peds.back();
+    buildRecord(*p);
+  }
+  if (p->model != model) {
+    p->model = model;
+    p->pieces = defaultPieces(model);
+    buildRecord(*p);
+  }
+  writeObject(*p);
+  return p;
+}
+
+void count(const char* name) {
+  ++callCount[name];
+  if (settings.fault == name) {  // a fault inside the game's routine
+    volatile uintptr_t bad = 0x10;
+    *(volatile int*)bad = 1;
+  }
+}
+
+void removeWhere(Ped& p, const std::function<bool(const Piece&)>& drop, std::vector<Piece>* out) {
+  std::vector<Piece> kept;
+  for (const Piece& x : p.pieces) (drop(x) ? *out : kept).push_back(x);
+  p.pieces.swap(kept);
+  buildRecord(p);
+}
+
+// --- The routines' working code, entered from the placed bytes. ---
+uint64_t resolveCode(const uint64_t* handle) {
+  count("resolve");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Ped* p = live({handle[0], handle[1]});
+  return p ? (uint64_t)(uintptr_t)objectOf(*p) : 0;
+}
+uint64_t metaCode(uint32_t id) {
+  count("meta");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Ped* p = pedWithLook(id);
+  if (!p) return 0;
+  ++p->readsSinceRemoval;
+  for (const std::pair<int, int>& c : comeBack)
+    if (c.first == p->removal && c.second == p->readsSinceRemoval && !p->removed.empty()) {
+      for (const Piece& x : p->removed) p->pieces.push_back(x);
+      p->removed.clear();
+      buildRecord(*p);
+    }
+  return (uint64_t)(uintptr_t)p->record;
+}
+struct CategoryList {
+  const uint32_t* hashes;
+  uint32_t count, zero;
+};
+void removeCode(uint8_t* object, const CategoryList* list, uint64_t, uint64_t) {
+  count("remove");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Ped* p = pedAt(object);
+  if (!p) return;
+  std::vector<uint32_t> cats(list->hashes, list->hashes + list->count);
+  ++removalCount;
+  ++p->removal;
+  p->readsSinceRemoval = 0;
+  p->removed.clear();
+  removeWhere(*p, [&](const Piece& x) { return std::find(cats.begin(), cats.end(), x.category) != cats.end(); },
+              &p->removed);
+}
+void keyLookupCode(uint8_t* record, uint32_t item, uint32_t variant, uint32_t) {
+  count("key lookup");
+  const ItemDef* d = itemDef(item);
+  memset(record, 0, 12);
+  if (!d || variant > 1 || (variant == 1 && !d->body1)) return;
+  const uint64_t key = itemKey(item);
+  const uint32_t extra = keyExtra((int)variant);
+  memcpy(record, &key, 8);
+  memcpy(record + 8, &extra, 4);
+}
+uint8_t isLoadedCode(const uint8_t* record) {
+  count("is-loaded");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  uint64_t key;
+  memcpy(&key, record, 8);
+  return loadedFiles.count(key) ? 1 : 0;
+}
+void fileRequestCode(uint8_t* out, const uint8_t* piece, uint64_t, void*, void*, void*) {
+  count("file request");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  if (settings.refuse > 0) {
+    --settings.refuse;
+    return;
+  }
+  memcpy(out, piece, 12);
+  uint64_t key;
+  memcpy(&key, piece, 8);
+  if (!loadedFiles.count(key) && !pendingFiles.count(key)) pendingFiles[key] = world::frame() + settings.filesFrames;
+}
+void itemRemovalCode(uint32_t lookId, uint32_t item, uint32_t) {
+  count("item removal");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Ped* p = pedWithLook(lookId);
+  std::vector<Piece> gone;
+  if (p) removeWhere(*p, [&](const Piece& x) { return x.item == item; }, &gone);
+}
+void createInventoryCode(uint32_t* id, uint8_t*, int) {
+  count("create inventory");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  *id = nextInventory++;
+  inventories[*id] = Inventory{};
+}
+uint8_t tieCode(uint8_t* object, uint32_t id, uint8_t) {
+  count("tie");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Ped* p = pedAt(object);
+  auto it = inventories.find(id);
+  if (settings.untied || !p || it == inventories.end()) return 0;
+  it->second.ped = p->index;
+  return 1;
+}
+void addItemCode(uint32_t id, uint8_t*, const uint32_t* pair, uint64_t, uint64_t, uint64_t) {
+  count("add item");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  auto it = inventories.find(id);
+  if (it != inventories.end() && pair) it->second.items.push_back(pair[0]);
+}
+uint64_t buildRecordCode(const uint32_t* build, const uint8_t* desc, uint64_t handle) {
+  count("build record");
+  const uint8_t* first = nullptr;
+  uint32_t size = 0;
+  const uint32_t* words = nullptr;
+  memcpy(&first, desc, 8);
+  memcpy(&size, desc + 8, 4);
+  memcpy(&words, desc + 0x28, 8);
+  const uint32_t index = (uint32_t)handle & 0x1FFFF;
+  if (build[0] != (uint32_t)handle || index >= kPoolSize || (words[index] & ~0x1FFFFu) != ((uint32_t)handle & ~0x1FFFFu))
+    return 0;
+  return (uint64_t)(uintptr_t)(first + (size_t)index * size);
+}
+uint32_t buildIdCode(uint32_t id) {
+  count("build id");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return inventories.count(id) ? id : 0;
+}
+uint8_t startBuildCode(uint32_t id, uint32_t, const uint64_t* a, const uint64_t* b) {
+  count("start build");
+  // The records' routines, as the game runs them.
+  using Resolve = uint64_t (*)(const void*);
+  using Copy = void (*)(uint32_t*, const void*);
+  using Empty = void (*)();
+  const uint64_t object = ((Resolve)(uintptr_t)a[1])((const void*)(uintptr_t)a[0]);
+  uint32_t copied = 0;
+  ((Copy)(uintptr_t)a[2])(&copied, (const void*)(uintptr_t)a[0]);
+  ((Empty)(uintptr_t)a[3])();
+  const uint32_t inventory = (uint32_t)((Resolve)(uintptr_t)b[1])((const void*)(uintptr_t)b[0]);
+  ((Copy)(uintptr_t)b[2])(&copied, (const void*)(uintptr_t)b[0]);
+  ((Empty)(uintptr_t)b[3])();
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Ped* p = pedAt((const uint8_t*)(uintptr_t)object);
+  auto it = inventories.find(inventory);
+  if (!p || inventory != id || it == inventories.end() || it->second.ped != p->index) return 0;
+  builds.push_back({world::frame() + settings.buildFrames, p->index, it->second.items});
+  return 1;
+}
+uint64_t modelLookupCode(uint64_t key, uint32_t* index, uint8_t) {
+  count("model lookup");
+  const int i = modelIndexOf(key);
+  if (i < 0) return 0;
+  *index = 0x1000 + (uint32_t)i;
+  return (uint64_t)(uintptr_t)modelRecords[(size_t)i];
+}
+void lookReaderCode(uint32_t* record, uint32_t modelIndex, uint32_t look) {
+  count("look reader");
+  memset(record, 0, 16);
+  const std::vector<ModelDef>& d = modelDefs();
+  const uint32_t i = modelIndex - 0x1000;
+  if (i >= d.size() || look >= d[i].looks.size()) return;
+  record[0] = d[i].looks[look].key;
+  record[1] = d[i].group;
+  record[2] = 0xFF030000;
+}
+uint64_t lookFiles(const uint32_t* record) { return (uint64_t)record[1] << 32 | record[0]; }
+uint64_t outfitRecordCode(const uint32_t* record) {
+  count("outfit record");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return loadedFiles.count(lookFiles(record)) ? (uint64_t)(uintptr_t)outfit : 0;
+}
+uint8_t dressingCode(uint8_t* object, const uint32_t* record, uint8_t, uint64_t, void*, void*) {
+  count("dressing");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Ped* p = pedAt(object);
+  if (!p || p->distant || !loadedFiles.count(lookFiles(record))) return 0;
+  for (const ModelDef& m : modelDefs())
+    for (const LookDef& l : m.looks)
+      if (l.key == record[0] && m.group == record[1]) {
+        p->pieces = withBody(l.items);
+        buildRecord(*p);
+        return 1;
+      }
+  return 0;
+}
+
+// --- Placing the bytes. ---
+struct Code {
+  std::vector<uint8_t> b;
+  Code& add(std::initializer_list<uint8_t> x) {
+    b.insert(b.end(), x);
+    return *this;
+  }
+  Code& jumpTo(const void* fn) {  // movabs rax, fn; jmp rax
+    add({0x48, 0xB8});
+    const uint64_t a = (uint64_t)(uintptr_t)fn;
+    for (int i = 0; i < 8; ++i) b.push_back((uint8_t)(a >> (8 * i)));
+    return add({0xFF, 0xE0});
+  }
+  Code& rel32(int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back((uint8_t)((uint32_t)v >> (8 * i)));
+    return *this;
+  }
+};
+void put(uint32_t rva, const Code& c) { memcpy(base + rva, c.b.data(), c.b.size()); }
+const Routine& routine(const char* name) {
+  for (const Routine& r : kRoutines)
+    if (!strcmp(r.name, name)) return r;
+  return kRoutines[0];
+}
+// The routine's checked bytes, then more code.
+Code head(const char* name) {
+  const Routine& r = routine(name);
+  Code c;
+  c.b.assign(r.bytes, r.bytes + r.count);
+  return c;
+}
+
+void placeRoutines() {
+  const uint32_t kRet = 0xC3;
+  // resolve: push rsi; sub rsp,20h; call <ret>; add rsp,20h; pop rsi; jmp code
+  {
+    Code c = head("resolve");
+    c.rel32(17).add({0x48, 0x83, 0xC4, 0x20, 0x5E}).jumpTo((void*)&resolveCode).add({(uint8_t)kRet});
+    put(routine("resolve").rva, c);
+  }
+  put(routine("meta").rva, head("meta").jumpTo((void*)&metaCode));
+  {
+    const Routine& r = routine("remove");
+    Code c = head("remove");
+    c.add({0x48, 0x83, 0xC4, 0x30, 0x5B, 0x5D, 0x5F, 0x5E, 0x41, 0x5E}).jumpTo((void*)&removeCode);
+    if (settings.removeDetoured) {
+      // jmp to a copy of the first 10 bytes that jumps back; five nops.
+      const uint32_t tramp = r.rva + 0x100;
+      c.b[0] = 0xE9;
+      const int32_t d = (int32_t)(tramp - (r.rva + 5));
+      memcpy(&c.b[1], &d, 4);
+      for (int i = 5; i < 10; ++i) c.b[i] = 0x90;
+      Code t;
+      t.b.assign(r.bytes, r.bytes + 10);
+      t.add({0xE9}).rel32((int32_t)((r.rva + 10) - (tramp + 15)));
+      put(tramp, t);
+    }
+    put(r.rva, c);
+    // 0x27AB777: a null object or no categories.
+    put(0x27AB777, Code().add({0x48, 0x83, 0xC4, 0x30, 0x5B, 0x5D, 0x5F, 0x5E, 0x41, 0x5E, 0x31, 0xC0, 0xC3}));
+  }
+  put(routine("key lookup").rva, head("key lookup").add({0x00, 0x00, 0x48, 0x83, 0xC4, 0x28, 0x5B, 0x5D, 0x5F, 0x5E})
+                                     .jumpTo((void*)&keyLookupCode));
+  {
+    Code c = head("is-loaded");
+    c.rel32(21).add({0x48, 0x89, 0xF1, 0x48, 0x83, 0xC4, 0x28, 0x5F, 0x5E}).jumpTo((void*)&isLoadedCode).add({0xC3});
+    put(routine("is-loaded").rva, c);
+  }
+  put(routine("file request").rva,
+      head("file request").add({0x48, 0x89, 0xF9, 0x49, 0x89, 0xC1, 0x48, 0x83, 0xC4, 0x78, 0x5F, 0x5E})
+          .jumpTo((void*)&fileRequestCode));
+  {
+    Code c = head("item removal");
+    c.rel32(27)
+        .add({0x89, 0xE9, 0x89, 0xF2, 0x41, 0x89, 0xD8, 0x48, 0x83, 0xC4, 0x28, 0x5B, 0x5D, 0x5F, 0x5E})
+        .jumpTo((void*)&itemRemovalCode)
+        .add({0xC3});
+    put(routine("item removal").rva, c);
+  }
+  put(routine("create inventory").rva,
+      head("create inventory").add({0x48, 0x83, 0xC4, 0x20, 0x5B, 0x5F, 0x5E}).jumpTo((void*)&createInventoryCode));
+  put(routine("tie").rva, head("tie"));
+  put(0x1AD8E10, Code().jumpTo((void*)&tieCode));
+  put(routine("add item").rva, head("add item")
+                                   .add({0x00, 0x00, 0x00, 0x48, 0x81, 0xC4, 0xA8, 0x00, 0x00, 0x00, 0x5B, 0x5F, 0x5E,
+                                         0x41, 0x5C, 0x41, 0x5D, 0x41, 0x5E, 0x41, 0x5F, 0x5D})
+                                   .jumpTo((void*)&addItemCode));
+  put(routine("start build").rva, head("start build")
+                                      .add({0x48, 0x81, 0xC4, 0x98, 0x00, 0x00, 0x00, 0x5B, 0x5F, 0x5E, 0x41, 0x5E})
+                                      .jumpTo((void*)&startBuildCode));
+  put(routine("build record").rva,
+      head("build record").add({0x48, 0x83, 0xC4, 0x78, 0x5F, 0x5E}).jumpTo((void*)&buildRecordCode));
+  put(0x384FE10, Code().add({0x48, 0x83, 0xC4, 0x78, 0x5F, 0x5E, 0x31, 0xC0, 0xC3}));
+  put(routine("build record copy").rva, head("build record copy").add({0xC3}));
+  put(0x2FA9463, Code().add({0xC3}));
+  put(routine("build id").rva, head("build id"));
+  put(0x27724C0, Code().jumpTo((void*)&buildIdCode));
+  put(routine("build id copy").rva, head("build id copy"));
+  put(routine("empty").rva, head("empty"));
+  {
+    // mov r10d,[rip+disp] reads the pool's neighbour word.
+    const Routine& r = routine("model lookup");
+    const uint32_t next = r.rva + r.count + 4;
+    Code c = head("model lookup");
+    c.rel32((int32_t)((kPedPool + 8) - next)).add({0x5B, 0x5D, 0x5F, 0x5E}).jumpTo((void*)&modelLookupCode);
+    put(r.rva, c);
+    put(0xBF864, Code().add({0x5B, 0x5D, 0x5F, 0x5E, 0x31, 0xC0, 0xC3}));
+  }
+  put(routine("look reader").rva,
+      head("look reader").add({0x48, 0x83, 0xC4, 0x28, 0x5B, 0x5D, 0x5F, 0x5E}).jumpTo((void*)&lookReaderCode));
+  put(routine("outfit record").rva,
+      head("outfit record").add({0x48, 0x83, 0xC4, 0x30, 0x5B, 0x5F, 0x5E}).jumpTo((void*)&outfitRecordCode));
+  put(routine("dressing").rva, head("dressing")
+                                   .add({0x48, 0x81, 0xC4, 0x90, 0x00, 0x00, 0x00, 0x5B, 0x5F, 0x5E})
+                                   .jumpTo((void*)&dressingCode));
+  if (!settings.changedByte.empty()) {
+    const Routine& r = routine(settings.changedByte.c_str());
+    if (!strcmp(r.name, settings.changedByte.c_str())) base[r.rva + r.count - 1] ^= 0x01;
+  }
+  FlushInstructionCache(GetCurrentProcess(), nullptr, 0);
+}
+
+void placeData() {
+  if (!arena) arena = (uint8_t*)VirtualAlloc(nullptr, kArenaSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  arenaUsed = arenaFixed = 0;
+  pool = alloc((size_t)kPoolSize * kObjectSize);
+  slots = (uint32_t*)alloc(kPoolSize * 4);
+  for (int i = 0; i < kPoolSize; ++i) slots[i] = kSlotWord;
+  descriptor = alloc(0x40);
+  memcpy(descriptor, &pool, 8);
+  const uint32_t size = kObjectSize;
+  memcpy(descriptor + 8, &size, 4);
+  memcpy(descriptor + 0x28, &slots, 8);
+  outfit = alloc(0x400);
+  modelRecords.clear();
+  for (const ModelDef& m : modelDefs()) {
+    uint8_t* r = alloc(0x300);
+    memcpy(r + 0x21C, &m.group, 4);
+    memcpy(r + 0x264, &m.bodyHash, 4);
+    modelRecords.push_back(r);
+  }
+  uint8_t* other = alloc(0x300);  // every other ped model: no looks, no body hash
+  modelRecords.push_back(other);
+  arenaFixed = arenaUsed;
+  if (isPlaced) {
+    memcpy(base + kPedPool, &descriptor, 8);
+    const uint32_t models = (uint32_t)modelDefs().size();
+    memcpy(base + kPedPool + 8, &models, 4);
+  }
+}
+
+bool flag(const std::string& v, bool* out) {
+  if (v != "0" && v != "1") return false;
+  *out = v == "1";
+  return true;
+}
+bool number(const std::string& v, int64_t* out) {
+  char* end = nullptr;
+  const long long n = strtoll(v.c_str(), &end, 10);
+  if (v.empty() || *end || n < 0) return false;
+  *out = n;
+  return true;
+}
+std::string routineName(std::string v) {
+  std::replace(v.begin(), v.end(), '-', ' ');
+  for (const Routine& r : kRoutines)
+    if (v == r.name) return v;
+  return "";
+}
+}  // namespace
+
+uint32_t joaat(const char* text) {
+  uint32_t h = 0;
+  for (; *text; ++text) {
+    char ch = *text;
+    if (ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
+    h += (uint8_t)ch;
+    h += h << 10;
+    h ^= h >> 6;
+  }
+  h += h << 3;
+  h ^= h >> 11;
+  h += h << 15;
+  return h;
+}
+
+uint64_t itemKey(uint32_t item) { return (uint64_t)(0x0A100000u | (item >> 24)) << 32 | item; }
+uint32_t keyExtra(int variant) { return 0xFF000000u | ((uint32_t)variant << 4); }
+
+int configure(const std::string& key, const std::string& value) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  int64_t n = 0;
+  bool b = false;
+  if (key == "clothing-remove-detoured") {
+    if (!flag(value, &b)) return -1;
+    settings.removeDetoured = b;
+  } else if (key == "clothing-untied") {
+    if (!flag(value, &b)) return -1;
+    settings.untied = b;
+  } else if (key == "clothing-changed-byte" || key == "clothing-fault") {
+    const std::string name = routineName(value);
+    if (name.empty() && value != "none") return -1;
+    (key == "clothing-fault" ? settings.fault : settings.changedByte) = name;
+  } else if (key == "clothing-files-frames") {
+    if (!number(value, &n)) return -1;
+    settings.filesFrames = n;
+  } else if (key == "clothing-build-frames") {
+    if (!number(value, &n)) return -1;
+    settings.buildFrames = n;
+  } else if (key == "clothing-refuse") {
+    if (!number(value, &n)) return -1;
+    settings.refuse = (int)n;
+  } else {
+    return 0;
+  }
+  if (isPlaced) placeRoutines();
+  return 1;
+}
+
+void place() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  HMODULE self = nullptr;
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     (LPCWSTR)(void*)&place, &self);
+  uint8_t* image = (uint8_t*)self;
+  const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(image + ((const IMAGE_DOS_HEADER*)image)->e_lfanew);
+  isPlaced = false;
+  const uint32_t highest = kPedPool + 16;
+  if (nt->OptionalHeader.SizeOfImage >= highest) {
+    const IMAGE_SECTION_HEADER* sec = IMAGE_FIRST_SECTION(nt);
+    for (unsigned i = 0; i < nt->FileHeader.NumberOfSections; ++i)
+      if (!memcmp(sec[i].Name, ".game", 5) && sec[i].VirtualAddress <= 0x1000 &&
+          sec[i].VirtualAddress + sec[i].Misc.VirtualSize >= highest)
+        isPlaced = true;
+  }
+  base = isPlaced ? image : nullptr;
+  placeData();
+  if (isPlaced) placeRoutines();
+}
+
+bool placed() { return isPlaced; }
+
+void frame(int64_t) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  const int64_t f = world::frame();
+  for (auto it = pendingFiles.begin(); it != pendingFiles.end();)
+    if (f >= it->second) {
+      loadedFiles.insert(it->first);
+      it = pendingFiles.erase(it);
+    } else {
+      ++it;
+    }
+  for (size_t i = 0; i < builds.size();) {
+    if (f < builds[i].at) {
+      ++i;
+      continue;
+    }
+    Ped& p = peds[(size_t)builds[i].ped];
+    p.pieces.clear();
+    for (uint32_t item : builds[i].items)
+      if (const ItemDef* d = itemDef(item)) p.pieces.push_back({item, joaat(d->category)});
+    buildRecord(p);
+    builds.erase(builds.begin() + (long)i);
+  }
+}
+
+void reset() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  settings = Settings{};
+  peds.clear();
+  inventories.clear();
+  pendingFiles.clear();
+  loadedFiles.clear();
+  builds.clear();
+  comeBack.clear();
+  callCount.clear();
+  removalCount = 0;
+  nextInventory = 0x30001;
+  nextLookId = 0x100;
+  if (arena || isPlaced) placeData();
+  if (isPlaced) placeRoutines();
+}
+
+bool native(uint64_t id, NativeContext* c) {
+  using callargs::arg;
+  using callargs::put;
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  switch (id) {
+    case kApply: {
+      Ped* p = live({arg(c, 0), arg(c, 1)});
+      const uint32_t item = (uint32_t)arg(c, 2);
+      const ItemDef* d = itemDef(item);
+      if (!p || !d || (arg(c, 2) >> 32) != (itemKey(item) >> 32)) return put(c, 0, 0), true;
+      for (const Piece& x : p->pieces)
+        if (x.item == item) return put(c, 0, 1), true;
+      p->pieces.push_back({item, joaat(d->category)});
+      buildRecord(*p);
+      put(c, 0, 1);
+      return true;
+    }
+    case kLoaderNative:
+      return true;
+    case kNewCollection: {
+      const uint32_t n = nextInventory++;
+      inventories[n] = Inventory{};
+      inventories[n].collection = true;
+      put(c, 0, n);
+      return true;
+    }
+    case kCopyLook: {
+      Ped* p = live({arg(c, 0), arg(c, 1)});
+      auto it = inventories.find((uint32_t)arg(c, 2));
+      if (!p || it == inventories.end()) return put(c, 0, 0), true;
+      it->second.items.clear();
+      for (const Piece& x : p->pieces) it->second.items.push_back(x.item);
+      put(c, 0, 1);
+      return true;
+    }
+    case kRelease:
+      inventories.erase((uint32_t)arg(c, 0));
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::vector<Piece> worn(const Entity& e) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Ped* p = live(e);
+  return p ? p->pieces : std::vector<Piece>{};
+}
+uint64_t object(const Entity& e) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Ped* p = live(e);
+  return p ? (uint64_t)(uintptr_t)objectOf(*p) : 0;
+}
+void setLookId(const Entity& e, uint32_t id) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  if (Ped* p = live(e)) {
+    p->lookId = id;
+    writeObject(*p);
+  }
+}
+void setComponentCount(const Entity& e, int n) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  Ped* p = live(e);
+  if (!p) return;
+  p->pieces.clear();
+  const size_t items = sizeof kItems / sizeof kItems[0];
+  for (int i = 0; i < n; ++i) {
+    const ItemDef& d = kItems[(size_t)i % items];
+    p->pieces.push_back({joaat(d.name), joaat(d.category)});
+  }
+  buildRecord(*p);
+}
+void setFar(const Entity& e, bool distant) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  if (Ped* p = live(e)) p->distant = distant;
+}
+void setComeBack(const std::vector<std::pair<int, int>>& list) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  comeBack = list;
+}
+int calls(const char* name) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  auto it = callCount.find(name);
+  return it == callCount.end() ? 0 : it->second;
+}
+int removals() { return removalCount; }
+std::vector<uint32_t> lookKeys(uint64_t model) {
+  std::vector<uint32_t> out;
+  for (const LookDef& l : modelDef(model).looks) out.push_back(l.key);
+  return out;
+}
+std::vector<Piece> lookPieces(uint64_t model, int look) {
+  const ModelDef& m = modelDef(model);
+  if (look < 0 || (size_t)look >= m.looks.size()) return {};
+  return withBody(m.looks[(size_t)look].items);
+}
+
+void dump(FILE* f) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  fprintf(f, "clothing placed %d\n", isPlaced ? 1 : 0);
+  for (const Ped& p : peds) {
+    fprintf(f, "clothing ped %llX:%llX look 0x%X model 0x%llX pieces", (unsigned long long)p.e.a,
+            (unsigned long long)p.e.b, p.lookId, (unsigned long long)p.model);
+    for (const Piece& x : p.pieces) fprintf(f, " %08X:%08X", x.item, x.category);
+    fprintf(f, "\n");
+  }
+  fprintf(f, "clothing calls");
+  for (const auto& c : callCount) fprintf(f, " %s=%d", c.first.c_str(), c.second);
+  fprintf(f, "\n");
+}
+
+}  // namespace tgclothing

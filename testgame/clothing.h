@@ -1,0 +1,63 @@
+// The known build's clothing system (MetaPed) and model looks: the routines
+// of clothing_layout.h at their fixed addresses (their checked bytes as real
+// instructions, then the stand-in's working code), the ped pool, model
+// records, look records with component lists and key areas, look
+// inventories and builds landing over frames, files that load late, and the
+// natives that apply a piece and rebuild a look. Without room in the image
+// (programs that aren't laid out as the game) nothing is placed.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "testgame/world.h"
+
+struct NativeContext;
+
+namespace tgclothing {
+
+// Settings ("story KEY VALUE"): clothing-remove-detoured 0|1 ("remove" under
+// a jmp and five nops), clothing-changed-byte NAME (one checked byte of the
+// routine changed; '-' for blanks in NAME), clothing-fault NAME (the routine
+// faults when called), clothing-files-frames N (frames a requested file takes,
+// default 2), clothing-refuse N (the next N file requests are turned away),
+// clothing-build-frames N (frames from a started build to the new look,
+// default 2), clothing-untied 0|1 (an inventory can't be tied to a ped).
+// 1 taken, -1 bad, 0 not ours.
+int configure(const std::string& key, const std::string& value);
+void place();
+bool placed();
+void frame(int64_t f);
+void reset();
+void dump(FILE* f);
+bool native(uint64_t id, NativeContext* c);
+
+// What a ped wears, in the game's order (the truth the look record is made from).
+struct Piece {
+  uint32_t item, category;
+};
+std::vector<Piece> worn(const world::Entity& ped);
+// The ped's object (made when first asked), 0 for none.
+uint64_t object(const world::Entity& ped);
+// Tests: a ped's look id (0: no MetaPed look), n synthetic components, a ped
+// too far away for the dressing to change it.
+void setLookId(const world::Entity& ped, uint32_t id);
+void setComponentCount(const world::Entity& ped, int n);
+void setFar(const world::Entity& ped, bool distant);
+// After removal r (1 = the first), the categories it took off are back at the
+// s-th look read after it.
+void setComeBack(const std::vector<std::pair<int, int>>& removalAndRead);
+// Calls of a routine by its layout name; removals so far.
+int calls(const char* routine);
+int removals();
+// The game's key of an item for a body variant.
+uint64_t itemKey(uint32_t item);
+uint32_t keyExtra(int variant);
+// The look keys of a model (empty for none).
+std::vector<uint32_t> lookKeys(uint64_t model);
+std::vector<Piece> lookPieces(uint64_t model, int look);
+uint32_t joaat(const char* text);
+
+}  // namespace tgclothing

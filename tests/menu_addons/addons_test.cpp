@@ -1,0 +1,512 @@
+// Admission, lifecycle, faults of every phase and kind, the fault and rate
+// rules, the host's settings and the unload of an addon's module.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "addons_fixture.h"
+#include "app/wiring.h"
+#include "core/listeners.h"
+#include "core/ini.h"
+#include "core/notices.h"
+#include "core/process.h"
+#include "hook_double.h"
+#include "services/settings.h"
+#include "ui/menu.h"
+#include "ui/nav.h"
+#include "ui/textentry.h"
+
+using addonfx::Addons;
+using addonfx::setEnv;
+using svcfx::hasLog;
+
+namespace {
+const char kRejectedId[] = "addon addon_probe.asi: rejected (lumicade_addon_info failed or gave no valid id)";
+}
+
+TEST_F(Addons, IdsAreAdmittedOrRejectedByTheirBytes) {
+  struct Case {
+    const char* id;
+    bool in;
+  } cases[] = {{"a.b", true},  {"A-1_x", true}, {"", false},    {".a", false},
+               {"a.", false},  {"a..b", false}, {"a b", false}, {"a/b", false},
+               {"caf\xC3\xA9", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    addons::resetHost();
+    hookdouble::reset();
+    setEnv("ADDON_PROBE_ID", c.id);
+    addons::Addon* a = probe("addon_probe");
+    EXPECT_EQ(a != nullptr, c.in);
+    EXPECT_EQ(hasLog(kRejectedId), !c.in);
+    if (c.in) {
+      EXPECT_TRUE(hasLog(std::string("addon ") + c.id + " 1.0 (addon_probe.asi): loaded, 0 page(s)"));
+      EXPECT_EQ(a->state, addons::kActive);
+    }
+  }
+}
+
+TEST_F(Addons, ApiVersionsUpTo12AreAdmittedAndGetTheWholeTable) {
+  struct Case {
+    const char* api;
+    bool in;
+  } cases[] = {{"1.0", true}, {"1.1", true}, {"1.2", true}, {"0.9", false}, {"1.3", false}, {"2.0", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.api);
+    addons::resetHost();
+    hookdouble::reset();
+    setEnv("ADDON_PROBE_API", c.api);
+    addons::Addon* a = probe("addon_probe");
+    ASSERT_EQ(a != nullptr, c.in);
+    if (!c.in) {
+      EXPECT_TRUE(hasLog(std::string("addon probe: rejected (built for addon API ") + c.api +
+                         ", this Lumicade has 1.2)"));
+      continue;
+    }
+    EXPECT_EQ(a->api.size, 376u);
+    EXPECT_EQ(a->api.api_major, 1u);
+    EXPECT_EQ(a->api.api_minor, 2u);
+    EXPECT_EQ(a->api.ctx, (void*)a);
+    EXPECT_STREQ(a->api.menu_version, "0.13.1-alpha");
+    void* slots[41];
+    memcpy(slots, reinterpret_cast<const char*>(&a->api) + 48, sizeof slots);
+    for (int n = 0; n < 41; ++n) EXPECT_NE(slots[n], nullptr) << "slot " << n;
+    EXPECT_TRUE(hasLog("addon probe: init, start reason 0, api 1.2, 376 bytes"));
+  }
+}
+
+TEST_F(Addons, AModuleWithOnlyInitIsLoggedOneWithOnlyInfoIsIgnoredSilently) {
+  EXPECT_EQ(probe("addon_initonly"), nullptr);
+  EXPECT_TRUE(hasLog("addon addon_initonly.asi: exports lumicade_addon_init but not lumicade_addon_info, so it is "
+                     "ignored"));
+  hookdouble::reset();
+  EXPECT_EQ(probe("addon_infoonly"), nullptr);
+  EXPECT_EQ(count("addon"), 0);
+}
+
+TEST_F(Addons, ATakenIdIsRefusedUnlessItsHolderIsGone) {
+  struct Case {
+    int holder;
+    bool in;
+  } cases[] = {{addons::kActive, false}, {addons::kFailed, false}, {addons::kOff, false},
+               {addons::kFaulted, false}, {addons::kGone, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.holder);
+    addons::resetHost();
+    hookdouble::reset();
+    addons::Addon* good = probe("addon_good");
+    ASSERT_NE(good, nullptr);
+    good->state = c.holder;
+    setEnv("ADDON_PROBE_ID", "good");
+    EXPECT_EQ(probe("addon_probe") != nullptr, c.in);
+    EXPECT_EQ(hasLog("addon good (addon_probe.asi): rejected, another loaded addon already uses this id"), !c.in);
+  }
+}
+
+TEST_F(Addons, AnEmptyOrControlOnlyNameShowsTheId) {
+  for (const char* name : {"", "\x01\x02\x1F"}) {
+    addons::resetHost();
+    setEnv("ADDON_PROBE_NAME", name);
+    addons::Addon* a = probe("addon_probe");
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->info.name, "probe");
+  }
+}
+
+TEST_F(Addons, InitReturning5LeavesItFailedWithItsResult) {
+  setEnv("ADDON_PROBE_INIT", "5");
+  addons::Addon* a = probe("addon_probe");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->state, addons::kFailed);
+  EXPECT_EQ(a->lastError, "init returned 5");
+  EXPECT_TRUE(hasLog("addon probe: lumicade_addon_init returned 5, so it is switched off"));
+  EXPECT_EQ(addons::loadedCount(), 1);
+}
+
+TEST_F(Addons, NoAddonIsAdmittedWhileTheMenuIsUnloaded) {
+  app::unloaded = true;
+  EXPECT_EQ(probe("addon_good"), nullptr);
+  app::unloaded = false;
+  EXPECT_TRUE(addons::records().empty());
+}
+
+// Each phase faults once in its own way: counted against the phase, logged
+// with the fault's text, the addon kept (below the limit) and the game on.
+TEST_F(Addons, AFaultInEveryPhaseIsCaughtCountedAndLogged) {
+  struct Case {
+    const char* dll;
+    const char* env;
+    const char* phase;
+    const char* kind;
+    const char* text;
+  } cases[] = {
+      {"addon_faulty", "ADDON_FAULTY_FAULT", "init", "av", "access violation"},
+      {"addon_faulty", "ADDON_FAULTY_FAULT", "tick", "ill", "exception 0xC000001D"},
+      {"addon_faulty", "ADDON_FAULTY_FAULT", "shutdown", "div", "exception 0xC0000094"},
+      {"addon_faulty", "ADDON_FAULTY_FAULT", "action", "brk", "exception 0x80000003"},
+      {"addon_faulty", "ADDON_FAULTY_FAULT", "toggle", "badptr", "access violation"},
+      {"addon_faulty", "ADDON_FAULTY_FAULT", "int", "av", "access violation"},
+      {"addon_faulty", "ADDON_FAULTY_FAULT", "float", "ill", "exception 0xC000001D"},
+      {"addon_faulty", "ADDON_FAULTY_FAULT", "list", "div", "exception 0xC0000094"},
+      {"addon_faulty", "ADDON_FAULTY_FAULT", "text", "brk", "exception 0x80000003"},
+      {"addon_faulty", "ADDON_FAULTY_FAULT", "info", "av", "access violation"},
+      {"addon_thrower", "ADDON_THROWER_FAULT", "tick", "throw", "exception 0x20474343"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.phase) + ":" + c.kind);
+    addons::resetHost();
+    hookdouble::reset();
+    ui::resetPages();
+    setEnv(c.env, (std::string(c.phase) + ":" + c.kind).c_str());
+    const bool inInit = strcmp(c.phase, "init") == 0;
+    if (!inInit) setEnv(c.env, nullptr);
+    addons::Addon* a = probe(c.dll);
+    ASSERT_NE(a, nullptr);
+    setEnv(c.env, (std::string(c.phase) + ":" + c.kind).c_str());
+    const std::string id = a->id();
+    const std::string phase = c.phase;
+    if (phase == "tick") {
+      step();
+    } else if (phase == "shutdown") {
+      a->enabled = false;
+      addons::setEnabled(*a, false);
+    } else if (!inInit) {
+      ui::Menu& m = built(*a);
+      const char* label = phase == "action" ? "Good Action" : phase == "toggle" ? "Good Toggle"
+                          : phase == "int"  ? "Good Int"    : phase == "float"  ? "Good Float"
+                          : phase == "list" ? "Good List"   : phase == "text"   ? "Good Input"
+                                                                                : "Good Info";
+      ui::Row* r = row(m, label);
+      ASSERT_NE(r, nullptr);
+      if (phase == "action") {
+        ui::Row::activate(*r);
+      } else if (phase == "info") {
+        EXPECT_EQ(ui::Row::valueText(*r), "");
+      } else if (phase == "text") {
+        ui::Row::activate(*r);
+        ASSERT_TRUE(ui::isTyping());
+        ui::insertTypedText("Bob", false);
+        tap(VK_RETURN);
+      } else {
+        ui::Row::adjust(*r, +1);
+      }
+    }
+    EXPECT_TRUE(hasLog("addon " + id + " faulted in " + phase + " (" + c.text + "), 1 in the last 30 s"));
+    EXPECT_EQ(a->lastError, phase + ": " + c.text);
+    EXPECT_EQ(a->faultTimes.size(), 1u);
+    const int expected = inInit ? addons::kFailed : phase == "shutdown" ? addons::kOff : addons::kActive;
+    EXPECT_EQ(a->state, expected);
+  }
+}
+
+TEST_F(Addons, AFaultInItsInfoRejectsTheModuleWithoutCountingIt) {
+  setEnv("ADDON_PROBE_FAULT", "addon_info:av");
+  EXPECT_EQ(probe("addon_probe"), nullptr);
+  EXPECT_TRUE(hasLog(kRejectedId));
+  EXPECT_EQ(count("faulted"), 0);
+}
+
+TEST_F(Addons, AnInitFaultAtLimitOneLeavesItFaultedAndDisabled) {
+  addons::options().faultLimit = 1;
+  setEnv("ADDON_FAULTY_FAULT", "init:av");
+  addons::Addon* a = probe("addon_faulty");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->state, addons::kFaulted);
+  EXPECT_EQ(addons::options().disabled, std::vector<std::string>{"faulty"});
+  EXPECT_TRUE(hasLog("addon faulty: lumicade_addon_init faulted, so it is switched off"));
+}
+
+TEST_F(Addons, TheThirdFaultSwitchesItOffForGoodAndTheSettingIsKept) {
+  addons::Addon* a = probe("addon_faulty");
+  ASSERT_NE(a, nullptr);
+  setEnv("ADDON_FAULTY_FAULT", "tick:av");
+  for (int i = 0; i < 3; ++i) {
+    addonfx::clockNow += 1;
+    step();
+  }
+  EXPECT_EQ(a->state, addons::kFaulted);
+  EXPECT_FALSE(a->enabled);
+  EXPECT_TRUE(hasLog("addon faulty faulted in tick (access violation), 3 in the last 30 s"));
+  EXPECT_TRUE(svcfx::hasNotice("Addon Faulty switched off after 3 faults (Settings > Advanced > Addon Settings)"));
+  EXPECT_EQ(built(*a).rows.at(0).label, "This addon was switched off after repeated faults");
+  // Not called again.
+  step();
+  EXPECT_EQ(count("faulted in tick"), 3);
+  // Kept in settings.ini, read back by a fresh load.
+  EXPECT_NE(svcfx::readSettings().find("addon_disabled=faulty\n"), std::string::npos);
+  addons::options() = addons::Options{};
+  util::Ini ini;
+  util::iniParseLines(ini, {"addon_disabled=faulty"});
+  addons::loadSettings(ini);
+  EXPECT_EQ(addons::options().disabled, std::vector<std::string>{"faulty"});
+  // Found again while disabled: switched off.
+  addons::resetHost();
+  addons::loadSettings(ini);
+  hookdouble::reset();
+  addons::Addon* again = probe("addon_faulty");
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again->state, addons::kOff);
+  EXPECT_TRUE(hasLog("addon faulty 1.0 (addon_faulty.asi): found, switched off"));
+}
+
+TEST_F(Addons, FaultsSlideOutOfTheirWindow) {
+  addons::Addon* a = probe("addon_faulty");
+  ASSERT_NE(a, nullptr);
+  setEnv("ADDON_FAULTY_FAULT", "tick:div");
+  const double t0 = addonfx::clockNow;
+  struct Case {
+    double at;
+    int state;
+    size_t inWindow;
+  } cases[] = {{0, addons::kActive, 1}, {20, addons::kActive, 2}, {45, addons::kActive, 2}, {50, addons::kFaulted, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    addonfx::clockNow = t0 + c.at;
+    step();
+    EXPECT_EQ(a->state, c.state);
+    EXPECT_EQ(a->faultTimes.size(), c.inWindow);
+  }
+}
+
+TEST_F(Addons, ASlowTickIsLoggedOncePer10Seconds) {
+  struct Case {
+    int slowMs;
+    int lines;
+  } cases[] = {{5, 2}, {0, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.slowMs);
+    addons::resetHost();
+    hookdouble::reset();
+    addons::options().slowMs = c.slowMs;
+    setEnv("ADDON_PROBE_TICK_MS", "7");
+    ASSERT_NE(probe("addon_probe"), nullptr);
+    addonfx::realTime(true);
+    step();
+    addonfx::clockNow += 5;
+    step();
+    addonfx::clockNow += 6;
+    step();
+    addonfx::realTime(false);
+    EXPECT_EQ(count("addon probe: tick took"), c.lines);
+    if (c.lines) EXPECT_EQ(count(" ms (limit 5 ms)"), c.lines);
+  }
+}
+
+TEST_F(Addons, LogLinesAndNoticesAreRateLimited) {
+  addons::Addon* a = probe("addon_probe");
+  ASSERT_NE(a, nullptr);
+  hookdouble::reset();
+  // Its init wrote the window's first line.
+  for (int i = 2; i <= 41; ++i) a->api.write_log(a, 0, ("line " + std::to_string(i)).c_str());
+  EXPECT_TRUE(hasLog("addon probe: line 40"));
+  EXPECT_FALSE(hasLog("addon probe: line 41"));
+  addonfx::clockNow += 10;
+  a->api.write_log(a, 1, "later\nline");
+  a->api.write_log(a, 7, "worst");
+  a->api.write_log(a, -3, nullptr);
+  const std::vector<std::string> logs = svcfx::logs();
+  ASSERT_GE(logs.size(), 3u);
+  EXPECT_EQ(logs[logs.size() - 3], "addon probe: 1 log lines dropped");
+  EXPECT_EQ(logs[logs.size() - 2], "addon probe warning: laterline");
+  EXPECT_EQ(logs[logs.size() - 1], "addon probe error: worst");
+
+  struct Case {
+    int notifyMs;
+    int shown;
+  } cases[] = {{400, 1}, {0, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.notifyMs);
+    ui::clearNotices();
+    addons::options().notifyMs = c.notifyMs;
+    addonfx::clockNow += 10;
+    a->api.notify_user(a, "first %s notice");
+    addonfx::clockNow += 0.1;
+    a->api.notify_user(a, "second notice");
+    EXPECT_TRUE(svcfx::hasNotice("first %s notice"));
+    EXPECT_EQ(svcfx::hasNotice("second notice"), c.shown == 2);
+  }
+}
+
+TEST_F(Addons, FormatsWithOneAllowedConversionAreKept) {
+  struct Case {
+    const char* format;
+    bool floatRow;
+    const char* used;
+  } cases[] = {
+      {"%5.1f", true, "%5.1f"},         {"Speed %.1f km/h", true, "Speed %.1f km/h"},
+      {"%d%%", false, "%d%%"},          {"%-+ 0#2.2i", false, "%-+ 0#2.2i"},
+      {"%d and %d", false, "%d"},       {"%ld", false, "%d"},
+      {"%100d", false, "%d"},           {"%s", false, "%d"},
+      {"", false, "%d"},                {nullptr, true, "%.2f"},
+      {"%f", false, "%d"},              {"text", true, "%.2f"},
+      {"%e\x01", true, "%.2f"},         {"%123456789012345678901234567890%d", false, "%d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.format ? c.format : "(null)");
+    const std::string got = c.floatRow ? addons::checkFormat(c.format, "fFgGeE", "%.2f")
+                                       : addons::checkFormat(c.format, "di", "%d");
+    EXPECT_EQ(got, c.used);
+  }
+}
+
+TEST_F(Addons, SettingsAreClampedOnLoadAndWrittenInTheirOrder) {
+  util::Ini ini;
+  util::iniParseLines(ini, {"addon_max_items=3", "addon_fault_window=1000", "addon_disabled= a , ,b ,",
+                            "addons_enabled=7", "addon_slow_ms=x"});
+  addons::loadSettings(ini);
+  const addons::Options& o = addons::options();
+  EXPECT_EQ(o.maxItems, 8);
+  EXPECT_EQ(o.faultWindow, 120);
+  EXPECT_EQ(o.slowMs, 5);
+  EXPECT_TRUE(o.enabled);
+  EXPECT_EQ(o.disabled, (std::vector<std::string>{"a", "b"}));
+  util::Ini out;
+  addons::saveSettings(out);
+  std::string keys;
+  for (const auto& [k, v] : out.pairs) keys += k + "=" + v + ";";
+  EXPECT_EQ(keys,
+            "addons_enabled=1;addon_job_cap=8;addon_fault_limit=3;addon_fault_window=120;addon_slow_ms=5;"
+            "addon_max_items=8;addon_max_pages=32;addon_max_subscriptions=32;addon_max_events=64;"
+            "addon_notify_ms=400;addon_log_lines=40;addon_max_data=2000;addon_max_spawns=64;addon_save_values=1;"
+            "addon_disabled=a,b;");
+}
+
+TEST_F(Addons, GuardedCallCountsAnExceptionWhoseCodeReadsZeroAsOne) {
+  struct Case {
+    void (*fn)(void*);
+    uint32_t code;
+  } cases[] = {
+      {[](void*) {}, 0},
+      {[](void*) { RaiseException(0, EXCEPTION_NONCONTINUABLE, 0, nullptr); }, 1},
+      {[](void*) { RaiseException(0xE0001234, EXCEPTION_NONCONTINUABLE, 0, nullptr); }, 0xE0001234},
+  };
+  for (const Case& c : cases) EXPECT_EQ(addons::guardedCall(c.fn, nullptr), c.code);
+}
+
+// Switching off, on, the master switch and the unload of the menu.
+TEST_F(Addons, SwitchingOffAndOnRestartsItAsANewRecord) {
+  addons::Addon* a = probe("addon_good");
+  ASSERT_NE(a, nullptr);
+  a->spawned.push_back({7, 8});
+  a->enabled = false;
+  addons::setEnabled(*a, false);
+  EXPECT_EQ(a->state, addons::kOff);
+  EXPECT_TRUE(hasLog("addon good: shutdown"));
+  EXPECT_TRUE(hasLog("addon good: switched off"));
+  EXPECT_EQ(addons::options().disabled, std::vector<std::string>{"good"});
+  EXPECT_EQ(built(*a).rows.at(0).label, "This addon is switched off");
+  a->enabled = true;
+  addons::setEnabled(*a, true);
+  EXPECT_EQ(a->state, addons::kReplaced);
+  addons::Addon* fresh = addons::records().back().get();
+  EXPECT_EQ(fresh->state, addons::kActive);
+  EXPECT_EQ(fresh->api.start_reason, 3u);
+  EXPECT_TRUE(hasLog("addon good: init, start reason 3, api 1.2, 376 bytes"));
+  ASSERT_EQ(fresh->spawned.size(), 1u);
+  EXPECT_TRUE(addons::options().disabled.empty());
+  EXPECT_EQ(built(*a).rows.at(0).label, "This addon is no longer loaded");
+  EXPECT_EQ(addons::loadedCount(), 1);
+}
+
+TEST_F(Addons, TheMasterSwitchStopsEveryAddonAndStartsThoseSwitchedOn) {
+  addons::options().enabled = false;
+  addons::Addon* good = probe("addon_good");
+  addons::Addon* faulty = probe("addon_faulty");
+  ASSERT_TRUE(good && faulty);
+  EXPECT_EQ(good->state, addons::kOff);
+  EXPECT_TRUE(hasLog("addon good 1.0 (addon_good.asi): found, switched off"));
+  faulty->enabled = false;
+  addons::options().enabled = true;
+  addons::applyMasterSwitch();
+  EXPECT_EQ(good->state, addons::kReplaced);
+  EXPECT_EQ(faulty->state, addons::kOff);
+  addons::Addon* running = addons::records().back().get();
+  EXPECT_EQ(running->id(), "good");
+  EXPECT_EQ(running->api.start_reason, 3u);
+  addons::options().enabled = false;
+  hookdouble::reset();
+  addons::applyMasterSwitch();
+  EXPECT_EQ(running->state, addons::kOff);
+  EXPECT_TRUE(hasLog("addon good: shutdown"));
+}
+
+TEST_F(Addons, UnloadingTheMenuShutsDownTheRunningAddons) {
+  addons::Addon* good = probe("addon_good");
+  setEnv("ADDON_PROBE_INIT", "2");
+  addons::Addon* failed = probe("addon_probe");
+  ASSERT_TRUE(good && failed);
+  hookdouble::reset();
+  addons::shutdownAll();
+  EXPECT_TRUE(hasLog("addon good: shutdown"));
+  EXPECT_EQ(good->state, addons::kGone);
+  EXPECT_EQ(failed->state, addons::kFailed);
+}
+
+TEST_F(Addons, UnregisteringInsideTheHostLeavesItGoneWithoutShutdown) {
+  addons::Addon* a = probe("addon_good");
+  ASSERT_NE(a, nullptr);
+  hookdouble::reset();
+  EXPECT_EQ(a->api.unregister_addon(a), 0);
+  EXPECT_EQ(a->state, addons::kGone);
+  EXPECT_TRUE(hasLog("addon good: unregistered"));
+  EXPECT_EQ(a->api.unregister_addon(a), 8);
+  EXPECT_EQ(count("shutdown"), 0);
+}
+
+// The module of the probe fixture is unloaded (and loaded again after).
+TEST_F(Addons, AnUnloadedModuleIsNoticedWithinASecondAndItsCallsCountNothing) {
+  for (bool beforeCheck : {false, true}) {
+    SCOPED_TRACE(beforeCheck);
+    addons::resetHost();
+    addons::Addon* a = probe("addon_probe");
+    ASSERT_NE(a, nullptr);
+    step();  // the first module check
+    const HMODULE m = static_cast<HMODULE>(a->entry.module);
+    while (GetModuleHandleW(addonfx::pathOf("addon_probe").c_str())) FreeLibrary(m);
+    hookdouble::reset();
+    addonfx::clockNow += beforeCheck ? 0.5 : 1.0;
+    step();  // before the check: the tick faults into the unloaded module
+    EXPECT_EQ(a->state, addons::kGone);
+    EXPECT_TRUE(hasLog("addon probe: its module was unloaded"));
+    EXPECT_EQ(count("faulted"), 0);
+    EXPECT_TRUE(a->faultTimes.empty());
+    EXPECT_TRUE(addons::options().disabled.empty());
+    addonfx::clockNow += 2;
+    step();
+    EXPECT_EQ(count("its module was unloaded"), 1);
+  }
+}
+
+TEST_F(Addons, TheScanDropsRecordsWhoseModuleIsNoLongerLoaded) {
+  addons::Addon* good = probe("addon_good");
+  addons::Addon* probeRecord = probe("addon_probe");
+  ASSERT_TRUE(good && probeRecord);
+  hookdouble::reset();
+  addons::dropGoneModules({good->entry.module});
+  EXPECT_EQ(good->state, addons::kActive);
+  EXPECT_EQ(probeRecord->state, addons::kGone);
+  EXPECT_TRUE(hasLog("addon probe: its module is gone"));
+  addons::dropGoneModules({});
+  EXPECT_EQ(count("its module is gone"), 2);
+  // Gone, its id no longer blocks a new record of it.
+  EXPECT_NE(probe("addon_probe"), nullptr);
+}
+
+TEST_F(Addons, TheAppWiresTheScanAndTheSettingsKeysToTheHost) {
+  settings::keyKeepers() = settings::KeyKeepers{};
+  game::clearListeners();
+  app::wire();
+  svcfx::writeSettings("addon_fault_limit=7\naddons_enabled=0\n");
+  settings::load();
+  EXPECT_EQ(addons::options().faultLimit, 7);
+  EXPECT_FALSE(addons::options().enabled);
+  settings::save();
+  EXPECT_NE(svcfx::readSettings().find("addon_max_items=128\n"), std::string::npos);
+  const HMODULE m = addonfx::load("addon_good");
+  game::listeners().moduleFound.tell(static_cast<void*>(m), addonfx::pathOf("addon_good"));
+  ASSERT_EQ(addons::records().size(), 1u);
+  EXPECT_EQ(addons::records()[0]->state, addons::kOff);
+  game::listeners().modulesScanned.tell(std::vector<void*>{});
+  EXPECT_EQ(addons::records()[0]->state, addons::kGone);
+  game::clearListeners();
+}

@@ -1,0 +1,353 @@
+// The teleport job on the stand-in's terrain: land, water, no ground, the
+// exact spot, the sink watchdog, noclip and Freeze Player, refusals and the
+// undo stack.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/jobs.h"
+#include "core/listeners.h"
+#include "core/notices.h"
+#include "places/bookmarks.h"
+#include "places/teleport.h"
+#include "places_fixture.h"
+#include "testgame/entities.h"
+#include "player/freecam.h"
+#include "player/noclip.h"
+#include "player/player.h"
+#include "ui/menu.h"
+
+using namespace placesfx;
+
+namespace {
+constexpr uint64_t kFreeze = 0x294E68AB82610485ull;
+constexpr uint64_t kSetCoords = 0xF9F5FD94F97BC258ull;
+constexpr uint64_t kSetHeading = 0xBA3B9AE430D463F9ull;
+constexpr uint64_t kRequestCollision = 0x9D5FCC36F5C8DF0Eull;
+constexpr uint64_t kWaterHeight = 0x5D9D3FC0230C96F5ull;
+constexpr uint64_t kSetVelocity = 0x91692E90E3664484ull;
+
+struct Told {
+  int times = 0;
+  game::Vector3 where{};
+  bool inWater = false;
+};
+Told g_told;
+void heard(const game::Vector3& where, bool inWater) {
+  ++g_told.times;
+  g_told.where = where;
+  g_told.inWater = inWater;
+}
+
+struct Teleport : Fixture {
+  void SetUp() override {
+    Fixture::SetUp();
+    g_told = Told{};
+    game::listeners().teleported.add(heard);
+  }
+};
+
+teleport::Request ground(float x, float y, float z = 0, const char* label = "Spot") {
+  teleport::Request r;
+  r.position = game::makeVector3(x, y, z);
+  r.mode = 0;
+  r.label = label;
+  r.pushUndo = true;
+  return r;
+}
+teleport::Request exact(float x, float y, float z, const char* label = "Spot") {
+  teleport::Request r = ground(x, y, z, label);
+  r.mode = 1;
+  return r;
+}
+
+bool go(const teleport::Request& r) {
+  bool queued = false;
+  onGame([&] { queued = teleport::start(r); });
+  runJobs();
+  return queued;
+}
+
+// The z of the first SET_ENTITY_COORDS after the call index.
+float firstPutZ() {
+  for (const worldfx::Call& c : worldfx::calls())
+    if (c.id == kSetCoords && c.words.size() >= 4) return wordFloat(c.words[3]);
+  return NAN;
+}
+
+TEST_F(Teleport, LandTheGroundSearchPutsPedsAndVehiclesOnTheGround) {
+  struct Case {
+    const char* what;
+    bool inCar;
+    float x, y, hint;
+    const char* held;  // the log's "held at" and collision text
+    float firstProbe, lift;  // above the ground
+  };
+  const Case cases[] = {
+      {"ped on the plane", false, 500, 500, 0, "held at 40 m, collision reported loaded", 40, 1.0f},
+      {"vehicle on the plane", true, 500, 500, 0, "held at 40 m, collision reported loaded", 40, 1.3f},
+      {"a waypoint z of 50", false, -800, 900, 50, "held at 80 m, collision reported loaded", 80, 1.0f},
+      {"ground that streams in late", false, 1200, 1200, 0, "held at 140 m, collision found by probe", 40, 1.0f},
+      {"collision never reported", false, 2200, 0, 0, "held at 40 m, collision found by probe", 40, 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const game::Entity moved = c.inCar ? car() : me();
+    worldfx::clear();
+    ASSERT_TRUE(go(ground(c.x, c.y, c.hint)));
+    const Pos p = where(moved);
+    EXPECT_NEAR(p.z, plane(c.x, c.y) + c.lift, 1e-3);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_FALSE(p.frozen);
+    EXPECT_EQ(firstPutZ(), c.firstProbe);
+    EXPECT_EQ(logLines(c.held), 1) << testing::PrintToString(logSince());
+    EXPECT_TRUE(hasNotice("Teleported to Spot"));
+    EXPECT_EQ(g_told.times, 1);
+    EXPECT_FALSE(g_told.inWater);
+    EXPECT_EQ(g_told.where.z, p.z);
+    EXPECT_TRUE(teleport::watchdog().armed);
+    EXPECT_NEAR(teleport::watchdog().floor, plane(c.x, c.y) - 4, 1e-3);
+    EXPECT_FALSE(teleport::isBusy());
+    EXPECT_EQ(bookmarks::undoStack().size(), 1u);
+    TearDown();
+  }
+}
+
+TEST_F(Teleport, WaterTheSeabedTheOpenSeaAndWithoutTheWaterNative) {
+  struct Case {
+    const char* what;
+    float x;
+    bool waterNative;
+    bool ok;
+    const char* log;
+    float z;
+  };
+  const Case cases[] = {
+      {"a seabed with no surface", 3200, true, true, "ground -3.0, sea level found in", 0.5f},
+      {"the open sea", 7000, true, true, "ground -30.0, water 0.0 found in", 0.5f},
+      {"a seabed, no water native", 3200, false, true, "ground -3.0, sea level found in", 0.5f},
+      {"the open sea, no water native", 7000, false, false, "no ground at (7000.0, 0.0) after 10", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (!c.waterNative) teleport::useNativeCheck([](uint64_t id) { return id != kWaterHeight; });
+    ASSERT_TRUE(go(ground(c.x, 0)));
+    EXPECT_EQ(logLines(c.log), 1) << testing::PrintToString(logSince());
+    EXPECT_EQ(hasNotice("Teleported to Spot (in the water)"), c.ok);
+    EXPECT_EQ(g_told.times, c.ok ? 1 : 0);
+    if (c.ok) {
+      EXPECT_TRUE(g_told.inWater);
+      EXPECT_NEAR(where(me()).z, c.z, 1e-4);
+    }
+    if (!c.waterNative) EXPECT_EQ(worldfx::count(kWaterHeight), 0);
+    TearDown();
+  }
+}
+
+TEST_F(Teleport, NoGroundPutsThePlayerBackAndLeavesTheUndoStackAsItWas) {
+  for (bool full : {false, true}) {
+    SCOPED_TRACE(full ? "a full undo stack" : "an empty undo stack");
+    SetUp();
+    place(me(), 120, -180, 31);
+    const double t0 = now();
+    if (full)
+      for (int i = 0; i < 10; ++i) {
+        place(me(), 120 + (float)i, -180, 31);
+        onGame([] { bookmarks::pushUndo(); });
+      }
+    place(me(), 120, -180, 31);
+    entities::with({me().a, me().b}, [](entities::State& s) { s.heading = 33; });
+    const std::vector<bookmarks::UndoEntry> before = bookmarks::undoStack();
+    ASSERT_TRUE(go(ground(20000, 0, 0, "Nowhere")));
+    EXPECT_GE(now() - t0, 10.0) << "the search goes on for 10 s";
+    EXPECT_TRUE(hasNotice("Nowhere: the ground there didn't load (off the map?), so you're back where you were"));
+    const Pos p = where(me());
+    EXPECT_EQ(p.x, 120);
+    EXPECT_EQ(p.z, 31);
+    EXPECT_EQ(p.heading, 33);
+    EXPECT_FALSE(p.frozen);
+    ASSERT_EQ(bookmarks::undoStack().size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(bookmarks::undoStack()[i].position.x, before[i].position.x);
+    EXPECT_EQ(g_told.times, 0);
+    EXPECT_FALSE(teleport::watchdog().armed);
+    TearDown();
+  }
+}
+
+TEST_F(Teleport, ExactSpotHeadingFirstAndNeverLoadedBefore250Ms) {
+  teleport::Request r = exact(-500, 700, 44, "Roof");
+  r.setHeading = true;
+  r.heading = 270;
+  const double t0 = now();
+  ASSERT_TRUE(go(r));
+  const Pos p = where(me());
+  EXPECT_EQ(p.z, 44);
+  EXPECT_EQ(p.heading, 270);
+  EXPECT_GE(now() - t0, 0.25);
+  const std::vector<uint64_t> order = worldfx::order();
+  size_t put = order.size(), heading = order.size(), request = order.size();
+  for (size_t i = order.size(); i-- > 0;) {
+    if (order[i] == kSetCoords) put = i;
+    if (order[i] == kSetHeading) heading = i;
+    if (order[i] == kRequestCollision) request = i;
+  }
+  EXPECT_LT(put, heading);
+  EXPECT_LT(heading, request) << "the heading is set before the hold";
+  bool seen = false;
+  for (const std::string& l : logSince()) {
+    const size_t at = l.find("teleport: Roof: exact spot (-500.0, 700.0, 44.0), collision reported loaded in ");
+    if (at == std::string::npos) continue;
+    seen = true;
+    EXPECT_GE(atoi(l.c_str() + l.rfind(" in ") + 4), 250) << l;
+  }
+  EXPECT_TRUE(seen) << testing::PrintToString(logSince());
+  EXPECT_TRUE(hasNotice("Teleported to Roof"));
+  EXPECT_NEAR(teleport::watchdog().floor, 36, 1e-4);
+}
+
+TEST_F(Teleport, ExactSpotOutcomes) {
+  struct Case {
+    const char* what;
+    float x;
+    bool dies;
+    const char* log;  // empty: no log line
+    bool ok;
+  };
+  const Case cases[] = {
+      {"ground found by probe", 2200, false, "collision found by probe in ", true},
+      {"off the map: a timed-out hold stays a success", 20000, false, "collision not confirmed in ", true},
+      {"the player dies during the hold", 20000, true, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    if (c.dies) {
+      int frames = 0;
+      everyFrame([&frames] {
+        if (++frames == 5) setDead(me());
+      });
+    }
+    ASSERT_TRUE(go(exact(c.x, 0, 50)));
+    everyFrame(nullptr);
+    EXPECT_EQ(logLines("exact spot"), c.ok ? 1 : 0);
+    if (*c.log) EXPECT_EQ(logLines(c.log), 1) << testing::PrintToString(logSince());
+    EXPECT_EQ(hasNotice("Teleported to Spot"), c.ok);
+    EXPECT_EQ(g_told.times, c.ok ? 1 : 0);
+    EXPECT_EQ(teleport::watchdog().armed, c.ok);
+    EXPECT_FALSE(teleport::isBusy());
+    TearDown();
+  }
+}
+
+TEST_F(Teleport, SinkingIsPutBackTwiceThenSentBack) {
+  place(me(), 130, -190, 31);
+  ASSERT_TRUE(go(ground(4200, 0, 0, "Marsh")));
+  ASSERT_EQ(logLines("teleport: Marsh: (4200.0, 0.0) ground 12.0 found in"), 1);
+  EXPECT_NEAR(where(me()).z, 13, 1e-4);
+  for (int i = 0; i < 120 && logLines("going back") == 0; ++i) tickFrames(1);
+  tickFrames(2);
+  EXPECT_EQ(logLines("teleport: Marsh: sank to z "), 3);
+  EXPECT_EQ(logLines("(floor 8.0): put back on top"), 2);
+  EXPECT_EQ(logLines("(floor 8.0): going back"), 1);
+  EXPECT_TRUE(hasNotice("Marsh: the ground there wouldn't hold you, so you're back where you were"));
+  const Pos p = where(me());
+  EXPECT_EQ(p.x, 130);
+  EXPECT_EQ(p.z, 31);
+  EXPECT_FALSE(teleport::watchdog().armed);
+  EXPECT_FALSE(teleport::isBusy());
+}
+
+TEST_F(Teleport, TheWatchdogLetsGoAfterItsTimeAndForANewerTeleport) {
+  ASSERT_TRUE(go(ground(500, 500)));
+  ASSERT_TRUE(teleport::watchdog().armed);
+  tickFrames(52);  // 2.6 s
+  EXPECT_FALSE(teleport::watchdog().armed);
+  // A recovery queued before another teleport does nothing.
+  ASSERT_TRUE(go(ground(4200, 0, 0, "Marsh")));
+  teleport::Watchdog stale = teleport::watchdog();
+  ASSERT_TRUE(go(ground(500, 500)));
+  const Pos before = where(me());
+  onGame([&] { teleport::recoverSink(stale, teleport::generation() - 1); });
+  EXPECT_EQ(where(me()).x, before.x);
+  EXPECT_FALSE(teleport::isBusy());
+}
+
+TEST_F(Teleport, NoclipIsNeverFrozenAndFreezePlayerKeepsOnlyThePed) {
+  {
+    SCOPED_TRACE("noclip");
+    ui::experimentalOptions = true;
+    noclip::request() = true;
+    onGame([] { noclip::tick(now(), (float)kFrame); });
+    ASSERT_TRUE(noclip::isActive());
+    worldfx::clear();
+    ASSERT_TRUE(go(ground(500, 500)));
+    ASSERT_TRUE(go(exact(600, 500, 40)));
+    EXPECT_EQ(worldfx::count(kFreeze), 0);
+    EXPECT_EQ(worldfx::count(kSetVelocity), 0);
+    tickFrames(1);
+    EXPECT_FALSE(teleport::watchdog().armed) << "the watchdog stays out of the way";
+    TearDown();
+  }
+  SetUp();
+  player::options().freeze = true;
+  ASSERT_TRUE(go(ground(500, 500)));
+  EXPECT_TRUE(where(me()).frozen) << "Freeze Player keeps the ped frozen";
+  const game::Entity v = car();
+  ASSERT_TRUE(go(exact(700, 500, 40)));
+  EXPECT_FALSE(where(v).frozen) << "a vehicle is always released";
+  EXPECT_EQ(where(v).z, 40);
+}
+
+TEST_F(Teleport, RefusalsAndTheUndoStack) {
+  ui::experimentalOptions = false;
+  freecam::setDetached(true);
+  onGame([] { freecam::tick(now(), (float)kFrame); });
+  ASSERT_TRUE(freecam::isActive());
+  EXPECT_FALSE(go(ground(500, 500)));
+  EXPECT_TRUE(hasNotice("Turn the freecam off first"));
+  freecam::resetForTests();
+
+  ui::clearNotices();
+  ASSERT_TRUE(go(ground(300, 300)));
+  bool first = false, second = true;
+  onGame([&] {
+    first = teleport::start(ground(500, 500));
+    second = teleport::start(ground(600, 500));
+    bookmarks::undoTeleport();
+  });
+  EXPECT_TRUE(first);
+  EXPECT_FALSE(second);
+  EXPECT_TRUE(hasNotice("Still teleporting"));
+  EXPECT_EQ(bookmarks::undoStack().size(), 1u) << "the undo waits and keeps its entry";
+  runJobs();
+  EXPECT_EQ(where(me()).x, 500) << "the first is unaffected";
+  EXPECT_EQ(bookmarks::undoStack().size(), 2u);
+
+  // Eleven jumps: ten undos, then none.
+  bookmarks::resetForTests();
+  for (int i = 1; i <= 11; ++i) ASSERT_TRUE(go(exact(1000.0f + 10 * i, -100, 40)));
+  ASSERT_EQ(bookmarks::undoStack().size(), 10u);
+  for (int i = 10; i >= 1; --i) {
+    ui::clearNotices();
+    onGame([] { bookmarks::undoTeleport(); });
+    EXPECT_TRUE(hasNotice(i > 1 ? "Back where you were (" + std::to_string(i - 1) + " more to undo)"
+                                : "Back where you were"));
+    runJobs();
+    EXPECT_EQ(where(me()).x, 1000.0f + 10 * i) << "the spot before jump " << i + 1;
+  }
+  EXPECT_EQ(where(me()).x, 1010) << "the tenth undo lands at the first jump's end";
+  ui::clearNotices();
+  onGame([] { bookmarks::undoTeleport(); });
+  EXPECT_TRUE(hasNotice("No teleport to undo"));
+  EXPECT_FALSE(hasNotice("Teleported to there")) << "the undo is quiet";
+
+  // The player missing or dead at the start.
+  setDead(me());
+  ui::clearNotices();
+  EXPECT_TRUE(go(ground(500, 500)));
+  EXPECT_TRUE(hasNotice("Can't teleport right now"));
+  EXPECT_TRUE(bookmarks::undoStack().empty());
+}
+}  // namespace
