@@ -37,9 +37,8 @@ const Entry kTable[] = {
     {0x050AB0D0, "wallet: inventory by id", nullptr, "48 83 EC 28 E8 17 00 00 00 48 85 C0 48 83 C4 28 C3", 12, nullptr, true},
     {0x050AB0F0, "inventory by id: the stand-in's", (void*)&tgweapons::inventoryById, nullptr, 0, nullptr, true},
     // Paying a character.
-    {0x0526E340, "wallet: ped object lookup", nullptr, "56 48 83 EC 20 E8 86 8F 1C FB 48 85 C0 48 83 C4 20 5E C3", 12, nullptr,
-     true},
-    {0x004372D0, "ped object lookup: the stand-in's", (void*)&tgweapons::pedObject, nullptr, 0, nullptr, true},
+    // The clothing layout runs these bytes on into its ped lookup (tgclothing's resolve).
+    {0x0526E340, "wallet: ped object lookup", nullptr, "56 48 83 EC 20 E8 86 8F 1C FB 48 85", 12, nullptr, true},
     {0x00B7CA10, "wallet: cash item of a ped", nullptr, "48 85 C9 74 10 BA 83 70 40 7C 41 B8 C6 8D 24 F8 31 C0 C3 CC CC 31 C0 C3",
      12, nullptr, true},
     {0x011FC930, "wallet: payment", nullptr, "4D 85 C9 0F 8F A7 7E CC 01 8B 05 41 00 00 00 C3", 12, nullptr, true},
@@ -85,16 +84,14 @@ const Entry kTable[] = {
     {0x0AB56E38, "player info", nullptr, nullptr, 0, &tgweapons::playerInfo, true},
     {0x065FB960, "weapon vtable A", nullptr, nullptr, 0, &intoImage, true},
     {0x06650250, "weapon vtable B", nullptr, nullptr, 0, &intoImage, true},
-    // Unwind data of the three routines that call the stand-in (registered below).
+    // Unwind data of the two routines that call the stand-in (registered below).
     {0x0ABF0000, "unwind: weapon definition lookup", nullptr, "01 0D 07 00 0D 42 09 30 08 70 07 60 06 C0 04 E0 02 F0 00 00",
      0, nullptr, true},
-    {0x0ABF0020, "unwind: ped object lookup", nullptr, "01 05 02 00 05 32 01 60", 0, nullptr, true},
     {0x0ABF0040, "unwind: inventory by id", nullptr, "01 04 01 00 04 42 00 00", 0, nullptr, true},
 };
 RUNTIME_FUNCTION kUnwind[] = {
     {0x00081790, 0x00081790 + 44, 0x0ABF0000},
     {0x050AB0D0, 0x050AB0D0 + 17, 0x0ABF0040},
-    {0x0526E340, 0x0526E340 + 19, 0x0ABF0020},
 };
 
 bool inGameSpace(const uint8_t* base, uint32_t rva, size_t n) {

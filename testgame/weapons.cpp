@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "testgame/callargs.h"
+#include "testgame/clothing.h"
 #include "testgame/entities.h"
 #include "testgame/fixedcode.h"
 #include "testgame/inventory.h"
@@ -65,7 +66,6 @@ struct State {
   uint8_t* otherPool = nullptr;
   uint8_t* ammo = nullptr;  // the ammo records
   std::vector<Weapon> weapons;
-  bool pedFault = false;
   uint32_t carryFault = 0;
   std::vector<uint32_t> changedBytes;
 };
@@ -73,8 +73,8 @@ std::recursive_mutex mutex;
 State g;
 
 // Offsets in the objects block.
-constexpr size_t kPlayerInfo = 0x1000, kPlayerOwner = 0x2000, kOtherOwner = 0x3000, kPlayerPed = 0x4000,
-                 kOtherPed = 0x5000, kInventory = 0x6000, kContainer = 0x7000, kDefinitions = 0x10000;
+constexpr size_t kPlayerInfo = 0x1000, kPlayerOwner = 0x2000, kOtherOwner = 0x3000, kInventory = 0x6000,
+                 kContainer = 0x7000, kDefinitions = 0x10000;
 
 template <typename T>
 void at(uint8_t* p, size_t off, T v) {
@@ -90,8 +90,6 @@ void makeObjects() {
   // An owner's player-info pointer at owner - 0x70.
   at<uint64_t>(o, kPlayerOwner + 0x100 - 0x70, info);
   at<uint64_t>(o, kOtherOwner + 0x100 - 0x70, (uint64_t)(uintptr_t)(o + kOtherOwner + 0x800));
-  at<uint32_t>(o, kPlayerPed + 0x9C, tginventory::kPlayerInventory);
-  at<uint32_t>(o, kOtherPed + 0x9C, 0);
   at<uint32_t>(o, kInventory + 0xC, tginventory::kPlayerInventory);
   at<uint64_t>(o, kInventory + 0x10, 0x1D000000000007ull);
   at<uint64_t>(o, kInventory + 0x198, (uint64_t)(uintptr_t)(o + kContainer));
@@ -151,17 +149,13 @@ void changeByte(uint32_t rva) {
 }
 }  // namespace
 
-uint64_t pedObject(const uint64_t* entity) {
-  if (g.pedFault) return *(volatile uint64_t*)(uintptr_t)8;
-  const world::Entity e{entity[0], entity[1]};
-  if (entities::isPlayer(e)) return (uint64_t)(uintptr_t)(g.objects + kPlayerPed);
-  bool exists = false;
-  entities::with(e, [&](entities::State&) { exists = true; });
-  return exists ? (uint64_t)(uintptr_t)(g.objects + kOtherPed) : 0;
-}
-
 uint64_t inventoryById(uint32_t id) {
-  return id == tginventory::kPlayerInventory ? (uint64_t)(uintptr_t)(g.objects + kInventory) : 0;
+  // The player's inventory by its id, also as the ped object (the clothing layout's) holds it.
+  uint32_t held = 0;
+  const uint64_t object = tgclothing::object(world::player());
+  if (object) memcpy(&held, (const void*)(uintptr_t)(object + 0x9C), 4);
+  return id == tginventory::kPlayerInventory || (held && id == held) ? (uint64_t)(uintptr_t)(g.objects + kInventory)
+                                                                      : 0;
 }
 
 uint64_t definition(uint32_t hash) {
@@ -196,20 +190,17 @@ void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   for (uint32_t rva : g.changedBytes) changeByte(rva);
   g.changedBytes.clear();
-  g.pedFault = false;
   g.carryFault = 0;
   if (g.pool) fillPools();
 }
 
 int configure(const std::string& key, const std::string& value) {
-  if (key != "fixed-byte" && key != "ped-lookup-fault" && key != "carry-fault") return 0;
+  if (key != "fixed-byte" && key != "carry-fault") return 0;
   char* end = nullptr;
-  const unsigned long long n = strtoull(value.c_str(), &end, key == "ped-lookup-fault" ? 10 : 16);
+  const unsigned long long n = strtoull(value.c_str(), &end, 16);
   if (value.empty() || *end) return -1;
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  if (key == "ped-lookup-fault") {
-    g.pedFault = n != 0;
-  } else if (key == "carry-fault") {
+  if (key == "carry-fault") {
     g.carryFault = (uint32_t)n;
   } else {
     if (n < 0x1000 || n >= 0x0AC00000) return -1;

@@ -1,5 +1,5 @@
-// The known build's weapon and ped memory: the player info, ped and
-// inventory objects behind the wallet's lookups, the weapon definitions
+// The known build's weapon memory: the player info and inventory object
+// behind the wallet's lookups (the ped objects are the clothing layout's), the weapon definitions
 // behind the carry reader's, and the weapon pool (objects 0x11D0 apart in
 // private memory) whose ammo records are the player's ammo.
 #pragma once
@@ -11,7 +11,6 @@ struct NativeContext;
 
 namespace tgweapons {
 // The game functions' bodies (reached through the fixed code's jumps).
-uint64_t pedObject(const uint64_t* entity);
 uint64_t inventoryById(uint32_t id);
 uint64_t definition(uint32_t hash);
 // The player-info pointer's value (the objects made on first use).
@@ -20,8 +19,7 @@ uint64_t playerInfo(uint8_t* base);
 void place();
 bool native(uint64_t id, NativeContext* ctx);
 // fixed-byte HEX (one byte of the fixed code at that RVA changed),
-// ped-lookup-fault 0|1 (the ped object lookup faults), carry-fault HEX (the
-// definition lookup faults for that weapon hash).
+// carry-fault HEX (the definition lookup faults for that weapon hash).
 int configure(const std::string& key, const std::string& value);
 void dump(FILE* f);
 

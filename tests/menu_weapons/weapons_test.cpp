@@ -17,6 +17,7 @@
 #include "core/world.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "testgame/clothing.h"
 #include "testgame/entities.h"
 #include "testgame/fixedcode.h"
 #include "testgame/inventory.h"
@@ -93,6 +94,7 @@ struct Weapons : ::testing::Test {
     worldfx::clear();
   }
   void TearDown() override {
+    tgclothing::configure("clothing-fault", "none");
     if (HasFailure())
       for (const std::string& l : harness::linesSince(0)) printf("%s\n", l.c_str());
     tgweapons::reset();
@@ -357,7 +359,7 @@ TEST_F(Weapons, TheWalletFindsInventoriesThroughTheGamesLookups) {
     EXPECT_TRUE(wallet::inventoryOf(game::Entity{0, 0}, &r));
     EXPECT_EQ(r.object, 0u);
   });
-  set("ped-lookup-fault", "1");
+  ASSERT_EQ(tgclothing::configure("clothing-fault", "resolve"), 1);  // the ped lookup faults
   onGame([&] {
     wallet::InventoryRef r;
     r.object = 1;
