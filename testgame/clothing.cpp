@@ -480,10 +480,13 @@ Code head(const char* name) {
 
 void placeRoutines() {
   const uint32_t kRet = 0xC3;
-  // resolve: push rsi; sub rsp,20h; call <ret>; add rsp,20h; pop rsi; jmp code
+  // resolve: push rsi; sub rsp,20h; call 0x4372D0 (a ret); test rax,rax; add rsp,20h; pop rsi; jmp code
+  // (the known build's first 12 bytes, which the wallet checks).
   {
     Code c = head("resolve");
-    c.rel32(17).add({0x48, 0x83, 0xC4, 0x20, 0x5E}).jumpTo((void*)&resolveCode).add({(uint8_t)kRet});
+    c.rel32((int32_t)(0x4372D0 - (routine("resolve").rva + 10))).add({0x48, 0x85, 0xC0, 0x48, 0x83, 0xC4, 0x20, 0x5E});
+    c.jumpTo((void*)&resolveCode).add({(uint8_t)kRet});
+    base[0x4372D0] = (uint8_t)kRet;
     put(routine("resolve").rva, c);
   }
   put(routine("meta").rva, head("meta").jumpTo((void*)&metaCode));
