@@ -12,25 +12,13 @@
 #include "testgame/entities.h"
 #include "testgame/fixedcode.h"
 #include "testgame/inventory.h"
+#include "testgame/joaat.h"
 
 namespace tgweapons {
 namespace {
 using callargs::Call;
 
-uint32_t joaat(const char* s) {
-  uint32_t h = 0;
-  for (; *s; ++s) {
-    char c = *s;
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    h += (uint8_t)c;
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
-}
+using tghash::joaat;
 
 constexpr uint32_t kStride = 0x11D0;
 constexpr uint32_t kVtableA = 0x065FB960, kVtableB = 0x06650250;
