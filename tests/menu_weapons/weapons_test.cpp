@@ -495,6 +495,49 @@ TEST_F(Weapons, RemoveAllAmmoEmptiesThePlayersGunsAndRefillGivesItBack) {
   EXPECT_EQ(refilled, 0) << "already full";
 }
 
+// Giving one weapon its ammo back (the weapons page's fill): only the player's
+// ped, only a weapon that was emptied, only that weapon.
+TEST_F(Weapons, RestoreForGivesBackOneEmptiedWeaponOfThePlayersPed) {
+  const uint32_t pistol = util::joaat("WEAPON_PISTOL"), rifle = util::joaat("WEAPON_RIFLE");
+  onGame([&] { ammo::restoreFor(me(), pistol); });
+  EXPECT_EQ(weaponOf("WEAPON_PISTOL").total, 96u) << "nothing emptied yet: not raised to its maximum";
+  EXPECT_EQ(weaponOf("WEAPON_PISTOL").magazine, 12u);
+
+  ASSERT_TRUE(ammo::removeAll());
+  onGame([] {
+    while (jobs::runNext()) {
+    }
+  });
+  ASSERT_EQ(weaponOf("WEAPON_PISTOL").total, 0u);
+  ASSERT_EQ(weaponOf("WEAPON_RIFLE").total, 0u);
+  const world::Entity other = entities::create(entities::kPed, 0x1111, (const float[3]){5, 5, 30}, 0, 1.0f);
+  struct Case {
+    const char* what;
+    game::Entity ped;
+    uint32_t hash;
+  } const cases[] = {
+      {"another ped", {other.a, other.b}, pistol},
+      {"no weapon hash", me(), 0},
+      {"a weapon not emptied", me(), util::joaat("WEAPON_GRENADE")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    onGame([&] { ammo::restoreFor(c.ped, c.hash); });
+    EXPECT_EQ(weaponOf("WEAPON_PISTOL").total, 0u);
+    EXPECT_EQ(weaponOf("WEAPON_RIFLE").total, 0u);
+    EXPECT_EQ(weaponOf("WEAPON_GRENADE").total, 5u);
+  }
+
+  onGame([&] { ammo::restoreFor(me(), rifle); });
+  EXPECT_EQ(weaponOf("WEAPON_RIFLE").total, 600u) << "up to the game's maximum";
+  EXPECT_EQ(weaponOf("WEAPON_RIFLE").magazine, 30u) << "a full magazine";
+  EXPECT_EQ(weaponOf("WEAPON_RIFLE").mirror >> 16, 600u);
+  EXPECT_EQ(weaponOf("WEAPON_PISTOL").total, 0u) << "only the weapon asked for";
+  onGame([&] { ammo::restoreFor(me(), pistol); });
+  EXPECT_EQ(weaponOf("WEAPON_PISTOL").total, 250u);
+  EXPECT_EQ(weaponOf("WEAPON_PISTOL").magazine, 12u);
+}
+
 TEST_F(Weapons, RemoveAllAmmoNeedsTheKnownBuildAndSizeOfImage) {
   const uint32_t headers[][2] = {{kStamp, 0x0B06E000}, {0x12345678, kSize}};
   for (const auto& h : headers) {
