@@ -9,6 +9,7 @@
 
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
+#include "testgame/world_custody.h"
 
 namespace tginventory {
 namespace {
@@ -29,28 +30,32 @@ struct Settings {
 };
 std::recursive_mutex mutex;
 Settings s;
-std::vector<Item> items;
+// One tree per story character's inventory: Jason's, Lucia's.
+std::vector<Item> trees[2];
+std::vector<Item>* items = &trees[0];
 
 int add(int parent, uint32_t hash, uint32_t slot, uint8_t equipped = 0) {
-  Item it{0x1000 + items.size(), 0x54474E49564E4900ull, hash, parent, slot, equipped, {}};
-  items.push_back(it);
-  const int at = (int)items.size() - 1;
-  if (parent >= 0) items[parent].children.push_back(at);
+  const uint64_t hi = 0x54474E49564E4900ull | (uint64_t)(items - trees);
+  Item it{0x1000 + items->size(), hi, hash, parent, slot, equipped, {}};
+  items->push_back(it);
+  const int at = (int)items->size() - 1;
+  if (parent >= 0) (*items)[parent].children.push_back(at);
   return at;
 }
 
-// Root: the wardrobe, the cash item, Lucia's node (slot 1) before Jason's
-// (slot 0), two shared items. Jason's: a weapon (equipped 2) with a part,
-// two of one item, a box of slot 5 holding one of slot 6 holding a weapon.
-void build() {
-  items.clear();
+// Jason's root: the wardrobe, the cash item, Lucia's node (slot 1) before
+// Jason's (slot 0), two shared items. Jason's: a weapon (equipped 2) with a
+// part, two of one item, a box of slot 5 holding one of slot 6 holding a weapon.
+void buildJason() {
+  items = &trees[0];
+  items->clear();
   const int root = add(-1, 0x0B1B0001, 0);
   if (!s.noWardrobe) add(root, 0x350BCC77, 0x3DABBFA7);
   if (s.walletCash >= 0) {
     const int cash = add(root, 0x7C407083, 0xF8248DC6);
     const uint8_t guid[16] = {0xCA, 0x54, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-    memcpy(&items[cash].lo, guid, 8);
-    memcpy(&items[cash].hi, guid + 8, 8);
+    memcpy(&(*items)[cash].lo, guid, 8);
+    memcpy(&(*items)[cash].hi, guid + 8, 8);
   }
   const int lucia = add(root, 0x4F31C2D3, 1);
   const int jason = add(root, 0x4F31C2D3, 0);
@@ -71,6 +76,44 @@ void build() {
   }
   for (int i = 0, at = jason; i < s.deep; ++i) at = add(at, 0xD0000003, 0);
 }
+
+// Lucia's root: the wardrobe, Jason's node (slot 1) before hers (slot 0),
+// one shared item. Jason's here: two of one item and a weapon. Hers: three
+// of one item and a weapon.
+void buildLucia() {
+  items = &trees[1];
+  items->clear();
+  const int root = add(-1, 0x0B1B0002, 0);
+  if (!s.noWardrobe) add(root, 0x350BCC77, 0x3DABBFA7);
+  const int jason = add(root, 0x4F31C2D3, 1);
+  const int lucia = add(root, 0x4F31C2D3, 0);
+  add(root, 0xA0000004, 0);
+  add(jason, 0xA0000002, 0);
+  add(jason, 0xA0000002, 0);
+  add(jason, 0xB0000001, 0x51);
+  for (int i = 0; i < 3; ++i) add(lucia, 0xA0000003, 0);
+  add(lucia, 0xB0000002, 0x51, 1);
+}
+
+void build() {
+  buildLucia();
+  buildJason();
+}
+
+// The inventory of that id (Jason's or Lucia's), null for another.
+std::vector<Item>* tree(uint32_t id) {
+  return id == kPlayerInventory ? &trees[0] : id == kLuciaInventory ? &trees[1] : nullptr;
+}
+// A story character's ped has its character's inventory; other peds none.
+int32_t idOf(const world::Entity& ped) {
+  const auto same = [&](uint32_t who) {
+    const world::Entity p = custody::characterPed(who);
+    return (p.a || p.b) && p.a == ped.a && p.b == ped.b;
+  };
+  if (same(custody::kJason)) return (int32_t)kPlayerInventory;
+  if (same(custody::kLucia)) return (int32_t)kLuciaInventory;
+  return -1;
+}
 struct Init {
   Init() { build(); }
 } init;
@@ -81,20 +124,20 @@ bool writable(void* p, size_t n) {
   if (!(mi.Protect & (PAGE_READWRITE | PAGE_EXECUTE_READWRITE))) return false;
   return (uint8_t*)p + n <= (uint8_t*)mi.BaseAddress + mi.RegionSize;
 }
-int find(const void* block) {
+int find(const std::vector<Item>* items, const void* block) {
   uint64_t g[2] = {};
-  if (!block) return -1;
+  if (!items || !block) return -1;
   memcpy(g, block, 16);
-  for (size_t i = 0; i < items.size(); ++i)
-    if (items[i].lo == g[0] && items[i].hi == g[1]) return (int)i;
+  for (size_t i = 0; i < items->size(); ++i)
+    if ((*items)[i].lo == g[0] && (*items)[i].hi == g[1]) return (int)i;
   return -1;
 }
-bool below(int item, int parent) {
+bool below(const std::vector<Item>& items, int item, int parent) {
   for (int at = items[item].parent; at >= 0; at = items[at].parent)
     if (at == parent) return true;
   return false;
 }
-void fill(int i, void* out) {
+void fill(const std::vector<Item>& items, int i, void* out) {
   uint8_t b[128] = {};
   const Item& it = items[i];
   memcpy(b, &it.lo, 8);
@@ -120,15 +163,17 @@ const struct {
   void (*run)(const Call&);
 } kNatives[] = {
     {0x5C09919CEC2DCB5Dull,  // _INVENTORY_GET_INVENTORY_ID_FROM_PED
-     [](const Call& k) { k.putInt(entities::isPlayer(k.e(0)) ? (int32_t)kPlayerInventory : -1); }},
+     [](const Call& k) { k.putInt(idOf(k.e(0))); }},
     {0xE7A37576779202C1ull,  // INVENTORY_GET_GUID_FROM_ITEMID
      [](const Call& k) {
-       if ((uint32_t)k.i(0) != kPlayerInventory) return k.putBool(false);
+       const std::vector<Item>* items = tree((uint32_t)k.i(0));
+       if (!items) return k.putBool(false);
        const uint64_t zero[2] = {};
-       const int parent = k.ptr(1) && memcmp(k.ptr(1), zero, 16) ? find(k.ptr(1)) : -1;
-       for (size_t i = 0; i < items.size(); ++i) {
-         const Item& it = items[i];
-         if (it.hash != (uint32_t)k.w(2) || it.slot != (uint32_t)k.w(3) || (parent >= 0 && !below((int)i, parent)))
+       const int parent = k.ptr(1) && memcmp(k.ptr(1), zero, 16) ? find(items, k.ptr(1)) : -1;
+       for (size_t i = 0; i < items->size(); ++i) {
+         const Item& it = (*items)[i];
+         if (it.hash != (uint32_t)k.w(2) || it.slot != (uint32_t)k.w(3) ||
+             (parent >= 0 && !below(*items, (int)i, parent)))
            continue;
          if (!writable(k.ptr(4), 16)) return k.putBool(false);
          memcpy(k.ptr(4), &it.lo, 8);
@@ -139,17 +184,19 @@ const struct {
      }},
     {0x3B546F7668FF1710ull,  // INVENTORY_GET_INVENTORY_ITEM
      [](const Call& k) {
-       const int i = (uint32_t)k.i(0) == kPlayerInventory ? find(k.ptr(1)) : -1;
+       const std::vector<Item>* items = tree((uint32_t)k.i(0));
+       const int i = find(items, k.ptr(1));
        if (i < 0 || !writable(k.ptr(2), 128)) return k.putBool(false);
-       fill(i, k.ptr(2));
+       fill(*items, i, k.ptr(2));
        k.putBool(true);
      }},
     {0xD4C7C4BB3265B7A0ull,  // _INVENTORY_GET_INVENTORY_ITEM_CHILD
      [](const Call& k) {
-       const int i = (uint32_t)k.i(0) == kPlayerInventory ? find(k.ptr(1)) : -1;
+       const std::vector<Item>* items = tree((uint32_t)k.i(0));
+       const int i = find(items, k.ptr(1));
        const uint32_t n = (uint32_t)k.w(2);
-       if (i < 0 || n >= items[i].children.size() || !writable(k.ptr(3), 128)) return k.putBool(false);
-       fill(items[i].children[n], k.ptr(3));
+       if (i < 0 || n >= (*items)[i].children.size() || !writable(k.ptr(3), 128)) return k.putBool(false);
+       fill(*items, (*items)[i].children[n], k.ptr(3));
        k.putBool(true);
      }},
 };
@@ -192,10 +239,14 @@ int64_t walletCash() { return s.walletCash; }
 void dump(FILE* f) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   fprintf(f, "player-wallet %lld\n", (long long)s.walletCash);
-  fprintf(f, "inventory %u items %zu\n", kPlayerInventory, items.size());
-  for (size_t i = 0; i < items.size() && i < 64; ++i)
-    fprintf(f, "inventory item %zu hash %08X parent %d slot %08X equipped %d children %zu\n", i,
-            (unsigned)items[i].hash, items[i].parent, (unsigned)items[i].slot, (int)items[i].equipped,
-            items[i].children.size());
+  const uint32_t ids[2] = {kPlayerInventory, kLuciaInventory};
+  for (int t = 0; t < 2; ++t) {
+    const std::vector<Item>& items = trees[t];
+    fprintf(f, "inventory %u items %zu\n", ids[t], items.size());
+    for (size_t i = 0; i < items.size() && i < 64; ++i)
+      fprintf(f, "inventory %u item %zu hash %08X parent %d slot %08X equipped %d children %zu\n", ids[t], i,
+              (unsigned)items[i].hash, items[i].parent, (unsigned)items[i].slot, (int)items[i].equipped,
+              items[i].children.size());
+  }
 }
 }  // namespace tginventory

@@ -1,6 +1,7 @@
-// The story character's game inventory, one tree behind the three inventory
-// natives: a root with the wardrobe item, the cash item (the wallet), shared
-// items and two character nodes with their own items below them.
+// The story characters' game inventories, one tree each behind the three
+// inventory natives (Jason's id 7, Lucia's 8, other peds -1): a root with the
+// wardrobe item, in Jason's the cash item (the wallet), shared items and two
+// character nodes with their own items below them.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -9,7 +10,7 @@
 struct NativeContext;
 
 namespace tginventory {
-constexpr uint32_t kPlayerInventory = 7;
+constexpr uint32_t kPlayerInventory = 7, kLuciaInventory = 8;
 bool native(uint64_t id, NativeContext* ctx);
 // wallet-cash N (the cash item's amount, -1 no cash item), inv-no-wardrobe 0|1,
 // inv-wide N (a bag of N items under the character's node), inv-deep N (a

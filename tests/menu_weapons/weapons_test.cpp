@@ -23,6 +23,8 @@
 #include "testgame/inventory.h"
 #include "testgame/weapons.h"
 #include "testgame/world.h"
+#include "testgame/world_custody.h"
+#include "wardrobe/wardrobe.h"
 #include "weapons/ammo.h"
 #include "weapons/carry.h"
 #include "weapons/gameimage.h"
@@ -228,6 +230,29 @@ TEST_F(Weapons, TheInventoryReaderWalksTheCharactersTree) {
     EXPECT_EQ(visited, 5 + 7) << "the root's five children and the character's seven items";
     EXPECT_FALSE(inventory::countItems(game::Entity{}, &counts, nullptr)) << "no ped";
   });
+
+  // Each story character counts in its own inventory: the other character's node and the other
+  // inventory's items not counted; a ped that is no story character has none.
+  const world::Entity lucia = custody::bringIn(custody::kLucia);
+  ASSERT_TRUE(lucia.a || lucia.b);
+  const world::Entity stranger = entities::create(entities::kPed, 0x1111, (const float[3]){5, 5, 30}, 0, 1.0f);
+  onGame([&] {
+    EXPECT_EQ(wardrobe::inventoryIdOf({lucia.a, lucia.b}), tginventory::kLuciaInventory);
+    EXPECT_EQ(wardrobe::inventoryIdOf({stranger.a, stranger.b}), 0xFFFFFFFFu);
+    EXPECT_EQ(wardrobe::inventoryIdOf(me()), tginventory::kPlayerInventory);
+    std::unordered_map<uint32_t, int> counts;
+    ASSERT_TRUE(inventory::countItems({lucia.a, lucia.b}, &counts, nullptr));
+    const std::pair<uint32_t, int> hers[] = {{0xA0000003, 3}, {0xB0000002, 1}, {0xA0000004, 1},
+                                             {0xA0000002, 0}, {0xB0000001, 0}, {0xA0000001, 0},
+                                             {0x350BCC77, 1}, {0x4F31C2D3, 0}};
+    for (const auto& e : hers) EXPECT_EQ(counts[e.first], e.second) << "Lucia's " << std::hex << e.first;
+    ASSERT_TRUE(inventory::countItems(me(), &counts, nullptr));
+    EXPECT_EQ(counts[0xA0000003], 0) << "Lucia's node in Jason's inventory";
+    EXPECT_EQ(counts[0xA0000004], 0) << "Lucia's inventory's item";
+    EXPECT_EQ(counts[0xA0000002], 2);
+    EXPECT_FALSE(inventory::countItems({stranger.a, stranger.b}, &counts, nullptr)) << "no inventory";
+  });
+  custody::reset();
 
   // Settings: no wardrobe item (the root through the cash item), neither, 9000 children, a deep chain.
   set("inv-no-wardrobe", "1");
