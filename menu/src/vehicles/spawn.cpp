@@ -19,6 +19,7 @@
 #include "vehicles/options.h"
 #include "vehicles/trackers.h"
 #include "vehicles/vehicles.h"
+#include "vehicles/vjump.h"
 
 namespace vehicles {
 void resetPlacementForTests();
@@ -369,5 +370,6 @@ void resetForTests() {
   options() = VehicleOptions{};
   resetPlacementForTests();
   resetTickForTests();
+  vjump::resetForTests();
 }
 }  // namespace vehicles
