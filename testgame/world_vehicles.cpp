@@ -48,7 +48,7 @@ const Node kNodes[] = {{60, -180, 90}, {70, -180, 90}, {80, -180, 90}, {97.5f, -
                        {120, -180, 90}};
 
 struct Settings {
-  bool water = false, noDimensions = false, noNodes = false, refuseSeat = false;
+  bool water = false, noDimensions = false, noNodes = false, refuseSeat = false, physics = false;
   float upright = 1.0f, dt = 1.0f / 30;
 };
 std::recursive_mutex mutex;
@@ -116,10 +116,11 @@ using Effect = void (*)(const Call&);
 struct Row {
   uint64_t id;
   bool vehicleOnly;  // answered only for a vehicle (the others' answers are elsewhere)
+  bool physical;     // answered only with vehicle-physics on
   Effect effect;
 };
 const Row kRows[] = {
-    {0x2FAB58182347222Aull, false,  // GET_MODEL_DIMENSIONS
+    {0x2FAB58182347222Aull, false, false,  // GET_MODEL_DIMENSIONS
      [](const Call& k) {
        const Dimensions* d = settings.noDimensions ? nullptr : dimensionsOf(k.w(0));
        const float zero[4] = {};
@@ -128,7 +129,7 @@ const Row kRows[] = {
        writeFloats(k.ptr(1), d ? lo : zero, 4);
        writeFloats(k.ptr(2), d ? hi : zero, 4);
      }},
-    {0x34DBCCABDC3002B3ull, false,  // GET_CLOSEST_VEHICLE_NODE_WITH_HEADING
+    {0x34DBCCABDC3002B3ull, false, false,  // GET_CLOSEST_VEHICLE_NODE_WITH_HEADING
      [](const Call& k) {
        if (settings.noNodes) return k.putBool(false);
        float p[4];
@@ -146,17 +147,17 @@ const Row kRows[] = {
        writeFloats(k.ptr(3), &best->heading, 1);
        k.putBool(true);
      }},
-    {0x582C0998B0981713ull, false,  // GET_GAME_TIMER
+    {0x582C0998B0981713ull, false, false,  // GET_GAME_TIMER
      [](const Call& k) { k.putInt((int32_t)std::lround((double)world::frame() * settings.dt * 1000.0)); }},
-    {0x5ACC207E04945AEFull, true, [](const Call& k) { k.putFloat(speedOf(of(k.e(0)))); }},  // GET_ENTITY_SPEED
-    {0x95BE623A0D24F67Eull, true, [](const Call& k) { k.putVector(of(k.e(0)).vel); }},      // GET_ENTITY_SPEED_VECTOR
-    {0x91692E90E3664484ull, true,                                                           // SET_ENTITY_VELOCITY
+    {0x5ACC207E04945AEFull, true, true, [](const Call& k) { k.putFloat(speedOf(of(k.e(0)))); }},  // GET_ENTITY_SPEED
+    {0x95BE623A0D24F67Eull, true, true, [](const Call& k) { k.putVector(of(k.e(0)).vel); }},      // GET_ENTITY_SPEED_VECTOR
+    {0x91692E90E3664484ull, true, true,                                                           // SET_ENTITY_VELOCITY
      [](const Call& k) {
        float v[4];
        k.v(2, v);
        memcpy(of(k.e(0)).vel, v, 12);
      }},
-    {0x60ED09180606D50Bull, true,  // SET_VEHICLE_FORWARD_SPEED
+    {0x60ED09180606D50Bull, true, false,  // SET_VEHICLE_FORWARD_SPEED
      [](const Call& k) {
        entities::State s{};
        isVehicle(k.e(0), &s);
@@ -164,36 +165,36 @@ const Row kRows[] = {
        Vehicle& v = of(k.e(0));
        v.vel[0] = -std::sin(h) * m, v.vel[1] = std::cos(h) * m;
      }},
-    {0xACCB24C8CE258313ull, true, kick},                                                 // APPLY_FORCE_..._CENTER_OF_MASS
-    {0xB68DFF497791C813ull, true, [](const Call& k) { k.putBool(inAir(k.e(0))); }},      // IS_ENTITY_IN_AIR
-    {0x53BB98DC221A3EDAull, true, [](const Call& k) { k.putBool(settings.water); }},     // IS_ENTITY_IN_WATER
-    {0xAE9F3C41A9C67419ull, true, [](const Call& k) { k.putFloat(settings.upright); }},  // GET_ENTITY_UPRIGHT_VALUE
-    {0xBC4DDF7E6F240053ull, true, [](const Call& k) { k.putFloat(of(k.e(0)).engine); }},
-    {0x81CC3E91BDEEC47Aull, true, [](const Call& k) { k.putFloat(of(k.e(0)).body); }},
-    {0x92AF6741E1A564CAull, true, [](const Call& k) { k.putFloat(of(k.e(0)).tank); }},
-    {0x0522993D57192214ull, true,  // IS_VEHICLE_TYRE_BURST
+    {0xACCB24C8CE258313ull, true, false, kick},                                                 // APPLY_FORCE_..._CENTER_OF_MASS
+    {0xB68DFF497791C813ull, true, true, [](const Call& k) { k.putBool(inAir(k.e(0))); }},      // IS_ENTITY_IN_AIR
+    {0x53BB98DC221A3EDAull, true, false, [](const Call& k) { k.putBool(settings.water); }},     // IS_ENTITY_IN_WATER
+    {0xAE9F3C41A9C67419ull, true, false, [](const Call& k) { k.putFloat(settings.upright); }},  // GET_ENTITY_UPRIGHT_VALUE
+    {0xBC4DDF7E6F240053ull, true, false, [](const Call& k) { k.putFloat(of(k.e(0)).engine); }},
+    {0x81CC3E91BDEEC47Aull, true, false, [](const Call& k) { k.putFloat(of(k.e(0)).body); }},
+    {0x92AF6741E1A564CAull, true, false, [](const Call& k) { k.putFloat(of(k.e(0)).tank); }},
+    {0x0522993D57192214ull, true, false,  // IS_VEHICLE_TYRE_BURST
      [](const Call& k) {
        const int32_t i = k.i(2);
        k.putBool(i >= 0 && i < 8 && of(k.e(0)).tyres[i]);
      }},
-    {0x562E51A9867EED7Dull, true,  // SET_VEHICLE_FIXED
+    {0x562E51A9867EED7Dull, true, false,  // SET_VEHICLE_FIXED
      [](const Call& k) {
        Vehicle& v = of(k.e(0));
        memset(v.tyres, 0, sizeof v.tyres);
        ++v.fixes;
      }},
-    {0x74B9AB107423A466ull, true, [](const Call& k) { of(k.e(0)).engine = k.f(2); }},
-    {0x0D73985FAA33551Bull, true, [](const Call& k) { of(k.e(0)).body = k.f(2); }},
-    {0x1C4136B3954D6E71ull, true, [](const Call& k) { of(k.e(0)).tank = k.f(2); }},
-    {0x116EA2F58A73CB9Full, true, [](const Call& k) { of(k.e(0)).dirt = k.f(2); }},
-    {0xAD41E5E73182066Bull, true, [](const Call& k) { of(k.e(0)).power = k.f(2); }},
-    {0x8B353295CA526C73ull, true,  // MODIFY_VEHICLE_TOP_SPEED
+    {0x74B9AB107423A466ull, true, false, [](const Call& k) { of(k.e(0)).engine = k.f(2); }},
+    {0x0D73985FAA33551Bull, true, false, [](const Call& k) { of(k.e(0)).body = k.f(2); }},
+    {0x1C4136B3954D6E71ull, true, false, [](const Call& k) { of(k.e(0)).tank = k.f(2); }},
+    {0x116EA2F58A73CB9Full, true, false, [](const Call& k) { of(k.e(0)).dirt = k.f(2); }},
+    {0xAD41E5E73182066Bull, true, false, [](const Call& k) { of(k.e(0)).power = k.f(2); }},
+    {0x8B353295CA526C73ull, true, false,  // MODIFY_VEHICLE_TOP_SPEED
      [](const Call& k) {
        of(k.e(0)).topSpeed = k.f(2);
        ++of(k.e(0)).topSpeedCalls;
      }},
-    {0x17EEABE3B407ECE5ull, true, [](const Call& k) { of(k.e(0)).visiblyDamageable = k.b(2); }},
-    {0xCAEF901A142F5B16ull, true, [](const Call& k) { of(k.e(0)).tyresCanBurst = k.b(2); }},
+    {0x17EEABE3B407ECE5ull, true, false, [](const Call& k) { of(k.e(0)).visiblyDamageable = k.b(2); }},
+    {0xCAEF901A142F5B16ull, true, false, [](const Call& k) { of(k.e(0)).tyresCanBurst = k.b(2); }},
 };
 }  // namespace
 
@@ -213,6 +214,7 @@ bool native(uint64_t id, NativeContext* ctx) {
     const Call k{ctx};
     if (r.vehicleOnly && !isVehicle(k.e(0))) return false;
     std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (r.physical && !settings.physics) return false;
     r.effect(k);
     return true;
   }
@@ -244,11 +246,12 @@ int configure(const std::string& key, const std::string& value) {
     if (!ok || d < 0 || d > 7) return -1;
     of(car).tyres[(int)d] = true;
   } else if (key == "vehicle-water" || key == "no-model-dimensions" || key == "no-road-nodes" ||
-             key == "vehicle-seat-refuse") {
+             key == "vehicle-seat-refuse" || key == "vehicle-physics") {
     if (!ok || (d != 0 && d != 1)) return -1;
     (key == "vehicle-water"         ? settings.water
      : key == "no-road-nodes"       ? settings.noNodes
      : key == "vehicle-seat-refuse" ? settings.refuseSeat
+     : key == "vehicle-physics"     ? settings.physics
                                     : settings.noDimensions) = d != 0;
   } else if (key == "vehicle-upright") {
     if (!ok) return -1;
@@ -275,7 +278,7 @@ void frame(int64_t) {
         s.pos[2] -= 5.0f;
         return;
       }
-      if (s.frozen) return;
+      if (s.frozen || !settings.physics) return;
       const float rest = restZ(s.model, s.pos[0], s.pos[1]);
       const bool air = s.pos[2] > rest + 0.05f;
       if (!air && v.vel[2] <= 0) return;  // standing: nothing moves it vertically

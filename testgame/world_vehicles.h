@@ -16,7 +16,7 @@ constexpr uint64_t kHeavyModel = 0x2224, kSinkerModel = 0x2225;
 // True when the native is one of these for a vehicle (its results are set).
 bool native(uint64_t id, NativeContext* ctx);
 // "--story KEY VALUE": 1 taken, -1 bad value, 0 not one of these.
-// vehicle-speed M (the player's vehicle's speed, m/s, along its heading),
+// vehicle-physics 0|1 (gravity and vertical velocity; off by default), vehicle-speed M (the player's vehicle's speed, m/s, along its heading),
 // vehicle-health H (engine, body and tank), vehicle-tyre-burst N (tyre N burst),
 // vehicle-water 0|1, vehicle-seat-refuse 0|1 (SET_PED_INTO_VEHICLE does nothing), vehicle-upright F, vehicle-dt SECONDS (a frame; the game
 // timer counts frames of it), no-model-dimensions 1, no-road-nodes 1.

@@ -140,6 +140,7 @@ void Fixture::SetUp() {
   ui::clearNotices();
   ui::warningNotifications = true;
   vehicles::resetForTests();
+  worldvehicles::configure("vehicle-physics", "1");
   onGame([] { while (jobs::runNext()) {} });
   game::clearMenuSpawned();
   worldfx::clear();
