@@ -20,6 +20,8 @@
 #include "testgame/world_player.h"
 #include "testgame/world_vehicles.h"
 #include "testgame/firstperson.h"
+#include "testgame/inventory.h"
+#include "testgame/weapons.h"
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
 #include "testgame/profile.h"
@@ -68,6 +70,10 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (w) return w;
   const int wv = worldvehicles::configure(narrow(key), narrow(value));
   if (wv) return wv;
+  const int inv = tginventory::configure(narrow(key), narrow(value));
+  if (inv) return inv;
+  const int arms = tgweapons::configure(narrow(key), narrow(value));
+  if (arms) return arms;
   const int wp = worldplayer::configure(narrow(key), narrow(value));
   const int p = wp ? wp : phone::configure(key, value);
   if (p) return p;
@@ -121,6 +127,7 @@ extern "C" void* tgEngineStory[3];
 
 void start() {
   fixedcode::place();
+  tgweapons::place();
   fpcam::place((uint8_t*)GetModuleHandleW(nullptr));
   machine::start(cutRecord);
   tgEngineStory[0] = (void*)&tgScriptPin;
@@ -158,6 +165,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (tgclothing::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
+  if (tginventory::native(id, c) || tgweapons::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
   // The story characters first: they answer the fade and switch flags only when theirs are set.
   if (custody::native(id, c)) return true;
@@ -229,6 +237,8 @@ void dump(FILE* f) {
   tgclothing::dump(f);
   worldplayer::dump(f);
   worldvehicles::dump(f);
+  tginventory::dump(f);
+  tgweapons::dump(f);
   custody::dump(f);
   tgprofile::dump(f);
 }
