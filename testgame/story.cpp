@@ -18,6 +18,7 @@
 #include "testgame/weatherfix.h"
 #include "testgame/world_population.h"
 #include "testgame/world_player.h"
+#include "testgame/world_vehicles.h"
 #include "testgame/firstperson.h"
 #include "testgame/inventory.h"
 #include "testgame/weapons.h"
@@ -67,6 +68,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (c) return c;
   const int w = worldtable::configure(narrow(key), narrow(value));
   if (w) return w;
+  const int wv = worldvehicles::configure(narrow(key), narrow(value));
+  if (wv) return wv;
   const int inv = tginventory::configure(narrow(key), narrow(value));
   if (inv) return inv;
   const int arms = tgweapons::configure(narrow(key), narrow(value));
@@ -150,6 +153,7 @@ void frame(int64_t f) {
   if (gcEvery && f % gcEvery == 0) machine::collect();
   worldplayer::frame(f);
   worldtable::frame();
+  worldvehicles::frame(f);
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
@@ -157,6 +161,7 @@ void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives 
 bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
+  if (worldvehicles::native(id, c)) return true;
   if (tgclothing::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
@@ -231,6 +236,7 @@ void dump(FILE* f) {
   tgweatherfix::dump(f);
   tgclothing::dump(f);
   worldplayer::dump(f);
+  worldvehicles::dump(f);
   tginventory::dump(f);
   tgweapons::dump(f);
   custody::dump(f);

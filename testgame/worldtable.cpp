@@ -32,6 +32,8 @@ const Model kModels[] = {
     {0x2222, false, true, false},
     {0x2223, false, true, true},
     {0x3333, false, false, false},
+    {0x2224, false, true, false},  // a heavy vehicle
+    {0x2225, false, true, false},  // a vehicle that sinks
     {0x6B13B6B43F959856, true, false, false},  // Lucia
     {0x4A534E4F55544631, true, false, false},  // an outfit model of Jason's
     {0x4C5543494F555431, true, false, false},  // an outfit model of Lucia's
@@ -171,7 +173,7 @@ float ground(float x, float y) { return 29.0f + 0.01f * (x - 100.0f) + 0.02f * (
 // where the ground streams in late, where collision is never reported, a
 // seabed with no water surface, an open sea without ground, a soft floor that
 // an unfrozen entity sinks through. Beyond 12 km the map ends: nothing at all.
-enum TerrainKind { kPlane, kStreaming, kUnreported, kSeabed, kSoftFloor, kOpenSea, kOffMap };
+enum TerrainKind { kPlane, kStreaming, kUnreported, kSeabed, kSoftFloor, kOpenSea, kRoof, kOffMap };
 struct Terrain {
   TerrainKind kind;
   float x0, y0, x1, y1;
@@ -182,15 +184,16 @@ const Terrain kTerrain[] = {
     {kSeabed, 3000, -200, 3400, 200},
     {kSoftFloor, 4000, -200, 4400, 200},
     {kOpenSea, 6000, -2000, 9000, 2000},
+    {kRoof, 497, -215, 530, -185},  // a roof 12 m over the street
 };
 constexpr size_t kTerrainCount = sizeof kTerrain / sizeof kTerrain[0];
 constexpr float kMapEdge = 12000.0f;
-constexpr float kSeabedZ = -3.0f, kSoftFloorZ = 12.0f;
+constexpr float kSeabedZ = -3.0f, kSoftFloorZ = 12.0f, kRoofHeight = 12.0f;
 // Frames after the first collision request in a streaming area until its
 // ground is reported, and until its collision counts as loaded.
 constexpr int64_t kStreamFrames = 30, kLoadFrames = 45;
 constexpr float kSinkPerFrame = 1.0f;
-int64_t streamAsked[kTerrainCount] = {-1, -1, -1, -1, -1};  // frame of the first request, -1 none
+int64_t streamAsked[kTerrainCount] = {-1, -1, -1, -1, -1, -1};  // frame of the first request, -1 none
 
 int terrainAt(float x, float y) {
   for (size_t i = 0; i < kTerrainCount; ++i) {
@@ -218,6 +221,8 @@ bool groundAt(float x, float y, float* out) {
       return *out = kSeabedZ, true;
     case kSoftFloor:
       return *out = kSoftFloorZ, true;
+    case kRoof:
+      return *out = ground(x, y) + kRoofHeight, true;
     case kStreaming:
       if (streamedFor(x, y) < kStreamFrames) return false;
       return *out = ground(x, y), true;
@@ -772,6 +777,11 @@ void frame() {
       if (!s.frozen && kindAt(s.pos[0], s.pos[1]) == kSoftFloor && s.pos[2] > kSoftFloorZ - 60.0f)
         s.pos[2] -= kSinkPerFrame;
     });
+}
+
+bool groundHeight(float x, float y, float* out) {
+  std::lock_guard<std::mutex> lock(mutex);
+  return groundAt(x, y, out);
 }
 
 void gameplayCamera(float* pos, float* rot) {

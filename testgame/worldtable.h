@@ -41,4 +41,6 @@ void dump(FILE* f);
 // The stand-in's cameras, for tests: the gameplay camera and its rotation as
 // the natives give it (in the setting's units).
 void gameplayCamera(float* pos, float* rot);
+// The ground a probe from above finds at x, y (false for none).
+bool groundHeight(float x, float y, float* out);
 }  // namespace worldtable

@@ -85,7 +85,8 @@ TEST_F(Teleport, LandTheGroundSearchPutsPedsAndVehiclesOnTheGround) {
   };
   const Case cases[] = {
       {"ped on the plane", false, 500, 500, 0, "held at 40 m, collision reported loaded", 40, 1.0f},
-      {"vehicle on the plane", true, 500, 500, 0, "held at 40 m, collision reported loaded", 40, 1.3f},
+      // The stand-in's car: its origin 0.5 m above its base, and 0.3 m more.
+      {"vehicle on the plane", true, 500, 500, 0, "held at 40 m, collision reported loaded", 40, 0.8f},
       {"a waypoint z of 50", false, -800, 900, 50, "held at 80 m, collision reported loaded", 80, 1.0f},
       {"ground that streams in late", false, 1200, 1200, 0, "held at 140 m, collision found by probe", 40, 1.0f},
       {"collision never reported", false, 2200, 0, 0, "held at 40 m, collision found by probe", 40, 1.0f},

@@ -45,6 +45,7 @@
 #include "ui/menu.h"
 #include "ui/pads.h"
 #include "ui/tick.h"
+#include "vehicles/vehicles.h"
 
 namespace app {
 
@@ -74,6 +75,7 @@ void updatesTick(double now, float) { updates::tick(now); }
 void labTick(double, float) { lab::tick(); }
 void keybindsTick(double now, float) { keybinds::tick(now); }
 void rememberTick(double now, float) { remember::tick(now); }
+void vehiclesTick(double now, float) { vehicles::tick(now); }
 const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
     {"search::tick", search::tickStep},
@@ -90,6 +92,7 @@ const Step kFeatureRows[] = {
     {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
     {"aimassist::tick", aimassist::tickStep},
+    {"vehicles::tick", vehiclesTick},
     {"teleport::tick", teleport::tickStep},
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},

@@ -1,0 +1,141 @@
+// The vehicles' step: the other vehicle features' ticks, the spawn watch and
+// pruning, Vehicle Jump, and the held Performance and Protection options.
+#include <cmath>
+
+#include "core/log.h"
+#include "core/world.h"
+#include "places/teleport.h"
+#include "player/noclip.h"
+#include "ui/hotkeys.h"
+#include "vehicles/autodrive.h"
+#include "vehicles/fuel.h"
+#include "vehicles/modshop.h"
+#include "vehicles/nokey.h"
+#include "vehicles/options.h"
+#include "vehicles/trackers.h"
+#include "vehicles/vehiclemods.h"
+#include "vehicles/vehicles.h"
+#include "vehicles/vjump.h"
+
+namespace vehicles {
+namespace {
+constexpr int kJumpHotkey = 8;  // vehicle_jump_key
+constexpr uint64_t kCheatPower = 0xAD41E5E73182066Bull;
+constexpr uint64_t kTopSpeed = 0x8B353295CA526C73ull;
+constexpr uint64_t kInvincible = 0x3BD903475A3C78C9ull;
+constexpr uint64_t kVisiblyDamaged = 0x17EEABE3B407ECE5ull;
+constexpr uint64_t kTyresBurst = 0xCAEF901A142F5B16ull;
+constexpr uint64_t kEngineHealth = 0xBC4DDF7E6F240053ull;
+constexpr uint64_t kBodyHealth = 0x81CC3E91BDEEC47Aull;
+constexpr uint64_t kTankHealth = 0x92AF6741E1A564CAull;
+constexpr uint64_t kTyreBurst = 0x0522993D57192214ull;
+constexpr uint64_t kSpeed = 0x5ACC207E04945AEFull;
+constexpr uint64_t kFixed = 0x562E51A9867EED7Dull;
+constexpr uint64_t kSetEngine = 0x74B9AB107423A466ull;
+constexpr uint64_t kSetBody = 0x0D73985FAA33551Bull;
+constexpr uint64_t kSetTank = 0x1C4136B3954D6E71ull;
+constexpr uint64_t kDirt = 0x116EA2F58A73CB9Full;
+constexpr uint64_t kGameTimer = 0x582C0998B0981713ull;
+constexpr uint64_t kSeatPed = 0x8F49AC9944BF22DDull;
+constexpr uint64_t kInAir = 0xB68DFF497791C813ull;
+constexpr uint64_t kUpright = 0xAE9F3C41A9C67419ull;
+constexpr uint64_t kInWater = 0x53BB98DC221A3EDAull;
+constexpr uint64_t kForce = 0xACCB24C8CE258313ull;
+
+double g_nextHalf = 0;
+double g_nextPrune = 0;
+game::Entity g_topSpeedOn;
+int32_t g_gripTime = -1;
+
+template <typename... A>
+const uint64_t* run(uint64_t id, const A&... args) {
+  game::begin(id);
+  game::pushAll(args...);
+  return game::call();
+}
+float readF(uint64_t id, const game::Entity& v) { return game::readFloat(run(id, v)); }
+
+void autoRepair(const game::Entity& v) {
+  bool burst = false;
+  for (int32_t i = 0; i < 8 && !burst; ++i) burst = game::readBool(run(kTyreBurst, v, i, false));
+  const float m = std::fmin(readF(kEngineHealth, v), std::fmin(readF(kBodyHealth, v), readF(kTankHealth, v)));
+  if (burst || m < 975.0f || (m < 999.0f && readF(kSpeed, v) > 1.0f)) repair(v);
+}
+}  // namespace
+
+void repair(const game::Entity& v) {
+  run(kFixed, v);
+  run(kSetEngine, v, 1000.0f);
+  run(kSetBody, v, 1000.0f);
+  run(kSetTank, v, 1000.0f);
+  run(kDirt, v, 0.0f);
+}
+
+void gripTick(const game::Entity& v) {
+  const float g = std::fmax(1.0f, std::fmin(5.0f, options().grip));
+  if (g <= 1.01f) {
+    g_gripTime = -1;
+    return;
+  }
+  const int32_t t = game::readInt(run(kGameTimer));
+  const int32_t previous = g_gripTime, dt = t - previous;
+  g_gripTime = t;
+  if (previous == -1 || dt < 1 || dt > 250) return;
+  if (game::readEntity(run(kSeatPed, v, (int32_t)-1)) != game::playerPed()) return;
+  if (noclip::isActive() || teleport::isBusy()) return;
+  const float s = std::fmin(readF(kSpeed, v) / 20.0f, 1.0f);
+  if (s * 20.0f < 1.0f) return;
+  if (game::readBool(run(kInAir, v)) || readF(kUpright, v) < 0.35f || game::readBool(run(kInWater, v))) return;
+  if (!isRoadVehicle(game::entityModel(v))) return;
+  const float f = -(g - 1.0f) * 9.81f * s * s * std::fmin(dt / 1000.0f, 0.1f);
+  run(kForce, v, (int32_t)1, game::makeVector3(0, 0, f), false, true, true, false);
+}
+
+void tick(double now) {
+  trackers::tick(now);
+  nokey::tick(now);
+  fuel::tick(now);
+  autodrive::tick(now);
+  vehiclemods::tick(now);
+  modshop::tick(now);
+  sinkWatch(now);
+  if (now >= g_nextPrune && !spawnJobQueued()) {
+    g_nextPrune = now + 2.0;
+    pruneSpawned();
+  }
+  vjump::tick(now);
+  if (ui::hotkeyPressed(kJumpHotkey)) {
+    std::string message;
+    if (vjump::start(now, &message) == 3) util::notify("%s", message.c_str());
+  }
+  const game::Entity v = game::playerVehicle();
+  if (v.zero()) {
+    g_gripTime = -1;
+    resetBrakePower();
+    return;
+  }
+  const VehicleOptions& o = options();
+  if (o.enginePower > 0) run(kCheatPower, v, enginePowerMultiplier(o.enginePower));
+  gripTick(v);
+  holdBrakePower(v);
+  if (now < g_nextHalf) return;
+  g_nextHalf = now + 0.5;
+  if (o.indestructible) {
+    run(kInvincible, v, true);
+    run(kVisiblyDamaged, v, false);
+    run(kTyresBurst, v, false);
+  }
+  if (o.autoRepair) autoRepair(v);
+  if (o.topSpeedBoost >= 1 && v != g_topSpeedOn) {
+    run(kTopSpeed, v, (float)o.topSpeedBoost);
+    g_topSpeedOn = v;
+  }
+}
+
+void resetTickForTests() {
+  g_nextHalf = 0;
+  g_nextPrune = 0;
+  g_topSpeedOn = {};
+  g_gripTime = -1;
+}
+}  // namespace vehicles

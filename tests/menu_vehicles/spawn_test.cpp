@@ -1,0 +1,190 @@
+// The spawn queue and job: Despawn Previous, Spawn Limit, the full queue,
+// taking over the speed, the one the player stayed in, the sink watch, and
+// the road-vehicle test and info text.
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/hookapi.h"
+#include "core/jobs.h"
+#include "core/world.h"
+#include "peds/models.h"
+#include "testgame/world_vehicles.h"
+#include "vehicles/options.h"
+#include "vehicles/vehicles.h"
+#include "vehicles_fixture.h"
+
+using namespace vehfx;
+
+namespace {
+constexpr uint64_t kCar = 0x2222;
+
+struct VehiclesSpawn : Fixture {};
+
+game::Entity playerVehicle() {
+  game::Entity v;
+  onGame([&] { v = game::playerVehicle(); });
+  return v;
+}
+
+TEST_F(VehiclesSpawn, DespawnPreviousKeepsOnlyTheLastRequest) {
+  int called[3] = {};
+  for (int i = 0; i < 3; ++i)
+    vehicles::queueSpawn(kCar, "Car " + std::to_string(i), "", [&called, i](const game::Entity&) { ++called[i]; });
+  EXPECT_EQ(vehicles::waitingSpawns(), 1u);
+  runJobs();
+  EXPECT_EQ(called[0], 0);
+  EXPECT_EQ(called[1], 0);
+  EXPECT_EQ(called[2], 1);
+  ASSERT_EQ(vehicles::spawned().size(), 1u);
+  EXPECT_EQ(playerVehicle(), vehicles::spawned()[0]);
+  EXPECT_EQ(vehicles::lastSpawnedName(), "Car 2");
+  EXPECT_TRUE(hasNotice("Spawned Car 2"));
+  EXPECT_FALSE(vehicles::spawnJobQueued());
+  // Another: the first goes, the player sits in the new one.
+  const game::Entity first = vehicles::spawned()[0];
+  vehicles::queueSpawn(kCar, "Car 3", "", nullptr);
+  runJobs();
+  ASSERT_EQ(vehicles::spawned().size(), 1u);
+  EXPECT_NE(vehicles::spawned()[0], first);
+  EXPECT_FALSE(exists(first));
+  EXPECT_EQ(playerVehicle(), vehicles::spawned()[0]);
+  EXPECT_EQ(logLines("1 earlier removed, you're in it"), 1);
+}
+
+TEST_F(VehiclesSpawn, SpawnLimitRemovesTheOldestThePlayerIsNotIn) {
+  vehicles::spawner().despawnPrevious = false;
+  vehicles::spawner().spawnInside = false;
+  vehicles::spawner().spawnLimit = 2;
+  std::vector<game::Entity> made;
+  for (int i = 0; i < 3; ++i) {
+    vehicles::queueSpawn(kCar, "Car", "", [&made](const game::Entity& e) { made.push_back(e); });
+    runJobs();
+    if (i == 0) seat(me(), made[0]);  // the player gets into the oldest
+  }
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_TRUE(exists(made[0]));  // the player's stays
+  EXPECT_FALSE(exists(made[1]));
+  EXPECT_TRUE(exists(made[2]));
+  ASSERT_EQ(vehicles::spawned().size(), 2u);
+  EXPECT_EQ(vehicles::spawned()[0], made[0]);
+  EXPECT_EQ(vehicles::spawned()[1], made[2]);
+  EXPECT_EQ(logLines("you stay where you are"), 3);
+  EXPECT_FALSE(where(made[0]).frozen);
+}
+
+TEST_F(VehiclesSpawn, NinthWaitingRequestIsRefused) {
+  vehicles::spawner().despawnPrevious = false;
+  bool ninth = false;
+  for (int i = 0; i < 8; ++i) vehicles::queueSpawn(kCar, "Car", "", nullptr);
+  vehicles::queueSpawn(kCar, "Car", "", [&ninth](const game::Entity&) { ninth = true; });
+  EXPECT_EQ(vehicles::waitingSpawns(), 8u);
+  EXPECT_TRUE(hasNotice("Still spawning: wait for the vehicles already on their way"));
+  runJobs();
+  EXPECT_FALSE(ninth);
+  EXPECT_EQ(vehicles::spawned().size(), 8u);
+  EXPECT_EQ(vehicles::waitingSpawns(), 0u);
+}
+
+TEST_F(VehiclesSpawn, FromASpawnedCarTheNewOneTakesTheSpeed) {
+  vehicles::queueSpawn(kCar, "Old", "", nullptr);
+  runJobs();
+  const game::Entity old = playerVehicle();
+  ASSERT_FALSE(old.zero());
+  set("vehicle-speed", "10");
+  worldvehicles::Vehicle settled = worldvehicles::state({old.a, old.b});
+  settled.vel[2] = 0;  // on the ground
+  worldvehicles::setState({old.a, old.b}, settled);
+  const Pos at = where(old);
+  place(old, at.x, at.y, worldvehicles::restZ(kCar, at.x, at.y));
+  vehicles::queueSpawn(kCar, "New", "", nullptr);
+  runJobs();
+  const game::Entity now = playerVehicle();
+  ASSERT_NE(now, old);
+  EXPECT_FALSE(exists(old));
+  const worldvehicles::Vehicle s = worldvehicles::state({now.a, now.b});
+  const worldvehicles::Vehicle o = worldvehicles::state({old.a, old.b});
+  EXPECT_NEAR(std::hypot(s.vel[0], s.vel[1]), 10.0f, 0.01f)
+      << s.vel[0] << " " << s.vel[1] << " " << s.vel[2] << " old " << o.vel[0] << " " << o.vel[1] << " " << o.vel[2];
+  const std::string line = logLine("spawn \"New\": made at");
+  EXPECT_NE(line.find("1 earlier removed, you're in it"), std::string::npos) << line;
+}
+
+TEST_F(VehiclesSpawn, StayingInTheOldOneKeepsItUnfrozen) {
+  vehicles::queueSpawn(kCar, "Old", "", nullptr);
+  runJobs();
+  const game::Entity old = playerVehicle();
+  ASSERT_FALSE(old.zero());
+  set("vehicle-seat-refuse", "1");  // the player doesn't get in
+  vehicles::queueSpawn(kCar, "New", "", nullptr);
+  runJobs();
+  EXPECT_TRUE(exists(old));
+  EXPECT_FALSE(where(old).frozen);
+  EXPECT_EQ(playerVehicle(), old);
+  ASSERT_EQ(vehicles::spawned().size(), 2u);
+  const std::string line = logLine("spawn \"New\": made at");
+  EXPECT_NE(line.find("0 earlier removed (the one you were in stayed: you're still in it), you didn't get in"),
+            std::string::npos)
+      << line;
+}
+
+TEST_F(VehiclesSpawn, SinkerPutBackOnce) {
+  vehicles::spawner().spawnInside = false;
+  vehicles::queueSpawn(worldvehicles::kSinkerModel, "Sinker", "", nullptr);
+  runJobs();
+  ASSERT_EQ(vehicles::spawned().size(), 1u);
+  const game::Entity v = vehicles::spawned()[0];
+  for (int i = 0; i < 5; ++i) onGame([] { vehicles::sinkWatch(util::now()); });
+  EXPECT_EQ(logLines("spawn \"Sinker\": it sank to z"), 1);
+  const std::string line = logLine("spawn \"Sinker\": made at");
+  float x, y, z;
+  ASSERT_EQ(sscanf(line.c_str() + line.find("made at"), "made at (%f, %f, %f)", &x, &y, &z), 3) << line;
+  EXPECT_NEAR(where(v).z, z, 0.11f);
+  EXPECT_NEAR(where(v).x, x, 0.11f);
+}
+
+TEST_F(VehiclesSpawn, RefusalsShowTheirNotice) {
+  vehicles::queueSpawn(0xDEAD, "Nothing", "", nullptr);
+  runJobs();
+  EXPECT_TRUE(hasNotice("\"Nothing\" isn't a model in this game build (key 0x000000000000DEAD)"))
+      << (notices().empty() ? std::string("no notice") : notices().back()) << " / " << logLine("spawn");
+  EXPECT_TRUE(vehicles::spawned().empty());
+}
+
+TEST_F(VehiclesSpawn, DeleteVehicleJob) {
+  vehicles::queueSpawn(kCar, "Car", "", nullptr);
+  runJobs();
+  const game::Entity v = playerVehicle();
+  ASSERT_FALSE(v.zero());
+  onGame([&] { vehicles::deleteVehicle(v, "Car"); });
+  runJobs();
+  EXPECT_FALSE(exists(v));
+  EXPECT_TRUE(hasNotice("Deleted Car"));
+  EXPECT_TRUE(vehicles::spawned().empty());
+  onGame([&] { vehicles::deleteVehicle(v, "Car"); });
+  EXPECT_TRUE(hasNotice("Nothing to delete"));
+}
+
+TEST_F(VehiclesSpawn, RoadVehicleAndInfoText) {
+  struct Case {
+    const char* name;
+    bool road;
+  } cases[] = {{"buffalo", true}, {"tg_dinghy", false}, {"tg_patrol_boat", false}};
+  onGame([&] {
+    EXPECT_FALSE(vehicles::isRoadVehicle(0));
+    for (const Case& c : cases) {
+      EXPECT_EQ(vehicles::isRoadVehicle(nameKey(c.name)), c.road) << c.name;
+      EXPECT_EQ(vehicles::isRoadVehicle(nameKey(c.name)), c.road) << c.name;
+    }
+  });
+  EXPECT_EQ(logLines("vehicle buffalo (Muscle): a road vehicle"), 1);
+  EXPECT_EQ(logLines("vehicle tg_dinghy (Boats): a boat, aircraft or trailer: no Grip or Vehicle Jump"), 1);
+  EXPECT_EQ(logLines("vehicle 0x0000000000000000 (not in the list)"), 1);
+  models::Model m;
+  m.name = "buffalo";
+  m.category = "Muscle";
+  m.key = 0x4A107770FE63D53Aull;
+  m.state = -1;
+  EXPECT_EQ(vehicles::modelInfoText(m),
+            "Muscle  |  model \"buffalo\", key 0x4A107770FE63D53A, REJECTED by this game build.");
+}
+}  // namespace

@@ -1,0 +1,178 @@
+// The held options of the vehicles' step, and Vehicle Jump with its watch.
+#include <cmath>
+
+#include "core/world.h"
+#include "testgame/world_vehicles.h"
+#include "vehicles/options.h"
+#include "vehicles/vehicles.h"
+#include "vehicles/vjump.h"
+#include "vehicles_fixture.h"
+
+using namespace vehfx;
+
+namespace {
+constexpr uint64_t kCheatPower = 0xAD41E5E73182066Bull;
+constexpr uint64_t kGameTimer = 0x582C0998B0981713ull;
+
+struct VehiclesTick : Fixture {
+  void SetUp() override {
+    Fixture::SetUp();
+    set("vehicle-dt", "0.05");  // one frame of the fixture's clock
+  }
+};
+
+// The world's car with the player driving, standing on the ground.
+game::Entity groundedCar() {
+  const game::Entity v = car();
+  const Pos at = where(v);
+  place(v, at.x, at.y, worldvehicles::restZ(0x2222, at.x, at.y));
+  return v;
+}
+
+TEST_F(VehiclesTick, StockOptionsCallNothing) {
+  car();
+  worldfx::clear();
+  onGame([] { vehicles::tick(now()); });
+  EXPECT_EQ(worldfx::count(kCheatPower), 0);
+  EXPECT_EQ(worldfx::count(0xACCB24C8CE258313ull), 0);
+  EXPECT_EQ(worldfx::count(0x8B353295CA526C73ull), 0);
+  vehicles::options().enginePower = 3;
+  onGame([] { vehicles::tick(now()); });
+  ASSERT_EQ(worldfx::count(kCheatPower), 1);
+  EXPECT_EQ(worldfx::lastWords(kCheatPower)[2], worldfx::floatWord(3.0f));
+}
+
+TEST_F(VehiclesTick, GripPushesWithTheSquareOfTheSpeedUpTo20) {
+  const game::Entity v = groundedCar();
+  set("vehicle-dt", "0.01");
+  vehicles::options().grip = 3.0f;
+  struct Case {
+    const char* speed;
+    float share;  // (speed / 20)^2, at most 1
+  } cases[] = {{"10", 0.25f}, {"30", 1.0f}, {"20", 1.0f}, {"0.5", 0.0f}};
+  for (const Case& c : cases) {
+    set("vehicle-speed", c.speed);
+    vehicles::options().grip = 1.0f;
+    onGame([&] { vehicles::gripTick(v); });  // off: the clock forgotten
+    vehicles::options().grip = 3.0f;
+    int32_t t0 = 0, t1 = 0;
+    onGame([&] {
+      t0 = game::readInt((game::begin(kGameTimer), game::call()));
+      vehicles::gripTick(v);  // the first frame only starts the clock
+    });
+    const worldvehicles::Vehicle before = worldvehicles::state({v.a, v.b});
+    onGame([&] {
+      t1 = game::readInt((game::begin(kGameTimer), game::call()));
+      vehicles::gripTick(v);
+    });
+    const worldvehicles::Vehicle after = worldvehicles::state({v.a, v.b});
+    const float dt = (float)(t1 - t0) / 1000.0f;
+    ASSERT_GT(t1, t0);
+    ASSERT_LE(t1 - t0, 250);
+    const float want = -(3.0f - 1.0f) * 9.81f * c.share * std::fmin(dt, 0.1f);
+    EXPECT_NEAR(after.pushZ - before.pushZ, want, 1e-3) << c.speed;
+  }
+}
+
+TEST_F(VehiclesTick, AutoRepairAndTopSpeed) {
+  const game::Entity v = groundedCar();
+  vehicles::options().autoRepair = true;
+  double t = now();
+  auto half = [&] { onGame([&] { vehicles::tick(t += 0.6); }); };
+  set("vehicle-health", "990");
+  half();
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).fixes, 0);  // standing still at 990
+  set("vehicle-speed", "5");
+  half();
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).fixes, 1);
+  EXPECT_FLOAT_EQ(worldvehicles::state({v.a, v.b}).engine, 1000.0f);
+  EXPECT_FLOAT_EQ(worldvehicles::state({v.a, v.b}).dirt, 0.0f);
+  set("vehicle-speed", "0");
+  set("vehicle-tyre-burst", "5");
+  half();
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).fixes, 2);  // a burst tyre even standing
+  half();
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).fixes, 2);
+
+  vehicles::options().topSpeedBoost = 20;
+  half();
+  half();
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).topSpeedCalls, 1);
+  EXPECT_FLOAT_EQ(worldvehicles::state({v.a, v.b}).topSpeed, 20.0f);
+}
+
+// Runs the watch until it ends (bounded).
+void watch() {
+  for (int i = 0; i < 200 && vjump::state().active; ++i) onGame([] { vjump::tick(now()); });
+}
+
+TEST_F(VehiclesTick, JumpRisesAboutTheAskedHeight) {
+  groundedCar();
+  int r = -1;
+  std::string message;
+  onGame([&] { r = vjump::start(now(), &message); });
+  ASSERT_EQ(r, 0) << message;
+  EXPECT_NEAR(vjump::state().kick, 7.67f, 0.01f);
+  onGame([&] { r = vjump::start(now(), &message); });
+  EXPECT_EQ(r, 1);  // within a second: silent
+  watch();
+  const std::string line = logLine("vjump: 3.0 m asked, rose ");
+  ASSERT_FALSE(line.empty());
+  EXPECT_NE(line.find("(kick 7.67 m/s"), std::string::npos) << line;
+  EXPECT_NE(line.find("; at the top)"), std::string::npos) << line;
+  float rose = 0;
+  sscanf(line.c_str() + line.find("rose "), "rose %f", &rose);
+  EXPECT_GT(rose, 2.5f) << line;
+  EXPECT_LT(rose, 3.5f) << line;
+}
+
+TEST_F(VehiclesTick, JumpRefusals) {
+  struct Case {
+    const char* what;
+    const char* message;
+  } cases[] = {
+      {"on foot", "Vehicle Jump: get in a vehicle first"},
+      {"passenger", "Vehicle Jump: only the driver can jump it"},
+      {"boat", "Vehicle Jump: not on boats, aircraft or trailers"},
+      {"water", "Vehicle Jump: not in water"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    const std::string what = c.what;
+    if (what == "passenger") {
+      seat(me(), makeVehicle(0x2222, 95, -200), 0);
+    } else if (what == "boat") {
+      seat(me(), makeVehicle(nameKey("tg_dinghy"), 95, -200));
+    } else if (what == "water") {
+      groundedCar();
+      set("vehicle-water", "1");
+    }
+    int r = -1;
+    std::string message;
+    onGame([&] { r = vjump::start(now(), &message); });
+    EXPECT_EQ(r, 3) << c.what;
+    EXPECT_EQ(message, c.message) << c.what;
+  }
+}
+
+TEST_F(VehiclesTick, HeavyVehicleAndLeavingMidAir) {
+  const game::Entity heavy = makeVehicle(worldvehicles::kHeavyModel, 95, -200);
+  seat(me(), heavy);
+  int r = -1;
+  onGame([&] { r = vjump::start(now(), nullptr); });
+  ASSERT_EQ(r, 0);
+  watch();
+  EXPECT_EQ(logLines("added after it; it didn't leave the ground)"), 1);
+  EXPECT_EQ(logLines("0.00 m/s added after it"), 1);  // no top-up
+
+  SetUp();
+  const game::Entity v = groundedCar();
+  onGame([&] { r = vjump::start(now(), nullptr); });
+  ASSERT_EQ(r, 0);
+  for (int i = 0; i < 3; ++i) onGame([] { vjump::tick(now()); });
+  seat({}, v);  // out of the driver's seat
+  world::change("driver", 0);
+  watch();
+  EXPECT_EQ(logLines("; you left the vehicle)"), 1);
+}
+}  // namespace
