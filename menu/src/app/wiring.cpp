@@ -6,6 +6,7 @@
 #include "addons/addons.h"
 #include "app/mainmenu.h"
 #include "core/listeners.h"
+#include "peds/pages.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
 #include "player/bodyguards.h"
@@ -45,6 +46,8 @@ void wirePages() {
   fill(r.addHotkeyRow, settings::addHotkeyRowFor);
   fill(r.addons, addons::registerPages);
   fill(r.addonsLoaded, addons::loadedCount);
+  fill(r.peds, peds::registerPages);
+  fill(r.pedSpawnerPage, peds::pedSpawnerPage);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC

@@ -10,4 +10,6 @@ namespace wardrobe {
 void toggleStoryItem(uint32_t item);
 void dressPed(const game::Entity& ped, uint32_t item);
 bool isStoryCharacter(const game::Entity& ped);
+// Becomes the model in its look N (above 0); false when it did not.
+bool becomeSavedLook(uint64_t model, int look);
 }  // namespace wardrobe
