@@ -17,6 +17,7 @@
 #include "player/bodyguards.h"
 #include "testgame/entities.h"
 #include "ui/menu.h"
+#include "ui/nav.h"
 #include "world_fixture.h"
 
 using namespace pedstest;
@@ -331,6 +332,24 @@ TEST_F(Peds, ChooserLinksCategoriesAndOneAnimalsRow) {
   ui::buildPage(ui::findPage("model_changer"));
   EXPECT_GE(rowOf(ui::page(ui::findPage("model_changer")), "Rejected"), 0);
   EXPECT_EQ(peds::pedSpawnerPage(), ui::findPage("ped_spawner"));
+  // The spawner's own rows come before the model lists.
+  ui::buildPage(peds::pedSpawnerPage());
+  const ui::Menu& spawner = ui::page(peds::pedSpawnerPage());
+  EXPECT_EQ(rowOf(spawner, "Despawn Previous"), 0);
+  EXPECT_LT(rowOf(spawner, "Spawn by Model Name..."), rowOf(spawner, "Search All Peds"));
+  EXPECT_NE(spawner.rows[rowOf(spawner, "Gangs")].help.find("Select one to spawn it"), std::string::npos);
+  // A category link selects its category; the Category page lists it.
+  ui::Menu& again = ui::page(ui::findPage("model_changer"));
+  ASSERT_GE(rowOf(again, "Gangs"), 0);
+  ui::openPage(ui::findPage("model_changer"));
+  ui::Row link = again.rows[rowOf(again, "Gangs")];
+  ui::Row::activate(link);
+  const int32_t category = ui::findPage("ped_category");
+  ui::buildPage(category);
+  const ui::Menu& cat = ui::page(category);
+  EXPECT_EQ(cat.title, "Gangs");
+  EXPECT_EQ(rowOf(cat, "Search in Gangs"), 0);
+  EXPECT_EQ(cat.rows.size(), 3u);  // the search row and two models
   ui::resetPages();
 }
 

@@ -33,6 +33,16 @@ bool isOnPlayer() { return false; }
 bool anyLookOrGuard() { return false; }
 uint64_t lookModel() { return 0; }
 int revert(std::string*, int) { return 0; }
+namespace {
+bool g_matchBody = false, g_keepItOn = false;
+}
+std::string statusText() { return "-"; }
+void stepOutfit(int) {}
+int lookIndex() { return 0; }
+bool* matchBodyOption() { return &g_matchBody; }
+bool* keepItOnOption() { return &g_keepItOn; }
+void wearAgain() {}
+void revertToSelf() {}
 }  // namespace wearlook
 
 namespace npc {
@@ -44,6 +54,9 @@ game::Entity selected() { return {}; }
 namespace wardrobe {
 // Replaced when saved NPCs and looks land: the model change without the look.
 bool becomeSavedLook(uint64_t, int) { return false; }
+// Replaced when clothing for any ped lands: no page, no target.
+int32_t pedClothingPage() { return -1; }
+void setClothingTarget(const game::Entity&) {}
 }  // namespace wardrobe
 
 namespace failsafe {

@@ -22,6 +22,7 @@
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "ui/textentry.h"
+#include "wardrobe/wardrobe.h"
 
 namespace peds {
 
@@ -181,6 +182,17 @@ void buildAnimalsPage(ui::Menu& m) {
 void buildSpawnerPage(ui::Menu& m) {
   m.addToggle("Despawn Previous", &despawnPrevious(), "Delete the last ped this spawner made when you spawn the next one.",
               nullptr);
+  const int32_t clothing = wardrobe::pedClothingPage();
+  if (clothing >= 0)
+    m.addLink("Clothing", clothing,
+              "Dress the ped you spawned last: any piece from the catalog, take things off, or put their clothes back.",
+              [] {
+                pruneSpawned();
+                if (game::entityExists(lastSpawned())) {
+                  npc::select(lastSpawned());
+                  wardrobe::setClothingTarget(lastSpawned());
+                }
+              });
   m.addAction("Delete Last Spawned", "Remove the last ped this spawner made.", deleteLastSpawned).value([] {
     return game::entityExists(lastSpawned()) ? lastSpawnedName() : std::string();
   });
@@ -192,6 +204,39 @@ void buildSpawnerPage(ui::Menu& m) {
   m.addAction("Spawn by Model Name...", "Type an internal model name (e.g. a_c_shark), or a 64-bit key (0x...).",
               beginSpawnByName);
   buildModelChooser(m, true);
+}
+
+void buildWearLookPage(ui::Menu& m) {
+  m.addInfo("Now",
+            "Who your story character looks like. To the game you're still Jason or Lucia, so the story and your money "
+            "stay yours.",
+            wearlook::statusText);
+  m.addLink("Pick a Character", g_pages.chooser,
+            "Choose a Model: pick anyone to wear their look (with Mode set to Wear Their Look).", nullptr);
+  m.addAction("Next Outfit",
+              "The character's next look (each is a whole outfit, including ones the game only uses in scenes).",
+              [] { wearlook::stepOutfit(1); })
+      .value([] { return wearlook::lookModel() ? util::format("%d", wearlook::lookIndex()) : std::string("-"); });
+  m.addAction("Previous Outfit", "The character's previous look.", [] { wearlook::stepOutfit(-1); });
+  m.addToggle("Match Body", wearlook::matchBodyOption(),
+              "A woman's look goes on Lucia and a man's on Jason, switching characters first if needed, so nothing "
+              "stretches. Off: whoever you are wears it.",
+              wearlook::saveOptions)
+      .noRemember();
+  m.addToggle("Keep It On", wearlook::keepItOnOption(),
+              "When the game redresses Jason or Lucia (cutscene, safe house, respawn, loading a save), the look goes "
+              "back on within a few seconds.",
+              wearlook::saveOptions)
+      .noRemember();
+  m.addAction("Wear Again", "Put the look back on now, after the game took it off or a mission paused Keep It On.",
+              wearlook::wearAgain);
+  m.addAction("Revert to Yourself",
+              "Back to Jason's or Lucia's own look, exactly as before, with nothing of the other look left on.",
+              wearlook::revertToSelf);
+  m.addInfo("Good to Know",
+            "Jason and Lucia each keep their own look, even after loading a save. Revert before using the Wardrobe. "
+            "Child or very large looks can still look off.",
+            nullptr);
 }
 
 bool addFavoritePedRow(ui::Menu& m, const std::string& keyText) {
@@ -251,6 +296,7 @@ int32_t registerPages() {
   ui::page(g_pages.category).builder = buildCategoryPage;
   ui::page(g_pages.search).builder = buildSearchPage;
   ui::page(g_pages.animals).builder = buildAnimalsPage;
+  ui::page(g_pages.wearLook).builder = buildWearLookPage;
   ui::page(g_pages.animalControls).builder = animals::buildControlsPage;
 
   ui::Menu& c = ui::page(g_pages.changer);

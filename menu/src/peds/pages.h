@@ -27,4 +27,5 @@ void buildCategoryPage(ui::Menu& page);
 void buildSearchPage(ui::Menu& page);
 void buildAnimalsPage(ui::Menu& page);
 void buildSpawnerPage(ui::Menu& page);
+void buildWearLookPage(ui::Menu& page);
 }  // namespace peds

@@ -16,4 +16,12 @@ bool isOnPlayer();
 bool anyLookOrGuard();
 uint64_t lookModel();
 int revert(std::string* message, int flags);
+// The Wear Their Look page's values and actions.
+std::string statusText();
+void stepOutfit(int step);
+int lookIndex();
+bool* matchBodyOption();
+bool* keepItOnOption();
+void wearAgain();
+void revertToSelf();
 }  // namespace wearlook

@@ -12,4 +12,7 @@ void dressPed(const game::Entity& ped, uint32_t item);
 bool isStoryCharacter(const game::Entity& ped);
 // Becomes the model in its look N (above 0); false when it did not.
 bool becomeSavedLook(uint64_t model, int look);
+// The Clothing page for any ped (-1 none) and the ped it dresses.
+int32_t pedClothingPage();
+void setClothingTarget(const game::Entity& ped);
 }  // namespace wardrobe
