@@ -8,6 +8,8 @@
 #include "core/format.h"
 #include "core/hash.h"
 #include "core/jobs.h"
+#include "core/custody.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
 #include "peds/models.h"
@@ -365,5 +367,61 @@ TEST_F(Peds, AnimalGroupsByClassAndHabitat) {
   EXPECT_EQ(names(peds::animalGroupMembers(2, "Water")), "a_c_dolphin,");
   EXPECT_EQ(names(peds::animalGroupMembers(0, "")), "a_c_crow,a_c_zebra,a_c_dolphin,");
   EXPECT_EQ(names(peds::animalGroupMembers(1, "Fish")), "");
+}
+}  // namespace
+
+namespace {
+TEST_F(Peds, ThePersonYouFace) {
+  // The player faces +y (heading 0 in the stand-in).
+  float heading = 0;
+  worldtest::onGame([&] { heading = game::entityHeading(game::playerPed()); });
+  const float r = heading * 3.14159265f / 180.0f;
+  const auto at = [&](float side, float ahead) {
+    // ahead along the player's facing, side to its right
+    return worldtest::make(entities::kPed, side * std::cos(r) - ahead * std::sin(r),
+                           side * std::sin(r) + ahead * std::cos(r));
+  };
+  const game::Entity behind = at(0, -2), ahead = at(0, 5);
+  std::vector<game::Entity> order;
+  worldtest::onGame([&] { order = peds::facingFirst(10); });
+  ASSERT_GE(order.size(), 2u);
+  EXPECT_EQ(order[0], ahead);
+  const game::Entity close = at(0, -0.3f);
+  worldtest::onGame([&] { order = peds::facingFirst(10); });
+  EXPECT_EQ(order[0], close);
+  (void)behind;
+}
+
+TEST_F(Peds, PlayAsNearestSkipsRefusedAndNamesStoryScenes) {
+  // A scene ped (population outside 1-5) alone: the notice points to Copy.
+  worldtest::make(entities::kPed, 0, 3, 7);
+  worldtest::onGame([] { peds::playAsNearestNpc(); });
+  EXPECT_TRUE(worldtest::hasNotice("Everyone near you is part of a story scene: use Copy Nearest NPC to become one"));
+  EXPECT_EQ(jobs::queued(), 0u);
+}
+
+TEST_F(Peds, NobodyToPlayAsOrCopy) {
+  worldtest::onGame([] { peds::playAsNearestNpc(); });
+  EXPECT_TRUE(worldtest::hasNotice("Nobody on foot within 10 m to play as"));
+  worldtest::onGame([] { peds::copyNearestNpc(); });
+  EXPECT_TRUE(worldtest::hasNotice("Nobody within 10 m to copy"));
+}
+
+TEST_F(Peds, CopyTwiceIsStillCopying) {
+  worldtest::make(entities::kPed, 0, 3);
+  worldtest::onGame([] {
+    peds::copyNearestNpc();
+    peds::copyNearestNpc();
+  });
+  EXPECT_EQ(jobs::queued(), 1u);
+  EXPECT_TRUE(worldtest::hasNotice("Still copying: a moment"));
+  onGameLong([] { jobs::runNext(); });
+  worldtest::onGame([] { peds::copyNearestNpc(); });
+  EXPECT_EQ(jobs::queued(), 1u);  // free again after the job
+  onGameLong([] { jobs::runNext(); });
+  // The copy took a body: back to the player's own for the tests after.
+  bool back = false;
+  onGameLong([&] { back = !game::isInOtherBody() || game::restoreOriginalCharacter(); });
+  EXPECT_TRUE(back);
 }
 }  // namespace

@@ -8,6 +8,8 @@
 #include "body/failsafe.h"
 #include "peds/animals.h"
 #include "peds/asplayer.h"
+#include "core/custody.h"
+#include "core/world.h"
 #include "peds/npc.h"
 #include "peds/wearlook.h"
 #include "wardrobe/wardrobe.h"
@@ -57,6 +59,8 @@ bool becomeSavedLook(uint64_t, int) { return false; }
 // Replaced when clothing for any ped lands: no page, no target.
 int32_t pedClothingPage() { return -1; }
 void setClothingTarget(const game::Entity&) {}
+// Replaced when saved NPCs land: the copy is the model alone.
+void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
 }  // namespace wardrobe
 
 namespace failsafe {

@@ -327,6 +327,14 @@ int32_t registerPages() {
             nullptr);
   c.addLink("Story Characters", g_pages.story,
             "Jason, Lucia and the other persistent story characters: spawn them or become them.", nullptr);
+  c.addAction("Play as Nearest NPC",
+              "Take over the person you face (within 10 m, else the nearest) and play as them in their own clothes. "
+              "Not story characters, guards or animals.",
+              playAsNearestNpc);
+  c.addAction("Copy Nearest NPC",
+              "Become a copy of the person you face: their model and clothes. Works on anyone, story scene cast too; "
+              "they stay put.",
+              copyNearestNpc);
   c.addLink("While You're a Model", g_pages.limits,
             "What works while you play another ped, and how to get back: Phone Guard, your character's fighting "
             "style, a Restore key.",

@@ -218,6 +218,7 @@ void resetState() {
   g_spawnMode = false;
   g_showRejected = false;
   resetSpawner();
+  resetNearby();
 }
 
 }  // namespace peds

@@ -66,8 +66,18 @@ void changeOrWearModel(uint64_t key, const std::string& name, int look);
 // Jason (true) or Lucia through the character swap.
 void becomeLead(bool isJason);
 
+// The person the player faces: peds within radius, those in front first.
+std::vector<Entity> facingFirst(float radius);
+Entity facedOrNearestHuman();
+Entity copyTarget();
+void playAsNearestNpc();
+void copyNearestNpc();
+bool queueSwitchToNpc(const Entity& ped);
+void switchToNpc(const Entity& ped);
+
 // Tests: back to the state of a fresh load.
 void resetState();
 void resetSpawner();
+void resetNearby();
 
 }  // namespace peds

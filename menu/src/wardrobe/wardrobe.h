@@ -15,4 +15,6 @@ bool becomeSavedLook(uint64_t model, int look);
 // The Clothing page for any ped (-1 none) and the ped it dresses.
 int32_t pedClothingPage();
 void setClothingTarget(const game::Entity& ped);
+// The player becomes a copy of the ped: model, look and pieces.
+void copyNpc(const game::Entity& ped);
 }  // namespace wardrobe
