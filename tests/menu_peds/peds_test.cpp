@@ -425,3 +425,23 @@ TEST_F(Peds, CopyTwiceIsStillCopying) {
   EXPECT_TRUE(back);
 }
 }  // namespace
+
+namespace {
+TEST_F(Peds, PlayAsNearestSkipsAPedInAVehicle) {
+  const game::Entity car = worldtest::make(entities::kVehicle, 0, 2);
+  const game::Entity driver = worldtest::make(entities::kPed, 0, 2);
+  worldtest::seat(car, -1, driver);
+  const game::Entity walker = worldtest::make(entities::kPed, 0, 6);
+  worldtest::onGame([] { peds::playAsNearestNpc(); });
+  ASSERT_EQ(jobs::queued(), 1u);
+  onGameLong([] { jobs::runNext(); });
+  game::Entity player{};
+  worldtest::onGame([&] { player = game::playerPed(); });
+  EXPECT_EQ(player, walker);
+  EXPECT_NE(player, driver);
+  EXPECT_TRUE(worldtest::hasNotice("Model Changer > Restore Original Character brings you back"));
+  bool back = false;
+  onGameLong([&] { back = game::restoreOriginalCharacter(); });
+  EXPECT_TRUE(back);
+}
+}  // namespace
