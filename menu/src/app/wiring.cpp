@@ -10,6 +10,7 @@
 #include "app/mainmenu.h"
 #include "core/listeners.h"
 #include "peds/models.h"
+#include "peds/pages.h"
 #include "peds/peds.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
@@ -54,6 +55,8 @@ void wirePages() {
   fill(r.addons, addons::registerPages);
   fill(r.addonsLoaded, addons::loadedCount);
   fill(r.settings, settings::registerPages);
+  fill(r.peds, peds::registerPages);
+  fill(r.pedSpawnerPage, peds::pedSpawnerPage);
 }
 
 std::vector<settings::PedModel> pedModels() {

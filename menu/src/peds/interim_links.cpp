@@ -1,11 +1,87 @@
 // Off states of interfaces whose areas are not in the menu yet; each goes
 // when its area lands.
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "addons/addons.h"
+#include "body/failsafe.h"
+#include "peds/animals.h"
+#include "peds/asplayer.h"
+#include "core/custody.h"
+#include "core/world.h"
+#include "peds/npc.h"
+#include "peds/wearlook.h"
+#include "wardrobe/wardrobe.h"
 
 namespace addons {
 // Replaced when the addons' data lists land: no addon lines.
 std::vector<std::string> dataLines(int) { return {}; }
 }  // namespace addons
+
+namespace wearlook {
+// Replaced when Wear Their Look lands: nothing is worn, every wear refused.
+namespace {
+int32_t g_mode = 0;
+}
+int32_t* modeOption() { return &g_mode; }
+void saveOptions() {}
+int wear(uint64_t, int, std::string* reason) {
+  if (reason) *reason = "not in this build";
+  return 0;
+}
+bool isOn() { return false; }
+bool isOnPlayer() { return false; }
+bool anyLookOrGuard() { return false; }
+uint64_t lookModel() { return 0; }
+int revert(std::string*, int) { return 0; }
+namespace {
+bool g_matchBody = false, g_keepItOn = false;
+}
+std::string statusText() { return "-"; }
+void stepOutfit(int) {}
+int lookIndex() { return 0; }
+bool* matchBodyOption() { return &g_matchBody; }
+bool* keepItOnOption() { return &g_keepItOn; }
+void wearAgain() {}
+void revertToSelf() {}
+}  // namespace wearlook
+
+namespace npc {
+// Replaced when the NPC Inspector lands: no selection.
+void select(const game::Entity&) {}
+game::Entity selected() { return {}; }
+}  // namespace npc
+
+namespace wardrobe {
+// Replaced when saved NPCs and looks land: the model change without the look.
+bool becomeSavedLook(uint64_t, int) { return false; }
+// Replaced when clothing for any ped lands: no page, no target.
+int32_t pedClothingPage() { return -1; }
+void setClothingTarget(const game::Entity&) {}
+// Replaced when saved NPCs land: the copy is the model alone.
+void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
+}  // namespace wardrobe
+
+namespace failsafe {
+// Replaced when restore points land: no page, nothing to restore.
+int32_t registerPage() { return -1; }
+bool playedLacksHeadOrBody() { return false; }
+bool restore(int, bool) { return false; }
+}  // namespace failsafe
+
+namespace asplayer {
+// Replaced when acting as the player lands: the options alone.
+namespace {
+bool g_fight = true, g_flags = false;
+}
+bool* fightLikeYouOption() { return &g_fight; }
+bool* copyFlagsOption() { return &g_flags; }
+std::string check() { return "not in this build"; }
+}  // namespace asplayer
+
+namespace animals {
+// Replaced when playing as an animal lands: no controls.
+void onBecome(const game::Entity&) {}
+void buildControlsPage(ui::Menu&) {}
+}  // namespace animals

@@ -11,6 +11,13 @@ namespace wardrobe {
 void toggleStoryItem(uint32_t item);
 void dressPed(const game::Entity& ped, uint32_t item);
 bool isStoryCharacter(const game::Entity& ped);
+// Becomes the model in its look N (above 0); false when it did not.
+bool becomeSavedLook(uint64_t model, int look);
+// The Clothing page for any ped (-1 none) and the ped it dresses.
+int32_t pedClothingPage();
+void setClothingTarget(const game::Entity& ped);
+// The player becomes a copy of the ped: model, look and pieces.
+void copyNpc(const game::Entity& ped);
 
 // A story character's wardrobe.
 struct CharacterWardrobe {

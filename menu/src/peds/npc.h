@@ -1,0 +1,9 @@
+// The NPC Inspector's selected ped.
+#pragma once
+
+#include "core/native.h"
+
+namespace npc {
+void select(const game::Entity& ped);
+game::Entity selected();
+}  // namespace npc

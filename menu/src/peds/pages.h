@@ -1,0 +1,31 @@
+// The Model Changer's pages: the tree, the model lists and their state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ui {
+struct Menu;
+}
+
+namespace peds {
+// Creates the Model Changer's pages; the Model Changer page's index.
+int32_t registerPages();
+int32_t pedSpawnerPage();
+
+bool& phoneGuard();
+// Index into the ped categories, -1 for the animal group.
+int32_t& selectedCategory();
+std::string storyStatusText();
+// Model indexes of the animal categories whose part at level equals key
+// (all of them for an empty key), by title.
+std::vector<int32_t> animalGroupMembers(int level, const std::string& key);
+void beginPageSearch(int32_t page);
+void buildModelChooser(ui::Menu& page, bool spawn);
+void buildCategoryPage(ui::Menu& page);
+void buildSearchPage(ui::Menu& page);
+void buildAnimalsPage(ui::Menu& page);
+void buildSpawnerPage(ui::Menu& page);
+void buildWearLookPage(ui::Menu& page);
+}  // namespace peds
