@@ -56,6 +56,7 @@ struct ShapeTest {
 
 struct Settings {
   int64_t nearbyCount = -1;
+  int64_t nearbyReach = 0;  // metres from the centre entity; 0 every distance
   bool nearbyUnreadable = false;
   bool camRadians = false;
   bool camRendering = true;
@@ -287,8 +288,12 @@ void nearby(const Call& k, entities::Kind kind) {
     return;
   }
   uint64_t n = 0;
+  float at[4] = {};
+  const bool reach = settings.nearbyReach > 0 && entities::position(centre, at);
   for (const Entity& e : entities::all()) {
     if (n >= 600 || !isKind(e, kind) || (e.a == centre.a && e.b == centre.b)) continue;
+    float p[4];
+    if (reach && (!entities::position(e, p) || dist(p, at) > (float)settings.nearbyReach)) continue;
     memcpy(arrayObject + 40 + n * 16, &e, 16);
     ++n;
   }
@@ -686,6 +691,9 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "nearby-count") {
     if (!ok || n < -1) return -1;
     settings.nearbyCount = n;
+  } else if (key == "nearby-reach") {
+    if (!ok || n < 0) return -1;
+    settings.nearbyReach = n;
   } else if (key == "nearby-unreadable" || key == "cam-radians" || key == "cam-rendering" || key == "waypoint") {
     if (!ok || (n != 0 && n != 1)) return -1;
     bool& b = key == "nearby-unreadable" ? settings.nearbyUnreadable

@@ -8,6 +8,7 @@
 #include "core/listeners.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
+#include "places/visuals.h"
 #include "player/bodyguards.h"
 #include "player/freecam.h"
 #include "player/pages.h"
@@ -37,6 +38,7 @@ void wirePages() {
   fill(r.freecam, freecam::registerPage);
   fill(r.locations, locations::registerPages);
   fill(r.bookmarks, bookmarks::registerPages);
+  fill(r.visuals, visuals::registerPages);
   fill(r.favorites, favorites::registerPages);
   fill(r.favoriteEntries, favorites::entryCount);
   fill(r.favoriteThings, favorites::thingCount);
