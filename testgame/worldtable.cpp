@@ -68,6 +68,7 @@ struct Settings {
   float fov = 50.0f;
   bool camAway = false;
   int64_t blipAttach = 1;  // 1: a new blip for the entity; else the answer itself
+  bool blipAttachFail = false;  // the bind removes the blip and answers 0
   int64_t losFrames = 0;   // frames until a line-of-sight result is ready
   int64_t vehicleCalibrationFrom = 0;  // buffalo is unknown before this frame
   int64_t pedCalibrationFrom = 0;      // player_story000_00 is unknown before this frame
@@ -548,6 +549,11 @@ const Row kRows[] = {
     {0x62918CED7CBC0752ull, "_0x62918CED7CBC0752",
      [](const Call& k) {
        float p[4] = {};
+       if (settings.blipAttachFail) {
+         uint64_t slot = (uint32_t)k.i(0);
+         entities::blipRemove(&slot);
+         return k.putInt(0);
+       }
        if (settings.blipAttach != 1) return k.putInt((int32_t)settings.blipAttach);
        if (!entities::position(k.e(1), p)) return k.putInt(0);
        k.putInt((int32_t)entities::blipAdd((uint32_t)k.w(3), p));
@@ -729,6 +735,12 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "cam-away") {
     if (!ok || (n != 0 && n != 1)) return -1;
     settings.camAway = n != 0;
+  } else if (key == "blip-attach-fail") {
+    if (!ok || (n != 0 && n != 1)) return -1;
+    settings.blipAttachFail = n != 0;
+  } else if (key == "blip-add-fail") {
+    if (!ok || n < 0) return -1;
+    entities::failBlipAdds(n);
   } else if (key == "blip-attach") {
     if (!ok) return -1;
     settings.blipAttach = n;

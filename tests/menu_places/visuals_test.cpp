@@ -438,4 +438,251 @@ TEST_F(Visuals, DeadPedsAndDriversAsBlipCandidates) {
   EXPECT_TRUE(hasEntity(visuals::pedBlipCandidates(), driver));
 }
 
+// ---- minimap blips ----
+
+constexpr uint64_t kBlipAdd = 0x09692FFDAAB262ACull, kBlipScale = 0x84D05DA82C78BBE9ull,
+                   kBlipCoords = 0x1DC2B631B0098B0Aull;
+
+struct Blips : Visuals {
+  void SetUp() override {
+    Visuals::SetUp();
+    visuals::Settings& s = visuals::settings();
+    s.mm = true;
+    s.mmVehicles = false;
+    s.pedAnimals = true;
+  }
+  // One scan and one update at the test clock.
+  void update() {
+    onGame([] {
+      visuals::scan();
+      visuals::updateMinimapBlips(placesfx::now());
+    });
+  }
+  int lookOf(const game::Entity& e) {
+    for (const auto& w : visuals::wantedBlips())
+      if (w.entity == e) return w.look;
+    return -1;
+  }
+  bool blipped(const game::Entity& e) {
+    for (const auto& b : visuals::blips())
+      if (b.entity == e) return true;
+    return false;
+  }
+};
+
+TEST_F(Blips, HostileWinsTheOnlyPedBlip) {
+  visuals::settings().mmMaxPeds = 1;
+  const game::Entity plain = ped("vis_civ", 5.0f), enemy = ped("vis_civ", 80.0f);
+  onGame([&] { engine::taskCombat(enemy, me()); });
+  update();
+  ASSERT_EQ(visuals::blips().size(), 1u);
+  EXPECT_TRUE(blipped(enemy));
+  EXPECT_FALSE(blipped(plain));
+  EXPECT_EQ(lookOf(enemy), 2);
+  EXPECT_TRUE(visuals::blips()[0].attached);
+}
+
+TEST_F(Blips, VehicleLooks) {
+  visuals::settings().mmVehicles = true;
+  const game::Entity cruiser = vehicle("vis_cruiser", 10.0f), civ = ped("vis_civ", 10.0f);
+  seat(cruiser, -1, civ);
+  const game::Entity truck = vehicle("vis_firetruck", 20.0f);
+  const game::Entity car = vehicle("vis_car", 30.0f), shot = ped("vis_civ", 30.0f);
+  seat(car, -1, shot);
+  health(shot, 0, 200);
+  setDead(shot);
+  const game::Entity copCar = vehicle("vis_car", 40.0f), cop = ped("vis_cop", 40.0f);
+  seat(copCar, -1, cop);
+  const game::Entity wreck = vehicle("vis_car", 50.0f);
+  health(wreck, 0, 1000);
+  setDead(wreck);
+  update();
+  EXPECT_EQ(lookOf(cruiser), 6) << "a police model driven by a civilian";
+  EXPECT_EQ(lookOf(truck), 5);
+  EXPECT_EQ(lookOf(car), -1) << "the shot driver's car gets none";
+  EXPECT_EQ(lookOf(shot), 4) << "the driver a Dead blip";
+  EXPECT_EQ(lookOf(copCar), 6) << "driven by police";
+  EXPECT_EQ(lookOf(wreck), 8);
+  EXPECT_FALSE(blipped(civ)) << "the cruiser's blip stands for its driver";
+  for (const auto& b : visuals::blips())
+    if (b.entity == shot || b.entity == wreck) EXPECT_FALSE(b.attached || b.follows);
+  visuals::settings().mmWrecks = false;
+  onGame([] { visuals::removeAllBlips(); });
+  update();
+  EXPECT_EQ(lookOf(wreck), -1);
+}
+
+TEST_F(Blips, StyleAndSizeChangesMakeThemAgain) {
+  set("blip-attach-fail", "1");  // coordinate blips keep their style in the stand-in's records
+  const game::Entity a = ped("vis_civ", 5.0f), b = ped("vis_civ", 6.0f);
+  update();
+  ASSERT_EQ(visuals::blips().size(), 2u);
+  const int first = visuals::blips()[0].blipId;
+  visuals::settings().looks[0].style = 5;
+  update();
+  ASSERT_EQ(visuals::blips().size(), 2u);
+  EXPECT_NE(visuals::blips()[0].blipId, first);
+  onGame([&] { EXPECT_FALSE(engine::blipExists(first)); });
+  uint32_t style = 0, name = 0;
+  float p[4];
+  ASSERT_TRUE(entities::blipAt((uint32_t)visuals::blips()[0].blipId, p, &style, &name));
+  EXPECT_EQ(style, util::joaat("blip_style_investigation"));
+  EXPECT_EQ(name, util::joaat("blip_npc"));
+
+  set("blip-attach-fail", "0");
+  worldfx::clear();
+  visuals::settings().mmSize = 150;
+  update();
+  EXPECT_EQ(worldfx::count(kBlipScale), 2);
+  const std::vector<uint64_t> words = worldfx::lastWords(kBlipScale);
+  ASSERT_GE(words.size(), 2u);
+  EXPECT_FLOAT_EQ(wordFloat(words[1]), 1.5f);
+  EXPECT_TRUE(blipped(a) && blipped(b));
+}
+
+TEST_F(Blips, SixAnUpdateSeventyInAll) {
+  visuals::Settings& s = visuals::settings();
+  s.mmVehicles = true;
+  s.mmMaxPeds = 40;
+  s.mmMaxVehicles = 30;
+  s.mmRange = 3;
+  for (int i = 0; i < 45; ++i) ped("vis_civ", 3.0f + i);
+  for (int i = 0; i < 35; ++i) vehicle("vis_car", 3.0f + i, 20.0f);
+  size_t last = 0;
+  for (int i = 0; i < 14; ++i) {
+    update();
+    EXPECT_LE(visuals::blips().size() - last, 6u);
+    last = visuals::blips().size();
+  }
+  EXPECT_EQ(visuals::wantedBlips().size(), 70u);
+  EXPECT_EQ(visuals::blips().size(), 70u);
+  update();
+  EXPECT_EQ(visuals::blips().size(), 70u);
+}
+
+TEST_F(Blips, ARefusedBindFollowsAndAFailedAddBacksOff) {
+  set("blip-attach-fail", "1");
+  visuals::settings().mmMaxPeds = 40;
+  std::vector<game::Entity> crowd;
+  for (int i = 0; i < 40; ++i) crowd.push_back(ped("vis_civ", 2.0f + i));
+  for (int i = 0; i < 7; ++i) update();
+  ASSERT_EQ(visuals::blips().size(), 40u);
+  for (const auto& b : visuals::blips()) {
+    EXPECT_FALSE(b.attached);
+    EXPECT_TRUE(b.follows);
+    onGame([&] { EXPECT_TRUE(engine::blipExists(b.blipId)); });
+  }
+  worldfx::clear();
+  onGame([] { visuals::moveFollowingBlips(); });
+  EXPECT_EQ(worldfx::count(kBlipCoords), 32);
+
+  // A failed creation: retried after 2 s, then 4 s.
+  onGame([] { visuals::removeAllBlips(); });
+  visuals::settings().mmMaxPeds = 1;
+  set("blip-add-fail", "2");
+  worldfx::clear();
+  const double t0 = placesfx::now();
+  auto updateAt = [&](double t) {
+    onGame([t] {
+      visuals::scan();
+      visuals::updateMinimapBlips(t);
+    });
+  };
+  updateAt(t0);
+  EXPECT_EQ(worldfx::count(kBlipAdd), 1);
+  updateAt(t0 + 1.9);
+  EXPECT_EQ(worldfx::count(kBlipAdd), 1) << "backed off 2 s";
+  updateAt(t0 + 2.0);
+  EXPECT_EQ(worldfx::count(kBlipAdd), 2);
+  updateAt(t0 + 5.9);
+  EXPECT_EQ(worldfx::count(kBlipAdd), 2) << "then 4 s";
+  updateAt(t0 + 6.0);
+  EXPECT_GE(worldfx::count(kBlipAdd), 3);
+  EXPECT_EQ(visuals::blips().size(), 1u);
+}
+
+TEST_F(Blips, CountsLogAndMissingNatives) {
+  ped("vis_civ", 5.0f);
+  const double t0 = placesfx::now();
+  auto updateAt = [&](double t) {
+    onGame([t] {
+      visuals::scan();
+      visuals::updateMinimapBlips(t);
+    });
+  };
+  updateAt(t0);
+  EXPECT_EQ(logLines("visuals: minimap blips: People 1 (1 on the map, 0 moved by Lumicade)"), 1);
+  const game::Entity cop = ped("vis_cop", 6.0f);
+  updateAt(t0 + 1.0);
+  EXPECT_EQ(logLines("visuals: minimap blips: "), 1) << "not again within 5 s";
+  updateAt(t0 + 5.0);
+  EXPECT_EQ(logLines("visuals: minimap blips: People 1, Police 1 (2 on the map, 0 moved by Lumicade)"), 1);
+  updateAt(t0 + 11.0);
+  EXPECT_EQ(logLines("visuals: minimap blips: "), 2) << "unchanged counts are not logged";
+  (void)cop;
+
+  visuals::useBlipNativesCheck([] { return false; });
+  updateAt(t0 + 12.0);
+  updateAt(t0 + 13.0);
+  visuals::useBlipNativesCheck(nullptr);
+  EXPECT_EQ(logLines("visuals: minimap blips need natives this game build doesn't have; off"), 1);
+  EXPECT_TRUE(visuals::settings().mm);
+}
+
+TEST_F(Blips, SeveralRemovalsLeaveNoStaleRecord) {
+  std::vector<game::Entity> crowd;
+  for (int i = 0; i < 5; ++i) crowd.push_back(ped("vis_civ", 3.0f + i));
+  update();
+  ASSERT_EQ(visuals::blips().size(), 5u);
+  for (int i : {0, 2, 4}) entities::remove({crowd[i].a, crowd[i].b});
+  update();
+  ASSERT_EQ(visuals::blips().size(), 2u);
+  EXPECT_TRUE(blipped(crowd[1]) && blipped(crowd[3]));
+  onGame([] {
+    for (const auto& b : visuals::blips()) EXPECT_TRUE(engine::blipExists(b.blipId));
+  });
+  // The file is rewritten at once after a removal.
+  const std::string file = readData(L"minimap_blips.txt");
+  EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 4) << file;
+}
+
+TEST_F(Blips, LeftoverFiles) {
+  const std::string pid = std::to_string(GetCurrentProcessId());
+  const std::string session = "session=" + util::sessionId();
+  // %1 and %2 stand for the two blips' ids.
+  struct Case {
+    std::string text;
+    int removed;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {std::to_string(GetCurrentProcessId() + 4) + "\n" + session + "\n%1\n%2\n", 0, false},
+      {pid + "\nsession=another\n%1\n%2\n", 0, false},
+      {pid + "\n%1\n%2\n", 0, false},
+      {pid + "x\n" + session + "\n%1\n%2\n", 0, false},
+      {pid + "\n", 0, false},
+      {pid + "\n" + session + "\n%1z\n 7\n-3\n", 0, true},
+      {pid + "\n" + session + "\n%1\n%2\n999999\n", 2, true},
+  };
+  for (const Case& c : cases) {
+    visuals::resetForTests();
+    float p[4] = {1, 2, 3, 0};
+    const int kept = (int)entities::blipAdd(1, p), gone = (int)entities::blipAdd(1, p);
+    std::string text = c.text;
+    for (const auto& [mark, id] : {std::pair<std::string, int>{"%1", kept}, {"%2", gone}}) {
+      const size_t at = text.find(mark);
+      if (at != std::string::npos) text.replace(at, 2, std::to_string(id));
+    }
+    writeData(L"minimap_blips.txt", text);
+    const int before = logLines("visuals: removed ");
+    onGame([] { visuals::removeLeftoverBlips(); });
+    int removed = 0;
+    onGame([&] { removed = !engine::blipExists(kept) + !engine::blipExists(gone); });
+    EXPECT_EQ(removed, c.removed) << text;
+    EXPECT_EQ(logLines("visuals: removed 2 minimap blips left by the copy before a reload"), before + (c.removed ? 1 : 0))
+        << text;
+    EXPECT_EQ(readData(L"minimap_blips.txt"), c.rewritten ? pid + "\n" + session + "\n" : text) << text;
+  }
+}
+
 }  // namespace

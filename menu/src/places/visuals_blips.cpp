@@ -64,6 +64,9 @@ uint32_t iconHash(int icon) {
 }
 const uint32_t kPulseHash = util::joaat("blip_modifier_pulse_forever");
 
+bool (*g_nativesCheck)() = nullptr;
+bool nativesThere() { return g_nativesCheck ? g_nativesCheck() : engine::blipNativesAvailable(); }
+
 std::wstring blipFile() { return util::dataFolder() + L"minimap_blips.txt"; }
 
 bool parseDecimal(const std::string& text, unsigned long long* out) {
@@ -153,6 +156,7 @@ void logCounts(double now) {
 }  // namespace
 
 std::vector<Blip>& blips() { return g_blips; }
+void useBlipNativesCheck(bool (*check)()) { g_nativesCheck = check; }
 std::vector<WantedBlip>& wantedBlips() { return g_wanted; }
 bool& leftoverChecked() { return g_leftoverDone; }
 
@@ -216,7 +220,7 @@ void markAttachRefused(const Entity& entity) {
 
 void updateMinimapBlips(double now) {
   const Settings& s = settings();
-  if (!engine::blipNativesAvailable()) {
+  if (!nativesThere()) {
     if (!g_missingLogged) {
       g_missingLogged = true;
       util::log("visuals: minimap blips need natives this game build doesn't have; off");
@@ -373,6 +377,7 @@ void resetBlipsForTests() {
   g_leftoverDone = g_missingLogged = g_fileStale = false;
   g_nextLog = g_nextWrite = 0.0;
   g_sizeApplied = 100;
+  g_nativesCheck = nullptr;
   std::fill(g_lastCounts, g_lastCounts + kLookCount, 0);
   g_lastCounts[0] = -1;
 }

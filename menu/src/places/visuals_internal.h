@@ -67,6 +67,8 @@ void writeBlipFile();
 void backOff(const Entity& entity, double now);
 void markAttachRefused(const Entity& entity);
 bool& leftoverChecked();
+// Tests: whether the build has the blip natives (null: the engine's check).
+void useBlipNativesCheck(bool (*check)());
 uint64_t lookKeyOf(uint32_t styleHash, uint32_t spriteHash, bool pulse);
 
 void resetSettingsForTests();
