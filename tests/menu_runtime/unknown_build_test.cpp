@@ -10,6 +10,8 @@
 #include "core/notices.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "services/settingspages.h"
+#include "ui/menu.h"
 
 TEST(UnknownBuild, NoticeNotLogAndTheMenuRunsWithoutTheRecord) {
   HANDLE squatter = CreateMutexW(nullptr, FALSE, instance::recordName().c_str());
@@ -77,4 +79,13 @@ TEST(UnknownBuild, ACreateFallsBackToTheHooksSpawn) {
   EXPECT_FALSE(made);
   EXPECT_TRUE(e.zero());
   EXPECT_FALSE(game::isMenuSpawned(e));
+}
+
+TEST(UnknownBuild, DiagnosticsShowsTheNumberUntested) {
+  menufx::setUp();
+  ui::Menu m;
+  settings::buildDiagnostics(m);
+  ASSERT_GE(m.rows.size(), 2u);
+  EXPECT_EQ(m.rows[1].key, "Game Build");
+  EXPECT_EQ(ui::Row::valueText(m.rows[1]), "1577720620 (untested)");
 }

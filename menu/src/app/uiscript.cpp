@@ -38,6 +38,7 @@
 #include "services/keybinds.h"
 #include "services/remember.h"
 #include "services/search.h"
+#include "services/selftest.h"
 #include "services/settings.h"
 #include "ui/draw.h"
 #include "ui/hotkeys.h"
@@ -99,6 +100,7 @@ const Step kFeatureRows[] = {
     {"freecam::tick", freecam::tickStep},
     {"vspawn::tickLate", lateCreates},
     {"firstperson::tick", firstperson::tickStep},
+    {"selftest::tick", selftest::tickStep},
     {"lab::tick", labTick},
     {"addons::tick", addons::tick},
     {"freecam::drawHud", freecam::drawHudStep},

@@ -3,9 +3,14 @@
 // Each area that lands adds its lines here.
 #include "app/wiring.h"
 
+#include <vector>
+
 #include "addons/addons.h"
+#include "app/alloff.h"
 #include "app/mainmenu.h"
 #include "core/listeners.h"
+#include "peds/models.h"
+#include "peds/peds.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
 #include "places/visuals.h"
@@ -13,11 +18,14 @@
 #include "player/freecam.h"
 #include "player/pages.h"
 #include "player/player.h"
+#include "player/training.h"
 #include "player/world.h"
 #include "services/favorites.h"
+#include "services/featurecalls.h"
 #include "services/hotkeyrows.h"
 #include "services/search.h"
 #include "services/settings.h"
+#include "services/settingspages.h"
 #include "ui/theme.h"
 
 namespace app {
@@ -47,6 +55,34 @@ void wirePages() {
   fill(r.addHotkeyRow, settings::addHotkeyRowFor);
   fill(r.addons, addons::registerPages);
   fill(r.addonsLoaded, addons::loadedCount);
+  fill(r.settings, settings::registerPages);
+}
+
+std::vector<settings::PedModel> pedModels() {
+  std::vector<settings::PedModel> out;
+  for (const models::Model& m : models::list(1)) out.push_back({m.key, m.category, m.state > 0});
+  return out;
+}
+size_t listedModels(int kind) { return models::list(kind).size(); }
+
+// What the settings, reset and self-test pages call in the areas. Areas that
+// land add theirs: body shape, the addon exchange's events, restore points,
+// the wardrobe, outfits and carry classes.
+void wireSettings() {
+  settings::FeatureCalls& c = settings::featureCalls();
+  fill(c.allOff, allOff);
+  fill(c.clearLocks, trainingMenu::clearLocks);
+  fill(c.loadModels, models::load);
+  fill(c.allChecked, models::allChecked);
+  fill(c.acceptedCount, models::acceptedCount);
+  fill(c.checkedCount, models::checkedCount);
+  fill(c.listedCount, listedModels);
+  fill(c.pedModels, pedModels);
+  fill(c.modelName, peds::modelName);
+  fill(c.shutdownAll, addons::shutdownAll);
+  fill(c.settingsPageId, addons::settingsPageId);
+  fill(c.loadBookmarks, bookmarks::load);
+  fill(c.loadLocations, locations::load);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC
@@ -77,6 +113,7 @@ void wire() {
   wirePages();
   wireCustody();
   wireAddons();
+  wireSettings();
 }
 
 }  // namespace app

@@ -199,6 +199,8 @@ void buildBindingPage(ui::Menu& m) {
 int selectedBinding() { return g_selected; }
 
 int32_t registerPages() {
+  // A second call (the driver's own link) gets the same pages.
+  if (g_listPage >= 0 && g_listPage < ui::pageCount() && ui::page(g_listPage).id == "key_bindings") return g_listPage;
   g_listPage = ui::addPage("Key Bindings", "key_bindings");
   g_bindingPage = ui::addPage("Key Binding", "key_binding");
   ui::Menu& l = ui::page(g_listPage);
