@@ -119,7 +119,8 @@ const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
-void (*const kLoaders[])() = {keybinds::load, remember::load, visuals::loadSettings, models::load, bookmarks::load, locations::load};
+void (*const kLoaders[])() = {keybinds::load, remember::load, visuals::loadSettings, models::load,
+                              bookmarks::load, locations::load};
 const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();
