@@ -32,6 +32,7 @@ uint64_t serial = 0;
 float drift = 0;
 std::map<uint32_t, Blip> blips;
 uint32_t nextBlip = 1;
+int64_t failingAdds = 0;  // the next adds that give no blip
 uint32_t removedBlips = 0, keptBlips = 0;
 std::vector<uint32_t> keptStyles;
 
@@ -67,8 +68,14 @@ std::vector<world::Entity> all() {
   return out;
 }
 
+void failBlipAdds(int64_t n) {
+  std::lock_guard<std::mutex> lock(mutex);
+  failingAdds = n;
+}
+
 void resetAll() {
   std::lock_guard<std::mutex> lock(mutex);
+  failingAdds = 0;
   things.clear();
   thePlayer = playerThing();
 }
@@ -137,6 +144,10 @@ void frame() {
 
 uint32_t blipAdd(uint32_t style, const float* p) {
   std::lock_guard<std::mutex> lock(mutex);
+  if (failingAdds > 0) {
+    --failingAdds;
+    return 0;
+  }
   const uint32_t id = nextBlip++;
   blips[id] = Blip{style, {p[0], p[1], p[2], p[3]}, 0, 0};
   return id;

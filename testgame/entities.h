@@ -48,6 +48,8 @@ void frame();
 
 // Blips: ids from 1, never reused.
 uint32_t blipAdd(uint32_t style, const float* xyzw);
+// The next n adds give no blip (0).
+void failBlipAdds(int64_t n);
 bool blipMove(uint32_t id, const float* xyzw);
 // Clears the slot when the blip went; blips of a kept style stay.
 void blipRemove(uint64_t* slot);

@@ -58,6 +58,7 @@ struct ShapeTest {
 
 struct Settings {
   int64_t nearbyCount = -1;
+  int64_t nearbyReach = 0;  // metres from the centre entity; 0 every distance
   bool nearbyUnreadable = false;
   bool camRadians = false;
   bool camRendering = true;
@@ -69,6 +70,7 @@ struct Settings {
   float fov = 50.0f;
   bool camAway = false;
   int64_t blipAttach = 1;  // 1: a new blip for the entity; else the answer itself
+  bool blipAttachFail = false;  // the bind removes the blip and answers 0
   int64_t losFrames = 0;   // frames until a line-of-sight result is ready
   int64_t vehicleCalibrationFrom = 0;  // buffalo is unknown before this frame
   int64_t pedCalibrationFrom = 0;      // player_story000_00 is unknown before this frame
@@ -292,8 +294,12 @@ void nearby(const Call& k, entities::Kind kind) {
     return;
   }
   uint64_t n = 0;
+  float at[4] = {};
+  const bool reach = settings.nearbyReach > 0 && entities::position(centre, at);
   for (const Entity& e : entities::all()) {
     if (n >= 600 || !isKind(e, kind) || (e.a == centre.a && e.b == centre.b)) continue;
+    float p[4];
+    if (reach && (!entities::position(e, p) || dist(p, at) > (float)settings.nearbyReach)) continue;
     memcpy(arrayObject + 40 + n * 16, &e, 16);
     ++n;
   }
@@ -548,6 +554,11 @@ const Row kRows[] = {
     {0x62918CED7CBC0752ull, "_0x62918CED7CBC0752",
      [](const Call& k) {
        float p[4] = {};
+       if (settings.blipAttachFail) {
+         uint64_t slot = (uint32_t)k.i(0);
+         entities::blipRemove(&slot);
+         return k.putInt(0);
+       }
        if (settings.blipAttach != 1) return k.putInt((int32_t)settings.blipAttach);
        if (!entities::position(k.e(1), p)) return k.putInt(0);
        k.putInt((int32_t)entities::blipAdd((uint32_t)k.w(3), p));
@@ -691,6 +702,9 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "nearby-count") {
     if (!ok || n < -1) return -1;
     settings.nearbyCount = n;
+  } else if (key == "nearby-reach") {
+    if (!ok || n < 0) return -1;
+    settings.nearbyReach = n;
   } else if (key == "nearby-unreadable" || key == "cam-radians" || key == "cam-rendering" || key == "waypoint") {
     if (!ok || (n != 0 && n != 1)) return -1;
     bool& b = key == "nearby-unreadable" ? settings.nearbyUnreadable
@@ -726,6 +740,12 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "cam-away") {
     if (!ok || (n != 0 && n != 1)) return -1;
     settings.camAway = n != 0;
+  } else if (key == "blip-attach-fail") {
+    if (!ok || (n != 0 && n != 1)) return -1;
+    settings.blipAttachFail = n != 0;
+  } else if (key == "blip-add-fail") {
+    if (!ok || n < 0) return -1;
+    entities::failBlipAdds(n);
   } else if (key == "blip-attach") {
     if (!ok) return -1;
     settings.blipAttach = n;

@@ -1,5 +1,6 @@
 #include "app/alloff.h"
 
+#include "places/visuals.h"
 #include "player/aimassist.h"
 #include "player/firstperson.h"
 #include "player/freecam.h"
@@ -9,9 +10,9 @@
 
 namespace app {
 
-// When their areas land, the spooner's forced off joins after noclip, and
-// the sandbox, the visuals, the NPC selection and auto drive after the
-// world, in that order.
+// When their areas land, the spooner's forced off joins after noclip, the
+// sandbox between the world and the visuals, and the NPC selection and auto
+// drive after the visuals, in that order.
 void allOff() {
   freecam::setGhostObserver(false);
   freecam::setDetached(false);
@@ -19,6 +20,7 @@ void allOff() {
   firstperson::turnOff();
   player::turnOff();
   world::turnOff();
+  visuals::allOff();
   aimassist::turnOff();
 }
 

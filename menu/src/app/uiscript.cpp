@@ -24,6 +24,7 @@
 #include "places/bookmarks.h"
 #include "places/locations.h"
 #include "places/teleport.h"
+#include "places/visuals.h"
 #include "player/aimassist.h"
 #include "player/bodyguards.h"
 #include "player/firstperson.h"
@@ -94,6 +95,7 @@ const Step kFeatureRows[] = {
     {"aimassist::tick", aimassist::tickStep},
     {"vehicles::tick", vehiclesTick},
     {"teleport::tick", teleport::tickStep},
+    {"visuals::tick", visuals::tickStep},
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
@@ -106,6 +108,7 @@ const Step kFeatureRows[] = {
     {"addons::tick", addons::tick},
     {"freecam::drawHud", freecam::drawHudStep},
     {"noclip::drawHud", noclip::drawHudStep},
+    {"visuals::draw", visuals::drawStep},
     {"aimassist::draw", aimassist::drawStep},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
@@ -119,7 +122,8 @@ const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
-void (*const kLoaders[])() = {keybinds::load, remember::load, models::load, bookmarks::load, locations::load};
+void (*const kLoaders[])() = {keybinds::load, remember::load, visuals::loadSettings, models::load,
+                              bookmarks::load, locations::load};
 const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();

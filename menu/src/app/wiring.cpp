@@ -14,6 +14,7 @@
 #include "peds/peds.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
+#include "places/visuals.h"
 #include "player/bodyguards.h"
 #include "player/freecam.h"
 #include "player/pages.h"
@@ -46,6 +47,7 @@ void wirePages() {
   fill(r.freecam, freecam::registerPage);
   fill(r.locations, locations::registerPages);
   fill(r.bookmarks, bookmarks::registerPages);
+  fill(r.visuals, visuals::registerPages);
   fill(r.favorites, favorites::registerPages);
   fill(r.favoriteEntries, favorites::entryCount);
   fill(r.favoriteThings, favorites::thingCount);
