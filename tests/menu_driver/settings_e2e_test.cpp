@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -88,4 +89,55 @@ TEST(SettingsDriver, SelfTestReloadTurnEverythingOffAndUnload) {
   EXPECT_LT(find(log, "driver: menu open", unloaded < 0 ? 0 : unloaded), 0);
   EXPECT_EQ(count(log, "driver: stopped"), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
+}
+
+// Reset Settings to Defaults pressed twice: the settings files go aside, the
+// hook's reload key is Insert again, and the menu reloads (the next copy
+// walks driver-reloaded.txt).
+TEST(SettingsDriver, ResetSettingsToDefaultsTwiceReloadsWithInsertBack) {
+  e2e::Game g = e2e::makeGame("menu-settings-reset", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  writeText(g.mods() + L"\\Torvalen.ini", "[keys]\nreload_key=F10\n");
+  writeText(data + L"\\settings.ini", "menu_x=0.300\n");
+  writeText(data + L"\\driver.txt",
+            "open\n"
+            "go Settings > Reset Lumicade > Reset Settings to Defaults\n"
+            "select\n");
+  writeText(data + L"\\driver-reloaded.txt", "open\ngo Settings > Reset Lumicade\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --fps 60 --frames 100000 --story end-at-log "
+                        L"\"driver: go Settings > Reset Lumicade: page\"",
+                        180000);
+  ASSERT_FALSE(r.timedOut);
+  auto log = e2e::hookLog(g);
+  int at = 0;
+  for (const char* line : {
+           "[Lumicade] Press Reset Settings to Defaults again within 5 s",
+           "reload_key: F10 -> Insert (Torvalen.ini)",
+           "[Lumicade] reset: settings back to defaults: 1 file moved to Lumicade\\backup\\reset-",
+           "plugin reload asked for by a plugin",
+           "[Lumicade] driver: 2 lines",
+           "[Lumicade] driver: go Settings > Reset Lumicade: page ",
+       }) {
+    const int i = find(log, line, at);
+    EXPECT_GE(i, 0) << "missing after line " << at << ": " << line;
+    if (i >= 0) at = i + 1;
+  }
+  EXPECT_EQ(count(log, "[Lumicade] Press Reset Settings to Defaults again within 5 s"), 1);
+  auto ini = e2e::lines(g.mods() + L"\\Torvalen.ini", false);
+  EXPECT_GE(find(ini, "reload_key=Insert"), 0) << e2e::joined(ini);
+  EXPECT_LT(find(ini, "reload_key=F10"), 0) << e2e::joined(ini);
+  // The old settings are in the backup named in the log.
+  const int moved = find(log, "reset: settings back to defaults: ");
+  ASSERT_GE(moved, 0);
+  EXPECT_NE(log[moved].find(", reloading Lumicade"), std::string::npos) << log[moved];
+  const size_t from = log[moved].find("moved to Lumicade\\backup\\");
+  ASSERT_NE(from, std::string::npos) << log[moved];
+  const size_t name = from + strlen("moved to Lumicade\\backup\\");
+  const std::string folder = log[moved].substr(name, log[moved].find(' ', name) - name);
+  auto old = e2e::lines(data + L"\\backup\\" + std::wstring(folder.begin(), folder.end()) + L"\\settings.ini", false);
+  EXPECT_GE(find(old, "menu_x=0.300"), 0) << folder;
+  EXPECT_EQ(count(log, "driver: stopped"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }
