@@ -480,10 +480,13 @@ Code head(const char* name) {
 
 void placeRoutines() {
   const uint32_t kRet = 0xC3;
-  // resolve: push rsi; sub rsp,20h; call <ret>; add rsp,20h; pop rsi; jmp code
+  // resolve: push rsi; sub rsp,20h; call 0x4372D0 (a ret); test rax,rax; add rsp,20h; pop rsi; jmp code
+  // (the known build's first 12 bytes, which the wallet checks).
   {
     Code c = head("resolve");
-    c.rel32(17).add({0x48, 0x83, 0xC4, 0x20, 0x5E}).jumpTo((void*)&resolveCode).add({(uint8_t)kRet});
+    c.rel32((int32_t)(0x4372D0 - (routine("resolve").rva + 10))).add({0x48, 0x85, 0xC0, 0x48, 0x83, 0xC4, 0x20, 0x5E});
+    c.jumpTo((void*)&resolveCode).add({(uint8_t)kRet});
+    base[0x4372D0] = (uint8_t)kRet;
     put(routine("resolve").rva, c);
   }
   put(routine("meta").rva, head("meta").jumpTo((void*)&metaCode));
@@ -617,20 +620,6 @@ std::string routineName(std::string v) {
 }
 }  // namespace
 
-uint32_t joaat(const char* text) {
-  uint32_t h = 0;
-  for (; *text; ++text) {
-    char ch = *text;
-    if (ch >= 'A' && ch <= 'Z') ch = (char)(ch - 'A' + 'a');
-    h += (uint8_t)ch;
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
-}
 
 uint64_t itemKey(uint32_t item) { return (uint64_t)(0x0A100000u | (item >> 24)) << 32 | item; }
 uint32_t keyExtra(int variant) { return 0xFF000000u | ((uint32_t)variant << 4); }

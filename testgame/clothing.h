@@ -14,6 +14,8 @@
 
 #include "testgame/world.h"
 
+#include "testgame/joaat.h"
+
 struct NativeContext;
 
 namespace tgclothing {
@@ -58,6 +60,6 @@ uint32_t keyExtra(int variant);
 // The look keys of a model (empty for none).
 std::vector<uint32_t> lookKeys(uint64_t model);
 std::vector<Piece> lookPieces(uint64_t model, int look);
-uint32_t joaat(const char* text);
+using tghash::joaat;
 
 }  // namespace tgclothing

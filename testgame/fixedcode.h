@@ -1,5 +1,5 @@
-// Code at the known build's fixed addresses that the menu calls directly:
-// one table of (offset from the image start, what goes there).
+// Code and data at the known build's fixed addresses: one table of (offset
+// from the image start, what goes there), which the tests read too.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,20 @@ namespace fixedcode {
 struct Entry {
   uint32_t rva;
   const char* name;
-  void* target;  // the stand-in's function the bytes there jump to
+  void* target;                 // jump: the stand-in's function the bytes there jump to
+  const char* code = nullptr;   // bytes: hex ("CC*7" repeats), runnable code or data
+  uint8_t checked = 0;          // bytes: how many of the first the menu checks
+  uint64_t (*value)(uint8_t* base) = nullptr;  // pointer: the 8-byte value put there
+  bool gameSpace = false;       // only in an image laid out as the game (its .game from 0x1000)
 };
 // The table (count in *n).
 const Entry* table(int* n);
-// Writes each entry's jump into this image; false when one lies outside it.
+// The entry at rva, else null.
+const Entry* find(uint32_t rva);
+// An entry's bytes decoded (its code), at most max; how many.
+int bytesOf(const Entry& e, uint8_t* out, int max);
+// Writes each entry into this image; false when one lies outside it.
 bool place();
+// Whether this image has the game's fixed space (.game from RVA 0x1000).
+bool gameLayout();
 }  // namespace fixedcode

@@ -19,6 +19,8 @@
 #include "testgame/world_population.h"
 #include "testgame/world_player.h"
 #include "testgame/firstperson.h"
+#include "testgame/inventory.h"
+#include "testgame/weapons.h"
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
 #include "testgame/profile.h"
@@ -65,6 +67,10 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (c) return c;
   const int w = worldtable::configure(narrow(key), narrow(value));
   if (w) return w;
+  const int inv = tginventory::configure(narrow(key), narrow(value));
+  if (inv) return inv;
+  const int arms = tgweapons::configure(narrow(key), narrow(value));
+  if (arms) return arms;
   const int wp = worldplayer::configure(narrow(key), narrow(value));
   const int p = wp ? wp : phone::configure(key, value);
   if (p) return p;
@@ -123,6 +129,7 @@ extern "C" void* tgEngineStory[3];
 
 void start() {
   fixedcode::place();
+  tgweapons::place();
   fpcam::place((uint8_t*)GetModuleHandleW(nullptr));
   machine::start(cutRecord);
   tgEngineStory[0] = (void*)&tgScriptPin;
@@ -158,6 +165,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (tgclothing::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
+  if (tginventory::native(id, c) || tgweapons::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
   // The story characters first: they answer the fade and switch flags only when theirs are set.
   if (custody::native(id, c)) return true;
@@ -228,6 +236,8 @@ void dump(FILE* f) {
   tgweatherfix::dump(f);
   tgclothing::dump(f);
   worldplayer::dump(f);
+  tginventory::dump(f);
+  tgweapons::dump(f);
   custody::dump(f);
   tgprofile::dump(f);
 }

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "testgame/joaat.h"
 #include "testgame/weatherfix.h"
 #include "testgame/weathertypes.h"
 
@@ -44,20 +45,7 @@ const char* const kMissing[] = {"am_mission_takendeal", "am_hurricane_au", "am_s
 const char* const kRemapped[][2] = {{"am_seafog_w", "am_seafog"}, {"highpressure", "am_highpressure"}};
 const char* const kCycle[] = {"am_clear_w", "am_mixed_w", "am_overcast_bright_w", "am_drizzle_w"};
 
-uint32_t joaat(const char* s) {
-  uint32_t h = 0;
-  for (; *s; ++s) {
-    char c = *s;
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    h += (uint8_t)c;
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
-}
+using tghash::joaat;
 
 struct Settings {
   int64_t cycle = 300, missionWeatherAt = -1, timecycleScriptAt = -1, loadingAt = -1, loadingEndAt = -1;

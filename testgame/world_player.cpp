@@ -11,7 +11,9 @@
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
 #include "testgame/firstperson.h"
+#include "testgame/inventory.h"
 #include "testgame/world_population.h"
+#include "testgame/joaat.h"
 #include "testgame/worldtable.h"
 
 namespace worldplayer {
@@ -22,20 +24,7 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kGround = 30.0f;  // flat ground under the player's world
 constexpr float kGravity = 9.81f;
 
-uint32_t joaat(const char* s) {
-  uint32_t h = 0;
-  for (; *s; ++s) {
-    char c = *s;
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    h += (uint8_t)c;
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
-}
+using tghash::joaat;
 
 enum Motion { kStand, kWalk, kRun, kSprint, kSwim, kClimb, kRagdollMotion };
 const char* const kMotionNames[] = {"stand", "walk", "run", "sprint", "swim", "climb", "ragdoll"};
@@ -91,7 +80,6 @@ struct World {
   bool physics = false;
   bool focusEnabled = true;
   int explosions = 0;
-  int64_t walletCash = -1;  // the cash item's amount; -1 no cash item
   float lastBlast[3] = {};
 };
 std::recursive_mutex mutex;
@@ -302,24 +290,6 @@ const Row kRows[] = {
        memcpy(w.lastBlast, p, 12);
        ++w.explosions;
      }},
-    // The story character's wallet: inventory 7 with one cash item.
-    {0x5C09919CEC2DCB5Dull, [](const Call& k) { k.putInt(entities::isPlayer(k.e(0)) ? 7 : -1); }},
-    {0xE7A37576779202C1ull,
-     [](const Call& k) {
-       if (k.i(0) != 7 || w.walletCash < 0 || (uint32_t)k.w(2) != 0x7C407083u) return k.putBool(false);
-       void* out = (void*)(uintptr_t)k.w(4);
-       const uint8_t guid[16] = {0xCA, 0x54, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
-       if (writable(out, 16)) memcpy(out, guid, 16);
-       k.putBool(true);
-     }},
-    {0x3B546F7668FF1710ull,
-     [](const Call& k) {
-       if (k.i(0) != 7 || w.walletCash < 0) return k.putBool(false);
-       void* item = (void*)(uintptr_t)k.w(2);
-       const int32_t amount = (int32_t)w.walletCash;
-       if (writable(item, 52)) memcpy((uint8_t*)item + 48, &amount, 4);
-       k.putBool(true);
-     }},
     // Script cameras: one type renders, one never does, others fail.
     {0x15B993B9A8320786ull,
      [](const Call& k) {
@@ -483,9 +453,6 @@ int configure(const std::string& key, const std::string& value) {
     if (value == "cop") w.attacker = 2;
     else if (ok && (n == 0 || n == 1)) w.attacker = (int)n;
     else return -1;
-  } else if (key == "wallet-cash") {
-    if (!ok) return -1;
-    w.walletCash = n;
   } else if (key == "armour-after") {
     if (!ok || n < 0) return -1;
     w.armourAfter = n;
@@ -529,6 +496,7 @@ void frame(int64_t f) {
 void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   defaults();
+  tginventory::reset();
 }
 
 void velocity(const world::Entity& e, float* v) {
@@ -599,7 +567,6 @@ void dump(FILE* f) {
   fprintf(f, "player-wanted level %d cap %d disabled %d six-star-calls %lld police-ignore %d everyone-ignore %d\n",
           (int)world::wantedLevel(), (int)w.maxWanted, w.wantedDisabled, (long long)w.sixStarCalls, w.policeIgnore,
           w.everyoneIgnore);
-  fprintf(f, "player-wallet %lld\n", (long long)w.walletCash);
   fprintf(f, "player-motion %s attacker %d fighting %d hits %lld explosions %d\n", kMotionNames[w.motion], w.attacker,
           w.attackerFighting, (long long)w.attackerHits, w.explosions);
   for (size_t i = 0; i < w.cameras.size(); ++i) {

@@ -15,7 +15,7 @@ namespace worldplayer {
 bool native(uint64_t id, NativeContext* ctx);
 // "--story KEY VALUE": 1 taken, -1 bad value, 0 not one of these.
 // physics 0|1 (the ballistic step and Space jumping; off by default),
-// wallet-cash N (the cash item, -1 none), motion stand|walk|run|sprint|swim|climb|ragdoll, jump-at N (frame), jump 1
+// motion stand|walk|run|sprint|swim|climb|ragdoll, jump-at N (frame), jump 1
 // (now), attacker 0|1|cop, armour-max N, cam-yaw-add A (added to the gameplay camera's yaw, in its units), cam-renders HEX,
 // cam-never HEX, phys-dt SECONDS, focus-enabled 0|1, lift M (the player
 // that many metres up, then falling).

@@ -306,7 +306,8 @@ TEST_F(Pages, TheBranchLinksItsPagesAndMarksTheCashRowsByTheWallet) {
   EXPECT_EQ(ui::page(movement).rows.back().label, "Freeze Player");
   EXPECT_FALSE(ui::page(movement).rows.back().remember);
 
-  // The same rows on a build without cash editing (the wallet's own answer).
+  // The same rows on a build without cash editing (the wallet's own answer:
+  // this 64 MiB program has the known stamp but another SizeOfImage).
   player::useWalletForTests(nullptr);
   const int32_t bare = ui::addPage("Cash & Bank Off", "cash_off");
   step(0, [&] { player::addCashRows(bare); });
@@ -326,7 +327,7 @@ TEST_F(Pages, TheBranchLinksItsPagesAndMarksTheCashRowsByTheWallet) {
     EXPECT_EQ(rowOf(bare, c.label)->availability, c.without);
   }
   EXPECT_EQ(rowOf(cash, "Add Cash")->help.rfind("Pays the Cash Amount to your character", 0), 0u);
-  EXPECT_EQ(rowOf(bare, "Add Cash")->help, "Not available: not available on this game build.");
+  EXPECT_EQ(rowOf(bare, "Add Cash")->help, "Not available: needs game build 1.0.2.1 (this one is 6AF783D4).");
 }
 
 TEST_F(Pages, SwapTextNamesTheOtherCharacter) {

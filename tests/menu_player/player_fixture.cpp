@@ -17,6 +17,7 @@
 #include "testgame/world.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
+#include "testgame/inventory.h"
 
 struct NativeContext;
 namespace worldtable {
@@ -48,6 +49,7 @@ double now() { return menufx::clockNow; }
 void set(const char* key, const char* value) {
   int r = worldtable::configure(key, value);
   if (r == 0) r = worldplayer::configure(key, value);
+  if (r == 0) r = tginventory::configure(key, value);
   ASSERT_EQ(r, 1) << key << " " << value;
 }
 

@@ -1,0 +1,253 @@
+#include "testgame/weapons.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "testgame/callargs.h"
+#include "testgame/clothing.h"
+#include "testgame/entities.h"
+#include "testgame/fixedcode.h"
+#include "testgame/inventory.h"
+#include "testgame/joaat.h"
+
+namespace tgweapons {
+namespace {
+using callargs::Call;
+
+using tghash::joaat;
+
+constexpr uint32_t kStride = 0x11D0;
+constexpr uint32_t kVtableA = 0x065FB960, kVtableB = 0x06650250;
+
+struct Kind {
+  const char* name;
+  const char* group;
+  int32_t maxAmmo;
+  int32_t carrySlot;
+  uint32_t size, magazine, total;
+};
+const Kind kKinds[] = {
+    {"WEAPON_PISTOL", "GROUP_PISTOL", 250, 2, 12, 12, 96},
+    {"WEAPON_RIFLE", "GROUP_RIFLE", 600, 5, 30, 30, 180},
+    {"WEAPON_GRENADE", "GROUP_THROWN", 25, 9, 1, 1, 5},
+    {"WEAPON_SHOTGUN", "GROUP_SHOTGUN", 120, 4, 8, 8, 40},
+    {"WEAPON_BOW", "GROUP_BOW", 60, 7, 20000, 1, 10},
+    {"WEAPON_REVOLVER", "GROUP_PISTOL", 0, 2, 6, 6, 30},
+    {"WEAPON_SNIPERRIFLE", "GROUP_SNIPER", 100000, 6, 5, 5, 25},
+};
+// The player's pool: kind, mine, vtable B.
+const struct {
+  int kind;
+  bool mine, vtableB;
+} kPlayerPool[] = {{0, true, false}, {1, true, true},  {2, true, false}, {3, false, false},
+                   {4, true, false}, {5, true, false}, {6, true, false}};
+const int kOtherPool[] = {0, 1, 3};
+
+struct State {
+  uint8_t* base = nullptr;
+  uint8_t* objects = nullptr;  // player info, ped and inventory objects, definitions
+  uint8_t* pool = nullptr;
+  uint8_t* otherPool = nullptr;
+  uint8_t* ammo = nullptr;  // the ammo records
+  std::vector<Weapon> weapons;
+  uint32_t carryFault = 0;
+  std::vector<uint32_t> changedBytes;
+};
+std::recursive_mutex mutex;
+State g;
+
+// Offsets in the objects block.
+constexpr size_t kPlayerInfo = 0x1000, kPlayerOwner = 0x2000, kOtherOwner = 0x3000, kInventory = 0x6000,
+                 kContainer = 0x7000, kDefinitions = 0x10000;
+
+template <typename T>
+void at(uint8_t* p, size_t off, T v) {
+  memcpy(p + off, &v, sizeof v);
+}
+
+void makeObjects() {
+  if (g.objects) return;
+  g.objects = (uint8_t*)VirtualAlloc(nullptr, 0x20000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  uint8_t* o = g.objects;
+  const uint64_t info = (uint64_t)(uintptr_t)(o + kPlayerInfo);
+  at<uint32_t>(o, kPlayerInfo + 0x9C, tginventory::kPlayerInventory);
+  // An owner's player-info pointer at owner - 0x70.
+  at<uint64_t>(o, kPlayerOwner + 0x100 - 0x70, info);
+  at<uint64_t>(o, kOtherOwner + 0x100 - 0x70, (uint64_t)(uintptr_t)(o + kOtherOwner + 0x800));
+  at<uint32_t>(o, kInventory + 0xC, tginventory::kPlayerInventory);
+  at<uint64_t>(o, kInventory + 0x10, 0x1D000000000007ull);
+  at<uint64_t>(o, kInventory + 0x198, (uint64_t)(uintptr_t)(o + kContainer));
+  at<uint64_t>(o, kContainer, 0xC0A7A1E4ull);
+  // A definition per kind: +0x28 -> record, record +0x10 -> inner, inner +0x30 the slot.
+  for (size_t i = 0; i < sizeof kKinds / sizeof kKinds[0]; ++i) {
+    const size_t d = kDefinitions + i * 0x400;
+    at<uint64_t>(o, d + 0x28, (uint64_t)(uintptr_t)(o + d + 0x100));
+    at<uint64_t>(o, d + 0x100 + 0x10, (uint64_t)(uintptr_t)(o + d + 0x200));
+    at<uint32_t>(o, d + 0x200 + 0x30, (uint32_t)kKinds[i].carrySlot);
+  }
+}
+
+void write(uint8_t* object, uint32_t vtable, const Kind& k, uint8_t* ammo, bool mine) {
+  memset(object, 0, kStride);
+  at<uint64_t>(object, 0, (uint64_t)(uintptr_t)(g.base + vtable));
+  at<uint32_t>(object, 0xE90, joaat(k.name));
+  at<uint32_t>(object, 0x1198, (k.total << 16) | 0x5A);
+  at<uint64_t>(object, 0x11A8, (uint64_t)(uintptr_t)ammo);
+  at<uint64_t>(object, 0x11C8, (uint64_t)(uintptr_t)(g.objects + (mine ? kPlayerOwner : kOtherOwner) + 0x100));
+  memset(ammo, 0, 0x20);
+  at<uint32_t>(ammo, 4, k.size);
+  at<uint32_t>(ammo, 0xC, k.magazine);
+  at<uint32_t>(ammo, 0x10, k.total);
+}
+
+// Both pools from their records as placed.
+void fillPools() {
+  g.weapons.clear();
+  int n = 0;
+  for (const auto& p : kPlayerPool) {
+    uint8_t* obj = g.pool + 0x100 + n * kStride;
+    write(obj, p.vtableB ? kVtableB : kVtableA, kKinds[p.kind], g.ammo + n * 0x40, p.mine);
+    g.weapons.push_back({(uint64_t)(uintptr_t)obj, joaat(kKinds[p.kind].name), 0, 0, 0, 0, p.mine});
+    ++n;
+  }
+  for (int i = 0; i < 3; ++i) {
+    uint8_t* obj = g.otherPool + 0x100 + i * kStride;
+    write(obj, kVtableA, kKinds[kOtherPool[i]], g.ammo + n * 0x40, false);
+    g.weapons.push_back({(uint64_t)(uintptr_t)obj, joaat(kKinds[kOtherPool[i]].name), 0, 0, 0, 0, false});
+    ++n;
+  }
+}
+
+const Kind* kindOf(uint32_t hash) {
+  for (const Kind& k : kKinds)
+    if (joaat(k.name) == hash) return &k;
+  return nullptr;
+}
+
+void changeByte(uint32_t rva) {
+  if (!g.base || !fixedcode::gameLayout()) return;
+  DWORD old;
+  VirtualProtect(g.base + rva, 1, PAGE_EXECUTE_READWRITE, &old);
+  g.base[rva] ^= 0xFF;
+  FlushInstructionCache(GetCurrentProcess(), g.base + rva, 1);
+}
+}  // namespace
+
+uint64_t inventoryById(uint32_t id) {
+  // The player's inventory by its id, also as the ped object (the clothing layout's) holds it.
+  uint32_t held = 0;
+  const uint64_t object = tgclothing::object(world::player());
+  if (object) memcpy(&held, (const void*)(uintptr_t)(object + 0x9C), 4);
+  return id == tginventory::kPlayerInventory || (held && id == held) ? (uint64_t)(uintptr_t)(g.objects + kInventory)
+                                                                      : 0;
+}
+
+uint64_t definition(uint32_t hash) {
+  if (g.carryFault && hash == g.carryFault) return *(volatile uint64_t*)(uintptr_t)8;
+  for (size_t i = 0; i < sizeof kKinds / sizeof kKinds[0]; ++i)
+    if (joaat(kKinds[i].name) == hash) return (uint64_t)(uintptr_t)(g.objects + kDefinitions + i * 0x400);
+  return 0;
+}
+
+uint64_t playerInfo(uint8_t* base) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  g.base = base;
+  makeObjects();
+  return (uint64_t)(uintptr_t)(g.objects + kPlayerInfo);
+}
+
+void place() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  g.base = (uint8_t*)GetModuleHandleW(nullptr);
+  makeObjects();
+  if (!fixedcode::gameLayout()) return;
+  if (!g.pool) {
+    g.pool = (uint8_t*)VirtualAlloc(nullptr, 0x10000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    g.otherPool = (uint8_t*)VirtualAlloc(nullptr, 0x10000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    g.ammo = (uint8_t*)VirtualAlloc(nullptr, 0x1000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  }
+  fillPools();
+  for (uint32_t rva : g.changedBytes) changeByte(rva);
+}
+
+void reset() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  for (uint32_t rva : g.changedBytes) changeByte(rva);
+  g.changedBytes.clear();
+  g.carryFault = 0;
+  if (g.pool) fillPools();
+}
+
+int configure(const std::string& key, const std::string& value) {
+  if (key != "fixed-byte" && key != "carry-fault") return 0;
+  char* end = nullptr;
+  const unsigned long long n = strtoull(value.c_str(), &end, 16);
+  if (value.empty() || *end) return -1;
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  if (key == "carry-fault") {
+    g.carryFault = (uint32_t)n;
+  } else {
+    if (n < 0x1000 || n >= 0x0AC00000) return -1;
+    g.changedBytes.push_back((uint32_t)n);
+    if (g.pool) changeByte((uint32_t)n);  // after start-up at once, else when placed
+  }
+  return 1;
+}
+
+const struct {
+  uint64_t id;
+  void (*run)(const Call&);
+} kNatives[] = {
+    {0xA30CCB4C6C838EE9ull, [](const Call& k) { k.putBool(kindOf((uint32_t)k.w(0)) != nullptr); }},  // IS_WEAPON_VALID
+    {0xAE6600DA1235EB35ull,  // GET_WEAPONTYPE_GROUP
+     [](const Call& k) {
+       const Kind* w = kindOf((uint32_t)k.w(0));
+       k.put(0, w ? joaat(w->group) : 0);
+     }},
+    {0x85DF36CC23E9EDD3ull,  // GET_MAX_AMMO(ped, int* out, hash)
+     [](const Call& k) {
+       const Kind* w = kindOf((uint32_t)k.w(3));
+       MEMORY_BASIC_INFORMATION mi{};
+       void* out = k.ptr(2);
+       if (out && VirtualQuery(out, &mi, sizeof mi) && mi.State == MEM_COMMIT && (mi.Protect & PAGE_READWRITE))
+         *(int32_t*)out = w ? w->maxAmmo : 0;
+       k.putBool(w != nullptr);
+     }},
+};
+
+bool native(uint64_t id, NativeContext* c) {
+  for (const auto& n : kNatives)
+    if (n.id == id) {
+      n.run(Call{c});
+      return true;
+    }
+  return false;
+}
+
+int weaponCount() { return (int)g.weapons.size(); }
+
+Weapon weapon(int i) {
+  Weapon w = g.weapons[(size_t)i];
+  const uint8_t* o = (const uint8_t*)(uintptr_t)w.object;
+  uint64_t data;
+  memcpy(&data, o + 0x11A8, 8);
+  memcpy(&w.mirror, o + 0x1198, 4);
+  memcpy(&w.size, (const uint8_t*)(uintptr_t)data + 4, 4);
+  memcpy(&w.magazine, (const uint8_t*)(uintptr_t)data + 0xC, 4);
+  memcpy(&w.total, (const uint8_t*)(uintptr_t)data + 0x10, 4);
+  return w;
+}
+
+void dump(FILE* f) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  for (int i = 0; i < weaponCount(); ++i) {
+    const Weapon w = weapon(i);
+    fprintf(f, "weapon-pool object %llX hash %08X magazine %u total %u mine %d\n", (unsigned long long)w.object,
+            (unsigned)w.hash, w.magazine, w.total, w.mine ? 1 : 0);
+  }
+}
+}  // namespace tgweapons

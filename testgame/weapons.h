@@ -1,0 +1,38 @@
+// The known build's weapon memory: the player info and inventory object
+// behind the wallet's lookups (the ped objects are the clothing layout's), the weapon definitions
+// behind the carry reader's, and the weapon pool (objects 0x11D0 apart in
+// private memory) whose ammo records are the player's ammo.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct NativeContext;
+
+namespace tgweapons {
+// The game functions' bodies (reached through the fixed code's jumps).
+uint64_t inventoryById(uint32_t id);
+uint64_t definition(uint32_t hash);
+// The player-info pointer's value (the objects made on first use).
+uint64_t playerInfo(uint8_t* base);
+// Makes the pools (in an image laid out as the game) and applies fixed-byte.
+void place();
+bool native(uint64_t id, NativeContext* ctx);
+// fixed-byte HEX (one byte of the fixed code at that RVA changed),
+// carry-fault HEX (the definition lookup faults for that weapon hash).
+int configure(const std::string& key, const std::string& value);
+void dump(FILE* f);
+
+// The pool's weapons: the player's pistol, rifle (vtable B), grenade,
+// another owner's shotgun, an implausible bow, a revolver whose maximum is 0
+// and a sniper rifle whose maximum is 100000; the other pool's three.
+struct Weapon {
+  uint64_t object;
+  uint32_t hash, size, magazine, total, mirror;
+  bool mine;
+};
+int weaponCount();
+Weapon weapon(int i);
+// Tests: every record as it was placed, the settings off.
+void reset();
+}  // namespace tgweapons

@@ -1,0 +1,43 @@
+// The wallet binding in the stand-in game through the real loader and hook:
+// the Cash & Bank page asks the wallet's gates, which bind to the placed code.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "e2e.h"
+
+using e2e::count;
+using e2e::find;
+
+TEST(WeaponsDriver, CashAndBankBindsTheWalletToThePlacedCode) {
+  e2e::Game g = e2e::makeGame("weapons-wallet", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  e2e::writeText(g.mods() + L"\\Lumicade\\driver.txt",
+                 "open\n"
+                 "go Player > Cash & Bank\n"
+                 "wait-log wallet: bound (image\n"
+                 "wait 5\n");
+  std::atomic<bool> stop{false}, done{false};
+  std::thread ender([&] {
+    while (!stop && !done) {
+      if (find(e2e::hookLog(g), "driver: done") >= 0 && e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadeWeapons-"))
+        done = true;
+      Sleep(20);
+    }
+  });
+  const e2e::Run r = e2e::run(
+      g, L"testgame.exe", L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeWeapons --end-after 3", 180000);
+  stop = true;
+  ender.join();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(done);
+  const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
+  EXPECT_EQ(count(log, "[Lumicade] wallet: bound (image "), 1);
+  EXPECT_EQ(count(log, "wallet: locked"), 0);
+  EXPECT_EQ(count(log, "wait-log: no line with"), 0);
+  EXPECT_GE(find(dump, "inventory 7 items "), 0);
+  EXPECT_GE(find(dump, "weapon-pool object "), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
+}
