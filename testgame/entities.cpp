@@ -1,5 +1,7 @@
 #include "testgame/entities.h"
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -29,7 +31,8 @@ Thing playerThing() {
 }
 Thing thePlayer = playerThing();
 uint64_t serial = 0;
-float drift = 0;
+float drift = 0, pedDrift = 0;  // pedDrift in metres a second
+std::chrono::steady_clock::time_point lastFrame{};
 std::map<uint32_t, Blip> blips;
 uint32_t nextBlip = 1;
 int64_t failingAdds = 0;  // the next adds that give no blip
@@ -134,12 +137,22 @@ bool giveWeapon(const world::Entity& ped, uint32_t hash) {
 }
 
 void setDrift(float dy) { drift = dy; }
+void setPedDrift(float dy) { pedDrift = dy; }
 
 void frame() {
   std::lock_guard<std::mutex> lock(mutex);
-  if (drift == 0) return;
-  for (auto& [a, t] : things)
+  // Peds walk in real time, whatever the frame rate (a tenth of a second at the most a frame).
+  const auto now = std::chrono::steady_clock::now();
+  const float seconds =
+      lastFrame == std::chrono::steady_clock::time_point{} ? 0.0f
+                                                           : std::min(0.1f, std::chrono::duration<float>(now - lastFrame).count());
+  lastFrame = now;
+  if (drift == 0 && pedDrift == 0) return;
+  const world::Entity me = world::player();
+  for (auto& [a, t] : things) {
     if (t.kind == kVehicle) t.pos[1] += drift;
+    if (t.kind == kPed && !t.frozen && !same(me, {a, a ^ 0x5EEDull})) t.pos[1] += pedDrift * seconds;
+  }
 }
 
 uint32_t blipAdd(uint32_t style, const float* p) {

@@ -44,6 +44,9 @@ bool remove(const world::Entity& e);
 bool giveWeapon(const world::Entity& ped, uint32_t hash);
 // Vehicles move by dy along y at every frame start (0: they stand).
 void setDrift(float dy);
+// Peds other than the player walk along y at dy metres a second (real time)
+// unless frozen.
+void setPedDrift(float dy);
 void frame();
 
 // Blips: ids from 1, never reused.

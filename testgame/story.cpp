@@ -108,6 +108,11 @@ bool configure(const std::vector<Setting>& settings, std::wstring* error) {
       const double d = wcstod(value.c_str(), &end);
       if (value.empty() || *end) return *error = L"--story drift: a distance a frame", false;
       entities::setDrift((float)d);
+    } else if (key == L"ped-drift") {
+      wchar_t* end = nullptr;
+      const double d = wcstod(value.c_str(), &end);
+      if (value.empty() || *end) return *error = L"--story ped-drift: metres a second", false;
+      entities::setPedDrift((float)d);
     } else if (key == L"blip-keep" && number(value, 16, &n)) {
       entities::keepStyle((uint32_t)n);
     } else if (const int taken = moreSetting(key, value)) {

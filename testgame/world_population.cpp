@@ -19,11 +19,19 @@ constexpr uint64_t kIsMissionEntity = 0xB24B442EEC7E6F09ull;
 constexpr uint64_t kClearArea = 0x15882A4EC477D569ull;
 constexpr uint64_t kIsPedInCombat = 0x9959D871B7A60E03ull;
 constexpr uint64_t kTaskCombatPed = 0xF8453B7B0E991B7Bull;
+constexpr uint64_t kTaskFleePed = 0x9202831602BAE8A5ull;
+constexpr uint64_t kIsPedFleeing = 0xC7E07B7D44331FF4ull;
+constexpr uint64_t kTaskHandsUp = 0x865806EF0D154CE6ull;
+constexpr uint64_t kCrowdModel = 0x1111;
 
 std::mutex mutex;
 world::Entity lastVehicle{0, 0};
 int64_t lastVehicleIndex = 0;  // the N-th entity made, resolved on first use
 std::map<std::pair<uint64_t, uint64_t>, world::Entity> targets;
+// Who flees from whom, and who holds their hands up (until which frame; -1: for good).
+std::map<std::pair<uint64_t, uint64_t>, world::Entity> fleeing;
+std::map<std::pair<uint64_t, uint64_t>, int64_t> handsUp;
+int crowd = 0;
 int clears = 0, cleared = 0;
 
 using callargs::arg;
@@ -104,19 +112,52 @@ bool native(uint64_t id, NativeContext* c) {
       put(c, 0, it != targets.end() && same(it->second, {arg(c, 2), arg(c, 3)}) ? 1 : 0);
       return true;
     }
+    // TASK_FLEE_PED(ped, from, distance, time)
+    case kTaskFleePed:
+      if (entities::exists({arg(c, 0), arg(c, 1)}) && entities::exists({arg(c, 2), arg(c, 3)}))
+        fleeing[{arg(c, 0), arg(c, 1)}] = world::Entity{arg(c, 2), arg(c, 3)};
+      return true;
+    case kIsPedFleeing:
+      put(c, 0, fleeing.count({arg(c, 0), arg(c, 1)}) ? 1 : 0);
+      return true;
+    // TASK_HANDS_UP(ped, ms, facing, ...)
+    case kTaskHandsUp: {
+      const int32_t ms = (int32_t)arg(c, 2);
+      if (entities::exists({arg(c, 0), arg(c, 1)}))
+        handsUp[{arg(c, 0), arg(c, 1)}] = ms < 0 ? -1 : world::frame() + ms / 16 + 1;
+      return true;
+    }
     default:
       return false;
   }
 }
 
 int configure(const std::string& key, const std::string& value) {
-  if (key != "last-vehicle") return 0;
+  if (key != "last-vehicle" && key != "crowd") return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 10);
-  if (value.empty() || *end || n < 0) return -1;
+  if (value.empty() || *end || n < 0 || (key == "crowd" && n > 500)) return -1;
+  if (key == "crowd") {
+    addCrowd((int)n);
+    return 1;
+  }
   std::lock_guard<std::mutex> lock(mutex);
   lastVehicleIndex = n;
   return 1;
+}
+
+void addCrowd(int n) {
+  float at[4] = {};
+  entities::position(world::player(), at);
+  for (int i = 0; i < n; ++i) {
+    // Rings of twelve, 8 m apart, from 10 m out.
+    const float angle = (float)(i % 12) * 0.5235988f, r = 10.0f + 8.0f * (float)(i / 12);
+    const float p[3] = {at[0] + r * std::cos(angle), at[1] + r * std::sin(angle), at[2]};
+    const world::Entity e = entities::create(entities::kPed, kCrowdModel, p, 0.0f, 0.0f);
+    entities::with(e, [](entities::State& s) { s.visible = true; });
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  crowd += n;
 }
 
 void setLastVehicle(const world::Entity& e) {
@@ -138,7 +179,9 @@ void reset() {
   lastVehicle = {0, 0};
   lastVehicleIndex = 0;
   targets.clear();
-  clears = cleared = 0;
+  fleeing.clear();
+  handsUp.clear();
+  clears = cleared = crowd = 0;
 }
 
 void dump(FILE* f) {
@@ -150,7 +193,9 @@ void dump(FILE* f) {
       vehicles += s.kind == entities::kVehicle;
       frozen += s.frozen;
     });
-  fprintf(f, "population peds %d vehicles %d frozen %d game-clears %d game-cleared %d combat %zu\n", peds, vehicles,
-          frozen, clears, cleared, targets.size());
+  fprintf(f,
+          "population peds %d vehicles %d frozen %d game-clears %d game-cleared %d combat %zu fleeing %zu hands-up %zu "
+          "crowd %d\n",
+          peds, vehicles, frozen, clears, cleared, targets.size(), fleeing.size(), handsUp.size(), crowd);
 }
 }  // namespace worldpop

@@ -112,6 +112,8 @@ const std::vector<Model>& knownModels() {
       if (p.valid) l.push_back({nameKey(p.name), true, false, false});
     for (const gamemodels::GameVehicle& v : gamemodels::kGameVehicles)
       if (v.valid) l.push_back({nameKey(v.name), false, true, v.boat});
+    // A vehicle the game has that the menu's list leaves out.
+    l.push_back({nameKey("banshee"), false, true, false});
     return l;
   }();
   return list;

@@ -1,15 +1,20 @@
-// The self test's run against the stand-in's world, with the weapon-set
-// native dropped: a line per test, the call the build lacks a FAIL.
+// The self test's run against the stand-in's world (a crowd around the
+// player, peds that drift unless frozen), with one native dropped each time:
+// a line per test, the check that needs the dropped call a FAIL.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "core/create.h"
 #include "harness.h"
+#include "story_fixture.h"
 #include "menu_fixture.h"
 #include "services/featurecalls.h"
 #include "services/selftest.h"
+#include "testgame/entities.h"
 #include "testgame/tasks.h"
+#include "testgame/world_population.h"
 #include "world_natives.h"
 
 namespace {
@@ -19,38 +24,91 @@ std::vector<settings::PedModel> standInPeds() {
   return {{0x6B13B6B43F959856ull, "Story", true}, {0x2000, "Ambient Male", false}, {0x1111, "Ambient Male", true}};
 }
 
-TEST(SelfTestRun, EveryTestLogsALineAndAMissingCallFails) {
+// The stand-in's population line after a run.
+std::string populationLine() {
+  FILE* f = tmpfile();
+  if (!f) return "";
+  worldpop::dump(f);
+  rewind(f);
+  char line[512] = {};
+  if (!fgets(line, sizeof line, f)) line[0] = 0;
+  fclose(f);
+  return line;
+}
+
+struct Run {
+  uint64_t dropped;
+  bool ignoreFreeze;  // every ped thawed at each frame's end, as a game that ignores the call
+  std::vector<const char*> lines;
+};
+
+void thawAll() {
+  for (const world::Entity& e : entities::all()) entities::with(e, [](entities::State& s) { s.frozen = false; });
+}
+
+void runWithout(const Run& r) {
   menufx::setUp();
   worldfx::bind();
   for (int k = 0; k < tasks::kKinds; ++k) tasks::setMode((tasks::Kind)k, tasks::kFinish);
+  entities::resetAll();
+  worldpop::reset();
+  worldpop::addCrowd(12);
+  entities::setPedDrift(1.0f);  // a metre a second
   settings::resetFeatureCalls();
   settings::featureCalls().pedModels = standInPeds;
-  worldfx::drop(kGiveWeaponCollection);
+  worldfx::drop(r.dropped);
+  if (r.ignoreFreeze) fixture::onFrame = thawAll;
   const uint64_t m = harness::mark();
-  ASSERT_GE(menufx::onGame(selftest::run, 1000000), 0);
-  worldfx::restore(kGiveWeaponCollection);
+  const int steps = menufx::onGame(selftest::run, 1000000);
+  fixture::onFrame = nullptr;
+  worldfx::restore(r.dropped);
+  ASSERT_GE(steps, 0);
+  entities::setPedDrift(0);
   settings::resetFeatureCalls();
   game::clearMenuSpawned();
+  const std::string population = populationLine();
+  entities::resetAll();
+  worldpop::reset();
 
   EXPECT_EQ(menufx::countMenuLines(m, "selftest: start (v0.13.1-alpha)"), 1);
-  struct Case {
-    const char* line;
-  } cases[] = {
-      {"selftest: PASS  an accepted ped model is known  -- 0x0000000000001111 "},
-      {"selftest: PASS  create ped A"},
-      {"selftest: PASS  create ped B"},
-      {"selftest: PASS  nearby scan finds the test peds  -- "},
-      {"selftest: FAIL  weapon set call accepted  -- not in this game build"},
-      {"selftest: PASS  TASK_COMBAT_PED: A fights B"},
-      {"selftest: PASS  delete ped A"},
-      {"selftest: PASS  delete ped B"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(menufx::countMenuLines(m, c.line), 1) << c.line;
+  for (const char* line : r.lines) EXPECT_EQ(menufx::countMenuLines(m, line), 1) << line;
+  // B was told to flee and A to put its hands up.
+  EXPECT_NE(population.find(" fleeing 1 hands-up 1 crowd 12"), std::string::npos) << population;
   const int lines = menufx::countMenuLines(m, "selftest: PASS  ") + menufx::countMenuLines(m, "selftest: FAIL  ");
   EXPECT_EQ(lines, selftest::passed() + selftest::failed());
   EXPECT_EQ(menufx::countMenuLines(m, "selftest: done, " + std::to_string(selftest::passed()) + " passed, " +
                                           std::to_string(selftest::failed()) + " failed"),
             1);
+  if (::testing::Test::HasFailure())
+    for (const std::string& l : harness::linesSince(m))
+      if (l.find("selftest: ") != std::string::npos) printf("%s\n", l.c_str());
+}
+
+TEST(SelfTestRun, EveryTestLogsALineAndAMissingCallFails) {
+  runWithout({kGiveWeaponCollection, false,
+              {"selftest: PASS  create vehicle (banshee)",
+               "selftest: PASS  vehicle has the requested model",
+               "selftest: PASS  vehicle is a vehicle",
+               "selftest: PASS  an accepted ped model is known  -- 0x0000000000001111 ",
+               "selftest: PASS  create ped A",
+               "selftest: PASS  create ped B",
+               "selftest: PASS  nearby scan finds the test peds  -- ",
+               "selftest: PASS  freeze holds the ped in place",
+               "selftest: FAIL  weapon set call accepted  -- not in this game build",
+               "selftest: PASS  TASK_COMBAT_PED: A fights B",
+               "selftest: PASS  TASK_FLEE_PED: B flees",
+               "selftest: PASS  TASK_HANDS_UP accepted",
+               "selftest: PASS  nearby scan reads the game's array (more than ring sampling's 9)",
+               "selftest: PASS  delete ped A",
+               "selftest: PASS  delete ped B"}});
+}
+
+// A game that ignores the freeze lets the drifting ped walk off.
+TEST(SelfTestRun, AnIgnoredFreezeFails) {
+  runWithout({kGiveWeaponCollection, true,
+              {"selftest: FAIL  freeze holds the ped in place",
+               "selftest: PASS  create ped A",
+               "selftest: PASS  TASK_FLEE_PED: B flees"}});
 }
 
 }  // namespace
