@@ -198,15 +198,22 @@ int configure(const std::string& key, const std::string& value) {
   return 1;
 }
 
+// Each answers whether it took the call; a weapon of no kind here leaves the
+// group question to the world's own weapons.
 const struct {
   uint64_t id;
-  void (*run)(const Call&);
+  bool (*run)(const Call&);
 } kNatives[] = {
-    {0xA30CCB4C6C838EE9ull, [](const Call& k) { k.putBool(kindOf((uint32_t)k.w(0)) != nullptr); }},  // IS_WEAPON_VALID
+    {0xA30CCB4C6C838EE9ull,  // IS_WEAPON_VALID
+     [](const Call& k) {
+       k.putBool(kindOf((uint32_t)k.w(0)) != nullptr);
+       return true;
+     }},
     {0xAE6600DA1235EB35ull,  // GET_WEAPONTYPE_GROUP
      [](const Call& k) {
        const Kind* w = kindOf((uint32_t)k.w(0));
-       k.put(0, w ? joaat(w->group) : 0);
+       if (w) k.put(0, joaat(w->group));
+       return w != nullptr;
      }},
     {0x85DF36CC23E9EDD3ull,  // GET_MAX_AMMO(ped, int* out, hash)
      [](const Call& k) {
@@ -216,15 +223,13 @@ const struct {
        if (out && VirtualQuery(out, &mi, sizeof mi) && mi.State == MEM_COMMIT && (mi.Protect & PAGE_READWRITE))
          *(int32_t*)out = w ? w->maxAmmo : 0;
        k.putBool(w != nullptr);
+       return true;
      }},
 };
 
 bool native(uint64_t id, NativeContext* c) {
   for (const auto& n : kNatives)
-    if (n.id == id) {
-      n.run(Call{c});
-      return true;
-    }
+    if (n.id == id) return n.run(Call{c});
   return false;
 }
 
