@@ -9,7 +9,6 @@
 #include "core/jobs.h"
 #include "core/log.h"
 #include "core/world.h"
-#include "peds/looks.h"
 #include "peds/peds.h"
 #include "player/bodyguards.h"
 #include "ui/nav.h"
@@ -71,11 +70,7 @@ void switchToNpc(const Entity& ped) {
     util::notify(i18n::tr("Couldn't switch to %s (Torvalen.log)").c_str(), name.c_str());
     return;
   }
-  const int count = looks::countOwn(game::playerPed());
-  if (count < 2)
-    util::notify(i18n::tr("You are now %s").c_str(), name.c_str());
-  else
-    util::notify(i18n::tr("You are now %s: %d looks in Wardrobe > Character Looks").c_str(), name.c_str(), count);
+  noteBecame(name);
   util::notify("%s", i18n::tr("Model Changer > Restore Original Character brings you back").c_str());
 }
 

@@ -149,6 +149,14 @@ void addModelRows(ui::Menu& page, const std::vector<int32_t>& indexes, const std
 
 void becomeLead(bool isJason);
 
+void noteBecame(const std::string& name) {
+  const int count = looks::countOwn(game::playerPed());
+  if (count < 2)
+    util::notify(i18n::tr("You are now %s").c_str(), name.c_str());
+  else
+    util::notify(i18n::tr("You are now %s: %d looks in Wardrobe > Character Looks").c_str(), name.c_str(), count);
+}
+
 void changeOrWearModel(uint64_t key, const std::string& name, int look) {
   while (game::isPedModel(key)) {
     const int lead = game::storyCharacterOfModel(key);
@@ -170,11 +178,7 @@ void changeOrWearModel(uint64_t key, const std::string& name, int look) {
         util::notify(i18n::tr("The game didn't switch to %s (Torvalen.log)").c_str(), name.c_str());
         return;
       }
-      const int count = looks::countOwn(game::playerPed());
-      if (count < 2)
-        util::notify(i18n::tr("You are now %s").c_str(), name.c_str());
-      else
-        util::notify(i18n::tr("You are now %s: %d looks in Wardrobe > Character Looks").c_str(), name.c_str(), count);
+      noteBecame(name);
       if (game::listeners().playerIsAnimal.any()) animals::onBecome(game::playerPed());
       return;
     }

@@ -65,6 +65,9 @@ void queueModelChange(uint64_t key, const std::string& name);
 void changeOrWearModel(uint64_t key, const std::string& name, int look);
 // Jason (true) or Lucia through the character swap.
 void becomeLead(bool isJason);
+// The notice of a body change that went through: the new model's name, and
+// its own looks when it has more than one.
+void noteBecame(const std::string& name);
 
 // The person the player faces: peds within radius, those in front first.
 std::vector<Entity> facingFirst(float radius);

@@ -41,12 +41,7 @@ bool bind() {
   if (g.bind != 0) return g.bind == 1;
   g.bind = -1;
   g.base = gameimage::base();
-  uint32_t stamp = 0;
-  const gameimage::Check c = gameimage::check(&stamp);
-  if (c != gameimage::kKnown) {
-    g.status = gameimage::checkText(c, stamp);
-    return false;
-  }
+  if (!gameimage::known(&g.status)) return false;
   for (const builds::CodeRow& r : builds::kCarryRows) {
     if (!gameimage::rowMatches(g.base, r)) {
       g.status = util::format("the game's code at %08X isn't the expected one", (unsigned)r.rva);

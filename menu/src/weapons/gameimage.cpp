@@ -37,6 +37,14 @@ std::string checkText(Check c, uint32_t stamp) {
   return "";
 }
 
+bool known(std::string* status) {
+  uint32_t stamp = 0;
+  const Check c = check(&stamp);
+  if (c == kKnown) return true;
+  *status = checkText(c, stamp);
+  return false;
+}
+
 bool rowMatches(uintptr_t b, const builds::CodeRow& row) {
   uint8_t got[sizeof row.bytes];
   return row.length <= sizeof got && readAt(b + row.rva, got, row.length) && memcmp(got, row.bytes, row.length) == 0;

@@ -17,6 +17,9 @@ uintptr_t base();
 Check check(uint32_t* stamp);
 // The status text a binder keeps for a failed check ("" for kKnown).
 std::string checkText(Check c, uint32_t stamp);
+// A binder's first step: true for build 1.0.2.1, else false with the
+// check's text in status.
+bool known(std::string* status);
 // Whether the row's bytes are readable and equal at base + RVA.
 bool rowMatches(uintptr_t base, const builds::CodeRow& row);
 

@@ -59,12 +59,7 @@ bool bind() {
   if (g.bind != 0) return g.bind == 1;
   g.bind = -1;
   g.base = gameimage::base();
-  uint32_t stamp = 0;
-  const gameimage::Check c = gameimage::check(&stamp);
-  if (c != gameimage::kKnown) {
-    g.status = gameimage::checkText(c, stamp);
-    return false;
-  }
+  if (!gameimage::known(&g.status)) return false;
   if (const uint32_t rva = firstMismatch(builds::kWalletRows, 12)) {
     g.status = util::format("the game's code at %08X isn't the expected one", (unsigned)rva);
     util::log("wallet: locked: the bytes at RVA %08X don't match", (unsigned)rva);
