@@ -15,6 +15,7 @@
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
+#include "world_settings.h"
 
 namespace worldtable {
 int configure(const std::string& key, const std::string& value);
@@ -60,11 +61,7 @@ void atFrame(int n, std::function<void()> fn) {
 
 void onGameLong(std::function<void()> fn) { ASSERT_GE(menufx::onGame(std::move(fn), 200000), 0); }
 
-void setting(const std::string& key, const std::string& value) {
-  const int c = tgclothing::configure(key, value);
-  const int taken = c ? c : worldtable::configure(key, value);
-  ASSERT_EQ(taken, 1) << key << " " << value;
-}
+void setting(const std::string& key, const std::string& value) { worldfx::setting(key, value); }
 
 game::Entity pedOf(uint64_t model) {
   float p[4];

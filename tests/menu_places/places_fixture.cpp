@@ -24,6 +24,7 @@
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "world_settings.h"
 
 namespace worldtable {
 int configure(const std::string& key, const std::string& value);
@@ -60,11 +61,7 @@ void tickFrames(int n) {
     });
 }
 
-void set(const char* key, const char* value) {
-  int r = worldtable::configure(key, value);
-  if (r == 0) r = worldplayer::configure(key, value);
-  ASSERT_EQ(r, 1) << key << " " << value;
-}
+void set(const char* key, const char* value) { worldfx::setting(key, value); }
 
 game::Entity me() {
   const world::Entity p = world::player();

@@ -18,6 +18,7 @@
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "testgame/inventory.h"
+#include "world_settings.h"
 
 struct NativeContext;
 namespace worldtable {
@@ -46,12 +47,7 @@ void run(int n, double dt, const std::function<void(double)>& fn) {
 
 double now() { return menufx::clockNow; }
 
-void set(const char* key, const char* value) {
-  int r = worldtable::configure(key, value);
-  if (r == 0) r = worldplayer::configure(key, value);
-  if (r == 0) r = tginventory::configure(key, value);
-  ASSERT_EQ(r, 1) << key << " " << value;
-}
+void set(const char* key, const char* value) { worldfx::setting(key, value); }
 
 game::Entity playerPed() {
   const world::Entity p = world::player();

@@ -22,6 +22,7 @@
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "vehicles/vehicles.h"
+#include "world_settings.h"
 
 namespace worldtable {
 int configure(const std::string& key, const std::string& value);
@@ -46,12 +47,7 @@ void runJobs() {
   onGame([] { while (jobs::runNext()) {} }, 40000);
 }
 
-void set(const char* key, const char* value) {
-  int r = worldtable::configure(key, value);
-  if (r == 0) r = worldvehicles::configure(key, value);
-  if (r == 0) r = worldplayer::configure(key, value);
-  ASSERT_EQ(r, 1) << key << " " << value;
-}
+void set(const char* key, const char* value) { worldfx::setting(key, value); }
 
 game::Entity me() {
   const world::Entity p = world::player();
