@@ -84,6 +84,7 @@ void wireSettings() {
   fill(c.modelName, peds::modelName);
   fill(c.shutdownAll, addons::shutdownAll);
   fill(c.settingsPageId, addons::settingsPageId);
+  fill(c.postBareEvent, addons::postBareEvent);
   fill(c.loadBookmarks, bookmarks::load);
   fill(c.loadLocations, locations::load);
 }
@@ -99,11 +100,14 @@ void wireCustody() {
   l.viewHeld.add(freecam::isActive);
 }
 
-// The addon host: modules the scan finds, its keys of settings.ini, and the
-// addons whose themes the theme scan reads.
+// The addon host: modules the scan finds, the game layer's events, its keys
+// of settings.ini, and the addons whose themes the theme scan reads.
 void wireAddons() {
   game::listeners().moduleFound.add(addons::probeModule);
   game::listeners().modulesScanned.add(addons::dropGoneModules);
+  game::listeners().entitySpawned.add(addons::postEntitySpawned);
+  game::listeners().modelChanged.add(addons::postModelChanged);
+  game::listeners().teleported.add(addons::postTeleported);
   settings::keyKeepers().load.add(addons::loadSettings);
   settings::keyKeepers().save.add(addons::saveSettings);
   ui::setAddonList(addons::activeList);

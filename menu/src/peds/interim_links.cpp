@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "addons/addons.h"
 #include "body/failsafe.h"
 #include "peds/animals.h"
 #include "peds/asplayer.h"
@@ -13,11 +12,6 @@
 #include "peds/npc.h"
 #include "peds/wearlook.h"
 #include "wardrobe/wardrobe.h"
-
-namespace addons {
-// Replaced when the addons' data lists land: no addon lines.
-std::vector<std::string> dataLines(int) { return {}; }
-}  // namespace addons
 
 namespace wearlook {
 // Replaced when Wear Their Look lands: nothing is worn, every wear refused.
