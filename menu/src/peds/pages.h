@@ -28,4 +28,11 @@ void buildSearchPage(ui::Menu& page);
 void buildAnimalsPage(ui::Menu& page);
 void buildSpawnerPage(ui::Menu& page);
 void buildWearLookPage(ui::Menu& page);
+void buildSavedLooksPage(ui::Menu& page);
+void buildSavedLookPage(ui::Menu& page);
+void buildSavedNpcsPage(ui::Menu& page);
+void buildSavedNpcPage(ui::Menu& page);
+// The pages the saved looks' and slots' links open.
+int32_t savedLookPage();
+int32_t savedNpcPage();
 }  // namespace peds

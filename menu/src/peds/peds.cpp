@@ -223,6 +223,8 @@ void resetState() {
   g_showRejected = false;
   resetSpawner();
   resetNearby();
+  resetStory();
+  resetSavedNpcs();
 }
 
 }  // namespace peds
