@@ -550,3 +550,40 @@ TEST_F(Story, SavedNpcsWithEmptySlots) {
   ui::resetPages();
 }
 }  // namespace
+
+namespace worldtable {
+bool place(const std::string& key, int64_t n);
+}
+
+namespace {
+// The peds a scenario places: story-scene peds point to Copy; a driver is
+// passed over for the next ped.
+TEST_F(Story, PlacedPedsAsAScenarioSetsThem) {
+  worldfx::setting("placed-population", "7");
+  ASSERT_TRUE(worldtable::place("peds", 2));
+  worldtest::onGame([] { peds::playAsNearestNpc(); });
+  EXPECT_TRUE(worldtest::hasNotice("Everyone near you is part of a story scene: use Copy Nearest NPC to become one"));
+  EXPECT_EQ(jobs::queued(), 0u);
+  worldtest::onGame([] { peds::copyNearestNpc(); });
+  EXPECT_EQ(jobs::queued(), 1u);  // copying works on them
+  drain();
+  bool back = false;
+  onGameLong([&] { back = game::restoreOriginalCharacter(); });
+  ASSERT_TRUE(back);
+
+  entities::resetAll();
+  worldfx::setting("placed-population", "5");
+  worldfx::setting("placed-seated", "1");
+  ASSERT_TRUE(worldtable::place("peds", 2));
+  std::vector<game::Entity> around;
+  worldtest::onGame([&] { around = game::nearbyPeds(20, 8); });
+  ASSERT_GE(around.size(), 2u);
+  bool firstInCar = false;
+  worldtest::onGame([&] { firstInCar = game::isPedInAnyVehicle(around[0], 0, 0, 0); });
+  EXPECT_TRUE(firstInCar);
+  worldtest::onGame([] { peds::playAsNearestNpc(); });
+  ASSERT_EQ(jobs::queued(), 1u);
+  drain();
+  EXPECT_EQ(player(), around[1]);
+}
+}  // namespace
