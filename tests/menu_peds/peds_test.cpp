@@ -445,3 +445,35 @@ TEST_F(Peds, PlayAsNearestSkipsAPedInAVehicle) {
   EXPECT_TRUE(back);
 }
 }  // namespace
+
+namespace {
+// Favorites and Search All build spawning rows with rejected models shown,
+// and leave the page's own mode as it was.
+TEST_F(Peds, FavoriteAndSearchAllRows) {
+  catalogue({"Gangs|g_m_m_guardia_00", "Gangs|tg_not_a_game_ped", "Gangs|g_f_m_guardia_00"});
+  checkAll();
+  const uint64_t bad = util::nameHash("tg_not_a_game_ped");
+  ui::Menu& fav = freshPage();
+  EXPECT_TRUE(peds::addFavoritePedRow(fav, util::format("%016llX", (unsigned long long)bad)));
+  ASSERT_EQ(fav.rows.size(), 1u);
+  EXPECT_EQ(fav.rows[0].help.rfind("Spawn this ped.", 0), 0u) << fav.rows[0].help;
+  EXPECT_EQ(fav.rows[0].availability, 2);  // rejected: listed, not in this build
+  EXPECT_EQ(fav.rows[0].rightLabel, "Become");
+  EXPECT_FALSE(peds::addFavoritePedRow(fav, "00000000DEADBEEF"));
+  EXPECT_EQ(fav.rows.size(), 1u);
+  EXPECT_FALSE(peds::spawnMode());
+  EXPECT_FALSE(peds::showRejected());
+  // The favorite's Right changes model; Enter spawns.
+  fav.rows[0].rightAction();
+  EXPECT_EQ(jobs::currentName(), "");
+  ASSERT_EQ(jobs::queued(), 1u);
+  onGameLong([] { jobs::runNext(); });
+  EXPECT_TRUE(worldtest::hasNotice(fav.rows[0].label + " is not a ped model in this game build"));
+
+  ui::Menu& found = freshPage();
+  peds::addSearchMatches(found, "GUARDIA");
+  ASSERT_EQ(found.rows.size(), 2u);  // the rejected one stays hidden
+  for (const ui::Row& r : found.rows) EXPECT_EQ(r.help.rfind("Spawn this ped.", 0), 0u) << r.help;
+  EXPECT_FALSE(peds::spawnMode());
+}
+}  // namespace
