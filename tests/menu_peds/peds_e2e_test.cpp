@@ -41,11 +41,7 @@ TEST(PedsDriver, ModelChangerPagesBecomeRestoreSwapAndSpawn) {
                  "wait 5\n");
   std::atomic<bool> stop{false}, done{false};
   std::thread ender([&] {
-    while (!stop && !done) {
-      if (find(e2e::hookLog(g), "driver: done") >= 0 && e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadePeds-"))
-        done = true;
-      Sleep(20);
-    }
+    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadePeds-", {"driver: done"}, stop, done);
   });
   const e2e::Run r = e2e::run(
       g, L"testgame.exe", L"--load-hook --fps 60 --frames 200000 --input-start-event LumicadePeds --end-after 3",
