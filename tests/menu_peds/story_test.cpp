@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "core/custody.h"
+#include "core/custody_natives.h"
 #include "core/folders.h"
 #include "core/format.h"
 #include "core/jobs.h"
@@ -585,5 +586,29 @@ TEST_F(Story, PlacedPedsAsAScenarioSetsThem) {
   ASSERT_EQ(jobs::queued(), 1u);
   drain();
   EXPECT_EQ(player(), around[1]);
+}
+}  // namespace
+
+namespace {
+// The phone task as a scenario's frames set it: up from phone-open, away at
+// phone-away, and only for the player's ped.
+TEST_F(Story, ThePhoneTaskFollowsTheScenarioFrames) {
+  worldfx::setting("phone-open", "3");
+  worldfx::setting("phone-away", "6");
+  const game::Entity other = worldtest::make(entities::kPed, 0, 3);
+  const auto running = [](const game::Entity& ped) {
+    bool on = false;
+    worldtest::onGame([&] { on = game::askBool(0x7D0DA88AD501AD08ull, ped, false); });
+    return on;
+  };
+  struct Step {
+    int64_t frame;
+    bool up;
+  };
+  for (const Step s : {Step{2, false}, Step{3, true}, Step{5, true}, Step{6, false}}) {
+    phone::scriptFrame(7, s.frame, nullptr);
+    EXPECT_EQ(running(player()), s.up) << s.frame;
+    EXPECT_FALSE(running(other)) << s.frame;
+  }
 }
 }  // namespace
