@@ -10,6 +10,8 @@
 #include "core/jobs.h"
 #include "core/custody.h"
 #include "core/story.h"
+#include "core/clock.h"
+#include "core/vspawn.h"
 #include "core/world.h"
 #include "menu_fixture.h"
 #include "peds/models.h"
@@ -18,6 +20,7 @@
 #include "peds_fixture.h"
 #include "player/bodyguards.h"
 #include "testgame/entities.h"
+#include "testgame/tasks.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "world_fixture.h"
@@ -475,5 +478,25 @@ TEST_F(Peds, FavoriteAndSearchAllRows) {
   ASSERT_EQ(found.rows.size(), 2u);  // the rejected one stays hidden
   for (const ui::Row& r : found.rows) EXPECT_EQ(r.help.rfind("Spawn this ped.", 0), 0u) << r.help;
   EXPECT_FALSE(peds::spawnMode());
+}
+}  // namespace
+
+namespace {
+// A create the game never finishes is given up (after 12 s): the notice names
+// how many spawned peds are still about, and nothing is retried.
+TEST_F(Peds, AGivenUpSpawnSaysSoWithTheCount) {
+  spawn(kGuardia, "First");
+  ASSERT_EQ(peds::spawned().size(), 1u);
+  tasks::setMode(tasks::kPed, tasks::kNever);
+  spawn(kGuardia, "Second");
+  tasks::setMode(tasks::kPed, tasks::kFinish);
+  EXPECT_TRUE(worldtest::hasNotice("The game hasn't made Second yet and it won't be added later: it may have no room "
+                                   "for more people (1 spawned: Ped Spawner > Delete All Spawned)."));
+  EXPECT_EQ(logCount("first attempt failed, retrying once"), 0);
+  EXPECT_EQ(peds::spawned().size(), 1u);
+  // What the game makes after all is removed when it lands.
+  tasks::landNever();
+  worldtest::onGame([] { vspawn::tickLate(util::now() + 30.0); });
+  EXPECT_EQ(vspawn::lateCount(), 0u);
 }
 }  // namespace
