@@ -13,6 +13,7 @@
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
 #include "testgame/gamemodels.h"
+#include "testgame/world_custody.h"
 
 namespace worldtable {
 namespace {
@@ -75,6 +76,8 @@ struct Settings {
   int64_t vehicleCalibrationFrom = 0;  // buffalo is unknown before this frame
   int64_t pedCalibrationFrom = 0;      // player_story000_00 is unknown before this frame
   float aspect = 16.0f / 9.0f;  // the rendered picture's width over its height
+  int32_t placedPopulation = 5;   // population type of the peds "peds N" places
+  int64_t placedSeated = 0;       // the placed ped (1 the nearest) that sits in a car of its own; 0 none
 };
 
 std::mutex mutex;
@@ -110,6 +113,7 @@ const std::vector<Model>& knownModels() {
     std::vector<Model> l(std::begin(kModels), std::end(kModels));
     for (const gamemodels::GamePed& p : gamemodels::kGamePeds)
       if (p.valid) l.push_back({nameKey(p.name), true, false, false});
+    for (uint32_t id : custody::kOtherCharacters) l.push_back({custody::characterModel(id), true, false, false});
     for (const gamemodels::GameVehicle& v : gamemodels::kGameVehicles)
       if (v.valid) l.push_back({nameKey(v.name), false, true, v.boat});
     // A vehicle the game has that the menu's list leaves out.
@@ -757,6 +761,12 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "model-frames") {
     if (!ok || n < 0) return -1;
     settings.modelFrames = n;
+  } else if (key == "placed-population") {
+    if (!ok || n < 0 || n > 255) return -1;
+    settings.placedPopulation = (int32_t)n;
+  } else if (key == "placed-seated") {
+    if (!ok || n < 0) return -1;
+    settings.placedSeated = n;
   } else if (key == "vehicle-calibration-from" || key == "ped-calibration-from") {
     if (!ok || n < 0) return -1;
     (key[0] == 'v' ? settings.vehicleCalibrationFrom : settings.pedCalibrationFrom) = n;
@@ -769,6 +779,13 @@ int configure(const std::string& key, const std::string& value) {
 bool place(const std::string& key, int64_t n) {
   if (key != "peds" && key != "vehicles") return false;
   const bool peds = key == "peds";
+  int32_t population = 5;
+  int64_t seated = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    population = settings.placedPopulation;
+    seated = settings.placedSeated;
+  }
   float p[4];
   playerPos(p);
   for (int64_t k = 0; k < n; ++k) {
@@ -777,6 +794,14 @@ bool place(const std::string& key, int64_t n) {
     const world::Entity e = entities::create(peds ? entities::kPed : entities::kVehicle, peds ? 0x1111 : 0x2222, at,
                                              0.0f, 1.0f);
     entities::setVisible(e, true);
+    if (!peds) continue;
+    entities::with(e, [&](State& s) { s.population = population; });
+    if (k + 1 == seated) {
+      // Its car stands where it sits; the ped is the driver.
+      const world::Entity car = entities::create(entities::kVehicle, 0x2222, at, 0.0f, 1.0f);
+      entities::setVisible(car, true);
+      entities::with(car, [&](State& s) { s.seats[0] = e; });
+    }
   }
   return true;
 }

@@ -21,6 +21,7 @@
 #include "core/vspawn.h"
 #include "core/wine.h"
 #include "peds/models.h"
+#include "peds/peds.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
 #include "places/teleport.h"
@@ -93,6 +94,7 @@ const Step kFeatureRows[] = {
     {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
     {"aimassist::tick", aimassist::tickStep},
+    {"peds::tick", peds::tickStep},
     {"vehicles::tick", vehiclesTick},
     {"teleport::tick", teleport::tickStep},
     {"visuals::tick", visuals::tickStep},

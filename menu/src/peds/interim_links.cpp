@@ -29,6 +29,7 @@ bool isOnPlayer() { return false; }
 bool anyLookOrGuard() { return false; }
 uint64_t lookModel() { return 0; }
 int revert(std::string*, int) { return 0; }
+bool undoMatchBodySwap() { return false; }
 namespace {
 bool g_matchBody = false, g_keepItOn = false;
 }
@@ -55,6 +56,21 @@ int32_t pedClothingPage() { return -1; }
 void setClothingTarget(const game::Entity&) {}
 // Replaced when saved NPCs land: the copy is the model alone.
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
+// Replaced when the wardrobe's dressing engine lands: no look is put on.
+bool putLookOn(const game::Entity&, int) { return false; }
+// Replaced when saved NPCs land: the default 20 slots, all empty, none saved.
+int savedNpcSlotCount() { return 20; }
+uint64_t savedNpcModel(int) { return 0; }
+std::string savedNpcLabel(int) { return ""; }
+std::string savedNpcSummary(int) { return ""; }
+bool saveNpc(const game::Entity&, int, std::string* message) {
+  if (message) *message = "Saved NPCs are not in this build";
+  return false;
+}
+void dressInSavedNpc(const game::Entity&, int) {}
+void becomeSavedNpc(int) {}
+void addSavedNpcSlots() {}
+bool deleteSavedNpc(int) { return false; }
 }  // namespace wardrobe
 
 namespace failsafe {
