@@ -1,6 +1,6 @@
 // The Sandbox pages walked by the menu driver in the stand-in game with three
 // peds around the player: a Shockwave Radius kept across a plugin reload by
-// Remember Options, an Earthquake that comes back off, and the Shockwave run
+// Remember Options (changes count once it has restored), an Earthquake that comes back off, and the Shockwave run
 // from its row after the reload.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@ TEST(SandboxDriver, ARememberedRadiusSurvivesAReloadAndTheEarthquakeDoesNot) {
   e2e::Game g = e2e::makeGame("sandbox", {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
   writeText(g.mods() + L"\\Lumicade\\driver.txt",
+            "wait-log remember: 0 option(s) restored\n"
             "open\n"
             "go Sandbox > Shockwave Settings > Radius\n"
             "right 5\n"
@@ -27,6 +28,7 @@ TEST(SandboxDriver, ARememberedRadiusSurvivesAReloadAndTheEarthquakeDoesNot) {
             "open\n"
             "go Sandbox > Shockwave Settings\n"
             "wait-value 20 m\n"
+            "wait-log remember: 1 option(s) restored\n"
             "go Sandbox\n"
             "rows\n"
             "go Sandbox > Shockwave\n"
