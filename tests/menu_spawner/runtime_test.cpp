@@ -13,6 +13,12 @@
 #include "core/world.h"
 #include "testgame/world.h"
 
+// testgame/ptfx.h's (its context header clashes with the hook's names here).
+namespace tgptfx {
+size_t kept();
+size_t live();
+}  // namespace tgptfx
+
 namespace {
 using namespace sandboxfx;
 using game::Entity;
@@ -41,6 +47,35 @@ size_t firstIndex(uint64_t id) {
 }
 
 using RuntimeTest = Fixture;
+
+TEST_F(RuntimeTest, EffectsWaitForTheirAssetAndLeaveTheListWhenStopped) {
+  const game::Vector3 at = game::makeVector3(1, 2, 3);
+  int first = -1, second = -1;
+  onGame([&] { first = sandbox::startEffectAt(0x1234, at, 2.0f); });
+  EXPECT_EQ(first, 0);  // requested, not loaded yet
+  for (int i = 0; i < 3; ++i) onGame([] {});
+  onGame([&] {
+    first = sandbox::startEffectAt(0x1234, at, 2.0f);
+    second = sandbox::startEffectAt(0x5678, at, 1.0f);
+  });
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, first);
+  EXPECT_EQ(sandbox::effects, (std::vector<int>{first, second}));
+  EXPECT_EQ(tgptfx::live(), 2u);
+  tickAt(10);
+  EXPECT_NE(readState().find(util::format("fxcount=2\nfx0=%d\nfx1=%d\n", first, second)), std::string::npos);
+  int held = first;
+  onGame([&] { sandbox::stopEffect(held); });
+  EXPECT_EQ(held, 0);
+  EXPECT_EQ(sandbox::effects, (std::vector<int>{second}));
+  EXPECT_EQ(tgptfx::live(), 1u);
+  onGame([&] { sandbox::stopEffect(held); });  // a stopped holder: nothing
+  EXPECT_EQ(worldfx::count(0xF774ECC4DD68F0C5ull), 1);
+  tickAt(11);
+  EXPECT_NE(readState().find(util::format("fxcount=1\nfx0=%d\n", second)), std::string::npos);
+  onGame([&] { sandbox::removeEffect(second); });
+  EXPECT_EQ(tgptfx::kept(), 1u);  // the stopped one stays until removed
+}
 
 TEST_F(RuntimeTest, NothingRunsOrIsSavedWithoutAPlayerPed) {
   const Entity ped = pedAt(2, 0);

@@ -27,6 +27,9 @@ void reset();
 namespace worldplayer {
 void reset();
 }
+namespace tgptfx {
+void reset();
+}
 
 namespace sandboxfx {
 namespace {
@@ -126,6 +129,7 @@ void Fixture::SetUp() {
   entities::resetAll();
   worldtable::reset();
   worldplayer::reset();
+  tgptfx::reset();
   world::change("vehicle", 0);
   world::change("driver", 0);
   world::change("player", 1);
