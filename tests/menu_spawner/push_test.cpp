@@ -1,5 +1,6 @@
 // The push rule, Shockwave, Force Field, Ground Slam, Earthquake and the
 // fling list.
+#include <algorithm>
 #include <cmath>
 
 #include "core/hash.h"
@@ -191,5 +192,32 @@ TEST_F(PushTest, ARagdollingPedFliesAtOnceAndNothingPastOnePointSix) {
   sandbox::punch.flings[0].start = 20;
   tickAt(21.7);
   EXPECT_TRUE(sandbox::punch.flings.empty());
+}
+}  // namespace
+
+namespace {
+using namespace sandboxfx;
+
+// With the stand-in's ballistic step: what the Sandbox pushes and launches
+// moves, falls and comes to rest.
+TEST_F(Fixture, PushedAndLaunchedThingsFlyAndLand) {
+  worldfx::setting("physics", "1");
+  const game::Entity ped = pedAt(5, 0), car = vehicleAt(0, 6);
+  const Pos ped0 = where(ped), car0 = where(car);
+  sandbox::shock.strength = 150;
+  double t = 30;
+  tickAt(t);  // the launch's 0.3 s count from the Sandbox's frame time
+  onGame([] { sandbox::shockwave(); });
+  onGame([&] { sandbox::launch(car, game::makeVector3(0, 0, 12)); });
+  float top = car0.z;
+  for (int i = 0; i < 120; ++i) {
+    tickAt(t += 1.0 / 30);
+    top = std::max(top, where(car).z);
+  }
+  EXPECT_GT(where(ped).x, ped0.x + 0.5f);  // away from the player (east of it)
+  EXPECT_GT(top, car0.z + 3);             // 0.3 s at 12 m/s, then a fall
+  EXPECT_NEAR(where(car).z, 30, 0.01f);   // back on the ground
+  EXPECT_TRUE(sandbox::launches.empty());
+  worldfx::setting("physics", "0");
 }
 }  // namespace
