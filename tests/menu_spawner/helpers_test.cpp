@@ -149,3 +149,24 @@ TEST_F(HelpersTest, PutItWhereILookTakesTheGroundWithinSixtyMetres) {
   EXPECT_NEAR(sandbox::tornado.position.z, 29.0f + 0.01f * (p.x - 40 - 100.0f) + 0.02f * (p.y + 200.0f), 0.01f);
 }
 }  // namespace
+
+namespace {
+using namespace sandboxfx;
+
+TEST_F(Fixture, PutOutAllStopsEveryFireAndItsFlame) {
+  sandbox::effects = {4, 5};
+  sandbox::trail.fires.push_back({game::makeVector3(1, 2, 3), 10, 4});
+  sandbox::trail.fires.push_back({game::makeVector3(4, 5, 6), 11, 5});
+  sandbox::trail.fires.push_back({game::makeVector3(7, 8, 9), 12, 0});  // no flame
+  sandbox::trail.marks.push_back(game::makeVector3(0, 0, 0));
+  onGame([] { sandbox::putOutTrail(); });
+  EXPECT_EQ(worldfx::count(0x42BDE8F724C70DB8ull), 3);  // STOP_FIRE_IN_RANGE
+  const std::vector<uint64_t> w = worldfx::lastWords(0x42BDE8F724C70DB8ull);
+  EXPECT_FLOAT_EQ(wordFloat(w.at(0)), 7);
+  EXPECT_FLOAT_EQ(wordFloat(w.at(2)), 1.2f);
+  EXPECT_EQ(worldfx::count(0xF774ECC4DD68F0C5ull), 2);  // the two flames
+  EXPECT_TRUE(sandbox::effects.empty());
+  EXPECT_TRUE(sandbox::trail.fires.empty());
+  EXPECT_TRUE(sandbox::trail.marks.empty());
+}
+}  // namespace
