@@ -25,7 +25,7 @@ const ui::Row* rowOf(const std::string& page, const std::string& label) {
 }
 
 // A action, T toggle, F float, I int, S list, L link (target in format).
-struct Spec {
+struct Want {
   const char* page;
   const char* label;
   char kind;
@@ -33,7 +33,7 @@ struct Spec {
   const char* format;
   bool noRemember;
 };
-const Spec kRows[] = {
+const Want kRows[] = {
     {"shockwave", "Shockwave", 'A', 0, 0, 0, 0, "", false},
     {"shockwave", "Radius", 'F', 15, 3, 60, 1, "%.0f m", false},
     {"shockwave", "Strength", 'F', 40, 5, 150, 5, "%.0f", false},
@@ -238,7 +238,7 @@ struct PagesTest : Fixture {
 
 TEST_F(PagesTest, EveryFeatureRowAsTheTableGivesIt) {
   std::set<std::string> pagesSeen;
-  for (const Spec& s : kRows) {
+  for (const Want& s : kRows) {
     const std::string page = std::string("sandbox_") + s.page;
     SCOPED_TRACE(page + " / " + s.label);
     const ui::Row* r = rowOf(page, s.label);
@@ -280,7 +280,7 @@ TEST_F(PagesTest, EveryFeatureRowAsTheTableGivesIt) {
   EXPECT_EQ(pagesSeen.size(), 23u);
   for (const std::string& page : pagesSeen) {
     std::vector<std::string> want;
-    for (const Spec& s : kRows)
+    for (const Want& s : kRows)
       if (page == std::string("sandbox_") + s.page) want.push_back(s.label);
     std::vector<std::string> got;
     for (const ui::Row& r : ui::page(pageById(page)).rows) got.push_back(r.label);
@@ -310,7 +310,7 @@ TEST_F(PagesTest, TheSandboxPageHoldsItsFortySevenRowsInOrder) {
       EXPECT_EQ(r.remember, std::string(want.target) != "nr");
       // The same value as the feature page's toggle of that name.
       bool shared = false;
-      for (const Spec& s : kRows)
+      for (const Want& s : kRows)
         if (s.kind == 'T' && r.label == s.label) {
           const ui::Row* other = rowOf(std::string("sandbox_") + s.page, s.label);
           shared = shared || (other && other->boolTarget == r.boolTarget);
