@@ -26,6 +26,7 @@
 #include "testgame/peds_combat.h"
 #include "testgame/profile.h"
 #include "testgame/ptfx.h"
+#include "testgame/fires.h"
 
 namespace story {
 namespace {
@@ -177,7 +178,7 @@ bool native(uint64_t id, NativeContext* c) {
   // The story characters first: they answer the fade and switch flags only when theirs are set.
   if (custody::native(id, c)) return true;
   if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
-  if (tgprofile::native(id, c) || tgptfx::native(id, c)) return true;
+  if (tgprofile::native(id, c) || tgptfx::native(id, c) || tgfires::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -249,6 +250,7 @@ void dump(FILE* f) {
   custody::dump(f);
   tgprofile::dump(f);
   tgptfx::dump(f);
+  tgfires::dump(f);
 }
 }  // namespace story
 

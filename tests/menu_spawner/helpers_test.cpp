@@ -150,14 +150,25 @@ TEST_F(HelpersTest, PutItWhereILookTakesTheGroundWithinSixtyMetres) {
 }
 }  // namespace
 
+// testgame/fires.h's (its context header clashes with the hook's names here).
+namespace tgfires {
+size_t burning();
+}  // namespace tgfires
+
 namespace {
 using namespace sandboxfx;
 
 TEST_F(Fixture, PutOutAllStopsEveryFireAndItsFlame) {
+  const game::Vector3 spots[3] = {game::makeVector3(1, 2, 3), game::makeVector3(4, 5, 6), game::makeVector3(7, 8, 9)};
+  onGame([&] {
+    for (const game::Vector3& at : spots) game::invokeNative(0xFBAFC777947C9E81ull, at, 25, false, 0.6f, 0);
+    game::invokeNative(0xFBAFC777947C9E81ull, game::makeVector3(1, 2, 6), 25, false, 0.6f, 0);  // not the trail's
+  });
+  ASSERT_EQ(tgfires::burning(), 4u);
   sandbox::effects = {4, 5};
-  sandbox::trail.fires.push_back({game::makeVector3(1, 2, 3), 10, 4});
-  sandbox::trail.fires.push_back({game::makeVector3(4, 5, 6), 11, 5});
-  sandbox::trail.fires.push_back({game::makeVector3(7, 8, 9), 12, 0});  // no flame
+  sandbox::trail.fires.push_back({spots[0], 10, 4});
+  sandbox::trail.fires.push_back({spots[1], 11, 5});
+  sandbox::trail.fires.push_back({spots[2], 12, 0});  // no flame
   sandbox::trail.marks.push_back(game::makeVector3(0, 0, 0));
   onGame([] { sandbox::putOutTrail(); });
   EXPECT_EQ(worldfx::count(0x42BDE8F724C70DB8ull), 3);  // STOP_FIRE_IN_RANGE
@@ -168,5 +179,6 @@ TEST_F(Fixture, PutOutAllStopsEveryFireAndItsFlame) {
   EXPECT_TRUE(sandbox::effects.empty());
   EXPECT_TRUE(sandbox::trail.fires.empty());
   EXPECT_TRUE(sandbox::trail.marks.empty());
+  EXPECT_EQ(tgfires::burning(), 1u);  // 3 m from the nearest: out of the 1.2 m range
 }
 }  // namespace

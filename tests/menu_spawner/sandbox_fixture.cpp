@@ -30,6 +30,9 @@ void reset();
 namespace tgptfx {
 void reset();
 }
+namespace tgfires {
+void reset();
+}
 
 namespace sandboxfx {
 namespace {
@@ -130,6 +133,7 @@ void Fixture::SetUp() {
   worldtable::reset();
   worldplayer::reset();
   tgptfx::reset();
+  tgfires::reset();
   world::change("vehicle", 0);
   world::change("driver", 0);
   world::change("player", 1);
