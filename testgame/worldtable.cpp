@@ -55,6 +55,7 @@ struct ShapeTest {
   int64_t frame;
   float from[3], to[3];
   Entity ignored;
+  int32_t flags;
 };
 
 struct Settings {
@@ -339,6 +340,25 @@ Entity blocker(const ShapeTest& t, float* hit) {
     }
   }
   return {0, 0};
+}
+
+// Probes that name the world (bit 0 of flags other than -1) stop where the
+// segment goes under the ground; the hit entity is then none.
+bool groundHit(const ShapeTest& t, float* hit) {
+  if (t.flags == -1 || !(t.flags & 1)) return false;
+  auto below = [](const float* p) {
+    float g;
+    return groundAt(p[0], p[1], &g) && p[2] < g;
+  };
+  if (below(t.from) || !below(t.to)) return false;
+  float lo = 0, hi = 1, q[3];
+  for (int n = 0; n < 24; ++n) {
+    const float m = (lo + hi) / 2;
+    for (int i = 0; i < 3; ++i) q[i] = t.from[i] + m * (t.to[i] - t.from[i]);
+    (below(q) ? hi : lo) = m;
+  }
+  for (int i = 0; i < 3; ++i) hit[i] = t.from[i] + hi * (t.to[i] - t.from[i]);
+  return true;
 }
 
 using Effect = void (*)(const Call&);
@@ -645,6 +665,7 @@ const Row kRows[] = {
        k.v(2, p);
        memcpy(t.to, p, 12);
        t.ignored = k.e(5);
+       t.flags = k.i(4);
        tests.push_back(t);
        k.putInt((int32_t)tests.size());
      }},
@@ -656,7 +677,7 @@ const Row kRows[] = {
        if (world::frame() < t.frame + settings.losFrames) return k.putInt(1);  // not ready yet
        float hit[3] = {};
        const Entity e = blocker(t, hit);
-       const bool blocked = e.a || e.b;
+       const bool blocked = e.a || e.b || groundHit(t, hit);
        write<uint8_t>(k.ptr(1), blocked ? 1 : 0);
        if (blocked) {
          write(k.ptr(2), hit);

@@ -41,6 +41,7 @@
 #include "services/search.h"
 #include "services/selftest.h"
 #include "services/settings.h"
+#include "spawner/sandbox.h"
 #include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
@@ -101,6 +102,7 @@ const Step kFeatureRows[] = {
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
+    {"sandbox::tick", sandbox::tickStep},
     {"noclip::tick", noclip::tickStep},
     {"freecam::tick", freecam::tickStep},
     {"vspawn::tickLate", lateCreates},
@@ -118,6 +120,7 @@ const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeature
 const Step kRecoveryRows[] = {
     {"freecam::recoverAfterReload", freecam::recoverStep},
     {"noclip::recoverAfterReload", noclip::recoverStep},
+    {"sandbox::recoverAfterReload", sandbox::recoverStep},
 };
 const Step* const kRecovery = kRecoveryRows;
 const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];

@@ -27,6 +27,7 @@
 #include "services/search.h"
 #include "services/settings.h"
 #include "services/settingspages.h"
+#include "spawner/sandbox.h"
 #include "ui/theme.h"
 
 namespace app {
@@ -45,6 +46,7 @@ void wirePages() {
   fill(r.world, world::registerWorldPages);
   fill(r.mission, world::registerMissionPage);
   fill(r.freecam, freecam::registerPage);
+  fill(r.sandbox, sandbox::registerPages);
   fill(r.locations, locations::registerPages);
   fill(r.bookmarks, bookmarks::registerPages);
   fill(r.visuals, visuals::registerPages);
