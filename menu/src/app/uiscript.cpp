@@ -40,6 +40,7 @@
 #include "services/search.h"
 #include "services/selftest.h"
 #include "services/settings.h"
+#include "spawner/spooner.h"
 #include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
@@ -101,6 +102,7 @@ const Step kFeatureRows[] = {
     {"world::tick", world::tickStep},
     {"noclip::tick", noclip::tickStep},
     {"freecam::tick", freecam::tickStep},
+    {"spooner::tick", spooner::tickStep},
     {"vspawn::tickLate", lateCreates},
     {"firstperson::tick", firstperson::tickStep},
     {"selftest::tick", selftest::tickStep},
@@ -116,6 +118,7 @@ const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeature
 const Step kRecoveryRows[] = {
     {"freecam::recoverAfterReload", freecam::recoverStep},
     {"noclip::recoverAfterReload", noclip::recoverStep},
+    {"spooner::recoverAfterReload", spooner::recoverStep},
 };
 const Step* const kRecovery = kRecoveryRows;
 const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
