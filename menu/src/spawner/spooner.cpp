@@ -26,7 +26,7 @@ constexpr int kSpoonerHotkey = 10;
 constexpr size_t kMostListRows = 300;
 constexpr int kPadA = 0x1000, kPadY = 0x8000, kPadLB = 0x0100, kPadRB = 0x0200;
 
-ModeState g_mode;
+ModeState& g_mode = mode();
 std::vector<Tracked> g_tracked;
 int32_t g_nextId = 1;
 PageValues g_values;
@@ -102,12 +102,9 @@ const char* takenOverText(const Tracked& t) {
 }
 }  // namespace
 
-ModeState& mode() { return g_mode; }
 std::vector<Tracked>& tracked() { return g_tracked; }
 PageValues& values() { return g_values; }
 const Pages& pages() { return g_pages; }
-
-bool isActive() { return g_mode.active; }
 
 // Spooner Mode, when it runs, is left here first.
 void forceOff() { g_mode.requested = false; }
