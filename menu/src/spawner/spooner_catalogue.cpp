@@ -1,6 +1,8 @@
 // What the Spooner spawns: objects.txt and the model catalogues in three
 // tabs, the name map of objects, and the Spawn, Objects and Category pages.
+#include <cstdint>
 #include <cstdlib>
+#include <string_view>
 #include <unordered_map>
 
 #include "core/files.h"
@@ -25,10 +27,29 @@ int32_t g_generation = 0;
 std::unordered_map<uint64_t, std::string> g_names;
 int32_t g_shownTab = 0, g_shownCategory = 0;
 
-// "0x" or "0X" and at least one more character: the rest read as hex.
-bool hexKey(const std::string& text, uint64_t* key) {
+std::string_view trimmed(std::string_view t) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+  while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+  return t;
+}
+// The field from `at` to the next '|' (or the end).
+std::string_view fieldAt(std::string_view line, size_t at) {
+  const size_t end = line.find('|', at);
+  return line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+}
+// "0x" or "0X" and at least one more character: the rest read as hex (up to
+// the first character that is no hex digit).
+bool hexKey(std::string_view text, uint64_t* key) {
   if (text.size() < 3 || text[0] != '0' || (text[1] != 'x' && text[1] != 'X')) return false;
-  *key = strtoull(text.c_str() + 2, nullptr, 16);
+  uint64_t k = 0;
+  for (size_t i = 2; i < text.size(); ++i) {
+    const char c = text[i];
+    const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (d < 0) break;
+    k = k > (UINT64_MAX >> 4) ? UINT64_MAX : k * 16 + (uint64_t)d;  // too long: the largest, as strtoull gives
+  }
+  *key = k;
   return true;
 }
 
@@ -61,24 +82,30 @@ int32_t& shownTab() { return g_shownTab; }
 int32_t& shownCategory() { return g_shownCategory; }
 
 void parseObjectLines(const std::vector<std::string>& lines, std::vector<Category>* tab) {
+  std::unordered_map<std::string, size_t> byName;  // category name: its index in the tab
+  for (size_t i = 0; i < tab->size(); ++i) byName.emplace((*tab)[i].name, i);
+  size_t last = SIZE_MAX;  // lines of one category mostly follow each other
   for (const std::string& raw : lines) {
-    const std::string line = util::trim(raw);
+    const std::string_view line = trimmed(raw);
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = util::split(line, '|');
-    if (f.size() < 2) continue;
-    const std::string category = util::trim(f[0]), name = util::trim(f[1]);
+    const size_t bar = line.find('|');
+    if (bar == std::string_view::npos) continue;
+    const size_t bar2 = line.find('|', bar + 1);
+    const std::string_view category = trimmed(line.substr(0, bar));
+    const std::string_view name = trimmed(line.substr(bar + 1, bar2 == std::string_view::npos ? bar2 : bar2 - bar - 1));
     uint64_t key = 0;
-    if (f.size() < 3 || !hexKey(util::trim(f[2]), &key)) key = util::nameHash(name);
+    if (bar2 == std::string_view::npos || !hexKey(trimmed(fieldAt(line, bar2 + 1)), &key)) key = util::nameHash(name);
     if (name.empty() || key == 0) continue;
-    Category* into = nullptr;
-    for (Category& c : *tab)
-      if (c.name == category) into = &c;
-    if (!into) {
-      tab->push_back({category, {}});
-      into = &tab->back();
+    if (last == SIZE_MAX || (*tab)[last].name != category) {
+      auto found = byName.find(std::string(category));
+      if (found == byName.end()) {
+        found = byName.emplace(std::string(category), tab->size()).first;
+        tab->push_back({std::string(category), {}});
+      }
+      last = found->second;
     }
-    into->entries.push_back({name, key});
-    g_names.emplace(key, name);
+    (*tab)[last].entries.push_back({std::string(name), key});
+    if (g_names.find(key) == g_names.end()) g_names.emplace(key, std::string(name));
   }
 }
 
