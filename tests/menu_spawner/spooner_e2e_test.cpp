@@ -93,7 +93,21 @@ TEST(SpoonerDriver, RecoveredThenSpawnMoveCopyAttachAndDelete) {
   EXPECT_GE(find(log, "[Lumicade] driver: row 3 1 in the list = "), 0);
   EXPECT_GE(find(log, "[Lumicade] driver: row 4 tg_prop_crate_a = "), 0);
   EXPECT_GE(find(log, "[Lumicade] driver: row 2 X = 92.30", first + 1), 0) << "X right 3: 0.3 m";
-  EXPECT_GE(find(dump, "call 0xF7D1A79123E63D77 SET_ENTITY_AS_MISSION_ENTITY "), 0);
+  // Made a mission entity (entity, true, true) and frozen (Freeze When Placed).
+  std::string crate;
+  for (const std::string& l : dump) {
+    const std::string head = "call 0xF7D1A79123E63D77 SET_ENTITY_AS_MISSION_ENTITY count 4 times ";
+    if (l.rfind(head, 0) != 0 || l.size() < 4 || l.compare(l.size() - 4, 4, " 1 1") != 0) continue;
+    const size_t words = l.find(" words ");
+    crate = l.substr(words + 7, l.size() - 4 - words - 7);  // the entity's two words
+    break;
+  }
+  EXPECT_FALSE(crate.empty());
+  bool frozen = false;
+  for (const std::string& l : dump)
+    frozen = frozen || (l.rfind("call 0x294E68AB82610485 FREEZE_ENTITY_POSITION count 3 times ", 0) == 0 &&
+                        l.find(" words " + crate + " 1") != std::string::npos);
+  EXPECT_TRUE(frozen) << crate;
   EXPECT_GE(find(dump, "call 0x11DF055CA757AF15 PLACE_OBJECT_ON_GROUND_PROPERLY "), 0);
   // The copy rides on the car, solidly.
   EXPECT_GE(find(log, "[Lumicade] Attached tg_prop_crate_a to "), 0);
