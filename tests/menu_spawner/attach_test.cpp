@@ -194,3 +194,34 @@ TEST_F(Attach, TheSolidStepLetsGoWhenTheVehicleGoes) {
   EXPECT_TRUE(recordOf(prop)->attachedTo.zero());
   EXPECT_EQ(logLines("spooner: Ramp: the vehicle it was on is gone"), 1);
 }
+
+TEST_F(Attach, TheAttachKeyUsesThePointedVehicleOrTheLastOneAndDetachesAgain) {
+  spooner::ModeState& m = spooner::mode();
+  onGame([] { spooner::attachKey(); });
+  EXPECT_TRUE(hasNotice("Select something, then point at a vehicle and press T"));
+  const game::Entity truck = make(entities::kVehicle, kTruck, 100, -180, 30, 20);
+  const game::Entity car = make(entities::kVehicle, kCar, 110, -180, 30, 20);
+  const game::Entity ped = make(entities::kPed, 0x1111, 104, -180, 30, 20);
+  const game::Entity prop = make(entities::kObject, kProp, 100, -178, 32, 20);
+  take(prop);
+  take(car);
+  onGame([&] { spooner::select(prop); });
+  onGame([] { spooner::attachKey(); });
+  EXPECT_TRUE(hasNotice("Point the crosshair at a vehicle and press T"));
+  // Pointed at a ped: the last pointed vehicle.
+  m.pointed = ped, m.pointedIsVehicle = false, m.lastPointedVehicle = truck;
+  onGame([] { spooner::attachKey(); });
+  EXPECT_EQ(recordOf(prop)->attachedTo, truck);
+  onGame([] { spooner::attachKey(); });  // attached: the key detaches
+  EXPECT_TRUE(recordOf(prop)->attachedTo.zero());
+  // Pointed at the selection itself: the last pointed vehicle too.
+  onGame([&] { spooner::select(car); });
+  m.pointed = car, m.pointedIsVehicle = true;
+  onGame([] { spooner::attachKey(); });
+  EXPECT_EQ(recordOf(car)->attachedTo, truck);
+  // A pointed vehicle that isn't the selection wins.
+  onGame([&] { spooner::select(prop); });
+  m.pointed = car;
+  onGame([] { spooner::attachKey(); });
+  EXPECT_EQ(recordOf(prop)->attachedTo, car);
+}

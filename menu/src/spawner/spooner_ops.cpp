@@ -30,7 +30,6 @@ std::unordered_map<uint64_t, ModelBox> g_boxes;
 int g_goneLogs = 0;
 
 Vector3 v3(float x, float y, float z) { return game::makeVector3(x, y, z); }
-bool same(const Entity& a, const Entity& b) { return a == b; }
 bool beingDragged(const Entity& e) { return mode().dragging && mode().dragged == e; }
 
 Tracked* recordOf(const Entity& e) {
