@@ -106,7 +106,8 @@ std::vector<Tracked>& tracked() { return g_tracked; }
 PageValues& values() { return g_values; }
 const Pages& pages() { return g_pages; }
 
-// Spooner Mode, when it runs, is left here first.
+// Only the request for now: Spooner Mode itself is left here first once it
+// is in the menu.
 void forceOff() { g_mode.requested = false; }
 
 int32_t registerPages() {
