@@ -19,6 +19,7 @@
 #include "testgame/world_population.h"
 #include "testgame/world_player.h"
 #include "testgame/world_vehicles.h"
+#include "testgame/world_placement.h"
 #include "testgame/firstperson.h"
 #include "testgame/inventory.h"
 #include "testgame/weapons.h"
@@ -70,6 +71,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (c) return c;
   const int w = worldtable::configure(narrow(key), narrow(value));
   if (w) return w;
+  const int placed = placement::configure(narrow(key), narrow(value));
+  if (placed) return placed;
   const int wv = worldvehicles::configure(narrow(key), narrow(value));
   if (wv) return wv;
   const int inv = tginventory::configure(narrow(key), narrow(value));
@@ -162,6 +165,7 @@ void frame(int64_t f) {
   worldplayer::frame(f);
   worldtable::frame();
   worldvehicles::frame(f);
+  placement::frame();
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
@@ -170,6 +174,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
   if (worldvehicles::native(id, c)) return true;
+  if (placement::native(id, c)) return true;
   if (tgclothing::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
@@ -245,6 +250,7 @@ void dump(FILE* f) {
   tgclothing::dump(f);
   worldplayer::dump(f);
   worldvehicles::dump(f);
+  placement::dump(f);
   tginventory::dump(f);
   tgweapons::dump(f);
   custody::dump(f);

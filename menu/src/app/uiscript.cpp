@@ -42,6 +42,7 @@
 #include "services/selftest.h"
 #include "services/settings.h"
 #include "spawner/sandbox.h"
+#include "spawner/spooner.h"
 #include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
@@ -105,6 +106,7 @@ const Step kFeatureRows[] = {
     {"sandbox::tick", sandbox::tickStep},
     {"noclip::tick", noclip::tickStep},
     {"freecam::tick", freecam::tickStep},
+    {"spooner::tick", spooner::tickStep},
     {"vspawn::tickLate", lateCreates},
     {"firstperson::tick", firstperson::tickStep},
     {"selftest::tick", selftest::tickStep},
@@ -120,6 +122,7 @@ const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeature
 const Step kRecoveryRows[] = {
     {"freecam::recoverAfterReload", freecam::recoverStep},
     {"noclip::recoverAfterReload", noclip::recoverStep},
+    {"spooner::recoverAfterReload", spooner::recoverStep},
     {"sandbox::recoverAfterReload", sandbox::recoverStep},
 };
 const Step* const kRecovery = kRecoveryRows;

@@ -24,10 +24,12 @@
 #include "services/favorites.h"
 #include "services/featurecalls.h"
 #include "services/hotkeyrows.h"
+#include "services/keybinds.h"
 #include "services/search.h"
 #include "services/settings.h"
 #include "services/settingspages.h"
 #include "spawner/sandbox.h"
+#include "spawner/spooner.h"
 #include "ui/theme.h"
 
 namespace app {
@@ -61,6 +63,7 @@ void wirePages() {
   fill(r.settings, settings::registerPages);
   fill(r.peds, peds::registerPages);
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
+  fill(r.spooner, spooner::registerPages);
 }
 
 std::vector<settings::PedModel> pedModels() {
@@ -114,8 +117,6 @@ void wireAddons() {
   settings::keyKeepers().save.add(addons::saveSettings);
   ui::setAddonList(addons::activeList);
 }
-// The spooner, when it lands, takes the key bindings' keys while it runs:
-// keybinds::setKeysTakenBy(spooner::isActive).
 }  // namespace
 
 void wire() {
@@ -123,6 +124,7 @@ void wire() {
   wireCustody();
   wireAddons();
   wireSettings();
+  keybinds::setKeysTakenBy(spooner::isActive);  // Spooner Mode takes the bindings' keys while it runs
 }
 
 }  // namespace app
