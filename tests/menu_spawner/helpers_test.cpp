@@ -135,7 +135,9 @@ TEST_F(HelpersTest, PutItWhereILookTakesTheGroundWithinSixtyMetres) {
     EXPECT_TRUE(sandbox::tornado.on);
     EXPECT_TRUE(sandbox::tornado.placed);
     const float ground = 29.0f + 0.01f * (t.x - 100.0f) + 0.02f * (t.y + 200.0f);
-    EXPECT_NEAR(sandbox::tornado.position.x, t.x, 0.3f);
+    // The ray meets the ped's model box, on the camera's side of its origin.
+    EXPECT_GE(sandbox::tornado.position.x, t.x - 0.01f);
+    EXPECT_LE(sandbox::tornado.position.x, t.x + 1.1f);
     EXPECT_NEAR(sandbox::tornado.position.z, c.groundTaken ? ground : t.z, 0.3f) << c.playerZ;
     EXPECT_EQ(sandbox::tornado.wanderTarget.z, sandbox::tornado.position.z);
   }
