@@ -7,6 +7,7 @@
 #include "story_fixture.h"
 #include "testgame/arsenal.h"
 #include "testgame/entities.h"
+#include "testgame/tasks.h"
 #include "testgame/world.h"
 #include "ui/menu.h"
 #include "weapons/ammo.h"
@@ -76,7 +77,9 @@ void Fixture::SetUp() {
   weapons::resetForTests();
   ammo::resetForTests();
   ui::resetPages();
+  for (int k = 0; k < tasks::kKinds; ++k) tasks::setMode((tasks::Kind)k, tasks::kFinish);
   ui::clearNotices();
+  ui::warningNotifications = true;
   ui::experimentalOptions = true;
   runJobs();
   worldfx::clear();
