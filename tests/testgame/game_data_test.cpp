@@ -127,7 +127,9 @@ TEST(GameData, TheWeaponTablesHoldTogether) {
   for (size_t i = 0; i < weapons::kWeaponRowCount; ++i) {
     const weapons::WeaponRow& r = weapons::kWeaponRows[i];
     EXPECT_LT(r.category, weapons::kCategoryCount) << r.name;
-    if (i) EXPECT_LE(weapons::kWeaponRows[i - 1].category, r.category) << r.name;
+    if (i) {
+      EXPECT_LE(weapons::kWeaponRows[i - 1].category, r.category) << r.name;
+    }
     for (size_t j = 0; j < i; ++j) EXPECT_NE(weapons::kWeaponRows[j].hash, r.hash) << r.name;
   }
   for (size_t i = 0; i < weapons::kVariantRowCount; ++i) {

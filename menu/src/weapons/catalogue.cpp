@@ -120,6 +120,10 @@ std::vector<NamedHash> search(const std::string& query, size_t limit) {
   return hits;
 }
 
-void resetForTests() { g = Catalogue{}; }
+void resetTickForTests();
+void resetForTests() {
+  g = Catalogue{};
+  resetTickForTests();
+}
 
 }  // namespace weapons

@@ -110,10 +110,30 @@ void addWeaponRow(ui::Menu& page, const Weapon& weapon);
 void addVariantRow(ui::Menu& page, const VariantRow& variant);
 std::string rowHelp(const Weapon& weapon);
 std::string factsText(const WeaponRow& row);
+// The rows of the Ammo and Bullets & Gun Modes pages.
+void addOptionRows(ui::Menu& ammo, ui::Menu& gunModes);
 // The loadouts' pages; the Loadouts page index, -1 for none.
 int32_t registerLoadoutPages();
 
-// Tests: the catalogue and the page state back to the start of a load.
+// The options of the Ammo and Bullets & Gun Modes pages.
+enum ImpactEffect { kEffectOff, kExplosive, kIncendiary, kTeleportGun, kDeleteGun, kForceGun };
+struct Options {
+  bool infiniteAmmo = false, noReload = false;
+  int32_t impactEffect = kEffectOff, explosionType = 0;
+  float explosionSize = 1.0f;
+  bool explosionSound = true, oneHitKills = false;
+};
+Options& options();
+// The per-frame step.
+void tick(double now);
+// Where the player's aim meets the world: the point and the entity hit.
+bool aimHit(game::Vector3* position, game::Entity* entity);
+// The effects of one shot.
+void shotEffects();
+void refillAllAmmo();
+void removeAllAmmo();
+
+// Tests: the catalogue, options and timers back to the start of a load.
 void resetForTests();
 
 }  // namespace weapons
