@@ -94,6 +94,22 @@ void drop(size_t i) {
   s.held.erase(s.held.begin() + (long)i);
 }
 
+// The player's from the places, another ped's from the weapons it was given.
+bool carriesAnswer(const Call& k) {
+  const uint32_t hash = (uint32_t)k.w(2);
+  if (isPlayer(k.e(0))) {
+    k.putBool(heldOf(hash) != nullptr);
+    return true;
+  }
+  bool has = false;
+  if (!entities::with(k.e(0), [&](entities::State& st) {
+        for (uint32_t w : st.weapons) has = has || w == hash;
+      }))
+    return false;
+  k.putBool(has);
+  return true;
+}
+
 // Each answers whether it took the call.
 const struct {
   uint64_t id;
@@ -115,17 +131,9 @@ const struct {
        return w != nullptr;
      }},
     {0x2BD74AAD0D65E791ull,  // IS_PED_CARRYING_WEAPON
-     [](const Call& k) {
-       if (!isPlayer(k.e(0))) return false;
-       k.putBool(heldOf((uint32_t)k.w(2)) != nullptr);
-       return true;
-     }},
+     [](const Call& k) { return carriesAnswer(k); }},
     {0x770BD74372134FD0ull,  // HAS_PED_GOT_WEAPON
-     [](const Call& k) {
-       if (!isPlayer(k.e(0))) return false;
-       k.putBool(heldOf((uint32_t)k.w(2)) != nullptr);
-       return true;
-     }},
+     [](const Call& k) { return carriesAnswer(k); }},
     {0x0368842118780FA2ull,  // _INVENTORY_GET_INVENTORY_ITEM_COUNT_WITH_ITEMID
      [](const Call& k) {
        const uint32_t hash = (uint32_t)k.w(1);

@@ -10,6 +10,7 @@
 #include "core/jobs.h"
 #include "story_fixture.h"
 #include "testgame/arsenal.h"
+#include "testgame/entities.h"
 #include "testgame/world.h"
 #include "wcat_fixture.h"
 #include "weapons/weapons.h"
@@ -140,4 +141,20 @@ TEST_F(Give, AVariantWhoseGunIsntGivenNamesTheGun) {
   });
   wcatfx::runJobs();
   EXPECT_TRUE(wcatfx::hasNotice("The game didn't take the Duke 1922 (the log says why)"));
+}
+
+TEST_F(Give, AnotherPedIsGivenWithoutTheHands) {
+  float p[4];
+  entities::position(world::player(), p);
+  const world::Entity npc = entities::create(entities::kPed, 0x1111, p, 0, 1);
+  bool given = false;
+  onGame([&] { given = weapons::giveTo({npc.a, npc.b}, kDuke); });
+  EXPECT_TRUE(given);
+  bool has = false;
+  entities::with(npc, [&](entities::State& s) {
+    for (uint32_t w : s.weapons) has = has || w == kDuke;
+  });
+  EXPECT_TRUE(has);
+  EXPECT_EQ(tgarsenal::counts().holdCalls, 0);
+  EXPECT_EQ(wcatfx::logLines("replacing one of that kind"), 0);
 }
