@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/notices.h"
+#include "peds/models.h"
 #include "testgame/arsenal.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
@@ -264,4 +265,19 @@ TEST_F(Tick, OneHitKillsWithoutAnImpactEffect) {
   entities::with(ped, [&](entities::State& s) { health = s.health; });
   EXPECT_EQ(health, 0);
   EXPECT_EQ(worldfx::count(kExplosion), 0);
+}
+
+TEST_F(Tick, TheCatalogueWaitsForTheModelCheck) {
+  static const char* const kTwo[] = {"Street|a_m_y_first", "Street|a_m_y_second"};
+  models::loadKind(models::kPeds, L"no_such_file.txt", kTwo, 2);
+  weapons::resetForTests();
+  tick();
+  EXPECT_FALSE(weapons::catalogue().built);
+  onGame([] {
+    for (int i = 0; i < 50 && !models::allChecked(); ++i) models::validateSome(40);
+  });
+  ASSERT_TRUE(models::allChecked());
+  tick();
+  EXPECT_TRUE(weapons::catalogue().built);
+  models::loadKind(models::kPeds, L"no_such_file.txt", nullptr, 0);
 }
