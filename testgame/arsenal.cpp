@@ -33,6 +33,7 @@ struct State {
   bool infiniteClip = false;
   std::vector<uint32_t> refused;
   uint32_t holdRefused = 0;
+  bool guidRefused = false;
   bool shooting = false;
   bool shotScripted = false;
   float shotAt[3] = {};
@@ -162,7 +163,7 @@ const struct {
        if (!isPlayer(k.e(0))) return false;
        ++s.counts.guidHolds;
        uint32_t hash = 0;
-       if (k.ptr(2) && tginventory::hashOfGuid(tginventory::kPlayerInventory, k.ptr(2), &hash) && heldOf(hash))
+       if (!s.guidRefused && k.ptr(2) && tginventory::hashOfGuid(tginventory::kPlayerInventory, k.ptr(2), &hash) && heldOf(hash))
          s.hand = hash;
        return true;
      }},
@@ -288,8 +289,8 @@ bool give(const world::Entity& ped, uint32_t hash, const uint64_t* words) {
 }
 
 int configure(const std::string& key, const std::string& value) {
-  if (key != "weapon-refuse" && key != "weapon-hold-refuse" && key != "player-weapon" && key != "player-shooting" &&
-      key != "shot-at" && key != "shot-entity")
+  if (key != "weapon-refuse" && key != "weapon-hold-refuse" && key != "weapon-guid-refuse" && key != "player-weapon" &&
+      key != "player-shooting" && key != "shot-at" && key != "shot-entity")
     return 0;
   std::lock_guard<std::recursive_mutex> lock(mutex);
   char* end = nullptr;
@@ -302,15 +303,16 @@ int configure(const std::string& key, const std::string& value) {
     return 1;
   }
   if (key == "weapon-refuse" && value == "none") return s.refused.clear(), 1;
-  const unsigned long long n = strtoull(value.c_str(), &end, key == "player-shooting" || key == "shot-entity" ? 10 : 16);
+  const bool decimal = key == "player-shooting" || key == "shot-entity" || key == "weapon-guid-refuse";
+  const unsigned long long n = strtoull(value.c_str(), &end, decimal ? 10 : 16);
   if (value.empty() || *end) return -1;
   if (key == "weapon-refuse") {
     s.refused.push_back((uint32_t)n);
   } else if (key == "weapon-hold-refuse") {
     s.holdRefused = (uint32_t)n;
-  } else if (key == "player-shooting") {
+  } else if (key == "player-shooting" || key == "weapon-guid-refuse") {
     if (n > 1) return -1;
-    s.shooting = n != 0;
+    (key == "player-shooting" ? s.shooting : s.guidRefused) = n != 0;
   } else if (key == "shot-entity") {
     s.shotEntity = (int)n;
   } else {

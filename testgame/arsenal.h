@@ -18,7 +18,8 @@ bool native(uint64_t id, NativeContext* ctx);
 // player and a weapon of the table), whether or not it arrived.
 bool give(const world::Entity& ped, uint32_t hash, const uint64_t* words);
 // weapon-refuse HEX (IS_WEAPON_VALID says no; "none" clears), weapon-hold-refuse
-// HEX (SET_CURRENT_PED_WEAPON leaves that one out of the hands), player-weapon HEX
+// HEX (SET_CURRENT_PED_WEAPON leaves that one out of the hands), weapon-guid-refuse
+// 0|1 (so does the switch by GUID), player-weapon HEX
 // (carried, as given), player-shooting 0|1, shot-at "X Y Z" (the aim ray hits there;
 // "none" misses), shot-entity N (the hit is the N-th entity, 0 the world).
 int configure(const std::string& key, const std::string& value);

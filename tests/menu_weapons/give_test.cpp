@@ -158,3 +158,19 @@ TEST_F(Give, AnotherPedIsGivenWithoutTheHands) {
   EXPECT_EQ(tgarsenal::counts().holdCalls, 0);
   EXPECT_EQ(wcatfx::logLines("replacing one of that kind"), 0);
 }
+
+TEST_F(Give, CarriedButNotInTheHandsStillCounts) {
+  set("weapon-hold-refuse", "63701876");
+  set("weapon-guid-refuse", "1");
+  set("player-weapon", "8D6185FC");
+  onGame([] { game::invokeNative(0xAB6883F352096D4Dull, wcatfx::me(), kKnife, 1, 0, 0, 0, 0); });
+  onGame([] { weapons::giveFromRow(kDuke, "Duke 1922"); });
+  wcatfx::runJobs();
+  EXPECT_TRUE(tgarsenal::carries(kDuke));
+  EXPECT_EQ(wcatfx::logLines("give weapon 63701876: in hand by its GUID (slot 7A78C04D under item 4F31C2D3): no"), 1);
+  EXPECT_EQ(wcatfx::logLines("give weapon 63701876: carried, but the game didn't put it in your hands (holding "
+                             "8D6185FC)"),
+            1);
+  EXPECT_TRUE(wcatfx::hasNotice(
+      "Duke 1922: it's yours, but the game won't put it in your hands here (try the weapon wheel)"));
+}
