@@ -174,3 +174,13 @@ TEST_F(Give, CarriedButNotInTheHandsStillCounts) {
   EXPECT_TRUE(wcatfx::hasNotice(
       "Duke 1922: it's yours, but the game won't put it in your hands here (try the weapon wheel)"));
 }
+
+TEST_F(Give, AVariantForAPedWithoutAnInventoryIsTheGunAlone) {
+  float p[4];
+  entities::position(world::player(), p);
+  const world::Entity npc = entities::create(entities::kPed, 0x1111, p, 0, 1);
+  std::string code = "unset";
+  onGame([&] { code = weapons::giveVariant({npc.a, npc.b}, *variant(0x0094BE96)); });
+  EXPECT_EQ(code, "inventory");
+  EXPECT_EQ(wcatfx::logLines("weapons: variant "), 0);
+}
