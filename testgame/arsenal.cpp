@@ -218,15 +218,6 @@ const struct {
          }
        return true;
      }},
-    {0xFBAFC777947C9E81ull,  // START_SCRIPT_FIRE(position, ...)
-     [](const Call& k) {
-       float p[4];
-       k.v(0, p);
-       memcpy(s.counts.lastFire, p, 12);
-       ++s.counts.fires;
-       k.putInt(s.counts.fires);
-       return true;
-     }},
     {0x32F80E5ECB9E97D7ull,  // IS_PED_SHOOTING: the scripted player
      [](const Call& k) {
        if (!isPlayer(k.e(0)) || !s.shooting) return false;
@@ -333,8 +324,8 @@ void dump(FILE* f) {
   for (const Held& h : s.held)
     fprintf(f, "player-weapon %08X class %d ammo %d in-hand %d\n", (unsigned)h.hash, h.cls, (int)h.ammo,
             h.hash == s.hand ? 1 : 0);
-  fprintf(f, "player-weapons carried %zu swapped %d no-room %d bad-words %d on-ground %d infinite-clip %d fires %d\n",
-          s.held.size(), s.swapped, s.noRoom, s.badWords, s.ground, s.infiniteClip ? 1 : 0, s.counts.fires);
+  fprintf(f, "player-weapons carried %zu swapped %d no-room %d bad-words %d on-ground %d infinite-clip %d\n",
+          s.held.size(), s.swapped, s.noRoom, s.badWords, s.ground, s.infiniteClip ? 1 : 0);
 }
 
 Counts counts() {

@@ -28,8 +28,7 @@ void dump(FILE* f);
 
 // Tests: what the natives did.
 struct Counts {
-  int ammoSets = 0, clipSets = 0, clipClears = 0, refills = 0, drops = 0, fires = 0, holdCalls = 0, guidHolds = 0;
-  float lastFire[3] = {};
+  int ammoSets = 0, clipSets = 0, clipClears = 0, refills = 0, drops = 0, holdCalls = 0, guidHolds = 0;
 };
 Counts counts();
 int carried();

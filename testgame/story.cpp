@@ -26,6 +26,8 @@
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
 #include "testgame/profile.h"
+#include "testgame/ptfx.h"
+#include "testgame/fires.h"
 
 namespace story {
 namespace {
@@ -87,7 +89,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int clothes = tgclothing::configure(narrow(key), narrow(value));
   const int guards = clothes ? clothes : pedscombat::configure(narrow(key), narrow(value));
   const int held = guards ? guards : custody::configure(narrow(key), narrow(value));
-  return held ? held : tgprofile::configure(narrow(key), narrow(value));
+  const int profile = held ? held : tgprofile::configure(narrow(key), narrow(value));
+  return profile ? profile : tgptfx::configure(narrow(key), narrow(value));
 }
 }  // namespace
 
@@ -179,7 +182,7 @@ bool native(uint64_t id, NativeContext* c) {
   // The story characters first: they answer the fade and switch flags only when theirs are set.
   if (custody::native(id, c)) return true;
   if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
-  if (tgprofile::native(id, c)) return true;
+  if (tgprofile::native(id, c) || tgptfx::native(id, c) || tgfires::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -252,6 +255,8 @@ void dump(FILE* f) {
   tgarsenal::dump(f);
   custody::dump(f);
   tgprofile::dump(f);
+  tgptfx::dump(f);
+  tgfires::dump(f);
 }
 }  // namespace story
 

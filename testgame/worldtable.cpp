@@ -13,6 +13,7 @@
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
 #include "testgame/gamemodels.h"
+#include "testgame/world_custody.h"
 
 namespace worldtable {
 namespace {
@@ -54,6 +55,7 @@ struct ShapeTest {
   int64_t frame;
   float from[3], to[3];
   Entity ignored;
+  int32_t flags;
 };
 
 struct Settings {
@@ -75,6 +77,8 @@ struct Settings {
   int64_t vehicleCalibrationFrom = 0;  // buffalo is unknown before this frame
   int64_t pedCalibrationFrom = 0;      // player_story000_00 is unknown before this frame
   float aspect = 16.0f / 9.0f;  // the rendered picture's width over its height
+  int32_t placedPopulation = 5;   // population type of the peds "peds N" places
+  int64_t placedSeated = 0;       // the placed ped (1 the nearest) that sits in a car of its own; 0 none
 };
 
 std::mutex mutex;
@@ -110,6 +114,7 @@ const std::vector<Model>& knownModels() {
     std::vector<Model> l(std::begin(kModels), std::end(kModels));
     for (const gamemodels::GamePed& p : gamemodels::kGamePeds)
       if (p.valid) l.push_back({nameKey(p.name), true, false, false});
+    for (uint32_t id : custody::kOtherCharacters) l.push_back({custody::characterModel(id), true, false, false});
     for (const gamemodels::GameVehicle& v : gamemodels::kGameVehicles)
       if (v.valid) l.push_back({nameKey(v.name), false, true, v.boat});
     // A vehicle the game has that the menu's list leaves out.
@@ -335,6 +340,25 @@ Entity blocker(const ShapeTest& t, float* hit) {
     }
   }
   return {0, 0};
+}
+
+// Probes that name the world (bit 0 of flags other than -1) stop where the
+// segment goes under the ground; the hit entity is then none.
+bool groundHit(const ShapeTest& t, float* hit) {
+  if (t.flags == -1 || !(t.flags & 1)) return false;
+  auto below = [](const float* p) {
+    float g;
+    return groundAt(p[0], p[1], &g) && p[2] < g;
+  };
+  if (below(t.from) || !below(t.to)) return false;
+  float lo = 0, hi = 1, q[3];
+  for (int n = 0; n < 24; ++n) {
+    const float m = (lo + hi) / 2;
+    for (int i = 0; i < 3; ++i) q[i] = t.from[i] + m * (t.to[i] - t.from[i]);
+    (below(q) ? hi : lo) = m;
+  }
+  for (int i = 0; i < 3; ++i) hit[i] = t.from[i] + hi * (t.to[i] - t.from[i]);
+  return true;
 }
 
 using Effect = void (*)(const Call&);
@@ -641,6 +665,7 @@ const Row kRows[] = {
        k.v(2, p);
        memcpy(t.to, p, 12);
        t.ignored = k.e(5);
+       t.flags = k.i(4);
        tests.push_back(t);
        k.putInt((int32_t)tests.size());
      }},
@@ -652,7 +677,7 @@ const Row kRows[] = {
        if (world::frame() < t.frame + settings.losFrames) return k.putInt(1);  // not ready yet
        float hit[3] = {};
        const Entity e = blocker(t, hit);
-       const bool blocked = e.a || e.b;
+       const bool blocked = e.a || e.b || groundHit(t, hit);
        write<uint8_t>(k.ptr(1), blocked ? 1 : 0);
        if (blocked) {
          write(k.ptr(2), hit);
@@ -757,6 +782,12 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "model-frames") {
     if (!ok || n < 0) return -1;
     settings.modelFrames = n;
+  } else if (key == "placed-population") {
+    if (!ok || n < 0 || n > 255) return -1;
+    settings.placedPopulation = (int32_t)n;
+  } else if (key == "placed-seated") {
+    if (!ok || n < 0) return -1;
+    settings.placedSeated = n;
   } else if (key == "vehicle-calibration-from" || key == "ped-calibration-from") {
     if (!ok || n < 0) return -1;
     (key[0] == 'v' ? settings.vehicleCalibrationFrom : settings.pedCalibrationFrom) = n;
@@ -769,6 +800,13 @@ int configure(const std::string& key, const std::string& value) {
 bool place(const std::string& key, int64_t n) {
   if (key != "peds" && key != "vehicles") return false;
   const bool peds = key == "peds";
+  int32_t population = 5;
+  int64_t seated = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    population = settings.placedPopulation;
+    seated = settings.placedSeated;
+  }
   float p[4];
   playerPos(p);
   for (int64_t k = 0; k < n; ++k) {
@@ -777,6 +815,14 @@ bool place(const std::string& key, int64_t n) {
     const world::Entity e = entities::create(peds ? entities::kPed : entities::kVehicle, peds ? 0x1111 : 0x2222, at,
                                              0.0f, 1.0f);
     entities::setVisible(e, true);
+    if (!peds) continue;
+    entities::with(e, [&](State& s) { s.population = population; });
+    if (k + 1 == seated) {
+      // Its car stands where it sits; the ped is the driver.
+      const world::Entity car = entities::create(entities::kVehicle, 0x2222, at, 0.0f, 1.0f);
+      entities::setVisible(car, true);
+      entities::with(car, [&](State& s) { s.seats[0] = e; });
+    }
   }
   return true;
 }

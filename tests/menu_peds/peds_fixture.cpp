@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "builds/gamecode.h"
 #include "core/folders.h"
+#include "core/hookapi.h"
 #include "core/text.h"
 #include "harness.h"
 #include "menu_fixture.h"
@@ -27,26 +29,27 @@ int configure(const std::string& key, const std::string& value);
 namespace pedstest {
 namespace {
 uint64_t g_mark = 0;
-// This program's own header with the known build's SizeOfImage (its stamp
-// kept: the unknown build's program stays unknown).
-uint8_t* g_header = nullptr;
-void useKnownImageSize() {
-  uint8_t* self = (uint8_t*)GetModuleHandleW(nullptr);
-  if (!g_header) g_header = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  memcpy(g_header, self, 4096);
-  int32_t lfanew = 0;
-  memcpy(&lfanew, g_header + 0x3C, 4);
-  const uint32_t size = 0x0B06D000;
-  memcpy(g_header + lfanew + 0x50, &size, 4);
-  gameimage::setImageForTests(self, g_header);
-}
 int g_countdown = -1;
 std::function<void()> g_atFrame;
 }  // namespace
 
+namespace {
+// The program is the game image but longer than the build's: its header as
+// the menu reads it, with the build's SizeOfImage.
+void useBuildsImageSize() {
+  static uint8_t header[0x1000];
+  memcpy(header, (const void*)hookapi::getGameBase(), sizeof header);
+  uint32_t pe = 0;
+  memcpy(&pe, header + 0x3C, 4);
+  const uint32_t size = builds::kImageSize1021;
+  memcpy(header + pe + 0x50, &size, 4);
+  gameimage::setImageForTests(nullptr, header);
+}
+}  // namespace
+
 void Fixture::SetUpTestSuite() {
   worldtest::Fixture::SetUpTestSuite();
-  useKnownImageSize();
+  useBuildsImageSize();
   fixture::onFrame = [] {
     ::world::setFrame(::world::frame() + 1);
     if (g_countdown > 0 && --g_countdown == 0 && g_atFrame) g_atFrame();

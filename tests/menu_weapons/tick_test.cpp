@@ -26,7 +26,7 @@ constexpr uint64_t kSetAmmo = 0xEE189281A02E1E0Full, kAmmoType = 0xCD94608B80152
                    kClip = 0x494358BE0455E1F9ull, kExplosion = 0x6256DACF8290A709ull,
                    kForce = 0xCCC0F63B0EA170A2ull, kShooting = 0x32F80E5ECB9E97D7ull,
                    kProbe = 0x5CE1AA79C886F927ull, kSetCurrent = 0xAB6883F352096D4Dull,
-                   kCamCoord = 0xF467A691A6ACDFDFull;
+                   kCamCoord = 0xF467A691A6ACDFDFull, kScriptFire = 0xFBAFC777947C9E81ull;
 
 struct Tick : Fixture {
   double t = 100.0;
@@ -185,10 +185,13 @@ TEST_F(Tick, IncendiaryStartsAFire) {
   weapons::options().impactEffect = weapons::kIncendiary;
   shootAt(12, 0, 0);
   tick(0.1);
-  EXPECT_EQ(tgarsenal::counts().fires, 1);
+  ASSERT_EQ(worldfx::count(kScriptFire), 1);
+  const std::vector<uint64_t> w = worldfx::lastWords(kScriptFire);
+  ASSERT_GE(w.size(), 3u);
   float p[4];
   playerAt(p);
-  EXPECT_NEAR(tgarsenal::counts().lastFire[0], p[0] + 12, 1e-3);
+  EXPECT_NEAR(low(w[0]), p[0] + 12, 1e-3);
+  EXPECT_FLOAT_EQ(low(w[2]), 25.0f);
 }
 
 TEST_F(Tick, TheDeleteGunSparesYourCar) {

@@ -7,12 +7,12 @@
 #include "player/noclip.h"
 #include "player/player.h"
 #include "player/world.h"
+#include "spawner/sandbox.h"
 
 namespace app {
 
-// When their areas land, the spooner's forced off joins after noclip, the
-// sandbox between the world and the visuals, and the NPC selection and auto
-// drive after the visuals, in that order.
+// When their areas land, the spooner's forced off joins after noclip, and
+// the NPC selection and auto drive after the visuals, in that order.
 void allOff() {
   freecam::setGhostObserver(false);
   freecam::setDetached(false);
@@ -20,6 +20,7 @@ void allOff() {
   firstperson::turnOff();
   player::turnOff();
   world::turnOff();
+  sandbox::allOff();
   visuals::allOff();
   aimassist::turnOff();
 }

@@ -21,6 +21,7 @@
 #include "core/vspawn.h"
 #include "core/wine.h"
 #include "peds/models.h"
+#include "peds/peds.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
 #include "places/teleport.h"
@@ -40,6 +41,7 @@
 #include "services/search.h"
 #include "services/selftest.h"
 #include "services/settings.h"
+#include "spawner/sandbox.h"
 #include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
@@ -96,12 +98,14 @@ const Step kFeatureRows[] = {
     {"updates::tick", updatesTick},
     {"weapons::tick", weaponsTick},
     {"aimassist::tick", aimassist::tickStep},
+    {"peds::tick", peds::tickStep},
     {"vehicles::tick", vehiclesTick},
     {"teleport::tick", teleport::tickStep},
     {"visuals::tick", visuals::tickStep},
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
+    {"sandbox::tick", sandbox::tickStep},
     {"noclip::tick", noclip::tickStep},
     {"freecam::tick", freecam::tickStep},
     {"vspawn::tickLate", lateCreates},
@@ -119,6 +123,7 @@ const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeature
 const Step kRecoveryRows[] = {
     {"freecam::recoverAfterReload", freecam::recoverStep},
     {"noclip::recoverAfterReload", noclip::recoverStep},
+    {"sandbox::recoverAfterReload", sandbox::recoverStep},
 };
 const Step* const kRecovery = kRecoveryRows;
 const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];

@@ -27,6 +27,7 @@
 #include "services/search.h"
 #include "services/settings.h"
 #include "services/settingspages.h"
+#include "spawner/sandbox.h"
 #include "ui/theme.h"
 #include "weapons/weapons.h"
 
@@ -46,6 +47,7 @@ void wirePages() {
   fill(r.world, world::registerWorldPages);
   fill(r.mission, world::registerMissionPage);
   fill(r.freecam, freecam::registerPage);
+  fill(r.sandbox, sandbox::registerPages);
   fill(r.locations, locations::registerPages);
   fill(r.bookmarks, bookmarks::registerPages);
   fill(r.visuals, visuals::registerPages);
@@ -86,6 +88,7 @@ void wireSettings() {
   fill(c.modelName, peds::modelName);
   fill(c.shutdownAll, addons::shutdownAll);
   fill(c.settingsPageId, addons::settingsPageId);
+  fill(c.postBareEvent, addons::postBareEvent);
   fill(c.loadBookmarks, bookmarks::load);
   fill(c.loadLocations, locations::load);
 }
@@ -101,11 +104,14 @@ void wireCustody() {
   l.viewHeld.add(freecam::isActive);
 }
 
-// The addon host: modules the scan finds, its keys of settings.ini, and the
-// addons whose themes the theme scan reads.
+// The addon host: modules the scan finds, the game layer's events, its keys
+// of settings.ini, and the addons whose themes the theme scan reads.
 void wireAddons() {
   game::listeners().moduleFound.add(addons::probeModule);
   game::listeners().modulesScanned.add(addons::dropGoneModules);
+  game::listeners().entitySpawned.add(addons::postEntitySpawned);
+  game::listeners().modelChanged.add(addons::postModelChanged);
+  game::listeners().teleported.add(addons::postTeleported);
   settings::keyKeepers().load.add(addons::loadSettings);
   settings::keyKeepers().save.add(addons::saveSettings);
   ui::setAddonList(addons::activeList);
