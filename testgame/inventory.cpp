@@ -28,6 +28,8 @@ struct Settings {
   bool noWardrobe = false;
   int wide = 0, deep = 0;
 };
+// The player's given items (hash, slot), under Jason's node.
+std::vector<std::pair<uint32_t, uint32_t>> given;
 std::recursive_mutex mutex;
 Settings s;
 // One tree per story character's inventory: Jason's, Lucia's.
@@ -75,6 +77,7 @@ void buildJason() {
     for (int i = 0; i < s.wide; ++i) add(bag, 0xF0000001, 0);
   }
   for (int i = 0, at = jason; i < s.deep; ++i) at = add(at, 0xD0000003, 0);
+  for (const auto& [hash, slot] : given) add(jason, hash, slot);
 }
 
 // Lucia's root: the wardrobe, Jason's node (slot 1) before hers (slot 0),
@@ -231,10 +234,36 @@ int configure(const std::string& key, const std::string& value) {
 void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   s = Settings{};
+  given.clear();
   build();
 }
 
 int64_t walletCash() { return s.walletCash; }
+
+void addPlayerItem(uint32_t hash, uint32_t slot) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  given.push_back({hash, slot});
+  build();
+}
+
+void removePlayerItem(uint32_t hash, uint32_t slot) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  for (auto it = given.begin(); it != given.end(); ++it)
+    if (it->first == hash && it->second == slot) {
+      given.erase(it);
+      break;
+    }
+  build();
+}
+
+bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  const std::vector<Item>* items = tree(inventory);
+  const int i = find(items, guid);
+  if (i < 0) return false;
+  *hash = (*items)[i].hash;
+  return true;
+}
 
 void dump(FILE* f) {
   std::lock_guard<std::recursive_mutex> lock(mutex);

@@ -19,4 +19,9 @@ int configure(const std::string& key, const std::string& value);
 void reset();
 void dump(FILE* f);
 int64_t walletCash();
+// Items the player's character gets (the weapons given), kept across rebuilds.
+void addPlayerItem(uint32_t hash, uint32_t slot);
+void removePlayerItem(uint32_t hash, uint32_t slot);
+// The item hash of the item with that 16-byte GUID in that inventory.
+bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash);
 }  // namespace tginventory

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "testgame/arsenal.h"
 #include "testgame/callargs.h"
 #include "testgame/cash.h"
 #include "testgame/clothing.h"
@@ -79,6 +80,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (inv) return inv;
   const int arms = tgweapons::configure(narrow(key), narrow(value));
   if (arms) return arms;
+  const int carried = tgarsenal::configure(narrow(key), narrow(value));
+  if (carried) return carried;
   const int wp = worldplayer::configure(narrow(key), narrow(value));
   const int p = wp ? wp : phone::configure(key, value);
   if (p) return p;
@@ -176,6 +179,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (worldvehicles::native(id, c)) return true;
   if (placement::native(id, c)) return true;
   if (tgclothing::native(id, c)) return true;
+  if (tgarsenal::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
   if (tginventory::native(id, c) || tgweapons::native(id, c)) return true;
@@ -206,6 +210,7 @@ bool native(uint64_t id, NativeContext* c) {
     case kGiveItem:
       p.ped = {arg(c, 0), arg(c, 1)};
       p.weapon = (uint32_t)arg(c, 4);
+      for (int i = 0; i < 3; ++i) p.words[i] = arg(c, 5 + i);
       put(c, 0, tasks::start(tasks::kGive, (uint32_t)arg(c, 9), p));
       return true;
     case kSetVisible:
@@ -253,6 +258,7 @@ void dump(FILE* f) {
   placement::dump(f);
   tginventory::dump(f);
   tgweapons::dump(f);
+  tgarsenal::dump(f);
   custody::dump(f);
   tgprofile::dump(f);
   tgptfx::dump(f);

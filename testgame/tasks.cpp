@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "testgame/arsenal.h"
 #include "testgame/entities.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
@@ -90,7 +91,8 @@ void advance(Task& t) {
   world::Entity made{0, 0};
   if (mode == kFinish) {
     if (t.kind == kGive) {
-      if (!entities::giveWeapon(t.p.ped, t.p.weapon)) mode = kRefuse;
+      if (!tgarsenal::give(t.p.ped, t.p.weapon, t.p.words) && !entities::giveWeapon(t.p.ped, t.p.weapon))
+        mode = kRefuse;
     } else {
       made = entities::create((entities::Kind)t.kind, t.p.model, t.p.pos, t.p.heading, t.p.pos[3]);
     }

@@ -24,6 +24,7 @@ struct Params {
   float heading;
   world::Entity ped;
   uint32_t weapon;
+  uint64_t words[3];  // a give's three item words
 };
 // A task object in young space when the token names this kind's task type in
 // the calling thread's program, else 0.

@@ -11,6 +11,7 @@
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
 #include "testgame/firstperson.h"
+#include "testgame/arsenal.h"
 #include "testgame/inventory.h"
 #include "testgame/world_population.h"
 #include "testgame/joaat.h"
@@ -544,6 +545,7 @@ void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   defaults();
   tginventory::reset();
+  tgarsenal::reset();
 }
 
 void velocity(const world::Entity& e, float* v) {

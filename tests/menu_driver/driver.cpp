@@ -570,13 +570,10 @@ void addTestLink() {
     m.addLink("Driver Hotkeys", hotkeys, "", nullptr);
     m.addLink("Driver Custody", custody, "", nullptr);
   };
-  // The Aim Assist and Addon Settings pages, linked here until the pages
-  // that link them land.
-  const int32_t aim = aimassist::registerPage();
+  // The Addon Settings page, linked here until the page that links it lands.
   auto withTests = ui::page(0).builder;
-  ui::page(0).builder = [withTests, aim](ui::Menu& m) {
+  ui::page(0).builder = [withTests](ui::Menu& m) {
     withTests(m);
-    m.addLink("Aim Assist", aim, "", nullptr);
     if (addons::settingsPageId() >= 0) m.addLink("Addon Settings", addons::settingsPageId(), "", nullptr);
   };
 }

@@ -50,6 +50,7 @@
 #include "ui/pads.h"
 #include "ui/tick.h"
 #include "vehicles/vehicles.h"
+#include "weapons/weapons.h"
 
 namespace app {
 
@@ -76,6 +77,7 @@ void transformTick(double now, float) { game::transformTick(now); }
 const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
 void updatesTick(double now, float) { updates::tick(now); }
+void weaponsTick(double now, float) { weapons::tick(now); }
 void labTick(double, float) { lab::tick(); }
 void keybindsTick(double now, float) { keybinds::tick(now); }
 void rememberTick(double now, float) { remember::tick(now); }
@@ -95,6 +97,7 @@ const Step kFeatureRows[] = {
     {"heat::tick", profile::heatStep},
     {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
+    {"weapons::tick", weaponsTick},
     {"aimassist::tick", aimassist::tickStep},
     {"peds::tick", peds::tickStep},
     {"vehicles::tick", vehiclesTick},

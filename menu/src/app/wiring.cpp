@@ -31,6 +31,7 @@
 #include "spawner/sandbox.h"
 #include "spawner/spooner.h"
 #include "ui/theme.h"
+#include "weapons/weapons.h"
 
 namespace app {
 
@@ -64,6 +65,7 @@ void wirePages() {
   fill(r.peds, peds::registerPages);
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
   fill(r.spooner, spooner::registerPages);
+  fill(r.weapons, weapons::registerPages);
 }
 
 std::vector<settings::PedModel> pedModels() {
