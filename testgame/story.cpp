@@ -21,6 +21,7 @@
 #include "testgame/world_vehicles.h"
 #include "testgame/firstperson.h"
 #include "testgame/inventory.h"
+#include "testgame/outfits.h"
 #include "testgame/weapons.h"
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
@@ -70,6 +71,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (w) return w;
   const int wv = worldvehicles::configure(narrow(key), narrow(value));
   if (wv) return wv;
+  const int fits = tgoutfits::configure(narrow(key), narrow(value));
+  if (fits) return fits;
   const int inv = tginventory::configure(narrow(key), narrow(value));
   if (inv) return inv;
   const int arms = tgweapons::configure(narrow(key), narrow(value));
@@ -171,6 +174,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
   if (tginventory::native(id, c) || tgweapons::native(id, c)) return true;
+  if (tgoutfits::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
   // The story characters first: they answer the fade and switch flags only when theirs are set.
   if (custody::native(id, c)) return true;
@@ -243,6 +247,7 @@ void dump(FILE* f) {
   worldplayer::dump(f);
   worldvehicles::dump(f);
   tginventory::dump(f);
+  tgoutfits::dump(f);
   tgweapons::dump(f);
   custody::dump(f);
   tgprofile::dump(f);

@@ -9,6 +9,7 @@
 #include "peds/animals.h"
 #include "peds/asplayer.h"
 #include "core/custody.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "peds/npc.h"
 #include "peds/wearlook.h"
@@ -34,6 +35,7 @@ bool isOn() { return false; }
 bool isOnPlayer() { return false; }
 bool anyLookOrGuard() { return false; }
 uint64_t lookModel() { return 0; }
+int hasLookPieces(const game::Entity& ped) { return game::storyCharacterOfPed(ped) >= 0 ? 0 : -1; }
 int revert(std::string*, int) { return 0; }
 namespace {
 bool g_matchBody = false, g_keepItOn = false;
@@ -58,7 +60,6 @@ namespace wardrobe {
 bool becomeSavedLook(uint64_t, int) { return false; }
 // Replaced when clothing for any ped lands: no page, no target.
 int32_t pedClothingPage() { return -1; }
-void setClothingTarget(const game::Entity&) {}
 // Replaced when saved NPCs land: the copy is the model alone.
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
 }  // namespace wardrobe
@@ -66,7 +67,6 @@ void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)
 namespace failsafe {
 // Replaced when restore points land: no page, nothing to restore.
 int32_t registerPage() { return -1; }
-bool playedLacksHeadOrBody() { return false; }
 bool restore(int, bool) { return false; }
 }  // namespace failsafe
 
