@@ -10,6 +10,7 @@
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
 #include "wardrobe/catalogue.h"
+#include "wardrobe/outfit.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/wardrobe.h"
 #include "world_fixture.h"
@@ -104,6 +105,28 @@ TEST(PieceText, SmallListHelpers) {
   metaped::Worn a, b;
   a.item = 1, a.category = 0x00C0FFEE, b.item = 2, b.category = 0x00C0FFEE;
   EXPECT_EQ(wardrobe::piecesLogText({a, b}), "00C0FFEE:00000001 00C0FFEE:00000002");
+}
+
+TEST(OutfitText, WritesAndReads) {
+  wardrobe::Outfit o;
+  o.look = 2;
+  o.keyed = {{0xAB00000012345678ull, 0xFF000011, -1}};
+  o.takenOff = {0x11};
+  o.unsure = {0x22};
+  metaped::Worn w;
+  w.item = 0x33, w.category = 0x44;
+  o.exact = {w};
+  const std::string text = wardrobe::outfitText(o);
+  EXPECT_EQ(text, "look:2,AB00000012345678:FF000011,-00000011,?00000022,=00000033:00000044");
+  const wardrobe::Outfit back = wardrobe::parseOutfit(" look:2 ,, AB00000012345678:FF000011,-00000011,?00000022,"
+                                                      "=00000033:00000044\r\n");
+  EXPECT_EQ(wardrobe::outfitText(back), text);
+  wardrobe::Outfit only;
+  only.exact = {w};
+  EXPECT_EQ(wardrobe::outfitText(only), "=00000033:00000044") << "no comma before the first token";
+  EXPECT_EQ(wardrobe::outfitText(wardrobe::Outfit{}), "");
+  EXPECT_EQ(wardrobe::parseOutfit("look:-1,-0,?zz").look, -1);
+  EXPECT_TRUE(wardrobe::parseOutfit("-0,?zz,0:5").takenOff.empty());
 }
 
 struct Pieces : Fixture {
@@ -273,5 +296,23 @@ TEST_F(Pieces, SubjectsAndLabels) {
     wardrobe::clothingTargetRecord() = wardrobe::ClothingTarget{};
   });
   EXPECT_TRUE(worldtest::hasNotice("No ped to dress: select one first"));
+}
+TEST_F(Pieces, SwapModel) {
+  const game::Entity ped = pedOf(0x1111);
+  onGameLong([&] { wardrobe::swapModel(ped, 0x4A534E4F55544631ull, wardrobe::Outfit{}, "outfit 3"); });
+  EXPECT_FALSE(worldtest::exists(ped)) << "the old ped is gone; notices: " << ::testing::PrintToString(worldtest::notices());
+  const game::Entity made = wardrobe::clothingTargetRecord().ped;
+  EXPECT_EQ(wardrobe::clothingTargetRecord().mode, 1);
+  ASSERT_TRUE(worldtest::exists(made));
+  menufx::onGame([&] { EXPECT_EQ(game::entityModel(made), 0x4A534E4F55544631ull); });
+  EXPECT_EQ(logCount("wardrobe: swapped "), 1);
+  EXPECT_EQ(logCount(" for outfit 3"), 1);
+
+  menufx::onGame([&] { wardrobe::swapModel(game::Entity{}, 0x1111, wardrobe::Outfit{}, "x"); });
+  EXPECT_TRUE(worldtest::hasNotice("none is gone"));
+  onGameLong([&] { wardrobe::swapModel(made, 0xDEADBEEF, wardrobe::Outfit{}, "x"); });
+  EXPECT_TRUE(worldtest::exists(made)) << "not a ped model: nothing changed";
+  EXPECT_EQ(logCount("wardrobe: swapped "), 1);
+  wardrobe::clothingTargetRecord() = wardrobe::ClothingTarget{};
 }
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "core/log.h"
 #include "core/story.h"
+#include "wardrobe/outfit.h"
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/wardrobe.h"
 
@@ -20,5 +21,9 @@ void clearOutfitOverride() {
 // Replaced when the phone case job lands.
 void phoneCaseJob(uint32_t caseItem, const std::string& name) {
   util::log("wardrobe: not in this build: phone case %08X for %s", (unsigned)caseItem, name.c_str());
+}
+// Replaced when outfits for any ped land: the outfit is not put on.
+void dressInOutfit(const game::Entity&, const std::string& label, const Outfit&, const std::string& name, uint32_t) {
+  util::log("wardrobe: not in this build: %s not dressed in %s", label.c_str(), name.c_str());
 }
 }  // namespace wardrobe
