@@ -231,4 +231,23 @@ TEST_F(Inventory, TakeablePieces) {
   EXPECT_EQ(out[0].item, h("tg_shirts_a"));
   EXPECT_EQ(out[1].item, h("tg_tattoo_a"));
 }
+TEST_F(Inventory, KitPinRefresh) {
+  // A model with a look of its own keeps its pin; one the game doesn't list lets go.
+  wardrobe::pinKit(0xFBF1DAE41545B75Dull, 0x701, 10.0);
+  wardrobe::pinKit(0x0DDBA11ull, 0x702, 10.0);
+  menufx::onGame([] { wardrobe::refreshKitPins(12.0); });
+  EXPECT_EQ(wardrobe::kitPins().size(), 2u) << "not due before 3 s";
+  menufx::onGame([] { wardrobe::refreshKitPins(13.0); });
+  ASSERT_EQ(wardrobe::kitPins().size(), 1u);
+  EXPECT_EQ(wardrobe::kitPins()[0].model, 0xFBF1DAE41545B75Dull);
+  EXPECT_DOUBLE_EQ(wardrobe::kitPins()[0].nextRefresh, 16.0);
+  EXPECT_EQ(logCount("wardrobe: kit pin for model 0000000000DDBA11 let go: that model isn't in the game's model list"),
+            1);
+  // The model lookup gone: every pin lets go.
+  wardrobe::pinKit(0x0DDBA12ull, 0x703, 13.0);
+  setting("clothing-fault", "model-lookup");
+  menufx::onGame([] { wardrobe::refreshKitPins(16.0); });
+  setting("clothing-fault", "none");
+  EXPECT_TRUE(wardrobe::kitPins().empty());
+}
 }  // namespace

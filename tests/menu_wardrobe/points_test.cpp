@@ -18,117 +18,12 @@
 #include "testgame/clothing.h"
 #include "wardrobe/storywardrobe.h"
 #include "world_fixture.h"
+#include "worn_pieces.h"
 
 using namespace pedstest;
 
 namespace {
 uint32_t h(const char* name) { return util::joaat(name); }
-
-metaped::Worn piece(uint32_t item, const char* category, uint64_t key = 0) {
-  metaped::Worn w;
-  w.item = item;
-  w.category = h(category);
-  if (key) {
-    w.key = key;
-    w.keyExtra = 0xFF000010;
-    w.variant = 1;
-    w.keySlot = 0;
-  }
-  return w;
-}
-// A head and n pieces of the category.
-std::vector<metaped::Worn> look(const char* head, const char* body, int n, uint32_t first = 0x100) {
-  std::vector<metaped::Worn> out;
-  if (head) out.push_back(piece(0x50, head));
-  for (int i = 0; i < n; ++i) out.push_back(piece(first + (uint32_t)i, body));
-  return out;
-}
-std::vector<metaped::Worn> plus(std::vector<metaped::Worn> a, const std::vector<metaped::Worn>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
-TEST(RestorePoints, WholeRule) {
-  const struct {
-    const char* name;
-    std::vector<metaped::Worn> pieces;
-    bool whole;
-  } cases[] = {
-      {"head and a body base", look("heads", "basetops", 1), true},
-      {"alt head and a full body", look("altheads", "fullbody", 1), true},
-      {"proxy head and a body base", look("proxyheads", "bodyuppers", 1), true},
-      {"head and a costume", look("heads", "costume", 1), true},
-      {"head and 3 body layers", look("heads", "eyes", 3), false},
-      {"head and 4 body layers", look("heads", "eyes", 4), true},
-      {"two heads count as no body", plus(look("heads", "eyes", 0), look("altheads", "eyes", 0)), false},
-      {"a body base without a head", look(nullptr, "basetops", 2), false},
-      {"head and clothing only", look("heads", "shirts", 5), false},
-      {"nothing", {}, false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(failsafe::isWhole(c.pieces), c.whole) << c.name;
-}
-
-TEST(RestorePoints, Signature) {
-  const std::vector<metaped::Worn> a = {piece(3, "heads"), piece(1, "basetops", 0x99), piece(2, "shirts")};
-  const std::vector<metaped::Worn> b = {piece(2, "pants"), piece(3, "heads", 0x77), piece(1, "basetops")};
-  EXPECT_EQ(failsafe::lookSignature(a, 5), failsafe::lookSignature(b, 5)) << "order, categories and keys don't count";
-  EXPECT_NE(failsafe::lookSignature(a, 5), failsafe::lookSignature(a, 6)) << "the model does";
-  EXPECT_NE(failsafe::lookSignature(a, 5), failsafe::lookSignature(plus(a, {piece(2, "shirts")}), 5))
-      << "a repeated item stays";
-  EXPECT_EQ(failsafe::lookSignature({}, 0x14650FB0739D0383ull), 1u) << "never 0";
-  EXPECT_EQ(failsafe::lookSignature({piece(0, "heads")}, 0x14650FB0739D0383ull), 1u) << "item 0 left out";
-}
-
-TEST(RestorePoints, LineForm) {
-  failsafe::RestorePoint p;
-  p.modelKey = 0xFBF1DAE41545B75Dull;
-  p.time = 1767000000;
-  p.session = "s|1,2=3\r\n";
-  p.reason = "a|b,c";
-  p.lookItems = {0xAB, 0x28B9713F};
-  p.pieces = {piece(0x50, "heads"), piece(0x60, "basetops", 0xAB00000000000060ull), piece(0x70, "shirts")};
-  p.signature = failsafe::lookSignature(p.pieces, p.modelKey);
-  const std::string text = failsafe::pointText(p);
-  EXPECT_EQ(text, "FBF1DAE41545B75D|1767000000|s_1_2_3__|a_b_c|000000AB,28B9713F|=00000050:378AD10C,"
-                  "=00000060:" + util::format("%08X", h("basetops")) + ":AB00000000000060:FF000010:1,=00000070:" +
-                      util::format("%08X", h("shirts")));
-  const failsafe::RestorePoint back = failsafe::parsePoint(text);
-  ASSERT_FALSE(back.empty());
-  EXPECT_EQ(back.modelKey, p.modelKey);
-  EXPECT_EQ(back.time, p.time);
-  EXPECT_EQ(back.session, "s_1_2_3__");
-  EXPECT_EQ(back.reason, "a_b_c");
-  EXPECT_EQ(back.lookItems, p.lookItems);
-  EXPECT_EQ(back.signature, p.signature);
-  EXPECT_EQ(failsafe::pointText(back), text);
-  EXPECT_EQ(failsafe::pointText(failsafe::RestorePoint{}), "");
-
-  // 100 pieces and 70 items are written in full and read back as 96 and 64.
-  failsafe::RestorePoint big = p;
-  big.pieces = plus(look("heads", "basetops", 1), look(nullptr, "shirts", 98, 0x1000));
-  big.lookItems.clear();
-  for (uint32_t i = 1; i <= 70; ++i) big.lookItems.push_back(i);
-  const std::string bigText = failsafe::pointText(big);
-  EXPECT_EQ(std::count(bigText.begin(), bigText.end(), '='), 100);
-  const failsafe::RestorePoint bigBack = failsafe::parsePoint(bigText);
-  EXPECT_EQ(bigBack.pieces.size(), 96u);
-  EXPECT_EQ(bigBack.lookItems.size(), 64u);
-
-  const struct {
-    const char* text;
-    bool empty;
-  } lines[] = {
-      {"0|0|s|r||=00000050:378AD10C,=00000060:" "0B1B0000", true},  // the second piece's category isn't a body
-      {"1|2|s|r|0,,zz,AB|=00000050:378AD10C, =00000060:596DBAB8 ", false},
-      {"1|2|s|r|AB", true},
-      {"garbage", true},
-      {"", true},
-      {"1|2|s|r||=50:378AD10C,=60:596DBAB8|extra", false},
-  };
-  for (const auto& l : lines) EXPECT_EQ(failsafe::parsePoint(l.text).empty(), l.empty) << l.text;
-  EXPECT_EQ(failsafe::parsePoint("1|2|s|r|0,,zz,AB|=00000050:378AD10C,=00000060:596DBAB8").lookItems,
-            (std::vector<uint32_t>{0xAB})) << "0 and garbage skipped";
-}
 
 struct Points : Fixture {
   void SetUp() override {
@@ -164,7 +59,6 @@ std::vector<tgclothing::Piece> bodyWith(std::vector<tgclothing::Piece> more) {
   out.insert(out.end(), more.begin(), more.end());
   return out;
 }
-
 TEST_F(Points, BodyTest) {
   const struct {
     const char* name;
@@ -274,6 +168,10 @@ TEST_F(Points, SaveCurrentAsRestorePoint) {
     EXPECT_TRUE(worldtest::hasNotice(r.notice)) << r.name;
   }
   setting("screen-faded", "0");
+  worldtest::setState(worldtest::me(), [](entities::State& s) { s.dead = true; });
+  menufx::onGame([] { failsafe::saveCurrentAsPoint(); });
+  worldtest::setState(worldtest::me(), [](entities::State& s) { s.dead = false; });
+  EXPECT_TRUE(worldtest::hasNotice("Not saved: Jason's look has not in control. Restore them first"));
   EXPECT_FALSE(failsafe::hasPoint(1));
 
   // Kept before a change, then saved by hand: both points replaced, even unchanged.
