@@ -14,7 +14,10 @@ constexpr uint32_t kPlayerInventory = 7, kLuciaInventory = 8;
 bool native(uint64_t id, NativeContext* ctx);
 // wallet-cash N (the cash item's amount, -1 no cash item), inv-no-wardrobe 0|1,
 // inv-wide N (a bag of N items under the character's node), inv-deep N (a
-// chain of N nested items under it).
+// chain of N nested items under it), inv-wardrobes N (1: each character's
+// wardrobe under their node; 2: also one of Lucia's under her node in Jason's
+// inventory), inv-root-children N (N more items under Jason's root, then a
+// node with a wardrobe), inv-wardrobe-entries N (filler entries in Jason's).
 int configure(const std::string& key, const std::string& value);
 void reset();
 void dump(FILE* f);

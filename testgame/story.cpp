@@ -23,6 +23,7 @@
 #include "testgame/world_placement.h"
 #include "testgame/firstperson.h"
 #include "testgame/inventory.h"
+#include "testgame/outfits.h"
 #include "testgame/weapons.h"
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
@@ -76,6 +77,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (placed) return placed;
   const int wv = worldvehicles::configure(narrow(key), narrow(value));
   if (wv) return wv;
+  const int fits = tgoutfits::configure(narrow(key), narrow(value));
+  if (fits) return fits;
   const int inv = tginventory::configure(narrow(key), narrow(value));
   if (inv) return inv;
   const int arms = tgweapons::configure(narrow(key), narrow(value));
@@ -183,6 +186,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
   if (tginventory::native(id, c) || tgweapons::native(id, c)) return true;
+  if (tgoutfits::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
   // The story characters first: they answer the fade and switch flags only when theirs are set.
   if (custody::native(id, c)) return true;
@@ -257,6 +261,7 @@ void dump(FILE* f) {
   worldvehicles::dump(f);
   placement::dump(f);
   tginventory::dump(f);
+  tgoutfits::dump(f);
   tgweapons::dump(f);
   tgarsenal::dump(f);
   custody::dump(f);

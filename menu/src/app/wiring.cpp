@@ -8,6 +8,7 @@
 #include "addons/addons.h"
 #include "app/alloff.h"
 #include "app/mainmenu.h"
+#include "body/failsafe.h"
 #include "core/listeners.h"
 #include "peds/models.h"
 #include "peds/pages.h"
@@ -105,6 +106,7 @@ void wireCustody() {
   l.playerHidden.add([] { return player::options().invisible; });
   l.playerHidden.add(freecam::ghostObserverOn);
   l.viewHeld.add(freecam::isActive);
+  l.beforeBodyChange.add(failsafe::keepPointBefore);
 }
 
 // The addon host: modules the scan finds, the game layer's events, its keys

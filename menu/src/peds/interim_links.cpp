@@ -8,6 +8,7 @@
 #include "peds/animals.h"
 #include "peds/asplayer.h"
 #include "core/custody.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "peds/npc.h"
 #include "peds/wearlook.h"
@@ -28,6 +29,7 @@ bool isOn() { return false; }
 bool isOnPlayer() { return false; }
 bool anyLookOrGuard() { return false; }
 uint64_t lookModel() { return 0; }
+int hasLookPieces(const game::Entity& ped) { return game::storyCharacterOfPed(ped) >= 0 ? 0 : -1; }
 int revert(std::string*, int) { return 0; }
 bool undoMatchBodySwap() { return false; }
 namespace {
@@ -53,7 +55,6 @@ namespace wardrobe {
 bool becomeSavedLook(uint64_t, int) { return false; }
 // Replaced when clothing for any ped lands: no page, no target.
 int32_t pedClothingPage() { return -1; }
-void setClothingTarget(const game::Entity&) {}
 // Replaced when saved NPCs land: the copy is the model alone.
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
 // Replaced when the wardrobe's dressing engine lands: no look is put on.
@@ -76,7 +77,6 @@ bool deleteSavedNpc(int) { return false; }
 namespace failsafe {
 // Replaced when restore points land: no page, nothing to restore.
 int32_t registerPage() { return -1; }
-bool playedLacksHeadOrBody() { return false; }
 bool restore(int, bool) { return false; }
 }  // namespace failsafe
 

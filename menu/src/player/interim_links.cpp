@@ -20,13 +20,6 @@ void toggleStoryItem(uint32_t item) { util::log("wardrobe: not in this build: %0
 void dressPed(const game::Entity&, uint32_t item) {
   util::log("wardrobe: not in this build: %08X not put on", (unsigned)item);
 }
-// Replaced when the wardrobe lands.
-bool isStoryCharacter(const game::Entity&) { return false; }
-// Replaced when the story wardrobe lands: no wardrobe, so the wanted owner id is 0.
-bool findCharacterWardrobe(const game::Entity&, CharacterWardrobe&, std::string* why, int) {
-  if (why) *why = "the wardrobe isn't in this build";
-  return false;
-}
 }  // namespace wardrobe
 
 namespace wallet {
