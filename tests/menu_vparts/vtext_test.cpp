@@ -75,3 +75,70 @@ TEST(VersionText, HexListsAndSameItems) {
   EXPECT_FALSE(presets::keepsBody(0));
 }
 }  // namespace
+
+// The parts files' lines and the word search.
+#include "vehicles/partsfile.h"
+
+namespace {
+using modshop::PartsTables;
+
+PartsTables tablesOf(std::initializer_list<const char*> lines) {
+  PartsTables t;
+  for (const char* l : lines) modshop::readPartsLine(l, t);
+  return t;
+}
+
+TEST(PartsFile, HexFieldsReadAsAThirtyTwoBitStrtoul) {
+  struct Case {
+    const char* text;
+    uint32_t value;
+  } cases[] = {{"1A", 0x1A},           {"  0x2b", 0x2B},      {"zz", 0},        {"", 0},
+               {"12g4", 0x12},         {"FFFFFFFF", 0xFFFFFFFF}, {"100000000", 0xFFFFFFFF},
+               {"123456789ABCDEF0123", 0xFFFFFFFF}, {"-1", 0xFFFFFFFF}, {"-2", 0xFFFFFFFE}, {"0x", 0}};
+  for (const Case& c : cases) EXPECT_EQ(modshop::hexField(c.text), c.value) << c.text;
+}
+
+TEST(PartsFile, LinesAreJudgedByTheirLetterAndFieldCount) {
+  const PartsTables t = tablesOf({
+      "P|1A|Carbon Wing", "P|1A|Race Wing", "P|2B", "P|3C|", "p|4D|lower", "#|5E|comment", " P|6F|blank",
+      "P|7A|Extra|fields|ignored", "X|8B|other", "P", "", "S|100|Body|Spoiler", "S|100|Lights|Second",
+      "S|200|body|Lower Case", "S|300|Body", "K|emerus|AA|Kit A|1A, 0, zz, 2B", "K|emerus|BB|Kit B",
+      "K|emerus|AA|Kit A again|", "K|Buffalo|CC|Capital|1", "K|x|DD",
+  });
+  ASSERT_EQ(t.names.size(), 3u);
+  EXPECT_EQ(t.names.at(0x1A), "Race Wing");
+  EXPECT_EQ(t.names.at(0x3C), "");
+  EXPECT_EQ(t.names.at(0x7A), "Extra");
+  ASSERT_EQ(t.slots.size(), 2u);
+  EXPECT_EQ(t.slots[0].category, "Body");
+  EXPECT_EQ(t.slots[0].name, "Spoiler");
+  EXPECT_EQ(modshop::categoryIndex(t.slots[t.slotIndex.at(0x200)].category), modshop::kAdvanced);
+  EXPECT_EQ(modshop::categoryIndex("Body"), modshop::kBody);
+  EXPECT_EQ(modshop::categoryIndex("Police & Emergency"), modshop::kPolice);
+  const std::vector<modshop::Kit>& kits = t.kits.at("emerus");
+  ASSERT_EQ(kits.size(), 3u);
+  EXPECT_EQ(kits[0].kit, 0xAAu);
+  EXPECT_EQ(kits[0].parts, (std::vector<uint32_t>{0x1A, 0x2B}));
+  EXPECT_TRUE(kits[1].parts.empty());
+  EXPECT_EQ(kits[2].name, "Kit A again");
+  EXPECT_EQ(t.kits.count("buffalo"), 0u);
+  EXPECT_EQ(t.kits.count("Buffalo"), 1u);
+  EXPECT_EQ(t.kits.count("x"), 0u);
+}
+
+TEST(PartsFile, TheSearchFindsEveryWordInAnyCaseSortedAndCut) {
+  const std::unordered_map<uint32_t, std::string> names = {
+      {1, "Carbon Wing"}, {2, "Wing, carbon fibre"}, {3, "Carbon Hood"}, {4, "Race Wing"}, {5, "CARBONWING"}};
+  auto hashes = [](const std::vector<modshop::NamedHash>& hits) {
+    std::vector<uint32_t> out;
+    for (const auto& h : hits) out.push_back(h.hash);
+    return out;
+  };
+  EXPECT_EQ(hashes(modshop::searchNames(names, "  carbon   Wing ", 10)), (std::vector<uint32_t>{5, 1, 2}));
+  EXPECT_EQ(hashes(modshop::searchNames(names, "WING carbon", 2)), (std::vector<uint32_t>{5, 1}));
+  EXPECT_TRUE(modshop::searchNames(names, "carbon", 0).empty());
+  EXPECT_TRUE(modshop::searchNames(names, "    ", 10).empty());
+  EXPECT_TRUE(modshop::searchNames(names, "titanium", 10).empty());
+  EXPECT_EQ(modshop::searchNames(names, "hood", 10).at(0).name, "Carbon Hood");
+}
+}  // namespace
