@@ -164,8 +164,8 @@ const Item* itemOf(uint32_t hash) {
 }
 uint32_t slotOfRecord(const Record* r) {
   if (const Item* i = itemOf(r->id)) return slotOf(*i);
-  if (r->definition) return ((const Definition*)r->definition)->slot;
-  return 0;
+  const int s = r->slot - 0x20;  // the catalogue's extra items: the slot by their byte
+  return r->id >= 0x7F000000u && s >= 0 && s < 4 ? hashOf(kSlots[s]) : 0;
 }
 const Kit* kitOf(uint64_t model) {
   for (const Kit& k : kKits)
