@@ -175,11 +175,6 @@ const Kit* kitOf(uint64_t model) {
 uint8_t* gameBase() { return fixedcode::gameLayout() ? (uint8_t*)GetModuleHandleW(nullptr) : nullptr; }
 
 uint32_t& countOf(uint8_t* c) { return *reinterpret_cast<uint32_t*>(c + tgvparts::kCount); }
-Record** listOf(uint8_t* c) {
-  Record** p;
-  memcpy(&p, c + tgvparts::kList, sizeof p);
-  return p;
-}
 
 Vehicle* byComponent(uint8_t* c) {
   for (Vehicle* v : vehicles)

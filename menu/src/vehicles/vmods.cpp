@@ -65,6 +65,23 @@ bool committedCode(uint64_t address) {
   return mi.State == MEM_COMMIT && (mi.Protect & 0xF0) && !(mi.Protect & (PAGE_GUARD | PAGE_NOACCESS));
 }
 
+// Reads inside one walk: the last readable region found is kept, so the
+// definitions and tags of many entries cost one VirtualQuery.
+uint64_t g_regionLo = 0, g_regionHi = 0;
+bool walkRead(uint64_t address, void* out, size_t n) {
+  if (address >= g_regionLo && address + n <= g_regionHi && address + n >= address) {
+    memcpy(out, (const void*)(uintptr_t)address, n);
+    return true;
+  }
+  MEMORY_BASIC_INFORMATION mi{};
+  if (address >= 0x10000 && VirtualQuery((const void*)(uintptr_t)address, &mi, sizeof mi) &&
+      mi.State == MEM_COMMIT && !(mi.Protect & (PAGE_NOACCESS | PAGE_GUARD)) && (mi.Protect & 0xEE)) {
+    g_regionLo = (uint64_t)(uintptr_t)mi.BaseAddress;
+    g_regionHi = g_regionLo + mi.RegionSize;
+  }
+  return readGame(address, out, n);
+}
+
 // The catalogue walk: visit(entry) for each kind-1 entry in index order;
 // false when the catalogue is unusable or the walk faulted.
 struct Walk {
@@ -75,6 +92,7 @@ struct Walk {
 };
 void walkBody(void* p) {
   auto* w = static_cast<Walk*>(p);
+  g_regionLo = g_regionHi = 0;
   const uint64_t header = readPointer(g_base + builds::kCatalogueHeader);
   const uint64_t entries = readPointer(g_base + builds::kCatalogueEntries);
   if (!usable(header) || !usable(entries)) return;
@@ -102,7 +120,7 @@ uint32_t itemOf(uint64_t entry) { return *(const uint32_t*)(uintptr_t)(entry + b
 uint32_t slotOf(uint64_t entry) {
   const uint64_t def = *(const uint64_t*)(uintptr_t)(entry + builds::kEntryDefinition);
   uint32_t slot = 0;
-  if (usable(def)) read(def + builds::kDefinitionSlot, &slot);
+  if (usable(def)) walkRead(def + builds::kDefinitionSlot, &slot, 4);
   return slot;
 }
 bool isPaintSlot(uint32_t slot) {
@@ -118,7 +136,7 @@ bool tagged3(uint64_t entry) {
   if (!usable(tags) || start >= end || end - start > 64) return false;
   const uint32_t n = end - start;
   std::vector<uint32_t> t(n);
-  if (!readGame(tags + base * 4ull, t.data(), n * 4ull)) return false;
+  if (!walkRead(tags + base * 4ull, t.data(), n * 4ull)) return false;
   return std::find(t.begin(), t.end(), 3u) != t.end();
 }
 template <typename... A>
