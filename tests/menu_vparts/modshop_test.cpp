@@ -10,6 +10,7 @@
 #include "core/format.h"
 #include "core/text.h"
 #include "testgame/entities.h"
+#include "testgame/world.h"
 #include "testgame/vkits.h"
 #include "testgame/vparts.h"
 #include "testgame/world_vehicles.h"
@@ -194,6 +195,40 @@ TEST_F(ModShop, AFitNothingTakesIsReportedAndTheNoticeComesOnceOutsideABatch) {
       "The game didn't take Carbon Wing on this vehicle (some parts and vehicles can't be changed)"));
 }
 
+TEST_F(ModShop, InsideABatchAFitThatDidntTakeGivesOnlyTheBatchsNotice) {
+  const game::Entity car = vpfx::kitCar();
+  vehfx::set("vparts-fit", "ignored");
+  vehfx::set("vparts-add-bytes", "changed");
+  onGame([&] {
+    modshop::beginBatch("Random Look");
+    modshop::setPart(car, kSpoiler, joaat("tg_spoiler_carbon_wing"), false);
+    modshop::setPart(car, joaat("tg_slot_bumper_front"), 0, false);  // empty already: nothing to do
+    modshop::endBatch();
+  });
+  after(0.5);
+  EXPECT_TRUE(vehfx::hasNotice("Random Look: 0 of 1 parts on"));
+  for (const std::string& n : vehfx::notices()) EXPECT_EQ(n.find("The game didn't take"), std::string::npos);
+}
+
+TEST_F(ModShop, ARemovalCountsWhenTheSlotReadsEmptyAndIsNeverRetried) {
+  const game::Entity car = vpfx::kitCar();
+  const game::Entity other = vpfx::spawn("emerus");
+  onGame([&] {
+    modshop::beginBatch("Back to Stock");
+    modshop::setPart(car, kSpoiler, 0, true);
+    modshop::setPart(other, kSpoiler, joaat("tg_spoiler_carbon_wing"), false);
+    modshop::endBatch();
+    EXPECT_TRUE(modshop::pendingChecks()[0].noFallback);
+  });
+  entities::remove({other.a, other.b});  // its check counts as not on
+  after(0.5);
+  EXPECT_TRUE(modshop::pendingChecks().empty());
+  EXPECT_TRUE(vehfx::hasNotice("Back to Stock: 1 of 2 parts on"));
+  EXPECT_EQ(vehfx::logLines(util::format("mod shop: Spoiler off: %08X -> 00000000 (removed)", joaat("tg_spoiler_low"))),
+            1);
+  EXPECT_EQ(vehfx::logLines("wasn't taken"), 0);
+}
+
 TEST_F(ModShop, BatchesReportOnceAndEmptyOnesGoSilently) {
   const game::Entity car = vpfx::kitCar();
   vehfx::set("vparts-fit", "late");
@@ -265,8 +300,16 @@ TEST_F(ModShop, TheCatalogIsTrustedWhenItsSlotsAgreeElseAskedAThousandAFrame) {
 TEST_F(ModShop, BulletproofTiresHoldWithinHalfASecond) {
   const game::Entity car = vpfx::kitCar();
   modshop::bulletproofTires = true;
-  after(0);
+  const double t = 5000;
+  onGame([&] { modshop::tick(t); });
   EXPECT_FALSE(worldvehicles::state({car.a, car.b}).tyresCanBurst);
+  world::change("driver", 0);
+  const game::Entity next = vpfx::spawn("buffalo");
+  vehfx::seat(vehfx::me(), next);
+  onGame([&] { modshop::tick(t + 0.25); });
+  EXPECT_TRUE(worldvehicles::state({next.a, next.b}).tyresCanBurst);
+  onGame([&] { modshop::tick(t + 0.5); });
+  EXPECT_FALSE(worldvehicles::state({next.a, next.b}).tyresCanBurst);
 }
 
 TEST_F(ModShop, ActionsNeedAVehicleAndFitOnTheCurrentOne) {

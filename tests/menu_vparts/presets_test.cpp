@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/format.h"
+#include "core/jobs.h"
 #include "menu_fixture.h"
 #include "peds/models.h"
 #include "testgame/entities.h"
@@ -28,7 +29,8 @@ TEST_F(Presets, ABodyPresetPutsTheStrippedPartsBack) {
   const game::Entity car = vpfx::kitCar();
   const std::string before = vpfx::fittedText(car);
   bool ok = false;
-  onGame([&] { ok = presets::apply(car, 0x526BC3A0); });
+  ASSERT_TRUE(jobs::enqueue("Applying a preset", [&] { ok = presets::apply(car, 0x526BC3A0); }));
+  vehfx::runJobs();
   EXPECT_TRUE(ok);
   EXPECT_EQ(vkits::stats().presetCalls, 1);
   const std::string low = util::format("%08X", joaat("tg_spoiler_low"));
@@ -43,7 +45,11 @@ TEST_F(Presets, ABodyPresetPutsTheStrippedPartsBack) {
 
 TEST_F(Presets, ABodyPresetThatChangesNothingWaitsThirtyFramesAndPutsNothingBack) {
   const game::Entity car = vpfx::kitCar();
-  const int frames = framesOf([&] { EXPECT_TRUE(presets::apply(car, 0x691E2C3B)); });
+  const int frames = framesOf([&] {
+    ASSERT_TRUE(jobs::enqueue("Applying a preset", [&] { EXPECT_TRUE(presets::apply(car, 0x691E2C3B)); }));
+    while (jobs::runNext()) {
+    }
+  });
   EXPECT_GE(frames, 30);
   EXPECT_EQ(vehfx::logLines("presets: 0x691E2C3B: the parts didn't change (3), nothing to put back"), 1);
   EXPECT_EQ(vkits::stats().addCalls, 0);
