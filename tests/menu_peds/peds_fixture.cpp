@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/folders.h"
 #include "core/text.h"
 #include "harness.h"
@@ -15,6 +17,7 @@
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
+#include "weapons/gameimage.h"
 #include "world_settings.h"
 
 namespace worldtable {
@@ -24,12 +27,26 @@ int configure(const std::string& key, const std::string& value);
 namespace pedstest {
 namespace {
 uint64_t g_mark = 0;
+// This program's own header with the known build's SizeOfImage (its stamp
+// kept: the unknown build's program stays unknown).
+uint8_t* g_header = nullptr;
+void useKnownImageSize() {
+  uint8_t* self = (uint8_t*)GetModuleHandleW(nullptr);
+  if (!g_header) g_header = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  memcpy(g_header, self, 4096);
+  int32_t lfanew = 0;
+  memcpy(&lfanew, g_header + 0x3C, 4);
+  const uint32_t size = 0x0B06D000;
+  memcpy(g_header + lfanew + 0x50, &size, 4);
+  gameimage::setImageForTests(self, g_header);
+}
 int g_countdown = -1;
 std::function<void()> g_atFrame;
 }  // namespace
 
 void Fixture::SetUpTestSuite() {
   worldtest::Fixture::SetUpTestSuite();
+  useKnownImageSize();
   fixture::onFrame = [] {
     ::world::setFrame(::world::frame() + 1);
     if (g_countdown > 0 && --g_countdown == 0 && g_atFrame) g_atFrame();
