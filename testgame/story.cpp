@@ -45,6 +45,8 @@ constexpr uint64_t kBlipName = 0xDDBB343E2839E45Eull;
 
 int64_t gcEvery = 0;
 bool (*moreNatives)(uint64_t, NativeContext*) = nullptr;
+story::Part parts[4];
+int partCount = 0;
 uint32_t cutRecord = 0;
 
 using callargs::arg;
@@ -79,6 +81,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (wv) return wv;
   const int fits = tgoutfits::configure(narrow(key), narrow(value));
   if (fits) return fits;
+  for (int i = 0; i < partCount; ++i)
+    if (const int r = parts[i].configure(narrow(key), narrow(value))) return r;
   const int inv = tginventory::configure(narrow(key), narrow(value));
   if (inv) return inv;
   const int arms = tgweapons::configure(narrow(key), narrow(value));
@@ -172,15 +176,21 @@ void frame(int64_t f) {
   worldtable::frame();
   worldvehicles::frame(f);
   placement::frame();
+  for (int i = 0; i < partCount; ++i) parts[i].frame(f);
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
+void addPart(const Part& part) {
+  if (partCount < 4) parts[partCount++] = part;
+}
 
 bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
   if (worldvehicles::native(id, c)) return true;
   if (placement::native(id, c)) return true;
+  for (int i = 0; i < partCount; ++i)
+    if (parts[i].native(id, c)) return true;
   if (tgclothing::native(id, c)) return true;
   if (tgarsenal::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
@@ -260,6 +270,7 @@ void dump(FILE* f) {
   worldplayer::dump(f);
   worldvehicles::dump(f);
   placement::dump(f);
+  for (int i = 0; i < partCount; ++i) parts[i].dump(f);
   tginventory::dump(f);
   tgoutfits::dump(f);
   tgweapons::dump(f);
