@@ -1,6 +1,9 @@
 // Story cash through the hook in the stand-in game under Wine.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "e2e.h"
 
 using e2e::count;
@@ -38,8 +41,21 @@ TEST(CashE2e, RefusalsChangeNothing) {
   };
   for (const Case& c : cases) {
     e2e::Game g = e2e::makeGame(c.name, {"cashier"});
-    e2e::Run r = e2e::run(g, c.exe, std::wstring(L"--load-hook --frames 200 --fps 200 --story cash 1000") + c.args);
+    // The run ends a few frames after the cashier's answer, with the dump (a
+    // loaded machine may start the plug-in's script late).
+    std::atomic<bool> stop{false}, done{false};
+    std::thread ender([&] {
+      e2e::setEventOnceLogged(g, c.exe, L"Local\\CashRefusal-", {"cashier: cash 0"}, stop, done);
+    });
+    e2e::Run r = e2e::run(g, c.exe,
+                          std::wstring(L"--load-hook --frames 100000 --fps 200 --story cash 1000 "
+                                       L"--input-start-event CashRefusal --end-after 3") +
+                              c.args,
+                          120000);
+    stop = true;
+    ender.join();
     ASSERT_FALSE(r.timedOut) << c.name;
+    EXPECT_TRUE(done) << c.name;
     auto log = e2e::hookLog(g);
     EXPECT_GE(find(log, "cashier: cash 0"), 0) << c.name << e2e::joined(log);
     EXPECT_EQ(count(log, c.line), 1) << c.name << e2e::joined(log);
