@@ -15,6 +15,7 @@
 #include "ui/keys.h"
 #include "ui/pads.h"
 #include "ui/textentry.h"
+#include "vehicles/vpreview.h"
 
 namespace app {
 
@@ -27,6 +28,7 @@ void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
 void firstpersonShutdown(bool) { firstperson::shutdown(); }
+void vpreviewShutdown(bool) { vpreview::shutdown(); }
 // A reload deletes a running rebuild's fiber: its held view and stand-in are
 // undone here. Not at process end (natives are called).
 void rebuildShutdown(bool processEnding) {
@@ -53,6 +55,7 @@ const UndoStep kUndoChain[] = {
     {"weatherfix::shutdown", weatherfixShutdown},
     {"weather::shutdown", weatherShutdown},
     {"firstperson::shutdown", firstpersonShutdown},
+    {"vpreview::shutdown", vpreviewShutdown},
     {"game::shutdownRebuild", rebuildShutdown},
     {"vspawn::shutdown", vspawnShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},

@@ -28,6 +28,7 @@
 #include "services/settings.h"
 #include "services/settingspages.h"
 #include "ui/theme.h"
+#include "vehicles/vpreview.h"
 
 namespace app {
 
@@ -114,6 +115,7 @@ void wireAddons() {
 
 void wire() {
   wirePages();
+  vpreview::registerCardProvider();
   wireCustody();
   wireAddons();
   wireSettings();
