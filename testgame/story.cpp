@@ -25,6 +25,7 @@
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
 #include "testgame/profile.h"
+#include "testgame/gamefiles.h"
 
 namespace story {
 namespace {
@@ -84,7 +85,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int clothes = tgclothing::configure(narrow(key), narrow(value));
   const int guards = clothes ? clothes : pedscombat::configure(narrow(key), narrow(value));
   const int held = guards ? guards : custody::configure(narrow(key), narrow(value));
-  return held ? held : tgprofile::configure(narrow(key), narrow(value));
+  const int profile = held ? held : tgprofile::configure(narrow(key), narrow(value));
+  return profile ? profile : gamefiles::configure(narrow(key), narrow(value));
 }
 }  // namespace
 

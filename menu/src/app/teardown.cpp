@@ -28,7 +28,11 @@ void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
 void firstpersonShutdown(bool) { firstperson::shutdown(); }
-void vpreviewShutdown(bool) { vpreview::shutdown(); }
+// Not at process end: the picture loader was stopped where it stood, perhaps
+// inside the condition variable it would be woken through.
+void vpreviewShutdown(bool processEnding) {
+  if (!processEnding) vpreview::shutdown();
+}
 // A reload deletes a running rebuild's fiber: its held view and stand-in are
 // undone here. Not at process end (natives are called).
 void rebuildShutdown(bool processEnding) {
