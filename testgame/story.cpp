@@ -19,12 +19,15 @@
 #include "testgame/world_population.h"
 #include "testgame/world_player.h"
 #include "testgame/world_vehicles.h"
+#include "testgame/world_placement.h"
 #include "testgame/firstperson.h"
 #include "testgame/inventory.h"
 #include "testgame/weapons.h"
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
 #include "testgame/profile.h"
+#include "testgame/ptfx.h"
+#include "testgame/fires.h"
 #include "testgame/gamefiles.h"
 
 namespace story {
@@ -69,6 +72,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (c) return c;
   const int w = worldtable::configure(narrow(key), narrow(value));
   if (w) return w;
+  const int placed = placement::configure(narrow(key), narrow(value));
+  if (placed) return placed;
   const int wv = worldvehicles::configure(narrow(key), narrow(value));
   if (wv) return wv;
   const int inv = tginventory::configure(narrow(key), narrow(value));
@@ -86,7 +91,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int guards = clothes ? clothes : pedscombat::configure(narrow(key), narrow(value));
   const int held = guards ? guards : custody::configure(narrow(key), narrow(value));
   const int profile = held ? held : tgprofile::configure(narrow(key), narrow(value));
-  return profile ? profile : gamefiles::configure(narrow(key), narrow(value));
+  const int ptfx = profile ? profile : tgptfx::configure(narrow(key), narrow(value));
+  return ptfx ? ptfx : gamefiles::configure(narrow(key), narrow(value));
 }
 }  // namespace
 
@@ -161,6 +167,7 @@ void frame(int64_t f) {
   worldplayer::frame(f);
   worldtable::frame();
   worldvehicles::frame(f);
+  placement::frame();
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
@@ -169,6 +176,7 @@ bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
   if (worldvehicles::native(id, c)) return true;
+  if (placement::native(id, c)) return true;
   if (tgclothing::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
@@ -177,7 +185,7 @@ bool native(uint64_t id, NativeContext* c) {
   // The story characters first: they answer the fade and switch flags only when theirs are set.
   if (custody::native(id, c)) return true;
   if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
-  if (tgprofile::native(id, c)) return true;
+  if (tgprofile::native(id, c) || tgptfx::native(id, c) || tgfires::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -244,10 +252,13 @@ void dump(FILE* f) {
   tgclothing::dump(f);
   worldplayer::dump(f);
   worldvehicles::dump(f);
+  placement::dump(f);
   tginventory::dump(f);
   tgweapons::dump(f);
   custody::dump(f);
   tgprofile::dump(f);
+  tgptfx::dump(f);
+  tgfires::dump(f);
 }
 }  // namespace story
 

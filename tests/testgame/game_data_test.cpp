@@ -12,6 +12,7 @@
 #include "menu/src/player/weathertable.h"
 #include "testgame/clothing_layout.h"
 #include "testgame/gamemodels.h"
+#include "testgame/gameobjects.h"
 #include "testgame/weathertypes.h"
 
 namespace {
@@ -96,4 +97,21 @@ TEST(GameData, ClothingSignaturesMatchTheStandInsRoutines) {
   EXPECT_EQ(c::kFilesCheck.offset, c::kIsLoaded.offset);
   EXPECT_EQ(memcmp(c::kFilesCheck.bytes, c::kIsLoaded.bytes, c::kFilesCheck.count), 0);
   EXPECT_EQ(c::kPedPool, tgclothing::kPedPool);
+}
+
+// objects.txt's sample against the stand-in's objects: category, name and key.
+TEST(GameData, ObjectsTxtMatchesTheStandInsObjects) {
+  const std::vector<std::string> lines = dataLines("objects.txt");
+  const size_t game = sizeof gameobjects::kGameObjects / sizeof gameobjects::kGameObjects[0];
+  ASSERT_EQ(lines.size(), game);
+  for (size_t i = 0; i < game; ++i) {
+    const gameobjects::GameObject& g = gameobjects::kGameObjects[i];
+    std::string category, name;
+    fields(lines[i].c_str(), &category, &name);
+    EXPECT_EQ(category, g.category) << "entry " << i;
+    EXPECT_EQ(name, g.name) << "entry " << i;
+    const size_t key = lines[i].find('|', category.size() + 1 + name.size());
+    const std::string keyText = key == std::string::npos ? "" : lines[i].substr(key + 1);
+    EXPECT_EQ(keyText.empty() ? 0 : std::stoull(keyText, nullptr, 16), g.key) << g.name;
+  }
 }

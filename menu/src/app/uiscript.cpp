@@ -21,6 +21,7 @@
 #include "core/vspawn.h"
 #include "core/wine.h"
 #include "peds/models.h"
+#include "peds/peds.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
 #include "places/teleport.h"
@@ -40,6 +41,8 @@
 #include "services/search.h"
 #include "services/selftest.h"
 #include "services/settings.h"
+#include "spawner/sandbox.h"
+#include "spawner/spooner.h"
 #include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
@@ -93,14 +96,17 @@ const Step kFeatureRows[] = {
     {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
     {"aimassist::tick", aimassist::tickStep},
+    {"peds::tick", peds::tickStep},
     {"vehicles::tick", vehiclesTick},
     {"teleport::tick", teleport::tickStep},
     {"visuals::tick", visuals::tickStep},
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
+    {"sandbox::tick", sandbox::tickStep},
     {"noclip::tick", noclip::tickStep},
     {"freecam::tick", freecam::tickStep},
+    {"spooner::tick", spooner::tickStep},
     {"vspawn::tickLate", lateCreates},
     {"firstperson::tick", firstperson::tickStep},
     {"selftest::tick", selftest::tickStep},
@@ -116,6 +122,8 @@ const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeature
 const Step kRecoveryRows[] = {
     {"freecam::recoverAfterReload", freecam::recoverStep},
     {"noclip::recoverAfterReload", noclip::recoverStep},
+    {"spooner::recoverAfterReload", spooner::recoverStep},
+    {"sandbox::recoverAfterReload", sandbox::recoverStep},
 };
 const Step* const kRecovery = kRecoveryRows;
 const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];

@@ -24,9 +24,12 @@
 #include "services/favorites.h"
 #include "services/featurecalls.h"
 #include "services/hotkeyrows.h"
+#include "services/keybinds.h"
 #include "services/search.h"
 #include "services/settings.h"
 #include "services/settingspages.h"
+#include "spawner/sandbox.h"
+#include "spawner/spooner.h"
 #include "ui/theme.h"
 #include "vehicles/vpreview.h"
 
@@ -46,6 +49,7 @@ void wirePages() {
   fill(r.world, world::registerWorldPages);
   fill(r.mission, world::registerMissionPage);
   fill(r.freecam, freecam::registerPage);
+  fill(r.sandbox, sandbox::registerPages);
   fill(r.locations, locations::registerPages);
   fill(r.bookmarks, bookmarks::registerPages);
   fill(r.visuals, visuals::registerPages);
@@ -60,6 +64,7 @@ void wirePages() {
   fill(r.settings, settings::registerPages);
   fill(r.peds, peds::registerPages);
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
+  fill(r.spooner, spooner::registerPages);
 }
 
 std::vector<settings::PedModel> pedModels() {
@@ -85,6 +90,7 @@ void wireSettings() {
   fill(c.modelName, peds::modelName);
   fill(c.shutdownAll, addons::shutdownAll);
   fill(c.settingsPageId, addons::settingsPageId);
+  fill(c.postBareEvent, addons::postBareEvent);
   fill(c.loadBookmarks, bookmarks::load);
   fill(c.loadLocations, locations::load);
 }
@@ -100,17 +106,18 @@ void wireCustody() {
   l.viewHeld.add(freecam::isActive);
 }
 
-// The addon host: modules the scan finds, its keys of settings.ini, and the
-// addons whose themes the theme scan reads.
+// The addon host: modules the scan finds, the game layer's events, its keys
+// of settings.ini, and the addons whose themes the theme scan reads.
 void wireAddons() {
   game::listeners().moduleFound.add(addons::probeModule);
   game::listeners().modulesScanned.add(addons::dropGoneModules);
+  game::listeners().entitySpawned.add(addons::postEntitySpawned);
+  game::listeners().modelChanged.add(addons::postModelChanged);
+  game::listeners().teleported.add(addons::postTeleported);
   settings::keyKeepers().load.add(addons::loadSettings);
   settings::keyKeepers().save.add(addons::saveSettings);
   ui::setAddonList(addons::activeList);
 }
-// The spooner, when it lands, takes the key bindings' keys while it runs:
-// keybinds::setKeysTakenBy(spooner::isActive).
 }  // namespace
 
 void wire() {
@@ -119,6 +126,7 @@ void wire() {
   wireCustody();
   wireAddons();
   wireSettings();
+  keybinds::setKeysTakenBy(spooner::isActive);  // Spooner Mode takes the bindings' keys while it runs
 }
 
 }  // namespace app

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "addons/addons.h"
 #include "body/failsafe.h"
 #include "peds/animals.h"
 #include "peds/asplayer.h"
@@ -13,11 +12,6 @@
 #include "peds/npc.h"
 #include "peds/wearlook.h"
 #include "wardrobe/wardrobe.h"
-
-namespace addons {
-// Replaced when the addons' data lists land: no addon lines.
-std::vector<std::string> dataLines(int) { return {}; }
-}  // namespace addons
 
 namespace wearlook {
 // Replaced when Wear Their Look lands: nothing is worn, every wear refused.
@@ -35,6 +29,7 @@ bool isOnPlayer() { return false; }
 bool anyLookOrGuard() { return false; }
 uint64_t lookModel() { return 0; }
 int revert(std::string*, int) { return 0; }
+bool undoMatchBodySwap() { return false; }
 namespace {
 bool g_matchBody = false, g_keepItOn = false;
 }
@@ -61,6 +56,21 @@ int32_t pedClothingPage() { return -1; }
 void setClothingTarget(const game::Entity&) {}
 // Replaced when saved NPCs land: the copy is the model alone.
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
+// Replaced when the wardrobe's dressing engine lands: no look is put on.
+bool putLookOn(const game::Entity&, int) { return false; }
+// Replaced when saved NPCs land: the default 20 slots, all empty, none saved.
+int savedNpcSlotCount() { return 20; }
+uint64_t savedNpcModel(int) { return 0; }
+std::string savedNpcLabel(int) { return ""; }
+std::string savedNpcSummary(int) { return ""; }
+bool saveNpc(const game::Entity&, int, std::string* message) {
+  if (message) *message = "Saved NPCs are not in this build";
+  return false;
+}
+void dressInSavedNpc(const game::Entity&, int) {}
+void becomeSavedNpc(int) {}
+void addSavedNpcSlots() {}
+bool deleteSavedNpc(int) { return false; }
 }  // namespace wardrobe
 
 namespace failsafe {

@@ -16,6 +16,9 @@ bool isOnPlayer();
 bool anyLookOrGuard();
 uint64_t lookModel();
 int revert(std::string* message, int flags);
+// Switches back to the lead a Match Body swap moved away from; false when it
+// did not.
+bool undoMatchBodySwap();
 // The Wear Their Look page's values and actions.
 std::string statusText();
 void stepOutfit(int step);

@@ -6,18 +6,12 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "spawner/spooner.h"
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
 #include "ui/pads.h"
 #include "wardrobe/wardrobe.h"
 #include "weapons/wallet.h"
 
-
-namespace spooner {
-// Replaced when the spooner lands.
-bool isActive() { return false; }
-}  // namespace spooner
 
 namespace wardrobe {
 // Replaced when the wardrobe lands.

@@ -18,6 +18,24 @@ int32_t pedClothingPage();
 void setClothingTarget(const game::Entity& ped);
 // The player becomes a copy of the ped: model, look and pieces.
 void copyNpc(const game::Entity& ped);
+// Puts look N of the ped's model on it and checks that it showed.
+bool putLookOn(const game::Entity& ped, int look);
+
+// Saved NPC slots (1 to the slot count; 20 to 200) in saved_npcs.ini.
+int savedNpcSlotCount();
+// The slot's model key, 0 for an empty slot; its label and one-line summary.
+uint64_t savedNpcModel(int slot);
+std::string savedNpcLabel(int slot);
+std::string savedNpcSummary(int slot);
+// The ped's model and outfit into the slot; the message tells what or why not.
+bool saveNpc(const game::Entity& ped, int slot, std::string* message);
+// Worker jobs: a ped of the slot's model dressed as saved; the player become it.
+void dressInSavedNpc(const game::Entity& ped, int slot);
+void becomeSavedNpc(int slot);
+// 10 more slots, up to 200.
+void addSavedNpcSlots();
+// Empties the slot; true when the file was written.
+bool deleteSavedNpc(int slot);
 
 // A story character's wardrobe.
 struct CharacterWardrobe {
