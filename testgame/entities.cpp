@@ -14,6 +14,10 @@ struct Blip {
   float pos[4];
   uint32_t name;
   uint32_t moves;
+  float scale = 1.0f;
+  uint32_t modifier = 0;
+  world::Entity bound{0, 0};  // the entity it follows (zero: a coordinate blip)
+  int64_t dropIn = 0;         // frames until the game drops the bound blip (0: never)
 };
 constexpr const char* kKindNames[] = {"ped", "vehicle", "object"};
 // The player stands here facing +y.
@@ -36,6 +40,7 @@ std::chrono::steady_clock::time_point lastFrame{};
 std::map<uint32_t, Blip> blips;
 uint32_t nextBlip = 1;
 int64_t failingAdds = 0;  // the next adds that give no blip
+int64_t dropBoundAfter = 0;  // frames a bound blip lasts (0: for good)
 uint32_t removedBlips = 0, keptBlips = 0;
 std::vector<uint32_t> keptStyles;
 
@@ -44,6 +49,26 @@ Thing* find(const world::Entity& e) {
   if (same(e, world::storyPed())) return world::storyGone() ? nullptr : &thePlayer;
   auto it = things.find(e.a);
   return it == things.end() || e.b != (e.a ^ 0x5EEDull) ? nullptr : &it->second;
+}
+
+// Bound blips (under the lock): where their entity is; gone with it, or when
+// the game drops them.
+void followBound() {
+  for (auto it = blips.begin(); it != blips.end();) {
+    Blip& b = it->second;
+    if (b.bound.a == 0 && b.bound.b == 0) {
+      ++it;
+      continue;
+    }
+    const Thing* t = find(b.bound);
+    if (!t || (b.dropIn > 0 && --b.dropIn == 0)) {
+      it = blips.erase(it);
+      ++removedBlips;
+      continue;
+    }
+    for (int i = 0; i < 4; ++i) b.pos[i] = t->pos[i];
+    ++it;
+  }
 }
 }  // namespace
 
@@ -71,6 +96,20 @@ std::vector<world::Entity> all() {
   return out;
 }
 
+world::Entity seatHolder(const world::Entity& ped) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const world::Entity me = world::player();
+  auto holds = [&](const Thing& t) {
+    for (const world::Entity& x : t.seats)
+      if (same(x, ped)) return true;
+    return false;
+  };
+  if (!same(me, world::storyPed()) && !world::storyGone() && holds(thePlayer)) return world::storyPed();
+  for (const auto& [a, t] : things)
+    if (!same(me, {a, a ^ 0x5EEDull}) && holds(t)) return {a, a ^ 0x5EEDull};
+  return {0, 0};
+}
+
 void failBlipAdds(int64_t n) {
   std::lock_guard<std::mutex> lock(mutex);
   failingAdds = n;
@@ -79,6 +118,7 @@ void failBlipAdds(int64_t n) {
 void resetAll() {
   std::lock_guard<std::mutex> lock(mutex);
   failingAdds = 0;
+  dropBoundAfter = 0;
   things.clear();
   thePlayer = playerThing();
 }
@@ -147,6 +187,7 @@ void frame() {
       lastFrame == std::chrono::steady_clock::time_point{} ? 0.0f
                                                            : std::min(0.1f, std::chrono::duration<float>(now - lastFrame).count());
   lastFrame = now;
+  followBound();
   if (drift == 0 && pedDrift == 0) return;
   const world::Entity me = world::player();
   for (auto& [a, t] : things) {
@@ -164,6 +205,48 @@ uint32_t blipAdd(uint32_t style, const float* p) {
   const uint32_t id = nextBlip++;
   blips[id] = Blip{style, {p[0], p[1], p[2], p[3]}, 0, 0};
   return id;
+}
+
+uint32_t blipBind(uint32_t id, const world::Entity& e) {
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = blips.find(id);
+  const Thing* t = find(e);
+  if (it == blips.end() || !t) return 0;
+  Blip b = it->second;
+  blips.erase(it);
+  for (int i = 0; i < 4; ++i) b.pos[i] = t->pos[i];
+  b.bound = e;
+  b.dropIn = dropBoundAfter;
+  const uint32_t bound = nextBlip++;
+  blips[bound] = b;
+  return bound;
+}
+
+void dropBoundBlipsAfter(int64_t frames) {
+  std::lock_guard<std::mutex> lock(mutex);
+  dropBoundAfter = frames;
+}
+
+void blipScale(uint32_t id, float scale) {
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = blips.find(id);
+  if (it != blips.end()) it->second.scale = scale;
+}
+
+void blipModifier(uint32_t id, uint32_t modifier) {
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = blips.find(id);
+  if (it != blips.end()) it->second.modifier = modifier;
+}
+
+bool blipLook(uint32_t id, float* scale, uint32_t* modifier, bool* bound) {
+  std::lock_guard<std::mutex> lock(mutex);
+  auto it = blips.find(id);
+  if (it == blips.end()) return false;
+  *scale = it->second.scale;
+  *modifier = it->second.modifier;
+  *bound = it->second.bound.a != 0 || it->second.bound.b != 0;
+  return true;
 }
 
 bool blipMove(uint32_t id, const float* p) {
@@ -236,8 +319,9 @@ void dump(FILE* f) {
       fprintf(f, "weapon %016llX:%016llX 0x%08X\n", (unsigned long long)a, (unsigned long long)(a ^ 0x5EEDull), w);
   }
   for (const auto& [id, b] : blips)
-    fprintf(f, "blip %u style 0x%08X at %.2f %.2f %.2f name 0x%08X moves %u\n", id, b.style, b.pos[0], b.pos[1],
-            b.pos[2], b.name, b.moves);
+    fprintf(f, "blip %u style 0x%08X at %.2f %.2f %.2f name 0x%08X moves %u scale %.2f modifier 0x%08X bound %d\n", id,
+            b.style, b.pos[0], b.pos[1], b.pos[2], b.name, b.moves, b.scale, b.modifier,
+            b.bound.a != 0 || b.bound.b != 0);
   fprintf(f, "blips made %u removed %u kept %u\n", nextBlip - 1, removedBlips, keptBlips);
 }
 }  // namespace entities

@@ -37,6 +37,8 @@ bool with(const world::Entity& e, const std::function<void(State&)>& fn);
 // Every entity but the player's ped, in creation order.
 std::vector<world::Entity> all();
 bool isPlayer(const world::Entity& e);
+// The first entity of all() whose seats hold the ped (zero: none), under one lock.
+world::Entity seatHolder(const world::Entity& ped);
 // Back to the player's ped alone, standing at its place.
 void resetAll();
 
@@ -64,6 +66,14 @@ void blipRemove(uint64_t* slot);
 void blipName(uint32_t id, uint32_t name);
 void keepStyle(uint32_t style);
 bool blipAt(uint32_t id, float* xyzw, uint32_t* style, uint32_t* name);
+// The game's bind: the blip goes and a new one (its id returned; 0 when the
+// blip or the entity is gone) follows the entity every frame, and goes with it.
+uint32_t blipBind(uint32_t id, const world::Entity& e);
+// Bound blips made from now on are dropped by the game after n frames (0: kept).
+void dropBoundBlipsAfter(int64_t frames);
+void blipScale(uint32_t id, float scale);
+void blipModifier(uint32_t id, uint32_t modifier);
+bool blipLook(uint32_t id, float* scale, uint32_t* modifier, bool* bound);
 size_t blipCount();
 
 void dump(FILE* f);

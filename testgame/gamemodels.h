@@ -50,7 +50,8 @@ struct GameVehicle {
 inline constexpr GameVehicle kGameVehicles[] = {
     {"emerus", true, false},         {"coquette4", true, false},      {"buffalo", true, false},
     {"tg_bike_a", true, false},      {"tg_patrol_boat", true, true},  {"tg_dinghy", true, true},
-    {"tg_retired_truck", false, false},
+    {"tg_retired_truck", false, false}, {"tg_police_cruiser", true, false}, {"tg_fire_truck", true, false},
+    {"tg_plane", true, false},
 };
 
 }  // namespace gamemodels

@@ -30,6 +30,7 @@
 #include "testgame/profile.h"
 #include "testgame/ptfx.h"
 #include "testgame/fires.h"
+#include "testgame/gamefiles.h"
 
 namespace story {
 namespace {
@@ -100,7 +101,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int guards = clothes ? clothes : pedscombat::configure(narrow(key), narrow(value));
   const int held = guards ? guards : custody::configure(narrow(key), narrow(value));
   const int profile = held ? held : tgprofile::configure(narrow(key), narrow(value));
-  return profile ? profile : tgptfx::configure(narrow(key), narrow(value));
+  const int ptfx = profile ? profile : tgptfx::configure(narrow(key), narrow(value));
+  return ptfx ? ptfx : gamefiles::configure(narrow(key), narrow(value));
 }
 }  // namespace
 

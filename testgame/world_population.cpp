@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/text/murmur3.h"
 #include "testgame/entities.h"
 
 namespace worldpop {
@@ -31,7 +32,51 @@ std::map<std::pair<uint64_t, uint64_t>, world::Entity> targets;
 // Who flees from whom, and who holds their hands up (until which frame; -1: for good).
 std::map<std::pair<uint64_t, uint64_t>, world::Entity> fleeing;
 std::map<std::pair<uint64_t, uint64_t>, int64_t> handsUp;
-int crowd = 0;
+// Fights with the player that end at a frame.
+std::map<std::pair<uint64_t, uint64_t>, int64_t> fightsUntil;
+int crowd = 0, kinds = 0;
+
+// The kinds crowd: one row per entity, models of the synthetic catalogue. A
+// rider names the row of its vehicle and its seat (-1 the driver).
+struct CrowdRow {
+  entities::Kind kind;
+  const char* model;  // null: a model outside the catalogue (0x1111)
+  float dx, dy;
+  bool human;
+  int32_t health, maxHealth;
+  bool dead;
+  int vehicleRow, seat;  // -1: on foot
+  bool fights;           // fights the player for the crowd's frames
+};
+constexpr CrowdRow kKindsCrowd[] = {
+    {entities::kPed, "s_m_y_cop_01", 6, 0, true, 200, 200, false, -1, 0, false},
+    {entities::kPed, "g_m_m_guardia_00", 0, 7, true, 200, 200, false, -1, 0, false},
+    {entities::kPed, "a_m_y_bystander_00", -8, 0, true, 200, 200, false, -1, 0, false},
+    {entities::kPed, "cs_hitman", 0, -9, true, 200, 200, false, -1, 0, false},
+    {entities::kPed, "s_m_x_aa_privatesecurityhigh_00", -10, 6, true, 200, 200, false, -1, 0, false},
+    {entities::kPed, "a_c_deer", 12, 0, false, 200, 200, false, -1, 0, false},
+    {entities::kPed, nullptr, 10, 10, true, 200, 200, false, -1, 0, false},
+    {entities::kPed, "a_m_y_bystander_00", 14, 4, true, 0, 200, true, -1, 0, false},    // dead
+    {entities::kPed, "a_m_y_bystander_00", 15, -4, true, 15, 200, false, -1, 0, false},  // downed
+    {entities::kPed, "s_m_x_aa_bouncerlow_00", 20, 0, true, 200, 200, false, -1, 0, true},
+    {entities::kVehicle, "tg_police_cruiser", 25, 5, true, 1000, 1000, false, -1, 0, false},  // row 10
+    {entities::kPed, "a_m_y_bystander_00", 25, 5, true, 200, 200, false, 10, -1, false},      // its civilian driver
+    {entities::kVehicle, "tg_fire_truck", 30, -5, true, 1000, 1000, false, -1, 0, false},     // row 12
+    {entities::kPed, "s_m_m_aa_bouncerhigh_00", 30, -5, true, 200, 200, false, 12, 0, false},  // a passenger
+    {entities::kVehicle, "tg_plane", 40, 0, true, 1000, 1000, false, -1, 0, false},
+    {entities::kVehicle, "buffalo", 35, 10, true, 1000, 1000, false, -1, 0, false},  // row 15
+    {entities::kPed, "a_m_y_bystander_00", 35, 10, true, 0, 200, true, 15, -1, false},  // its shot driver
+    {entities::kVehicle, "emerus", 45, -10, true, 1000, 1000, false, -1, 0, false},  // row 17
+    {entities::kPed, "s_m_y_cop_01", 45, -10, true, 200, 200, false, 17, -1, false},   // a police driver
+    {entities::kVehicle, "emerus", 50, 0, true, 0, 1000, true, -1, 0, false},        // a wreck
+    {entities::kVehicle, "coquette4", 55, 5, true, 1000, 1000, false, -1, 0, false},
+};
+
+uint64_t modelKey(const char* name) {
+  std::string lower(name);
+  for (char& ch : lower) ch = (char)tolower((unsigned char)ch);
+  return murmur3::x64_128(lower.data(), lower.size(), 0).h1;
+}
 int clears = 0, cleared = 0;
 
 using callargs::arg;
@@ -108,6 +153,11 @@ bool native(uint64_t id, NativeContext* c) {
         targets[{arg(c, 0), arg(c, 1)}] = world::Entity{arg(c, 2), arg(c, 3)};
       return true;
     case kIsPedInCombat: {
+      auto end = fightsUntil.find({arg(c, 0), arg(c, 1)});
+      if (end != fightsUntil.end() && world::frame() >= end->second) {
+        targets.erase(end->first);
+        fightsUntil.erase(end);
+      }
       auto it = targets.find({arg(c, 0), arg(c, 1)});
       put(c, 0, it != targets.end() && same(it->second, {arg(c, 2), arg(c, 3)}) ? 1 : 0);
       return true;
@@ -133,6 +183,13 @@ bool native(uint64_t id, NativeContext* c) {
 }
 
 int configure(const std::string& key, const std::string& value) {
+  if (key == "kinds-crowd") {
+    char* end = nullptr;
+    const long long frames = strtoll(value.c_str(), &end, 10);
+    if (value.empty() || *end || frames < 1) return -1;
+    addKindsCrowd(frames);
+    return 1;
+  }
   if (key != "last-vehicle" && key != "crowd") return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 10);
@@ -160,6 +217,38 @@ void addCrowd(int n) {
   crowd += n;
 }
 
+std::vector<world::Entity> addKindsCrowd(int64_t fightFrames) {
+  float at[4] = {};
+  entities::position(world::player(), at);
+  constexpr size_t n = sizeof kKindsCrowd / sizeof kKindsCrowd[0];
+  std::vector<world::Entity> made;
+  for (const CrowdRow& r : kKindsCrowd) {
+    const float p[3] = {at[0] + r.dx, at[1] + r.dy, at[2]};
+    const world::Entity e = entities::create(r.kind, r.model ? modelKey(r.model) : 0x1111, p, 0.0f, 0.0f);
+    entities::with(e, [&](entities::State& s) {
+      s.visible = true;
+      s.human = r.human;
+      s.health = r.health;
+      s.maxHealth = r.maxHealth;
+      s.dead = r.dead;
+    });
+    made.push_back(e);
+  }
+  const world::Entity player = world::player();
+  std::lock_guard<std::mutex> lock(mutex);
+  for (size_t i = 0; i < n; ++i) {
+    const CrowdRow& r = kKindsCrowd[i];
+    if (r.vehicleRow >= 0)
+      entities::with(made[(size_t)r.vehicleRow], [&](entities::State& s) { s.seats[r.seat + 1] = made[i]; });
+    if (r.fights) {
+      targets[{made[i].a, made[i].b}] = player;
+      fightsUntil[{made[i].a, made[i].b}] = world::frame() + fightFrames;
+    }
+  }
+  kinds += (int)n;
+  return made;
+}
+
 void setLastVehicle(const world::Entity& e) {
   std::lock_guard<std::mutex> lock(mutex);
   lastVehicle = e;
@@ -181,7 +270,8 @@ void reset() {
   targets.clear();
   fleeing.clear();
   handsUp.clear();
-  clears = cleared = crowd = 0;
+  fightsUntil.clear();
+  clears = cleared = crowd = kinds = 0;
 }
 
 void dump(FILE* f) {
@@ -195,7 +285,7 @@ void dump(FILE* f) {
     });
   fprintf(f,
           "population peds %d vehicles %d frozen %d game-clears %d game-cleared %d combat %zu fleeing %zu hands-up %zu "
-          "crowd %d\n",
-          peds, vehicles, frozen, clears, cleared, targets.size(), fleeing.size(), handsUp.size(), crowd);
+          "crowd %d kinds-crowd %d\n",
+          peds, vehicles, frozen, clears, cleared, targets.size(), fleeing.size(), handsUp.size(), crowd, kinds);
 }
 }  // namespace worldpop

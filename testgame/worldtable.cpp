@@ -74,7 +74,7 @@ struct Settings {
   int64_t modelFrames = 3;
   float fov = 50.0f;
   bool camAway = false;
-  int64_t blipAttach = 1;  // 1: a new blip for the entity; else the answer itself
+  int64_t blipAttach = 1;  // 1: the game's bind (a new blip that follows); else the answer itself
   bool blipAttachFail = false;  // the bind removes the blip and answers 0
   int64_t losFrames = 0;   // frames until a line-of-sight result is ready
   int64_t vehicleCalibrationFrom = 0;  // buffalo is unknown before this frame
@@ -158,13 +158,8 @@ float dist(const float* a, const float* b) {
 
 // The vehicle whose seats hold the ped, else the world's player vehicle setting.
 Entity vehicleOf(const Entity& ped) {
-  for (const Entity& v : entities::all()) {
-    bool in = false;
-    entities::with(v, [&](State& s) {
-      for (const Entity& x : s.seats) in = in || (x.a == ped.a && x.b == ped.b);
-    });
-    if (in) return v;
-  }
+  const Entity v = entities::seatHolder(ped);
+  if (v.a || v.b) return v;
   return entities::isPlayer(ped) ? world::playerVehicle() : Entity{0, 0};
 }
 
@@ -609,26 +604,26 @@ const Row kRows[] = {
      }},
     {0x62918CED7CBC0752ull, "_0x62918CED7CBC0752",
      [](const Call& k) {
-       float p[4] = {};
        if (settings.blipAttachFail) {
          uint64_t slot = (uint32_t)k.i(0);
          entities::blipRemove(&slot);
          return k.putInt(0);
        }
        if (settings.blipAttach != 1) return k.putInt((int32_t)settings.blipAttach);
-       if (!entities::position(k.e(1), p)) return k.putInt(0);
-       k.putInt((int32_t)entities::blipAdd((uint32_t)k.w(3), p));
+       k.putInt((int32_t)entities::blipBind((uint32_t)k.i(0), k.e(1)));
      }},
     {0xF812ADA38B08B2CDull, "SET_BLIP_SPRITE",
      [](const Call& k) { entities::blipName((uint32_t)k.i(0), (uint32_t)k.w(1)); }},
     {0x84D05DA82C78BBE9ull, "SET_BLIP_SCALE",
      [](const Call& k) {
+       entities::blipScale((uint32_t)k.i(0), k.f(1));
        float p[4];
        uint32_t style, name;
        k.putBool(entities::blipAt((uint32_t)k.i(0), p, &style, &name));
      }},
     {0x40E921D099D2C9B5ull, "BLIP_ADD_MODIFIER",
      [](const Call& k) {
+       entities::blipModifier((uint32_t)k.i(0), (uint32_t)k.w(1));
        float p[4];
        uint32_t style, name;
        k.putBool(entities::blipAt((uint32_t)k.i(0), p, &style, &name));
@@ -803,6 +798,9 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "blip-add-fail") {
     if (!ok || n < 0) return -1;
     entities::failBlipAdds(n);
+  } else if (key == "blip-drop-bound") {
+    if (!ok || n < 0) return -1;
+    entities::dropBoundBlipsAfter(n);
   } else if (key == "blip-attach") {
     if (!ok) return -1;
     settings.blipAttach = n;

@@ -21,7 +21,9 @@ const uint64_t* ids(size_t* count);
 // nearby-unreadable 0|1, cam-radians 0|1, cam-rendering 0|1, aim-at N (the
 // N-th entity made, 0 none, -1 the player's ped), waypoint 0|1, clock HHMM,
 // model-frames N (frames a requested model takes to load), cam-fov F,
-// cam-away 0|1, blip-attach N (1: a new blip; else N is the answer),
+// cam-away 0|1, blip-attach N (1: the bind makes a new blip that follows the
+// entity; else N is the answer), blip-drop-bound N (bound blips dropped after
+// N frames), blip-attach-fail 0|1, blip-add-fail N,
 // los-frames N (frames until a line-of-sight result is ready; default 0),
 // waypoint-at X,Y,Z (the waypoint set there; default 250, -420, 0),
 // vehicle-calibration-from N, ped-calibration-from N (buffalo, or

@@ -58,6 +58,11 @@ bool spawnPed(uint64_t, const float*, float, uint64_t* out) { out[0] = out[1] = 
 bool spawnVehicle(uint64_t, const float*, float, uint64_t* out) { out[0] = out[1] = 0; return false; }
 bool spawnObject(uint64_t, const float*, uint64_t* out) { out[0] = out[1] = 0; return false; }
 bool setPerfLog(int) { return false; }
+bool texturePixelCalls(TextureFromPixels* create, TexturePixels* set) {
+  *create = nullptr;
+  *set = nullptr;
+  return false;
+}
 float getTextWidth(const char* text, float size) {
   ++hookdouble::textWidthCalls;
   return hookdouble::textWidth ? hookdouble::textWidth(text ? text : "", size) : 0.0f;

@@ -33,6 +33,9 @@
 #include "ui/textentry.h"
 #include "ui/tick.h"
 #include "ui/theme.h"
+#include "peds/models.h"
+#include "vehicles/options.h"
+#include "vehicles/vehicles.h"
 
 namespace driver {
 
@@ -517,6 +520,26 @@ int32_t addCustodySection() {
   return page;
 }
 
+// Until the vehicle spawner's page lands: a row per catalogue vehicle (its
+// thing is the vehicle: the picture card; Enter queues the spawn) and the
+// spawner's switches.
+int32_t addVehicleSection() {
+  const int32_t page = ui::addPage("Driver Vehicles", "driver_vehicles");
+  ui::page(page).builder = [](ui::Menu& m) {
+    vehicles::SpawnerSettings& s = vehicles::spawner();
+    m.addToggle("Spawn Inside", &s.spawnInside, "", nullptr);
+    m.addToggle("Despawn Previous", &s.despawnPrevious, "", nullptr);
+    for (const models::Model& v : models::list(models::kVehicles)) {
+      char key[20];
+      snprintf(key, sizeof key, "%llX", (unsigned long long)v.key);
+      const uint64_t model = v.key;
+      const std::string name = v.name;
+      m.addAction(v.name, "", [model, name] { vehicles::queueSpawn(model, name, "", nullptr); }).thing("vehicle", key);
+    }
+  };
+  return page;
+}
+
 // Twenty synthetic things numbered 101 to 120: a favorites kind and a search
 // source (with its own search page) whose rows carry the thing and call
 // TEST_ECHO with its number.
@@ -560,15 +583,17 @@ void addTestLink() {
   const int32_t echoPage = addEchoSection(test);
   const int32_t hotkeys = addHotkeySection();
   const int32_t custody = addCustodySection();
+  const int32_t vehiclesPage = addVehicleSection();
   addThings();
   auto root = ui::page(0).builder;
-  ui::page(0).builder = [root, test, forty, echoPage, hotkeys, custody](ui::Menu& m) {
+  ui::page(0).builder = [root, test, forty, echoPage, hotkeys, custody, vehiclesPage](ui::Menu& m) {
     if (root) root(m);
     m.addLink("Driver Test", test, "", nullptr);
     m.addLink("Driver Forty", forty, "", nullptr);
     m.addLink("Driver Echo", echoPage, "", nullptr);
     m.addLink("Driver Hotkeys", hotkeys, "", nullptr);
     m.addLink("Driver Custody", custody, "", nullptr);
+    m.addLink("Driver Vehicles", vehiclesPage, "", nullptr);
   };
   // The Addon Settings page, linked here until the page that links it lands.
   auto withTests = ui::page(0).builder;

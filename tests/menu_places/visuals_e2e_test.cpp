@@ -1,8 +1,8 @@
 // The Visuals pages walked by the menu driver in the stand-in game with a
 // crowd around the player: rows saved to settings.ini, an experimental row
 // refused, the minimap blips logged, and after a plugin reload the new copy
-// removing the blips the first one left. The stand-in refuses binds here, so
-// every blip is one the menu made and moves itself.
+// removing the blips the first one left. The stand-in binds the blips to
+// their entities as the game does: the ids in the file are the bound ones.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -46,7 +46,7 @@ TEST(VisualsDriver, PagesSaveAndBlipsSurviveAReloadOnlyOnce) {
   });
   const e2e::Run r = e2e::run(g, L"testgame.exe",
                               L"--load-hook --fps 60 --frames 200000 --input-start-event LumicadeVisuals --end-after 3 "
-                              L"--world-at 5 peds 4 --world-at 5 vehicles 2 --story blip-attach-fail 1",
+                              L"--world-at 5 peds 4 --world-at 5 vehicles 2",
                               240000);
   stop = true;
   ender.join();
@@ -70,7 +70,12 @@ TEST(VisualsDriver, PagesSaveAndBlipsSurviveAReloadOnlyOnce) {
                            " minimap blips left by the copy before a reload"),
             1)
       << e2e::joined(log);
-  int blips = 0;
-  for (const std::string& l : dump) blips += l.rfind("blip ", 0) == 0;
+  int blips = 0, bound = 0;
+  for (const std::string& l : dump) {
+    if (l.rfind("blip ", 0) != 0) continue;
+    ++blips;
+    bound += l.size() > 8 && l.compare(l.size() - 8, 8, " bound 1") == 0;
+  }
   EXPECT_EQ(blips, made) << "only the second copy's own blips\n" << e2e::joined(dump);
+  EXPECT_EQ(bound, made) << "every one bound to its entity\n" << e2e::joined(dump);
 }

@@ -11,11 +11,14 @@
 #include "core/folders.h"
 #include "core/hash.h"
 #include "core/ini.h"
+#include "peds/catalogue_synthetic.h"
 #include "peds/models.h"
+#include "player/bodyguards.h"
 #include "places/visuals.h"
 #include "places/visuals_internal.h"
 #include "places_fixture.h"
 #include "testgame/entities.h"
+#include "testgame/world_population.h"
 #include "ui/menu.h"
 #include "ui/overlaywindow.h"
 
@@ -182,6 +185,44 @@ TEST_F(Visuals, CaptureChoiceAtLoadAndInAllOff) {
   removeData(L"settings.ini");
   onGame([] { visuals::allOff(); });
   EXPECT_EQ(readData(L"settings.ini"), "(missing)");
+}
+
+// With an overlay window of the hook's class: the value follows what Windows
+// answered.
+BOOL WINAPI acceptAffinity(HWND, DWORD) { return TRUE; }
+BOOL WINAPI refuseAffinity(HWND, DWORD) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return FALSE;
+}
+BOOL WINAPI noAffinity(HWND, DWORD* out) {
+  *out = WDA_NONE;
+  return TRUE;
+}
+
+TEST_F(Visuals, CaptureValueHiddenOrRefused) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TorvalenOverlay";
+  RegisterClassW(&wc);
+  HWND overlay = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE, L"TorvalenOverlay", L"",
+                                 WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(overlay);
+  visuals::settings().hideCapture = true;
+  struct Case {
+    BOOL(WINAPI* set)(HWND, DWORD);
+    const char* text;
+  } cases[] = {{acceptAffinity, "Hidden"}, {refuseAffinity, "Refused"}};
+  for (const Case& c : cases) {
+    ui::resetOverlayWindow();
+    ui::setAffinityCalls(noAffinity, c.set);
+    ui::setHideOverlayFromCapture(true);
+    EXPECT_EQ(visuals::captureValueText(), c.text);
+  }
+  ui::setAffinityCalls(noAffinity, acceptAffinity);
+  ui::setHideOverlayFromCapture(false);
+  DestroyWindow(overlay);
+  ui::resetOverlayWindow();
 }
 
 TEST_F(Visuals, TheRowKeepsCaptureHidingAndTheOverlaysGoOff) {
@@ -438,6 +479,27 @@ TEST_F(Visuals, DeadPedsAndDriversAsBlipCandidates) {
   EXPECT_TRUE(hasEntity(visuals::pedBlipCandidates(), driver));
 }
 
+TEST_F(Visuals, TheSquadsGuardsAreBodyguards) {
+  visuals::settings().ped = true;
+  const game::Entity guard = ped("vis_cop", 5.0f), cop = ped("vis_cop", 6.0f);
+  bodyguards::Guard g;
+  g.ped = guard;
+  bodyguards::guards().push_back(g);
+  onGame([] { visuals::scan(); });
+  int guardCategory = -1, copCategory = -1;
+  for (const auto& r : visuals::peds()) {
+    if (r.entity == guard) guardCategory = r.category;
+    if (r.entity == cop) copCategory = r.category;
+  }
+  EXPECT_EQ(guardCategory, 6);
+  EXPECT_EQ(copCategory, 0) << "the model's own kind for the others";
+  visuals::settings().pedBodyguards = false;
+  onGame([] { visuals::scan(); });
+  EXPECT_FALSE(hasEntity(visuals::peds(), guard)) << "their filter";
+  EXPECT_TRUE(hasEntity(visuals::peds(), cop));
+  bodyguards::guards().clear();
+}
+
 // ---- minimap blips ----
 
 constexpr uint64_t kBlipAdd = 0x09692FFDAAB262ACull, kBlipScale = 0x84D05DA82C78BBE9ull,
@@ -683,6 +745,107 @@ TEST_F(Blips, LeftoverFiles) {
         << text;
     EXPECT_EQ(readData(L"minimap_blips.txt"), c.rewritten ? pid + "\n" + session + "\n" : text) << text;
   }
+}
+
+// The stand-in's crowd of every kind, with the synthetic catalogue: the look
+// each one gets on the minimap.
+TEST_F(Blips, TheKindsCrowd) {
+  models::loadKind(models::kPeds, L"vis_none.txt", models::builtinPeds, models::kBuiltinPedCount);
+  models::loadKind(models::kVehicles, L"vis_none.txt", models::builtinVehicles, models::kBuiltinVehicleCount);
+  visuals::settings().mmVehicles = true;
+  std::vector<game::Entity> crowd;
+  for (const world::Entity& e : worldpop::addKindsCrowd(600)) crowd.push_back({e.a, e.b});
+  // By the crowd's rows: -1 no blip.
+  const int looks[] = {1, 0, 0, 0, 1, 0, 0, 4, 4, 2, 6, -1, 5, -1, 5, -1, 4, 6, -1, 8, 5};
+  ASSERT_EQ(crowd.size(), sizeof looks / sizeof looks[0]);
+  for (int i = 0; i < 4; ++i) update();
+  for (size_t i = 0; i < crowd.size(); ++i) {
+    EXPECT_EQ(lookOf(crowd[i]), looks[i]) << "row " << i;
+    EXPECT_EQ(blipped(crowd[i]), looks[i] >= 0) << "row " << i;
+  }
+  EXPECT_EQ(visuals::blips().size(), visuals::wantedBlips().size());
+  // The plane shows the plane icon of "Car, Boat, Plane".
+  for (const auto& w : visuals::wantedBlips())
+    if (w.entity == crowd[14]) EXPECT_EQ(w.spriteHash, util::joaat("blip_plane"));
+  // The fight ends after its frames; 4 s later the fighter is one of the people.
+  for (int i = 0; i < 600; ++i) onGame([] {});
+  update();
+  EXPECT_EQ(lookOf(crowd[9]), 0);
+  // A bystander hired as a bodyguard: the guard's look.
+  bodyguards::Guard g;
+  g.ped = crowd[2];
+  bodyguards::guards().push_back(g);
+  update();
+  bodyguards::guards().clear();
+  EXPECT_EQ(lookOf(crowd[2]), 3);
+  worldpop::reset();
+}
+
+TEST_F(Blips, BoundBlipsFollowTheirEntity) {
+  const game::Entity a = ped("vis_civ", 5.0f);
+  update();
+  ASSERT_EQ(visuals::blips().size(), 1u);
+  const visuals::Blip b = visuals::blips()[0];
+  EXPECT_TRUE(b.attached);
+  EXPECT_FALSE(b.follows);
+  float scale = 0;
+  uint32_t modifier = 0;
+  bool bound = false;
+  ASSERT_TRUE(entities::blipLook((uint32_t)b.blipId, &scale, &modifier, &bound)) << "the id the bind gave";
+  EXPECT_TRUE(bound);
+  const Pos at = where(a);
+  place(a, at.x + 20.0f, at.y, at.z);
+  worldfx::clear();
+  update();
+  onGame([] {});
+  float p[4];
+  uint32_t style, name;
+  ASSERT_TRUE(entities::blipAt((uint32_t)b.blipId, p, &style, &name));
+  EXPECT_FLOAT_EQ(p[0], at.x + 20.0f) << "the game moved it";
+  EXPECT_EQ(worldfx::count(kBlipCoords), 0) << "the menu moves no bound blip";
+  EXPECT_EQ(visuals::blips()[0].blipId, b.blipId);
+}
+
+TEST_F(Blips, ABoundBlipTheGameDropsComesBackAsOneTheMenuMoves) {
+  set("blip-drop-bound", "3");
+  const game::Entity a = ped("vis_civ", 5.0f);
+  update();
+  ASSERT_EQ(visuals::blips().size(), 1u);
+  ASSERT_TRUE(visuals::blips()[0].attached);
+  const int first = visuals::blips()[0].blipId;
+  for (int i = 0; i < 3; ++i) onGame([] {});
+  onGame([&] { EXPECT_FALSE(engine::blipExists(first)); });
+  update();  // the record goes, the entity is marked refused
+  update();  // and gets a coordinate blip
+  ASSERT_EQ(visuals::blips().size(), 1u);
+  const visuals::Blip b = visuals::blips()[0];
+  EXPECT_NE(b.blipId, first);
+  EXPECT_FALSE(b.attached);
+  EXPECT_TRUE(b.follows);
+  const Pos at = where(a);
+  place(a, at.x, at.y + 15.0f, at.z);
+  onGame([] { visuals::moveFollowingBlips(); });
+  float p[4];
+  uint32_t style, name;
+  ASSERT_TRUE(entities::blipAt((uint32_t)b.blipId, p, &style, &name));
+  EXPECT_FLOAT_EQ(p[1], at.y + 15.0f);
+  for (int i = 0; i < 5; ++i) onGame([] {});
+  onGame([&] { EXPECT_TRUE(engine::blipExists(b.blipId)) << "no bind, nothing dropped"; });
+}
+
+TEST_F(Blips, SizeAndPulseReachTheGamesBlip) {
+  visuals::settings().mmSize = 150;
+  visuals::settings().looks[0].pulse = true;
+  ped("vis_civ", 5.0f);
+  update();
+  ASSERT_EQ(visuals::blips().size(), 1u);
+  float scale = 0;
+  uint32_t modifier = 0;
+  bool bound = false;
+  ASSERT_TRUE(entities::blipLook((uint32_t)visuals::blips()[0].blipId, &scale, &modifier, &bound));
+  EXPECT_FLOAT_EQ(scale, 1.5f) << "kept through the bind";
+  EXPECT_EQ(modifier, util::joaat("blip_modifier_pulse_forever"));
+  EXPECT_TRUE(bound);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "ui/keys.h"
 #include "ui/pads.h"
 #include "ui/textentry.h"
+#include "vehicles/vpreview.h"
 
 namespace app {
 
@@ -28,6 +29,11 @@ void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
 void firstpersonShutdown(bool) { firstperson::shutdown(); }
+// Not at process end: the picture loader was stopped where it stood, perhaps
+// inside the condition variable it would be woken through.
+void vpreviewShutdown(bool processEnding) {
+  if (!processEnding) vpreview::shutdown();
+}
 // A reload deletes a running rebuild's fiber: its held view and stand-in are
 // undone here. Not at process end (natives are called).
 void rebuildShutdown(bool processEnding) {
@@ -59,6 +65,7 @@ const UndoStep kUndoChain[] = {
     {"weatherfix::shutdown", weatherfixShutdown},
     {"weather::shutdown", weatherShutdown},
     {"firstperson::shutdown", firstpersonShutdown},
+    {"vpreview::shutdown", vpreviewShutdown},
     {"game::shutdownRebuild", rebuildShutdown},
     {"vspawn::shutdown", vspawnShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},

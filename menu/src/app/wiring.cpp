@@ -32,6 +32,7 @@
 #include "spawner/sandbox.h"
 #include "spawner/spooner.h"
 #include "ui/theme.h"
+#include "vehicles/vpreview.h"
 #include "weapons/weapons.h"
 
 namespace app {
@@ -125,6 +126,7 @@ void wireAddons() {
 
 void wire() {
   wirePages();
+  vpreview::registerCardProvider();
   wireCustody();
   wireAddons();
   wireSettings();

@@ -69,6 +69,15 @@ bool setPerfLog(int on) {
   return true;
 }
 
+bool texturePixelCalls(TextureFromPixels* create, TexturePixels* set) {
+  auto c = reinterpret_cast<TextureFromPixels>(reinterpret_cast<void*>(runtimeExport("createTextureFromPixels")));
+  auto p = reinterpret_cast<TexturePixels>(reinterpret_cast<void*>(runtimeExport("setTexturePixels")));
+  if (!c || !p) c = nullptr, p = nullptr;
+  *create = c;
+  *set = p;
+  return c != nullptr;
+}
+
 float getTextWidth(const char* text, float size) {
   auto fn = reinterpret_cast<float (*)(const char*, float)>(reinterpret_cast<void*>(runtimeExport("getTextWidth")));
   return fn ? fn(text, size) : 0.0f;

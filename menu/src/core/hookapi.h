@@ -36,6 +36,12 @@ bool setPerfLog(int on);
 // window); 0 when the hook lacks it or knows no game window yet.
 float getTextWidth(const char* text, float size);
 bool unloadHandlerRegister(void* module, void (*handler)());
+// The textures made from pixels (0xAARRGGBB, colour premultiplied by alpha):
+// both functions of the pair, callable from any thread, or false (both
+// left null) when the hook lacks either.
+using TextureFromPixels = int (*)(const unsigned int* pixels, int width, int height);
+using TexturePixels = int (*)(int texture, const unsigned int* pixels, int width, int height);
+bool texturePixelCalls(TextureFromPixels* create, TexturePixels* set);
 
 // Keys and the game window (bound at run time; an older hook may lack them).
 using KeyHandler = void (*)(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t isExtended,

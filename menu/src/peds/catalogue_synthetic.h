@@ -16,6 +16,9 @@ inline constexpr const char* kBuiltinVehicleLines[] = {
     "Emergency & Military|tg_patrol_boat",  // a boat filed outside Boats
     "Boats|tg_dinghy",
     "Industrial & Utility|tg_retired_truck",  // the running build rejects it
+    "Emergency & Military|tg_police_cruiser||title=Police Cruiser",
+    "Emergency & Military|tg_fire_truck||title=Fire Truck",
+    "Planes|tg_plane",
 };
 
 inline constexpr const char* kBuiltinPedLines[] = {
