@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct NativeContext;
 
@@ -14,9 +15,23 @@ constexpr uint32_t kPlayerInventory = 7, kLuciaInventory = 8;
 bool native(uint64_t id, NativeContext* ctx);
 // wallet-cash N (the cash item's amount, -1 no cash item), inv-no-wardrobe 0|1,
 // inv-wide N (a bag of N items under the character's node), inv-deep N (a
-// chain of N nested items under it).
+// chain of N nested items under it), inv-catalogue 0|1 (the catalogue items
+// the character holds at the start).
 int configure(const std::string& key, const std::string& value);
 void reset();
 void dump(FILE* f);
 int64_t walletCash();
+
+// Adds count items of hash in slot under the item (lo, hi); false when the
+// inventory has no such item.
+bool addUnder(uint32_t inventory, uint64_t lo, uint64_t hi, uint32_t hash, uint32_t slot, int count);
+struct Owner {
+  uint64_t lo, hi;
+  uint32_t hash;
+};
+// The story character's node of that inventory, then the items under it that
+// take parts (its weapons).
+std::vector<Owner> owners(uint32_t inventory);
+// Items of that hash in the inventory, the other character's aside.
+int countOf(uint32_t inventory, uint32_t hash);
 }  // namespace tginventory

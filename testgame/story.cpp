@@ -21,6 +21,7 @@
 #include "testgame/world_vehicles.h"
 #include "testgame/firstperson.h"
 #include "testgame/inventory.h"
+#include "testgame/wallet.h"
 #include "testgame/weapons.h"
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
@@ -74,6 +75,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (inv) return inv;
   const int arms = tgweapons::configure(narrow(key), narrow(value));
   if (arms) return arms;
+  const int money = tgwallet::configure(narrow(key), narrow(value));
+  if (money) return money;
   const int wp = worldplayer::configure(narrow(key), narrow(value));
   const int p = wp ? wp : phone::configure(key, value);
   if (p) return p;
@@ -159,6 +162,7 @@ void frame(int64_t f) {
   worldplayer::frame(f);
   worldtable::frame();
   worldvehicles::frame(f);
+  tgwallet::frame(f);
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
@@ -244,6 +248,7 @@ void dump(FILE* f) {
   worldvehicles::dump(f);
   tginventory::dump(f);
   tgweapons::dump(f);
+  tgwallet::dump(f);
   custody::dump(f);
   tgprofile::dump(f);
 }

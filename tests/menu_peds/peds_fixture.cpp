@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "core/folders.h"
 #include "core/text.h"
 #include "harness.h"
@@ -15,6 +17,7 @@
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
+#include "weapons/gameimage.h"
 #include "world_settings.h"
 
 namespace worldtable {
@@ -28,8 +31,22 @@ int g_countdown = -1;
 std::function<void()> g_atFrame;
 }  // namespace
 
+// This program's own header with the known build's SizeOfImage (the program
+// itself is larger or smaller): the binders read it through the image seam.
+void useImageHeader() {
+  static uint8_t header[4096];
+  uint8_t* base = (uint8_t*)GetModuleHandleW(nullptr);
+  memcpy(header, base, sizeof header);
+  int32_t pe = 0;
+  memcpy(&pe, header + 0x3C, 4);
+  const uint32_t size = 0x0B06D000;
+  memcpy(header + pe + 0x50, &size, 4);
+  gameimage::setImageForTests(base, header);
+}
+
 void Fixture::SetUpTestSuite() {
   worldtest::Fixture::SetUpTestSuite();
+  useImageHeader();
   fixture::onFrame = [] {
     ::world::setFrame(::world::frame() + 1);
     if (g_countdown > 0 && --g_countdown == 0 && g_atFrame) g_atFrame();

@@ -12,6 +12,7 @@
 #include "core/readable.h"
 #include "core/world.h"
 #include "peds/metaped.h"
+#include "weapons/gameimage.h"
 
 namespace looks {
 
@@ -177,15 +178,11 @@ bool routinesFound(std::string* reason) {
     setReason(reason, text);
     return false;
   };
-  g_base = (uint8_t*)hookapi::getGameBase();
+  g_base = (uint8_t*)gameimage::base();
   if (!g_base || !carry::isReadable(g_base, 1024)) return refuse("game image not found");
-  uint32_t pe = 0;
-  memcpy(&pe, g_base + 0x3C, 4);
-  if (pe - 64u > 4032u || !carry::isReadable(g_base + pe, 96)) return refuse("game image unreadable");
-  uint32_t stamp = 0, size = 0;
-  memcpy(&stamp, g_base + pe + 8, 4);
-  memcpy(&size, g_base + pe + 0x50, 4);
-  if (stamp != c::kBuildStamp || size != c::kImageSize) return refuse("needs game build 1.0.2.1");
+  const gameimage::Check image = gameimage::check(nullptr);
+  if (image == gameimage::kUnreadable) return refuse("game image unreadable");
+  if (image != gameimage::kKnown) return refuse("needs game build 1.0.2.1");
   const c::Signature* const kChecked[] = {&c::kResolve,      &c::kModelLookup, &c::kLookReader,
                                           &c::kOutfitRecord, &c::kDressing,    &c::kFilesCheck};
   for (const c::Signature* s : kChecked)

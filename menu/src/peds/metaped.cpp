@@ -14,6 +14,7 @@
 #include "core/readable.h"
 #include "core/world.h"
 #include "peds/metaped_internal.h"
+#include "weapons/gameimage.h"
 
 namespace metaped {
 
@@ -296,12 +297,11 @@ bool available(std::string* reason) {
     detail::setReason(reason, text);
     return false;
   };
-  s.base = (uint8_t*)hookapi::getGameBase();
+  s.base = (uint8_t*)gameimage::base();
   if (!s.base || !carry::isReadable(s.base, 0x400)) return refuse("game image not found");
-  const uint32_t pe = get<uint32_t>(s.base + 0x3C);
-  if (pe - 0x40u > 0xFC0u || !carry::isReadable(s.base + pe, 0x60)) return refuse("game image unreadable");
-  if (get<uint32_t>(s.base + pe + 8) != c::kBuildStamp || get<uint32_t>(s.base + pe + 0x50) != c::kImageSize)
-    return refuse("needs game build 1.0.2.1");
+  const gameimage::Check image = gameimage::check(nullptr);
+  if (image == gameimage::kUnreadable) return refuse("game image unreadable");
+  if (image != gameimage::kKnown) return refuse("needs game build 1.0.2.1");
   const bool resolveOk = checkSignature(c::kResolve.name, c::kResolve.offset, c::kResolve.bytes, c::kResolve.count);
   const bool metaOk = checkSignature(c::kMeta.name, c::kMeta.offset, c::kMeta.bytes, c::kMeta.count);
   bool removeOk = matches(c::kRemove);
