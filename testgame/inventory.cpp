@@ -30,6 +30,7 @@ struct Settings {
   bool noWardrobe = false;
   int wide = 0, deep = 0;
   bool catalogue = false;
+  int countExtra = 0;
 };
 std::recursive_mutex mutex;
 Settings s;
@@ -204,7 +205,7 @@ const struct {
        k.putBool(false);
      }},
     {0x0368842118780FA2ull,  // _INVENTORY_GET_INVENTORY_ITEM_COUNT_WITH_ITEMID
-     [](const Call& k) { k.putInt(countOf((uint32_t)k.i(0), (uint32_t)k.w(1))); }},
+     [](const Call& k) { k.putInt(countOf((uint32_t)k.i(0), (uint32_t)k.w(1)) + s.countExtra); }},
     {0xE5A161098DA2AD0Dull,  // _COLLECTABLE_GET_CATEGORY
      [](const Call& k) { k.putInt((int32_t)collectionOf((uint32_t)k.w(0))); }},
     {0xB2C37E9607C2C225ull,  // _COLLECTABLE_GET_NUM_FOUND
@@ -249,7 +250,7 @@ bool native(uint64_t id, NativeContext* c) {
 
 int configure(const std::string& key, const std::string& value) {
   if (key != "wallet-cash" && key != "inv-no-wardrobe" && key != "inv-wide" && key != "inv-deep" &&
-      key != "inv-catalogue")
+      key != "inv-catalogue" && key != "inv-count-extra")
     return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 0);
@@ -258,6 +259,7 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "wallet-cash") tgwallet::setWalletCash(n);
   if (key == "inv-no-wardrobe") s.noWardrobe = n != 0;
   if (key == "inv-catalogue") s.catalogue = n != 0;
+  if (key == "inv-count-extra") s.countExtra = (int)n;
   if (key == "inv-wide" || key == "inv-deep") {
     if (n < 0 || n > 100000) return -1;
     (key == "inv-wide" ? s.wide : s.deep) = (int)n;

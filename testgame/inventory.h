@@ -16,7 +16,8 @@ bool native(uint64_t id, NativeContext* ctx);
 // wallet-cash N (the cash item's amount, -1 no cash item), inv-no-wardrobe 0|1,
 // inv-wide N (a bag of N items under the character's node), inv-deep N (a
 // chain of N nested items under it), inv-catalogue 0|1 (the catalogue items
-// the character holds at the start).
+// the character holds at the start), inv-count-extra N (added to every answer
+// of the item count native).
 int configure(const std::string& key, const std::string& value);
 void reset();
 void dump(FILE* f);

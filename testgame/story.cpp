@@ -202,6 +202,8 @@ bool native(uint64_t id, NativeContext* c) {
     case kGiveItem:
       p.ped = {arg(c, 0), arg(c, 1)};
       p.weapon = (uint32_t)arg(c, 4);
+      p.count = (int)(arg(c, 5) >> 32);
+      p.into[0] = arg(c, 2), p.into[1] = arg(c, 3);
       put(c, 0, tasks::start(tasks::kGive, (uint32_t)arg(c, 9), p));
       return true;
     case kSetVisible:

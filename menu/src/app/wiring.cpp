@@ -28,6 +28,7 @@
 #include "services/settings.h"
 #include "services/settingspages.h"
 #include "ui/theme.h"
+#include "weapons/items.h"
 
 namespace app {
 
@@ -59,6 +60,7 @@ void wirePages() {
   fill(r.settings, settings::registerPages);
   fill(r.peds, peds::registerPages);
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
+  fill(r.items, items::registerPages);
 }
 
 std::vector<settings::PedModel> pedModels() {
