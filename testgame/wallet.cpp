@@ -29,6 +29,7 @@ struct Settings {
   std::vector<int64_t> bank = {1000, 2500};
   int64_t stash = 300;
   int bankRecords = -1;  // -1: as many as the stacks
+  int bankReadOnly = -1;  // a bank record on the read-only page
 };
 struct Op {
   uint32_t hash;
@@ -97,6 +98,9 @@ void writeRecord(uint64_t at, int64_t stack) {
   set<uint64_t>(at + 0x38, cashDefinition());
 }
 uint64_t walletRecord() { return g.s.readOnly ? (uint64_t)(uintptr_t)g.readOnly : addr(kWalletRecord); }
+uint64_t bankRecord(int i) {
+  return i == g.s.bankReadOnly ? (uint64_t)(uintptr_t)(g.readOnly + 0x100) : addr(kBankRecords + i * 0x40);
+}
 int bankRecordCount() { return g.s.bankRecords >= 0 ? g.s.bankRecords : (int)g.s.bank.size(); }
 
 // Lays the records and objects out from the settings.
@@ -109,14 +113,14 @@ void layOut() {
   for (int i = 0; i < 3; ++i) set<uint32_t>(addr(kDefinitions + 0x40 + i * 0x40) + 8, i == 0 ? kWalletDef : i == 1 ? kBankDef : kStashDef);
   writeRecord(walletRecord(), g.walletCash < 0 ? 0 : g.walletCash);
   for (int i = 0; i < bankRecordCount() && i < kMostRecords; ++i)
-    writeRecord(addr(kBankRecords + i * 0x40), i < (int)g.s.bank.size() ? g.s.bank[i] : 1);
+    writeRecord(bankRecord(i), i < (int)g.s.bank.size() ? g.s.bank[i] : 1);
   writeRecord(addr(kStashRecord), g.s.stash);
   set<uint64_t>(addr(kVtable) + 0x18, (uint64_t)(uintptr_t)&discard);
   // An NPC's inventory with a wallet of its own (or the story character's, shared).
   set<uint32_t>(addr(kNpcInventory) + 0xC, 0x51);
   set<uint64_t>(addr(kNpcInventory) + 0x10, 0x1D000000000051ull);
   set<uint64_t>(addr(kNpcInventory) + 0x198, addr(kNpcContainer));
-  if (g.s.readOnly) VirtualProtect(g.readOnly, 0x1000, PAGE_READONLY, &old);
+  if (g.s.readOnly || g.s.bankReadOnly >= 0) VirtualProtect(g.readOnly, 0x1000, PAGE_READONLY, &old);
 }
 
 uint32_t* sequence() { return (uint32_t*)(g.base + kSequence); }
@@ -134,7 +138,7 @@ uint64_t playerContainer() {
 // Puts an operation's items into the tree (a cash item into BuckMe: the bank).
 void land(const Op& op) {
   if (op.type == kBuckMeSlot) {
-    const uint64_t r = addr(kBankRecords);
+    const uint64_t r = bankRecord(0);
     set<int64_t>(r + 0x18, get<int64_t>(r + 0x18) + op.count);
     return;
   }
@@ -327,7 +331,7 @@ uint64_t componentLookup(uint64_t word, uint64_t value, uint64_t type, uint64_t)
   if ((word >> 48) != 0xACC0 || (uint32_t)type != kCashItem) return 0;
   const int account = (int)(word & 0xFF), i = (int)(uint16_t)value;
   if (account == 0) return i == 0 ? walletRecord() : 0;
-  if (account == 1) return i < bankRecordCount() ? addr(kBankRecords + i * 0x40) : 0;
+  if (account == 1) return i < bankRecordCount() ? bankRecord(i) : 0;
   return i == 0 ? addr(kStashRecord) : 0;
 }
 
@@ -339,7 +343,7 @@ uint64_t cashGetter() {
 uint64_t bankGetter() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   int64_t sum = 0;
-  for (int i = 0; i < bankRecordCount() && i < kMostRecords; ++i) sum += get<int64_t>(addr(kBankRecords + i * 0x40) + 0x18);
+  for (int i = 0; i < bankRecordCount() && i < kMostRecords; ++i) sum += get<int64_t>(bankRecord(i) + 0x18);
   return (uint64_t)sum;
 }
 uint64_t stashGetter() {
@@ -449,7 +453,7 @@ void setWalletCash(int64_t amount) {
   DWORD old;
   VirtualProtect(g.readOnly, 0x1000, PAGE_READWRITE, &old);
   writeRecord(walletRecord(), g.walletCash < 0 ? 0 : g.walletCash);
-  if (g.s.readOnly) VirtualProtect(g.readOnly, 0x1000, PAGE_READONLY, &old);
+  if (g.s.readOnly || g.s.bankReadOnly >= 0) VirtualProtect(g.readOnly, 0x1000, PAGE_READONLY, &old);
 }
 uint64_t sharedNpcInventory() { return g.s.shared ? playerInventory() : ownNpcInventory(); }
 uint64_t ownNpcInventory() {
@@ -462,7 +466,7 @@ int configure(const std::string& key, const std::string& value) {
   static const char* const kKeys[] = {"wallet-refuse", "wallet-land", "wallet-no-slot", "wallet-commit-fault",
                                       "wallet-readonly", "wallet-slots", "wallet-room", "bank-records", "bank",
                                       "stash", "cash-cap", "pay-polls", "buckme-slots", "buckme-room",
-                                      "wallet-shared", "wallet-gate", "wallet-not-ready", "npc-cash"};
+                                      "wallet-shared", "wallet-gate", "wallet-not-ready", "npc-cash", "bank-readonly"};
   bool known = false;
   for (const char* k : kKeys) known = known || key == k;
   if (!known) return 0;
@@ -501,9 +505,10 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "wallet-gate") s.gateClosed = n == 0;
   if (key == "wallet-not-ready") s.notReady = n != 0;
   if (key == "npc-cash") s.npcCash = n;
+  if (key == "bank-readonly") s.bankReadOnly = (int)n;
   const int64_t cash = walletCash();
   layOut();
-  if (key == "wallet-readonly") setWalletCash(cash);
+  setWalletCash(cash);
   return 1;
 }
 
@@ -550,7 +555,7 @@ void dump(FILE* f) {
   for (const auto& [hash, n] : g.landed) fprintf(f, "wallet landed %08X x%lld\n", (unsigned)hash, (long long)n);
   fprintf(f, "wallet records wallet %lld", (long long)walletCash());
   for (int i = 0; i < bankRecordCount() && i < kMostRecords; ++i)
-    fprintf(f, " bank%d %lld", i, (long long)get<int64_t>(addr(kBankRecords + i * 0x40) + 0x18));
+    fprintf(f, " bank%d %lld", i, (long long)get<int64_t>(bankRecord(i) + 0x18));
   fprintf(f, " stash %lld\n", (long long)get<int64_t>(addr(kStashRecord) + 0x18));
   fprintf(f, "wallet getters cash %llu bank %llu stash %llu total %llu\n", (unsigned long long)cashGetter(),
           (unsigned long long)bankGetter(), (unsigned long long)stashGetter(), (unsigned long long)totalGetter());

@@ -52,7 +52,8 @@ uint64_t ownNpcInventory();
 // wallet-slots N (more pocket slots), wallet-room N (a gun's part slot room),
 // bank-records N, bank A,B,... (their stacks), stash N, cash-cap N,
 // pay-polls N (-1: never credited), buckme-slots N, buckme-room N,
-// wallet-shared 0|1, wallet-gate 0|1, wallet-not-ready 0|1, npc-cash N.
+// wallet-shared 0|1, wallet-gate 0|1, wallet-not-ready 0|1, npc-cash N,
+// bank-readonly I (that bank record on a read-only page).
 int configure(const std::string& key, const std::string& value);
 void frame(int64_t f);
 void reset();

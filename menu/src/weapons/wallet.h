@@ -62,6 +62,8 @@ struct Collector {
 };
 int walkCashRecords(const InventoryRef& inventory, uint32_t definitionHash, Collector* out);
 
+// Accounts: 0 wallet, 1 BuckMe bank, 2 stash.
+int editBalance(int account, bool set, int64_t amount, int64_t* before, int64_t* after);
 int addCash(int64_t amount, int64_t* before, int64_t* after, int account);
 int setCash(int64_t amount, int64_t* before, int64_t* after, int account);
 bool available(std::string* why);
