@@ -33,6 +33,8 @@ struct State {
 };
 State g;
 bool (*g_has)(uint64_t) = nullptr;
+const ItemRow* g_rows = nullptr;
+size_t g_rowCount = 0;
 double (*g_now)() = nullptr;
 
 bool has(uint64_t id) { return g_has ? g_has(id) : game::hasNative(id); }
@@ -56,8 +58,8 @@ const std::string& searchText(size_t i) {
   const std::string language = i18n::language();
   if (!g.searchBuilt || g.searchLanguage != language) {
     g.searchTexts.clear();
-    g.searchTexts.reserve(kCatalogueSize);
-    for (const ItemRow& r : kCatalogue) {
+    g.searchTexts.reserve(catalogue().size);
+    for (const ItemRow& r : catalogue()) {
       std::string t = lowerAscii(r.name) + "\n" + lowerAscii(displayName(r.hash));
       if (r.group) t += "\n" + lowerAscii(kGroups[r.group - 1]) + "\n" + lowerAscii(groupText(r.group));
       g.searchTexts.push_back(std::move(t));
@@ -69,8 +71,14 @@ const std::string& searchText(size_t i) {
 }
 }  // namespace
 
+Catalogue catalogue() { return g_rows ? Catalogue{g_rows, g_rowCount} : Catalogue{kCatalogue, kCatalogueSize}; }
+void useCatalogueForTests(const ItemRow* rows, size_t n) {
+  g_rows = rows, g_rowCount = rows ? n : 0;
+  g.searchBuilt = false;
+}
+
 const ItemRow* findRow(uint32_t hash) {
-  for (const ItemRow& r : kCatalogue)
+  for (const ItemRow& r : catalogue())
     if (r.hash == hash) return &r;
   return nullptr;
 }
@@ -161,8 +169,8 @@ std::vector<std::string> splitQuery(const std::string& query) {
 
 bool matches(const ItemRow& row, const std::vector<std::string>& words) {
   if (words.empty()) return false;
-  const size_t i = (size_t)(&row - kCatalogue);
-  if (i >= kCatalogueSize) return false;
+  const size_t i = (size_t)(&row - catalogue().rows);
+  if (i >= catalogue().size) return false;
   const std::string& text = searchText(i);
   for (const std::string& w : words)
     if (text.find(w) == std::string::npos) return false;
@@ -172,7 +180,7 @@ bool matches(const ItemRow& row, const std::vector<std::string>& words) {
 std::vector<NamedHash> search(const std::string& query, size_t limit) {
   std::vector<NamedHash> out;
   const std::vector<std::string> words = splitQuery(query);
-  for (const ItemRow& r : kCatalogue) {
+  for (const ItemRow& r : catalogue()) {
     if (out.size() >= limit) break;
     if (matches(r, words)) out.push_back({r.hash, displayName(r.hash)});
   }

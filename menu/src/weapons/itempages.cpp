@@ -82,7 +82,7 @@ std::string haveOf(const ItemRow* first, const ItemRow* end) {
 void runSearch() {
   g.results.clear();
   const std::vector<std::string> words = splitQuery(g.search);
-  for (const ItemRow& r : kCatalogue) {
+  for (const ItemRow& r : catalogue()) {
     if (g.results.size() >= kMostResults) break;
     if (matches(r, words)) g.results.push_back(&r);
   }
@@ -110,7 +110,7 @@ void buildSpawner(ui::Menu& m) {
   for (size_t c = 0; c < kCategoryCount; ++c) {
     const ItemRow* first = nullptr;
     const ItemRow* end = nullptr;
-    for (const ItemRow& r : kCatalogue)
+    for (const ItemRow& r : catalogue())
       if (r.category == c) {
         if (!first) first = &r;
         end = &r + 1;
@@ -132,7 +132,7 @@ void buildSpawner(ui::Menu& m) {
       .experimental();
   m.addInfo("Items",
             "Every kind of item Jason and Lucia can keep, from the game's catalog. Have: how many you carry now.",
-            [] { return util::format("%d", (int)kCatalogueSize); });
+            [] { return util::format("%d", (int)catalogue().size); });
   if (!countsReadable())
     m.addInfo("Your Inventory", "Can't be read: only Jason and Lucia keep items.", [] { return tr("none"); });
 }
@@ -142,8 +142,8 @@ void buildCategory(ui::Menu& m) {
   if (g.category < 0 || g.category >= (int)kCategoryCount) return;
   m.title = categoryName(g.category);
   const bool special = isSpecialCategory(g.category);
-  for (size_t i = 0; i < kCatalogueSize;) {
-    const ItemRow& r = kCatalogue[i];
+  for (size_t i = 0; i < catalogue().size;) {
+    const ItemRow& r = catalogue()[i];
     if (r.category != g.category) {
       ++i;
       continue;
@@ -154,19 +154,19 @@ void buildCategory(ui::Menu& m) {
       continue;
     }
     size_t end = i;
-    while (end < kCatalogueSize && kCatalogue[end].group == r.group && kCatalogue[end].category == r.category) ++end;
+    while (end < catalogue().size && catalogue()[end].group == r.group && catalogue()[end].category == r.category) ++end;
     if (end - i == 1) {
       addIfShown(m, r);
     } else {
       bool any = !g.missingOnly;
-      for (size_t k = i; k < end && !any; ++k) any = isMissing(kCatalogue[k]);
+      for (size_t k = i; k < end && !any; ++k) any = isMissing(catalogue()[k]);
       if (any) {
         std::string help;
-        for (size_t k = i; k < end && k < i + 4; ++k) help += (help.empty() ? "" : ", ") + displayName(kCatalogue[k].hash);
+        for (size_t k = i; k < end && k < i + 4; ++k) help += (help.empty() ? "" : ", ") + displayName(catalogue()[k].hash);
         if (end - i > 4) help += util::format(tr(" and %d more").c_str(), (int)(end - i - 4));
         const int group = r.group;
-        const ItemRow* first = &kCatalogue[i];
-        const ItemRow* last = &kCatalogue[0] + end;
+        const ItemRow* first = &catalogue()[i];
+        const ItemRow* last = &catalogue()[0] + end;
         m.addLink(groupText(group), g.groupPage, help, [group] { g.group = group; })
             .value([first, last] { return haveOf(first, last); });
         if (special) m.experimental();
@@ -185,7 +185,7 @@ void buildCategory(ui::Menu& m) {
 void buildGroup(ui::Menu& m) {
   refreshCounts(false);
   m.title = groupText(g.group);
-  for (const ItemRow& r : kCatalogue)
+  for (const ItemRow& r : catalogue())
     if (r.group == g.group && r.category == g.category) addIfShown(m, r);
   if (m.rows.empty()) m.addInfo("Nothing Missing", "You have every one of these (Missing Only is on).", nullptr);
 }
@@ -205,7 +205,7 @@ void fillSearchAll(ui::Menu& m, const std::string& query) {
   refreshCounts(false);
   const std::vector<std::string> words = splitQuery(query);
   size_t n = 0;
-  for (const ItemRow& r : kCatalogue) {
+  for (const ItemRow& r : catalogue()) {
     if (n >= kMostSearchAll) break;
     if (matches(r, words)) addItemRow(m, r), ++n;
   }
@@ -343,7 +343,7 @@ void give(uint32_t hash) { queueGive(hash, hashName(hash)); }
 void registerWhatIHave() {
   refreshCounts(true);
   int marked = 0, heldTracked = 0;
-  for (const ItemRow& r : kCatalogue) {
+  for (const ItemRow& r : catalogue()) {
     if (heldCount(r.hash) <= 0 || !collectionCategory(r.hash)) continue;
     ++heldTracked;
     if (numFound(r.hash) == 0 && markFound(r.hash)) ++marked;

@@ -16,6 +16,18 @@ struct NamedHash {
   std::string name;
 };
 
+// The catalogue in force (the shipped one unless a test or benchmark put another).
+struct Catalogue {
+  const ItemRow* rows;
+  size_t size;
+  const ItemRow* begin() const { return rows; }
+  const ItemRow* end() const { return rows + size; }
+  const ItemRow& operator[](size_t i) const { return rows[i]; }
+};
+Catalogue catalogue();
+// Tests and benchmarks: another catalogue (null: the shipped one).
+void useCatalogueForTests(const ItemRow* rows, size_t n);
+
 // Lookups.
 std::vector<NamedHash> search(const std::string& query, size_t limit);
 std::string displayName(uint32_t hash);
