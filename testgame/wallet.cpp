@@ -84,10 +84,13 @@ uint64_t swapHalves(uint64_t w) { return (w << 32) | (w >> 32); }
 
 uint64_t discard(uint64_t transaction, uint64_t);
 
+void layOut();
+// The block, laid out on first use (a setting may come before anything asks).
 void makeBlock() {
   if (g.block) return;
   g.block = (uint8_t*)VirtualAlloc(nullptr, kBlockSize, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   g.readOnly = (uint8_t*)VirtualAlloc(nullptr, 0x1000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  layOut();
 }
 
 // A cash record: its stack at +0x18, its definition at +0x38 (type at +8).
