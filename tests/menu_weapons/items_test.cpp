@@ -12,6 +12,8 @@
 #include "core/jobs.h"
 #include "core/notices.h"
 #include "harness.h"
+#include "services/favorites.h"
+#include "services/search.h"
 #include "menu_fixture.h"
 #include "testgame/entities.h"
 #include "testgame/fixedcode.h"
@@ -366,6 +368,49 @@ TEST_F(Items, RegisteringMarksWhatYouHoldThatTheCollectionTracks) {
   seen = false;
   for (const ui::Notice& n : ui::noticeList()) seen = seen || n.text == "This game build has no collection to register in";
   EXPECT_TRUE(seen);
+}
+
+TEST_F(Items, HelpNotesAndTheHash) {
+  const std::pair<uint32_t, const char*> cases[] = {
+      {kBracelet, "A solid gold bracelet. (0xDA6C12D7)"},
+      {0x5A170701, "Opens the docks warehouse. A mission item: outside its mission it may do nothing or confuse it "
+                   "(save first). (0x5A170701)"},
+      {0xB01B907F, "A hunted animal, as hunting gives it (not checked in game). (0xB01B907F)"},
+      {0x4C3A3065, "In the game's files with no name of its own: it may do nothing. (0x4C3A3065)"},
+      {kCoffee, "Into your inventory. (0x08C43C79)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(items::helpText(row(c.first)), c.second);
+}
+
+TEST_F(Items, FavoritesAndSearchAllReachTheItemRows) {
+  const favorites::Kind* kind = favorites::findKind("item");
+  ASSERT_NE(kind, nullptr);
+  ui::Menu m;
+  EXPECT_TRUE(kind->addRow(m, "08C43C79"));
+  EXPECT_FALSE(kind->addRow(m, "12345678")) << "not a catalogue hash";
+  EXPECT_FALSE(kind->addRow(m, "coffee"));
+  ASSERT_EQ(m.rows.size(), 1u);
+  EXPECT_EQ(m.rows[0].label, "Coffee");
+  EXPECT_EQ(m.rows[0].thing->kind, "item");
+
+  // Search All's opener runs the search into the results page; Missing Only hides what you have.
+  const search::Source* source = nullptr;
+  for (const search::Source& s : search::sources())
+    if (s.name == "Items") source = &s;
+  ASSERT_NE(source, nullptr);
+  const int32_t results = ui::findPage("item_results");
+  onGame([&] { source->openOwnSearch("  hot dog "); });
+  build(results);
+  EXPECT_EQ(ui::page(results).title, "hot dog");
+  EXPECT_EQ(labels(results), (std::vector<std::string>{"Hot Dog"}));
+  items::missingOnly() = true;
+  build(results);
+  ASSERT_EQ(labels(results), (std::vector<std::string>{"No results"}));
+  EXPECT_EQ(ui::page(results).rows[0].help, "You have all of them (Missing Only is on).");
+  items::missingOnly() = false;
+  onGame([&] { source->openOwnSearch("zzz"); });
+  build(results);
+  EXPECT_EQ(ui::page(results).rows[0].help, "Nothing by that name: try part of it (\"gold\", \"issue\", \"doubloon\").");
 }
 
 }  // namespace

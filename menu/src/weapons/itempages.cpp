@@ -385,7 +385,10 @@ bool& missingOnly() { return g.missingOnly; }
 bool& markFoundOnGive() { return g.markFound; }
 
 void resetForTests() {
-  g = State{};
+  State fresh;
+  fresh.spawner = g.spawner, fresh.categoryPage = g.categoryPage, fresh.groupPage = g.groupPage,
+  fresh.resultsPage = g.resultsPage;
+  g = fresh;
   resetCountsForTests();
 }
 
