@@ -1,7 +1,9 @@
 // The addon host's frame step beside the 16.7 ms frame: 8 running addons,
 // each ticked behind the guard, one of them marking its 20-row page dirty
-// every frame while that page is on top (rebuilt each step). The guard's own
-// cost against a direct call is bench_guard's.
+// every frame while that page is on top (rebuilt each step); 64 events handed
+// to 8 subscribers in one step; the catalogues reloaded with 2,000 addon
+// lines per list (an addon adding an entry every tick pays that every frame).
+// The guard's own cost against a direct call is bench_guard's.
 #include <windows.h>
 
 #include <cstdio>
@@ -32,6 +34,8 @@ int info(AddonInfo* i) {
 }
 
 void quietTick(void*, double) { ++g_ticks; }
+uint64_t g_heard = 0;
+void hear(void*, const AddonEvent*) { ++g_heard; }
 void dirtyTick(void*, double) {
   ++g_ticks;
   g_apis[0]->set_label(g_apis[0]->ctx, g_label, (g_ticks & 1) ? "Odd" : "Even");
@@ -78,5 +82,36 @@ int main() {
   bench::report("addons::tick, 8 addons, a dirty 20-row page on top, vs the 16.7 ms frame", bench::bestNs(step, 500),
                 16.7e6, 0.02);
   if (g_ticks == 0 || ui::page(ui::currentPage()).rows.at(0).label.empty()) return 1;
+
+  for (const auto& a : addons::records()) a->api.subscribe_event(a.get(), 6, hear, nullptr);
+  addons::options().maxEvents = 64;
+  auto deliver = [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      for (int e = 0; e < 64; ++e) addons::postBareEvent(6);
+      now += 0.016;
+      addons::tick(now, 0.016f);
+    }
+  };
+  bench::report("addons::tick delivering 64 events to 8 subscribers, vs the 16.7 ms frame", bench::bestNs(deliver, 50),
+                16.7e6, 0.05);
+  if (g_heard == 0 || g_heard % (64 * 8) != 0) return 1;
+
+  addons::Addon& pack = *addons::records()[0];
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "entry" + std::to_string(i);
+    for (int list = 0; list < 3; ++list)
+      pack.api.add_data_entry(&pack, list, "Bench", name.c_str(), 0x10000 + (uint64_t)i);
+    pack.api.add_location(&pack, name.c_str(), (float)i, (float)-i, 10.0f, "Region", "District", "Bench");
+  }
+  auto reload = [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      addons::dataChanged = true;
+      now += 0.016;
+      addons::tick(now, 0.016f);
+    }
+  };
+  bench::report("addons::tick reloading the catalogues with 2,000 addon lines per list, vs the 16.7 ms frame",
+                bench::bestNs(reload, 3, 3), 16.7e6, 1.0);
+  if (addons::dataLines(0).size() != 2000 || addons::dataLines(3).size() != 2000) return 1;
   return bench::finish();
 }

@@ -22,7 +22,7 @@ constexpr int kPoolSize = 512;
 constexpr uint32_t kSlotWord = 0x0ACE0000;
 constexpr uint64_t kApply = 0x33E80177B03DA5B6ull, kLoaderNative = 0xD91AA37E72B91618ull,
                    kNewCollection = 0xF3C87E2F9F2FF6B1ull, kCopyLook = 0x01905CE10F8F2159ull,
-                   kRelease = 0x8D7FC24751107432ull;
+                   kRelease = 0x8D7FC24751107432ull, kFillSet = 0xC4A66B60B1AB2291ull;
 
 // Synthetic items: name and category name.
 struct ItemDef {
@@ -744,7 +744,8 @@ bool native(uint64_t id, NativeContext* c) {
       put(c, 0, n);
       return true;
     }
-    case kCopyLook: {
+    case kCopyLook:
+    case kFillSet: {
       Ped* p = live({arg(c, 0), arg(c, 1)});
       auto it = inventories.find((uint32_t)arg(c, 2));
       if (!p || it == inventories.end()) return put(c, 0, 0), true;
@@ -789,6 +790,20 @@ void setComponentCount(const Entity& e, int n) {
     p->pieces.push_back({joaat(d.name), joaat(d.category)});
   }
   buildRecord(*p);
+}
+void setPieces(const Entity& e, const std::vector<Piece>& pieces) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  if (Ped* p = live(e)) {
+    p->pieces = pieces;
+    buildRecord(*p);
+  }
+}
+bool collectionItems(uint32_t id, std::vector<uint32_t>* out) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  const auto it = inventories.find(id);
+  if (it == inventories.end() || !it->second.collection) return false;
+  *out = it->second.items;
+  return true;
 }
 void setFar(const Entity& e, bool distant) {
   std::lock_guard<std::recursive_mutex> lock(mutex);

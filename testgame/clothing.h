@@ -48,6 +48,10 @@ uint64_t object(const world::Entity& ped);
 void setLookId(const world::Entity& ped, uint32_t id);
 void setComponentCount(const world::Entity& ped, int n);
 void setFar(const world::Entity& ped, bool distant);
+// Tests: the ped wears exactly these pieces (items outside the synthetic set have no key).
+void setPieces(const world::Entity& ped, const std::vector<Piece>& pieces);
+// The items an outfit set holds; false for no such set.
+bool collectionItems(uint32_t id, std::vector<uint32_t>* out);
 // After removal r (1 = the first), the categories it took off are back at the
 // s-th look read after it.
 void setComeBack(const std::vector<std::pair<int, int>>& removalAndRead);

@@ -225,6 +225,9 @@ void dump(FILE* f) {
     fprintf(f, " health %d/%d frozen %d collision %d invincible %d mission %d dead %d ragdoll %d human %d population %d",
             t.health, t.maxHealth, t.frozen, t.collision, t.invincible, t.mission, t.dead, t.ragdoll, t.human,
             t.population);
+    fprintf(f, " pitch %.2f roll %.2f gravity %d no-breaking %d no-frag-damage %d attached %llX:%llX", t.pitch, t.roll,
+            t.gravity, t.noBreaking, t.noFragDamage, (unsigned long long)t.attachedTo.a,
+            (unsigned long long)t.attachedTo.b);
     if (t.kind == kVehicle)
       for (int s = 0; s < 4; ++s) fprintf(f, " seat%d %llX:%llX", s - 1, (unsigned long long)t.seats[s].a,
                                           (unsigned long long)t.seats[s].b);

@@ -16,13 +16,18 @@ struct State {
   Kind kind;
   uint64_t model;
   float pos[4];  // with the game's fourth float
-  float heading;
+  float heading;            // the yaw, degrees
+  float pitch = 0, roll = 0;  // degrees (rotation order 2: Rz(yaw) Rx(pitch) Ry(roll))
   int32_t health = 200, maxHealth = 200;
   bool visible = true, frozen = false, collision = true, invincible = false, mission = false;
   bool dead = false, ragdoll = false, human = true;
   int32_t population = 5;
   world::Entity seats[4] = {};  // driver (-1), then 0 to 2
   std::vector<uint32_t> weapons;
+  bool gravity = true, noBreaking = false, noFragDamage = false;
+  // The game's attach: the parent, and the place and turn in its frame.
+  world::Entity attachedTo = {};
+  float attachOffset[3] = {}, attachRotation[3] = {};
 };
 // The player's ped's model.
 constexpr uint64_t kPlayerModel = 0xFBF1DAE41545B75Dull;

@@ -129,6 +129,9 @@ RUNTIME_FUNCTION kUnwind[] = {
     {0x050AB0D0, 0x050AB0D0 + 17, 0x0ABF0040},
 };
 
+const Entry* moreRows = nullptr;
+int moreCount = 0;
+
 bool inGameSpace(const uint8_t* base, uint32_t rva, size_t n) {
   const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + ((const IMAGE_DOS_HEADER*)base)->e_lfanew);
   const IMAGE_SECTION_HEADER* sec = IMAGE_FIRST_SECTION(nt);
@@ -185,7 +188,14 @@ const Entry* table(int* n) {
 const Entry* find(uint32_t rva) {
   for (const Entry& e : kTable)
     if (e.rva == rva) return &e;
+  for (int i = 0; i < moreCount; ++i)
+    if (moreRows[i].rva == rva) return &moreRows[i];
   return nullptr;
+}
+
+void addRows(const Entry* rows, int n) {
+  moreRows = rows;
+  moreCount = n;
 }
 
 int bytesOf(const Entry& e, uint8_t* out, int max) {
@@ -213,7 +223,9 @@ bool place() {
   const IMAGE_NT_HEADERS* nt = (const IMAGE_NT_HEADERS*)(base + ((const IMAGE_DOS_HEADER*)base)->e_lfanew);
   const bool game = gameLayout();
   bool all = true;
-  for (const Entry& e : kTable) {
+  const int mainCount = (int)(sizeof kTable / sizeof kTable[0]);
+  for (int i = 0; i < mainCount + moreCount; ++i) {
+    const Entry& e = i < mainCount ? kTable[i] : moreRows[i - mainCount];
     uint8_t code[256];
     size_t n = 0;
     if (e.target) {

@@ -16,6 +16,9 @@ struct Entry {
 };
 // The table (count in *n).
 const Entry* table(int* n);
+// More rows from a part of the stand-in outside the world library (one set;
+// placed after the table's, so a row here stands over one there).
+void addRows(const Entry* rows, int n);
 // The entry at rva, else null.
 const Entry* find(uint32_t rva);
 // An entry's bytes decoded (its code), at most max; how many.

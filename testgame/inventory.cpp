@@ -11,6 +11,8 @@
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
 #include "testgame/items.h"
+#include "testgame/joaat.h"
+#include "testgame/outfits.h"
 #include "testgame/wallet.h"
 #include "testgame/world_custody.h"
 
@@ -29,9 +31,12 @@ struct Item {
 struct Settings {
   bool noWardrobe = false;
   int wide = 0, deep = 0;
+  int wardrobes = 0, rootChildren = 0, wardrobeEntries = 0;
   bool catalogue = false;
   int countExtra = 0;
 };
+// The player's given items (hash, slot), under Jason's node.
+std::vector<std::pair<uint32_t, uint32_t>> given;
 std::recursive_mutex mutex;
 Settings s;
 // The collection's found counts by item hash.
@@ -57,6 +62,15 @@ int add(int parent, uint32_t hash, uint32_t slot, uint8_t equipped = 0) {
   const int at = (int)items->size() - 1;
   if (parent >= 0) (*items)[parent].children.push_back(at);
   return at;
+}
+
+// A character's wardrobe under its node: the body item, pieces (equipped
+// 1) and filler entries; a hat held twice, the second copy equipped.
+void addWardrobe(int node, uint32_t body, std::initializer_list<std::pair<const char*, int>> pieces, int filler) {
+  const int w = add(node, 0x350BCC77, 0x3DABBFA7);
+  add(w, body, 0x3DABBFA7, 1);
+  for (const auto& p : pieces) add(w, tghash::joaat(p.first), 0x5107, (uint8_t)p.second);
+  for (int i = 0; i < filler; ++i) add(w, 0xE1000000u + (uint32_t)i, 0x5107);
 }
 
 // Jason's root: the wardrobe, the cash item, Lucia's node (slot 1) before
@@ -91,6 +105,16 @@ void buildJason() {
     for (int i = 0; i < s.wide; ++i) add(bag, 0xF0000001, 0);
   }
   for (int i = 0, at = jason; i < s.deep; ++i) at = add(at, 0xD0000003, 0);
+  for (const auto& [hash, slot] : given) add(jason, hash, slot);
+  if (s.wardrobes > 1) addWardrobe(lucia, 0xF31883A7, {{"tg_dress_a", 1}}, 0);
+  if (s.wardrobes > 0)
+    addWardrobe(jason, 0x28B9713F,
+                {{"tg_shirts_a", 1}, {"tg_pants_a", 1}, {"tg_shoes_a", 1}, {"tg_jackets_a", 0}, {"tg_hats_a", 0},
+                 {"tg_hats_a", 1}},
+                s.wardrobeEntries);
+  // A wide root whose last node (beyond the 64th child) holds a wardrobe.
+  for (int i = 0; i < s.rootChildren; ++i) add(root, 0xA0000009, 0);
+  if (s.rootChildren > 0) addWardrobe(add(root, 0x4F31C2D3, 9), 0x28B9713F, {{"tg_shoes_a", 1}}, 0);
   if (s.catalogue)
     for (const tgitems::GameItem& g : tgitems::kGameItems)
       for (int i = 0; i < g.held; ++i) add(jason, g.hash, 0);
@@ -112,6 +136,7 @@ void buildLucia() {
   add(jason, 0xB0000001, 0x51);
   for (int i = 0; i < 3; ++i) add(lucia, 0xA0000003, 0);
   add(lucia, 0xB0000002, 0x51, 1);
+  if (s.wardrobes > 0) addWardrobe(lucia, 0xF31883A7, {{"tg_dress_a", 1}, {"tg_shoes_a", 1}}, 0);
 }
 
 void build() {
@@ -150,6 +175,9 @@ int find(const std::vector<Item>* items, const void* block) {
   uint64_t g[2] = {};
   if (!items || !block) return -1;
   memcpy(g, block, 16);
+  // Most GUIDs are made from the item's place.
+  const uint64_t guess = g[0] - 0x1000;
+  if (guess < items->size() && (*items)[guess].lo == g[0] && (*items)[guess].hi == g[1]) return (int)guess;
   for (size_t i = 0; i < items->size(); ++i)
     if ((*items)[i].lo == g[0] && (*items)[i].hi == g[1]) return (int)i;
   return -1;
@@ -250,6 +278,7 @@ bool native(uint64_t id, NativeContext* c) {
 
 int configure(const std::string& key, const std::string& value) {
   if (key != "wallet-cash" && key != "inv-no-wardrobe" && key != "inv-wide" && key != "inv-deep" &&
+      key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries" &&
       key != "inv-catalogue" && key != "inv-count-extra")
     return 0;
   char* end = nullptr;
@@ -264,6 +293,10 @@ int configure(const std::string& key, const std::string& value) {
     if (n < 0 || n > 100000) return -1;
     (key == "inv-wide" ? s.wide : s.deep) = (int)n;
   }
+  if (key == "inv-wardrobes" || key == "inv-root-children" || key == "inv-wardrobe-entries") {
+    if (n < 0 || n > 20000) return -1;
+    (key == "inv-wardrobes" ? s.wardrobes : key == "inv-root-children" ? s.rootChildren : s.wardrobeEntries) = (int)n;
+  }
   build();
   return 1;
 }
@@ -271,10 +304,12 @@ int configure(const std::string& key, const std::string& value) {
 void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   s = Settings{};
+  given.clear();
   tgwallet::reset();
   tgwallet::setWalletCash(-1);
   resetFound();
   build();
+  tgoutfits::reset();
 }
 
 int64_t walletCash() { return tgwallet::walletCash(); }
@@ -317,6 +352,31 @@ int countOf(uint32_t inventory, uint32_t hash) {
   for (size_t i = 0; i < t->size(); ++i)
     if ((*t)[i].hash == hash && (other < 0 || !below(*t, (int)i, other))) ++n;
   return n;
+}
+
+void addPlayerItem(uint32_t hash, uint32_t slot) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  given.push_back({hash, slot});
+  build();
+}
+
+void removePlayerItem(uint32_t hash, uint32_t slot) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  for (auto it = given.begin(); it != given.end(); ++it)
+    if (it->first == hash && it->second == slot) {
+      given.erase(it);
+      break;
+    }
+  build();
+}
+
+bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  const std::vector<Item>* items = tree(inventory);
+  const int i = find(items, guid);
+  if (i < 0) return false;
+  *hash = (*items)[i].hash;
+  return true;
 }
 
 void dump(FILE* f) {

@@ -15,13 +15,21 @@ constexpr uint32_t kPlayerInventory = 7, kLuciaInventory = 8;
 bool native(uint64_t id, NativeContext* ctx);
 // wallet-cash N (the cash item's amount, -1 no cash item), inv-no-wardrobe 0|1,
 // inv-wide N (a bag of N items under the character's node), inv-deep N (a
-// chain of N nested items under it), inv-catalogue 0|1 (the catalogue items
-// the character holds at the start), inv-count-extra N (added to every answer
-// of the item count native).
+// chain of N nested items under it), inv-wardrobes N (1: each character's
+// wardrobe under their node; 2: also one of Lucia's under her node in Jason's
+// inventory), inv-root-children N (N more items under Jason's root, then a
+// node with a wardrobe), inv-wardrobe-entries N (filler entries in Jason's),
+// inv-catalogue 0|1 (the catalogue items the character holds at the start),
+// inv-count-extra N (added to every answer of the item count native).
 int configure(const std::string& key, const std::string& value);
 void reset();
 void dump(FILE* f);
 int64_t walletCash();
+// Items the player's character gets (the weapons given), kept across rebuilds.
+void addPlayerItem(uint32_t hash, uint32_t slot);
+void removePlayerItem(uint32_t hash, uint32_t slot);
+// The item hash of the item with that 16-byte GUID in that inventory.
+bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash);
 
 // Adds count items of hash in slot under the item (lo, hi); false when the
 // inventory has no such item.

@@ -4,22 +4,26 @@
 #include <cstring>
 #include <mutex>
 
+#include "testgame/callargs.h"
 #include "testgame/context.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
 #include "testgame/words.h"
+#include "testgame/world.h"
 
 using namespace smlayout;
 
 namespace phone {
 namespace {
 constexpr uint64_t kSharedWord = 0x5EA7ED0000000001ull;
+constexpr uint64_t kPhoneTask = 0x7D0DA88AD501AD08ull;  // IS_PED_RUNNING_MOBILE_PHONE_TASK
 
 std::mutex mutex;
 uint64_t lib = 0, ui = 0;
 int32_t thread = 7;
 uint32_t capacity = 16, standard = 5;
-std::vector<int64_t> openAt;
+std::vector<int64_t> openAt, awayAt;
+bool up = false;  // the player holds the phone up (from open to put away)
 bool building = false;
 uint32_t built = 0;
 uint64_t opened = 0, notices = 0, shownCalls = 0;
@@ -81,6 +85,7 @@ void addTile() {
 int configure(const std::wstring& key, const std::wstring& value) {
   int64_t n = 0;
   if (key == L"phone-open") return number(value, &n) && n >= 1 ? (openAt.push_back(n), 1) : -1;
+  if (key == L"phone-away") return number(value, &n) && n >= 1 ? (awayAt.push_back(n), 1) : -1;
   if (key == L"phone-capacity") return number(value, &n) && n >= 1 && n <= 64 ? (capacity = (uint32_t)n, 1) : -1;
   if (key == L"phone-tiles") return number(value, &n) && n >= 1 && n <= 64 ? (standard = (uint32_t)n, 1) : -1;
   if (key == L"phone-thread") return number(value, &n) ? (thread = (int32_t)n, 1) : -1;
@@ -94,6 +99,7 @@ void start() {
 
 void open() {
   std::lock_guard<std::mutex> lock(mutex);
+  up = true;
   const uint64_t items = machine::newObject(record(kPhoneItemsRecord), 0x28 + 8ull * capacity);
   const uint64_t list = machine::newObject(record(kPhoneListRecord), 0x20);
   if (!items || !list) return;
@@ -103,6 +109,16 @@ void open() {
   building = true;
   built = 0;
   ++opened;
+}
+
+void putAway() {
+  std::lock_guard<std::mutex> lock(mutex);
+  up = false;
+}
+
+bool isUp() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return up;
 }
 
 void uiFrame(Notice handler) {
@@ -117,10 +133,19 @@ void uiFrame(Notice handler) {
 void scriptFrame(int32_t id, int64_t f, Notice handler) {
   if (id != thread) return;
   if (std::find(openAt.begin(), openAt.end(), f) != openAt.end()) open();
+  if (std::find(awayAt.begin(), awayAt.end(), f) != awayAt.end()) putAway();
   uiFrame(handler);
 }
 
 bool native(uint64_t id, NativeContext* ctx) {
+  if (id == kPhoneTask) {
+    // The player's ped runs the phone task while the phone is up.
+    std::lock_guard<std::mutex> lock(mutex);
+    const world::Entity me = world::player();
+    const bool mine = callargs::arg(ctx, 0) == me.a && callargs::arg(ctx, 1) == me.b;
+    callargs::put(ctx, 0, up && mine ? 1 : 0);
+    return true;
+  }
   if (id != kUiNotice) return false;
   std::lock_guard<std::mutex> lock(mutex);
   ++notices;
@@ -146,8 +171,8 @@ uint64_t slotAddress() { return ui + kPhoneSlot; }
 
 void dump(FILE* f) {
   std::lock_guard<std::mutex> lock(mutex);
-  fprintf(f, "phone opened %llu notices %llu shown-calls %llu\n", (unsigned long long)opened,
-          (unsigned long long)notices, (unsigned long long)shownCalls);
+  fprintf(f, "phone opened %llu notices %llu shown-calls %llu up %d\n", (unsigned long long)opened,
+          (unsigned long long)notices, (unsigned long long)shownCalls, up ? 1 : 0);
   fprintf(f, "phone list");
   for (uint32_t id : idsOf(get<uint64_t>(ui + kPhoneSlot))) fprintf(f, " %08X", id);
   fprintf(f, "\nphone shown");

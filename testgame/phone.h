@@ -14,8 +14,11 @@ using Notice = void (*)(NativeContext*);
 int configure(const std::wstring& key, const std::wstring& value);
 // After the script machine started.
 void start();
-// Opens the phone now: the UI script builds a new list from its next frame on.
+// Opens the phone now: the UI script builds a new list from its next frame on,
+// and the player's ped runs the phone task until the phone is put away.
 void open();
+void putAway();
+bool isUp();
 // Frame f of script thread id (on that thread); notices go to handler.
 void scriptFrame(int32_t id, int64_t f, Notice handler);
 // The UI script's work of one frame (tests call it directly).

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "testgame/arsenal.h"
 #include "testgame/callargs.h"
 #include "testgame/cash.h"
 #include "testgame/clothing.h"
@@ -19,13 +20,17 @@
 #include "testgame/world_population.h"
 #include "testgame/world_player.h"
 #include "testgame/world_vehicles.h"
+#include "testgame/world_placement.h"
 #include "testgame/firstperson.h"
 #include "testgame/inventory.h"
+#include "testgame/outfits.h"
 #include "testgame/wallet.h"
 #include "testgame/weapons.h"
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
 #include "testgame/profile.h"
+#include "testgame/ptfx.h"
+#include "testgame/fires.h"
 
 namespace story {
 namespace {
@@ -41,6 +46,8 @@ constexpr uint64_t kBlipName = 0xDDBB343E2839E45Eull;
 
 int64_t gcEvery = 0;
 bool (*moreNatives)(uint64_t, NativeContext*) = nullptr;
+story::Part parts[4];
+int partCount = 0;
 uint32_t cutRecord = 0;
 
 using callargs::arg;
@@ -69,12 +76,20 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (c) return c;
   const int w = worldtable::configure(narrow(key), narrow(value));
   if (w) return w;
+  const int placed = placement::configure(narrow(key), narrow(value));
+  if (placed) return placed;
   const int wv = worldvehicles::configure(narrow(key), narrow(value));
   if (wv) return wv;
+  const int fits = tgoutfits::configure(narrow(key), narrow(value));
+  if (fits) return fits;
+  for (int i = 0; i < partCount; ++i)
+    if (const int r = parts[i].configure(narrow(key), narrow(value))) return r;
   const int inv = tginventory::configure(narrow(key), narrow(value));
   if (inv) return inv;
   const int arms = tgweapons::configure(narrow(key), narrow(value));
   if (arms) return arms;
+  const int carried = tgarsenal::configure(narrow(key), narrow(value));
+  if (carried) return carried;
   const int money = tgwallet::configure(narrow(key), narrow(value));
   if (money) return money;
   const int wp = worldplayer::configure(narrow(key), narrow(value));
@@ -87,7 +102,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   const int clothes = tgclothing::configure(narrow(key), narrow(value));
   const int guards = clothes ? clothes : pedscombat::configure(narrow(key), narrow(value));
   const int held = guards ? guards : custody::configure(narrow(key), narrow(value));
-  return held ? held : tgprofile::configure(narrow(key), narrow(value));
+  const int profile = held ? held : tgprofile::configure(narrow(key), narrow(value));
+  return profile ? profile : tgptfx::configure(narrow(key), narrow(value));
 }
 }  // namespace
 
@@ -162,24 +178,34 @@ void frame(int64_t f) {
   worldplayer::frame(f);
   worldtable::frame();
   worldvehicles::frame(f);
+  placement::frame();
+  for (int i = 0; i < partCount; ++i) parts[i].frame(f);
   tgwallet::frame(f);
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
+void addPart(const Part& part) {
+  if (partCount < 4) parts[partCount++] = part;
+}
 
 bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
   if (worldvehicles::native(id, c)) return true;
+  if (placement::native(id, c)) return true;
+  for (int i = 0; i < partCount; ++i)
+    if (parts[i].native(id, c)) return true;
   if (tgclothing::native(id, c)) return true;
+  if (tgarsenal::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
   if (tginventory::native(id, c) || tgweapons::native(id, c)) return true;
+  if (tgoutfits::native(id, c)) return true;
   if (worldtable::native(id, c)) return true;
   // The story characters first: they answer the fade and switch flags only when theirs are set.
   if (custody::native(id, c)) return true;
   if (worldpop::native(id, c) || tgweather::native(id, c)) return true;
-  if (tgprofile::native(id, c)) return true;
+  if (tgprofile::native(id, c) || tgptfx::native(id, c) || tgfires::native(id, c)) return true;
   tasks::Params p{};
   switch (id) {
     case kCreatePed:
@@ -202,6 +228,7 @@ bool native(uint64_t id, NativeContext* c) {
     case kGiveItem:
       p.ped = {arg(c, 0), arg(c, 1)};
       p.weapon = (uint32_t)arg(c, 4);
+      for (int i = 0; i < 3; ++i) p.words[i] = arg(c, 5 + i);
       p.count = (int)(arg(c, 5) >> 32);
       p.into[0] = arg(c, 2), p.into[1] = arg(c, 3);
       put(c, 0, tasks::start(tasks::kGive, (uint32_t)arg(c, 9), p));
@@ -248,11 +275,17 @@ void dump(FILE* f) {
   tgclothing::dump(f);
   worldplayer::dump(f);
   worldvehicles::dump(f);
+  placement::dump(f);
+  for (int i = 0; i < partCount; ++i) parts[i].dump(f);
   tginventory::dump(f);
+  tgoutfits::dump(f);
   tgweapons::dump(f);
+  tgarsenal::dump(f);
   tgwallet::dump(f);
   custody::dump(f);
   tgprofile::dump(f);
+  tgptfx::dump(f);
+  tgfires::dump(f);
 }
 }  // namespace story
 

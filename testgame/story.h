@@ -24,4 +24,13 @@ bool native(uint64_t id, NativeContext* ctx);
 void dump(FILE* f);
 // More story natives (the flow world's), asked before the others.
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx));
+// A part of the world outside this library (the game image's own, such as the
+// mod kits): its natives after the vehicles', settings, frames and dump.
+struct Part {
+  bool (*native)(uint64_t id, NativeContext* ctx);
+  int (*configure)(const std::string& key, const std::string& value);  // 1 taken, -1 bad, 0 not its
+  void (*frame)(int64_t f);
+  void (*dump)(FILE* f);
+};
+void addPart(const Part& part);
 }  // namespace story

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "testgame/arsenal.h"
 #include "testgame/entities.h"
 #include "testgame/inventory.h"
 #include "testgame/items.h"
@@ -107,7 +108,9 @@ void advance(Task& t) {
   world::Entity made{0, 0};
   if (mode == kFinish) {
     if (t.kind == kGive) {
-      if (!giveItem(t.p) && !entities::giveWeapon(t.p.ped, t.p.weapon)) mode = kRefuse;
+      if (!giveItem(t.p) && !tgarsenal::give(t.p.ped, t.p.weapon, t.p.words) &&
+          !entities::giveWeapon(t.p.ped, t.p.weapon))
+        mode = kRefuse;
     } else {
       made = entities::create((entities::Kind)t.kind, t.p.model, t.p.pos, t.p.heading, t.p.pos[3]);
     }

@@ -34,10 +34,22 @@ struct Vehicle {
 
 // On the heap, as the game's are; records[0] unused: an offset of 0 is an empty slot.
 Record* records = nullptr;
-uint32_t offsets[kSlots];
+int capacity = 0, used = 0;  // records beyond [0]
+uint32_t* offsets = nullptr;
+uint32_t offsetCount = 0;
 Catalogue catalogue;
 Vehicle vehicles[2];
 Stats counters;
+Extension more{};
+
+void allocate(int extra) {
+  if (records) VirtualFree(records, 0, MEM_RELEASE);
+  if (offsets) VirtualFree(offsets, 0, MEM_RELEASE);
+  capacity = kParts + extra;
+  records = (Record*)VirtualAlloc(nullptr, sizeof(Record) * (capacity + 1), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  offsets = (uint32_t*)VirtualAlloc(nullptr, sizeof(uint32_t) * (kSlots + extra), MEM_COMMIT | MEM_RESERVE,
+                                    PAGE_READWRITE);
+}
 
 Vehicle* vehicle(uint64_t b) {
   for (Vehicle& v : vehicles)
@@ -68,10 +80,11 @@ int indexOf(uint8_t* c, uint32_t id) {
 }  // namespace
 
 void reset() {
-  if (!records)
-    records = (Record*)VirtualAlloc(nullptr, sizeof(Record) * (kParts + 1), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-  memset(records, 0, sizeof(Record) * (kParts + 1));
-  memset(offsets, 0, sizeof offsets);
+  if (!records) allocate(256);
+  memset(records, 0, sizeof(Record) * (capacity + 1));
+  memset(offsets, 0, sizeof(uint32_t) * (kSlots + capacity - kParts));
+  used = kParts;
+  offsetCount = kSlots;
   for (int i = 0; i < kParts; ++i) {
     Record& r = records[i + 1];
     r.id = kPartIds[i];
@@ -99,7 +112,31 @@ void reset() {
   install(kVehicleB[0], 0x1101);
   install(kVehicleB[0], 0x1301);
   memset(&counters, 0, sizeof counters);
+  if (more.reset) more.reset();
 }
+
+void extend(const Extension& e) { more = e; }
+
+void reserve(int n) {
+  if (n + kParts > capacity) allocate(n);
+  reset();
+}
+
+Record* addRecord(uint32_t id, uint8_t slot, uint8_t required) {
+  if (used >= capacity) return nullptr;
+  Record& r = records[++used];
+  memset(&r, 0, sizeof r);
+  r.id = id;
+  r.slot = slot;
+  r.required = required;
+  offsets[offsetCount++] = (uint32_t)((uint8_t*)&r - (uint8_t*)records);
+  catalogue.count = offsetCount;
+  tgVpBaseHolder = records;
+  return &r;
+}
+
+void* catalogueHeader() { return &catalogue; }
+void* entriesBase() { return records; }
 
 // In place before anything can look.
 const bool initialised = (reset(), true);
@@ -107,7 +144,7 @@ const bool initialised = (reset(), true);
 const Stats& stats() { return counters; }
 
 Record* record(uint32_t id) {
-  for (int i = 1; i <= kParts; ++i)
+  for (int i = 1; i <= used; ++i)
     if (records[i].id == id) return &records[i];
   return nullptr;
 }
@@ -124,6 +161,16 @@ void install(uint64_t b, uint32_t id) {
   Record* r = record(id);
   if (!c || !r || count(c) >= (uint32_t)kCapacity) return;
   list(c)[count(c)++] = r;
+}
+
+void addTo(uint8_t* c, Record* r) {
+  if (indexOf(c, r->id) >= 0) return;
+  for (int i = (int)count(c) - 1; i >= 0; --i) {
+    Record* old = list(c)[i];
+    if (old && old->slot == r->slot && old->required != 1) drop(c, i);
+  }
+  if (count(c) < (uint32_t)kCapacity) list(c)[count(c)++] = r;
+  if (more.changed) more.changed(c);
 }
 
 int installed(uint64_t b, uint32_t* out, int max) {
@@ -150,14 +197,14 @@ void* tgVpEntityLookup(const uint64_t* e) {
     void* volatile* bad = nullptr;
     return bad[1];
   }
-  if (e[0] != kVehicleA) return nullptr;
-  for (Vehicle& v : vehicles)
-    if (v.b == e[1]) return v.object;
-  return nullptr;
+  if (e[0] == kVehicleA)
+    for (Vehicle& v : vehicles)
+      if (v.b == e[1]) return v.object;
+  return more.object ? more.object(e) : nullptr;
 }
 
 void* tgVpComponentLookup(uint32_t index) {
-  if (index < 1 || index > 2) return nullptr;
+  if (index < 1 || index > 2) return more.component ? more.component(index) : nullptr;
   return vehicles[index - 1].component;
 }
 
@@ -166,12 +213,8 @@ void tgVpAddImpl(uint8_t* c, Record* r, uint32_t required) {
   ++counters.addCalls;
   if (counters.lockDepth <= 0) ++counters.unlockedCalls;
   counters.lastAddRequired = required;
-  if (indexOf(c, r->id) >= 0) return;
-  for (int i = (int)count(c) - 1; i >= 0; --i) {
-    Record* old = list(c)[i];
-    if (old && old->slot == r->slot && old->required != 1) drop(c, i);
-  }
-  if (count(c) < (uint32_t)kCapacity) list(c)[count(c)++] = r;
+  if (more.fitting && !more.fitting(c, r)) return;
+  addTo(c, r);
 }
 
 // Removes the part; the game takes off only parts marked required.
@@ -181,5 +224,6 @@ void tgVpRemoveImpl(uint8_t* c, uint32_t id) {
   int at = indexOf(c, id);
   if (at < 0 || list(c)[at]->required != 1) return;
   drop(c, at);
+  if (more.changed) more.changed(c);
 }
 }

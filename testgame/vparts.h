@@ -12,16 +12,26 @@ constexpr uint32_t kAddition = 0x248;        // component: pending additions
 constexpr uint32_t kRemoval = 0x250;         // component: pending removals
 constexpr int kCapacity = 64;
 
-// A part record of the catalogue.
+// A part record of the catalogue. The hook's part service reads +0x18 to
+// +0x20; the menu's reader reads the same byte +0x19 as the kind (1 = a mod
+// item) and the definition, tags and item hash.
 struct Record {
-  uint8_t pad0[0x18];
+  uint8_t pad0[0x10];
+  void* definition;  // +0x10: u32 slot hash at +0x0C
   uint8_t slot;      // +0x18
   uint8_t required;  // +0x19 (1 = required)
   uint8_t pad1[6];
   uint32_t id;       // +0x20
-  uint32_t pad2;
+  uint8_t pad2[8];
+  uint32_t tagEnd;   // +0x2C
+  uint8_t pad3[0x20];
+  uint32_t* tags;    // +0x50
+  uint8_t pad4[0x18];
+  uint8_t tagStart;  // +0x70
+  uint8_t tagBase;   // +0x71
+  uint8_t pad5[0xE];
 };
-static_assert(sizeof(Record) == 0x28);
+static_assert(sizeof(Record) == 0x80);
 
 // A pending part list: u32 count at +12, record pointers from +16.
 struct PartList {
@@ -48,6 +58,30 @@ struct Stats {
   uint32_t lastAddRequired;
 };
 
+// More of the world, set by the stand-in's mod kits (vkits.cpp) where they
+// are linked: records after the hook's seven, vehicles and components beyond
+// 9 and 10, a word on every change of a component's list, and the fit's
+// behaviour (false: the add is not made now).
+struct Extension {
+  void (*reset)();
+  void* (*object)(const uint64_t* entity);
+  void* (*component)(uint32_t index);
+  void (*changed)(uint8_t* component);
+  bool (*fitting)(uint8_t* component, Record* record);
+};
+void extend(const Extension& e);
+// Room for n records after the hook's seven (the old ones are dropped);
+// the catalogue's count follows.
+void reserve(int n);
+// A new record after the others (null when full); its offset goes in the
+// catalogue.
+Record* addRecord(uint32_t id, uint8_t slot, uint8_t required);
+// The catalogue header and entries base as the game's variables hold them.
+void* catalogueHeader();
+void* entriesBase();
+// Adds the record to a component's list as the add function does.
+void addTo(uint8_t* component, Record* r);
+
 // Fresh state: catalogue filled, vehicle 9 with 0x1101 and 0x1301 installed,
 // vehicle 10 with nothing; both pending lists empty.
 void reset();
@@ -68,4 +102,6 @@ extern void* tgVpBaseHolder;
 extern uint8_t tgVpLockObject[64];
 void tgVpAddHandler(void*);
 void tgVpRemoveHandler(void*);
+void* tgVpEntityLookup(const uint64_t* e);
+void* tgVpComponentLookup(uint32_t index);
 }

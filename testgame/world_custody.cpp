@@ -33,6 +33,7 @@ struct Record {
   uint32_t id;
   uint64_t builtIn;
   bool valid;       // the game has the record (VI_GET_PERSISTENT_CHARACTER gives it)
+  bool absent = false;  // the story has no such character now: none can be made
   bool onStoryPed;  // its ped is the ped the player started in
   world::Entity ped;
   uint64_t model;  // the model name the record holds
@@ -53,13 +54,18 @@ std::mutex mutex;
 Settings settings;
 std::string endAtLog;
 bool ended = false;
-Record records[2];
-uint64_t asks[2];      // record lookups by id, for the dump
-int64_t nowFrame = 0;  // the frame story::frame last started
+constexpr size_t kRecords = 2 + sizeof kOtherCharacters / sizeof kOtherCharacters[0];
+Record records[kRecords];
+uint64_t asks[kRecords];  // record lookups by id, for the dump
+int64_t nowFrame = 0;     // the frame story::frame last started
 
 void startRecords() {
-  records[0] = Record{kJason, kJasonModel, true, true, {0, 0}, kJasonModel};
-  records[1] = Record{kLucia, kLuciaModel, true, false, {0, 0}, kLuciaModel};
+  records[0] = Record{kJason, kJasonModel, true, false, true, {0, 0}, kJasonModel};
+  records[1] = Record{kLucia, kLuciaModel, true, false, false, {0, 0}, kLuciaModel};
+  for (size_t i = 2; i < kRecords; ++i) {
+    const uint32_t id = kOtherCharacters[i - 2];
+    records[i] = Record{id, characterModel(id), false, true, false, {0, 0}, characterModel(id)};
+  }
 }
 struct Start {
   Start() { startRecords(); }
@@ -146,7 +152,7 @@ bool native(uint64_t id, NativeContext* c) {
     case kCreatePersistent: {
       Record* r = byId((uint32_t)arg(c, 0));
       if (r) ++asks[r - records];
-      if (r && !settings.none && id == kCreatePersistent) r->valid = true;
+      if (r && !settings.none && !r->absent && id == kCreatePersistent) r->valid = true;
       putEntity(c, r && r->valid && !settings.none ? handleOf(*r) : world::Entity{0, 0});
       return true;
     }
@@ -173,7 +179,7 @@ bool native(uint64_t id, NativeContext* c) {
     }
     case kModelName: {
       const Record* r = byId((uint32_t)arg(c, 0));
-      const uint64_t m = r && !settings.none ? r->model : 0;
+      const uint64_t m = r && !settings.none && !r->absent ? r->model : 0;
       put(c, 0, settings.model32 ? (m & 0xFFFFFFFFull) : m);
       return true;
     }
@@ -273,6 +279,27 @@ int configure(const std::string& key, const std::string& value) {
     records[key == "perschar-jason-model" ? 0 : 1].model = m;
     return 1;
   }
+  if (key.rfind("perschar-", 0) == 0 && key.size() == 17) {
+    // perschar-HEXID absent|spawnable|valid, for the characters besides the leads.
+    char* end = nullptr;
+    const uint32_t id = (uint32_t)strtoul(key.c_str() + 9, &end, 16);
+    Record* r = byId(id);
+    if (*end || !r || r - records < 2) return -1;
+    if (value == "absent") {
+      if (r->ped.a || r->ped.b) entities::remove(r->ped);
+      *r = Record{id, r->builtIn, false, true, false, {0, 0}, r->model};
+    } else if (value == "spawnable") {
+      r->absent = false;
+      r->valid = true;
+    } else if (value == "valid") {
+      r->absent = false;
+      r->valid = true;
+      if (!pedOf(*r).a && !pedOf(*r).b) spawn(*r);
+    } else {
+      return -1;
+    }
+    return 1;
+  }
   return bodies::configure(key, value);
 }
 
@@ -346,7 +373,7 @@ void reset() {
   std::lock_guard<std::mutex> lock(mutex);
   settings = Settings{};
   startRecords();
-  asks[0] = asks[1] = 0;
+  for (uint64_t& a : asks) a = 0;
   world::setStoryGone(false);
   bodies::reset();
 }
@@ -389,6 +416,8 @@ void dump(FILE* f) {
           settings.faded ? 1 : 0, settings.switching ? 1 : 0);
   for (const Record& r : records) {
     const world::Entity p = pedOf(r);
+    // The other characters only once something asked for them or brought them in.
+    if (&r - records >= 2 && r.absent && !asks[&r - records] && !r.spawns) continue;
     fprintf(f, "perschar 0x%08X valid %d ped %016llX:%016llX model 0x%016llX asks %llu\n", r.id, r.valid ? 1 : 0,
             (unsigned long long)p.a, (unsigned long long)p.b, (unsigned long long)r.model,
             (unsigned long long)asks[&r - records]);

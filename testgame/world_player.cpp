@@ -11,6 +11,7 @@
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
 #include "testgame/firstperson.h"
+#include "testgame/arsenal.h"
 #include "testgame/inventory.h"
 #include "testgame/world_population.h"
 #include "testgame/joaat.h"
@@ -43,6 +44,9 @@ struct Extra {
   float focus = 0;
   int32_t knockOff = 0;
   bool jumping = false;
+  // Others than the player: moved by the ballistic step once given a
+  // velocity, a force or ACTIVATE_PHYSICS, until they rest on the ground.
+  bool moving = false, gravity = true, dynamic = false;
   int64_t tasksCleared = 0;
   std::vector<uint32_t> items;
 };
@@ -149,7 +153,11 @@ const Row kRows[] = {
        float v[4];
        k.v(2, v);
        memcpy(extra(k.e(0)).vel, v, 12);
+       extra(k.e(0)).moving = true;
      }},
+    {0x5EF7C058F31248D7ull, [](const Call& k) { extra(k.e(0)).gravity = k.b(2); }},  // SET_ENTITY_HAS_GRAVITY
+    {0x09931CBB0403BB8Cull, [](const Call& k) { extra(k.e(0)).dynamic = k.b(2); }},  // SET_ENTITY_DYNAMIC
+    {0x0F1DF8CF8EFCEE52ull, [](const Call& k) { extra(k.e(0)).moving = true; }},     // ACTIVATE_PHYSICS
     {0x95BE623A0D24F67Eull, [](const Call& k) { k.putVector(extra(k.e(0)).vel); }},  // GET_ENTITY_SPEED_VECTOR
     {0xA44F6468DBED263Full,                                                          // GET_ENTITY_FORWARD_VECTOR
      [](const Call& k) {
@@ -175,6 +183,7 @@ const Row kRows[] = {
          x.force[1] += f[1];
        }
        x.force[2] += f[2];
+       x.moving = true;
      }},
     {0xA95AB1D54ED7C88Full, [](const Call& k) { extra(k.e(0)).canRagdoll = k.b(2); }},         // SET_PED_CAN_RAGDOLL
     {0x16F545DA2066C11Aull, [](const Call& k) { extra(k.e(0)).ragdollFromImpact = k.b(2); }},  // ..._FROM_PLAYER_IMPACT
@@ -425,6 +434,45 @@ void physicsFrame(int64_t f) {
     }
   });
 }
+// The same step for every other entity set moving: velocity, this frame's
+// force, gravity unless switched off; frozen ones stay; on the flat ground
+// they slide to a stop and rest.
+void othersFrame() {
+  const float dt = w.dt;
+  for (auto& [a, x] : w.extras) {
+    if (!x.moving) continue;
+    bool gone = true, frozen = false, player = false;
+    Entity e{0, 0};
+    for (const Entity& o : entities::all())
+      if (o.a == a) e = o, gone = false;
+    if (gone) continue;
+    player = entities::isPlayer(e);
+    if (player) continue;
+    entities::with(e, [&](entities::State& s) { frozen = s.frozen; });
+    if (frozen) {
+      memset(x.vel, 0, sizeof x.vel);
+      memset(x.force, 0, sizeof x.force);
+      continue;
+    }
+    const bool air = inAir(e);
+    for (int i = 0; i < 3; ++i) x.vel[i] += x.force[i] * dt;
+    if (air && x.gravity) x.vel[2] -= kGravity * dt;
+    if (!air) {
+      const float k = std::fmin(1.0f, 5.0f * dt);
+      x.vel[0] -= x.vel[0] * k;
+      x.vel[1] -= x.vel[1] * k;
+    }
+    memset(x.force, 0, sizeof x.force);
+    entities::with(e, [&](entities::State& s) {
+      for (int i = 0; i < 3; ++i) s.pos[i] += x.vel[i] * dt;
+      if (s.pos[2] <= kGround && x.gravity) {
+        s.pos[2] = kGround;
+        if (x.vel[2] < 0) x.vel[2] = 0;
+      }
+    });
+    if (!inAir(e) && std::fabs(x.vel[0]) + std::fabs(x.vel[1]) + std::fabs(x.vel[2]) < 0.01f) x.moving = false;
+  }
+}
 }  // namespace
 
 bool native(uint64_t id, NativeContext* ctx) {
@@ -484,7 +532,7 @@ void frame(int64_t f) {
   {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     attackerFrame(f);
-    if (w.physics) physicsFrame(f);
+    if (w.physics) physicsFrame(f), othersFrame();
     if (w.armourAt >= 0 && f >= w.armourAt) {
       extra(w.armourPed).vitalMax[1] = 100;
       w.armourAt = -1;
@@ -497,6 +545,7 @@ void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   defaults();
   tginventory::reset();
+  tgarsenal::reset();
 }
 
 void velocity(const world::Entity& e, float* v) {

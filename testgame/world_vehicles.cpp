@@ -12,6 +12,7 @@
 #include "testgame/callargs.h"
 #include "testgame/context.h"
 #include "testgame/entities.h"
+#include "testgame/world_placement.h"
 #include "testgame/worldtable.h"
 
 namespace worldvehicles {
@@ -122,12 +123,10 @@ struct Row {
 const Row kRows[] = {
     {0x2FAB58182347222Aull, false, false,  // GET_MODEL_DIMENSIONS
      [](const Call& k) {
-       const Dimensions* d = settings.noDimensions ? nullptr : dimensionsOf(k.w(0));
-       const float zero[4] = {};
-       const float lo[4] = {d ? d->lo[0] : 0, d ? d->lo[1] : 0, d ? d->lo[2] : 0, 0};
-       const float hi[4] = {d ? d->hi[0] : 0, d ? d->hi[1] : 0, d ? d->hi[2] : 0, 0};
-       writeFloats(k.ptr(1), d ? lo : zero, 4);
-       writeFloats(k.ptr(2), d ? hi : zero, 4);
+       float lo[4] = {}, hi[4] = {};
+       if (settings.noDimensions || !placement::modelBox(k.w(0), lo, hi)) memset(lo, 0, 12), memset(hi, 0, 12);
+       writeFloats(k.ptr(1), lo, 4);
+       writeFloats(k.ptr(2), hi, 4);
      }},
     {0x34DBCCABDC3002B3ull, false, false,  // GET_CLOSEST_VEHICLE_NODE_WITH_HEADING
      [](const Call& k) {
@@ -197,6 +196,14 @@ const Row kRows[] = {
     {0xCAEF901A142F5B16ull, true, false, [](const Call& k) { of(k.e(0)).tyresCanBurst = k.b(2); }},
 };
 }  // namespace
+
+bool dimensions(uint64_t model, float* lo, float* hi) {
+  const Dimensions* d = dimensionsOf(model);
+  if (!d) return false;
+  memcpy(lo, d->lo, 12);
+  memcpy(hi, d->hi, 12);
+  return true;
+}
 
 float restZ(uint64_t model, float x, float y) {
   float g = 0;

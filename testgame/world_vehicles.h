@@ -39,6 +39,8 @@ struct Vehicle {
 // Tests: a copy of a vehicle's state (defaults when none was kept).
 Vehicle state(const world::Entity& vehicle);
 void setState(const world::Entity& vehicle, const Vehicle& v);
+// A vehicle model's box from the table (min and max corners).
+bool dimensions(uint64_t model, float* lo, float* hi);
 // The resting height of a vehicle's origin at x, y.
 float restZ(uint64_t model, float x, float y);
 }  // namespace worldvehicles

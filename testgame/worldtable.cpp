@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,9 @@
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
 #include "testgame/gamemodels.h"
+#include "testgame/world_custody.h"
+#include "testgame/gameobjects.h"
+#include "testgame/world_placement.h"
 
 namespace worldtable {
 namespace {
@@ -53,6 +57,7 @@ const Weapon kWeapons[] = {
 struct ShapeTest {
   int64_t frame;
   float from[3], to[3];
+  int32_t flags;
   Entity ignored;
 };
 
@@ -75,6 +80,8 @@ struct Settings {
   int64_t vehicleCalibrationFrom = 0;  // buffalo is unknown before this frame
   int64_t pedCalibrationFrom = 0;      // player_story000_00 is unknown before this frame
   float aspect = 16.0f / 9.0f;  // the rendered picture's width over its height
+  int32_t placedPopulation = 5;   // population type of the peds "peds N" places
+  int64_t placedSeated = 0;       // the placed ped (1 the nearest) that sits in a car of its own; 0 none
 };
 
 std::mutex mutex;
@@ -110,8 +117,11 @@ const std::vector<Model>& knownModels() {
     std::vector<Model> l(std::begin(kModels), std::end(kModels));
     for (const gamemodels::GamePed& p : gamemodels::kGamePeds)
       if (p.valid) l.push_back({nameKey(p.name), true, false, false});
+    for (uint32_t id : custody::kOtherCharacters) l.push_back({custody::characterModel(id), true, false, false});
     for (const gamemodels::GameVehicle& v : gamemodels::kGameVehicles)
       if (v.valid) l.push_back({nameKey(v.name), false, true, v.boat});
+    for (const gameobjects::GameObject& o : gameobjects::kGameObjects)
+      if (!o.key) l.push_back({nameKey(o.name), false, false, false});
     // A vehicle the game has that the menu's list leaves out.
     l.push_back({nameKey("banshee"), false, true, false});
     return l;
@@ -316,12 +326,62 @@ void nearby(const Call& k, entities::Kind kind) {
   memcpy(area, &a, 8);
 }
 
-// Whether the segment passes within 1 m of an entity other than ignored: the first such.
-Entity blocker(const ShapeTest& t, float* hit) {
+// Where along the segment (0 to 1) it enters the entity's model box, or -1.
+float boxEntry(const ShapeTest& t, const Entity& e, uint64_t model) {
+  float lo[3], hi[3], a[3], b[3];
+  if (!placement::modelBox(model, lo, hi) || !placement::toEntity(e, t.from, a) || !placement::toEntity(e, t.to, b))
+    return -1;
+  float s0 = 0, s1 = 1;
+  for (int i = 0; i < 3; ++i) {
+    const float d = b[i] - a[i];
+    if (std::fabs(d) < 1e-9f) {
+      if (a[i] < lo[i] || a[i] > hi[i]) return -1;
+      continue;
+    }
+    float u = (lo[i] - a[i]) / d, v = (hi[i] - a[i]) / d;
+    if (u > v) std::swap(u, v);
+    s0 = std::max(s0, u), s1 = std::min(s1, v);
+    if (s0 > s1) return -1;
+  }
+  return s0;
+}
+// Where along the segment it goes under the ground, or -1.
+float groundEntry(const ShapeTest& t) {
+  auto above = [&](float s, bool* known) {
+    const float x = t.from[0] + s * (t.to[0] - t.from[0]), y = t.from[1] + s * (t.to[1] - t.from[1]);
+    const float z = t.from[2] + s * (t.to[2] - t.from[2]);
+    float g;
+    *known = groundAt(x, y, &g);
+    return !*known || z >= g;
+  };
+  bool known;
+  if (!above(0, &known)) return 0;
+  constexpr int kSteps = 64;
+  for (int i = 1; i <= kSteps; ++i) {
+    float hi = (float)i / kSteps;
+    if (above(hi, &known)) continue;
+    float lo = (float)(i - 1) / kSteps;
+    for (int k = 0; k < 24; ++k) {
+      const float mid = 0.5f * (lo + hi);
+      (above(mid, &known) ? lo : hi) = mid;
+    }
+    return hi;
+  }
+  return -1;
+}
+
+// The first thing the segment meets: an entity other than ignored (its
+// origin within 1 m, or through its model's box), or, when the flags name the
+// map (bit 1 of flags other than -1), the ground (zero entity). Flags -1 meet
+// entities only, as the stand-in's probes always have. hit: the point; false
+// for nothing.
+bool blocker(const ShapeTest& t, float* hit, Entity* by) {
   const float d[3] = {t.to[0] - t.from[0], t.to[1] - t.from[1], t.to[2] - t.from[2]};
   const float len2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
   std::vector<Entity> all = entities::all();
   all.push_back(world::player());
+  float best = 2;
+  *by = {0, 0};
   for (const Entity& e : all) {
     if (e.a == t.ignored.a && e.b == t.ignored.b) continue;
     float p[4];
@@ -329,12 +389,18 @@ Entity blocker(const ShapeTest& t, float* hit) {
     float s = len2 > 0 ? ((p[0] - t.from[0]) * d[0] + (p[1] - t.from[1]) * d[1] + (p[2] - t.from[2]) * d[2]) / len2 : 0;
     s = s < 0 ? 0 : s > 1 ? 1 : s;
     const float q[3] = {t.from[0] + s * d[0], t.from[1] + s * d[1], t.from[2] + s * d[2]};
-    if (dist(p, q) <= 1.0f) {
-      for (int i = 0; i < 3; ++i) hit[i] = q[i];
-      return e;
-    }
+    float at = dist(p, q) <= 1.0f ? s : -1;
+    const float box = boxEntry(t, e, read<uint64_t>(e, [](const State& st) { return st.model; }, 0));
+    if (box >= 0 && (at < 0 || box < at)) at = box;
+    if (at >= 0 && at < best) best = at, *by = e;
   }
-  return {0, 0};
+  if (t.flags > 0 && (t.flags & 1)) {
+    const float g = groundEntry(t);
+    if (g >= 0 && g < best) best = g, *by = {0, 0};
+  }
+  if (best > 1) return false;
+  for (int i = 0; i < 3; ++i) hit[i] = t.from[i] + best * d[i];
+  return true;
 }
 
 using Effect = void (*)(const Call&);
@@ -369,18 +435,6 @@ const Row kRows[] = {
        float p[4];
        k.v(2, p);
        entities::with(k.e(0), [&](State& s) { memcpy(s.pos, p, 12); });
-     }},
-    {0x4F1ED7B7E7660CD7ull, "GET_OFFSET_FROM_ENTITY_IN_WORLD_COORDS",
-     [](const Call& k) {
-       float o[4], p[4] = {};
-       k.v(2, o);
-       entities::with(k.e(0), [&](State& s) {
-         const float h = s.heading * kDegToRad;
-         p[0] = s.pos[0] + o[0] * std::cos(h) - o[1] * std::sin(h);
-         p[1] = s.pos[1] + o[0] * std::sin(h) + o[1] * std::cos(h);
-         p[2] = s.pos[2] + o[2];
-       });
-       k.putVector4(p);
      }},
     {0xF7D1A79123E63D77ull, "SET_ENTITY_AS_MISSION_ENTITY",
      [](const Call& k) { entities::with(k.e(0), [&](State& s) { s.mission = k.b(2); }); }},
@@ -640,6 +694,7 @@ const Row kRows[] = {
        memcpy(t.from, p, 12);
        k.v(2, p);
        memcpy(t.to, p, 12);
+       t.flags = k.i(4);
        t.ignored = k.e(5);
        tests.push_back(t);
        k.putInt((int32_t)tests.size());
@@ -651,8 +706,8 @@ const Row kRows[] = {
        const ShapeTest& t = tests[(size_t)h - 1];
        if (world::frame() < t.frame + settings.losFrames) return k.putInt(1);  // not ready yet
        float hit[3] = {};
-       const Entity e = blocker(t, hit);
-       const bool blocked = e.a || e.b;
+       Entity e{0, 0};
+       const bool blocked = blocker(t, hit, &e);
        write<uint8_t>(k.ptr(1), blocked ? 1 : 0);
        if (blocked) {
          write(k.ptr(2), hit);
@@ -757,6 +812,12 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "model-frames") {
     if (!ok || n < 0) return -1;
     settings.modelFrames = n;
+  } else if (key == "placed-population") {
+    if (!ok || n < 0 || n > 255) return -1;
+    settings.placedPopulation = (int32_t)n;
+  } else if (key == "placed-seated") {
+    if (!ok || n < 0) return -1;
+    settings.placedSeated = n;
   } else if (key == "vehicle-calibration-from" || key == "ped-calibration-from") {
     if (!ok || n < 0) return -1;
     (key[0] == 'v' ? settings.vehicleCalibrationFrom : settings.pedCalibrationFrom) = n;
@@ -769,6 +830,13 @@ int configure(const std::string& key, const std::string& value) {
 bool place(const std::string& key, int64_t n) {
   if (key != "peds" && key != "vehicles") return false;
   const bool peds = key == "peds";
+  int32_t population = 5;
+  int64_t seated = 0;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    population = settings.placedPopulation;
+    seated = settings.placedSeated;
+  }
   float p[4];
   playerPos(p);
   for (int64_t k = 0; k < n; ++k) {
@@ -777,6 +845,14 @@ bool place(const std::string& key, int64_t n) {
     const world::Entity e = entities::create(peds ? entities::kPed : entities::kVehicle, peds ? 0x1111 : 0x2222, at,
                                              0.0f, 1.0f);
     entities::setVisible(e, true);
+    if (!peds) continue;
+    entities::with(e, [&](State& s) { s.population = population; });
+    if (k + 1 == seated) {
+      // Its car stands where it sits; the ped is the driver.
+      const world::Entity car = entities::create(entities::kVehicle, 0x2222, at, 0.0f, 1.0f);
+      entities::setVisible(car, true);
+      entities::with(car, [&](State& s) { s.seats[0] = e; });
+    }
   }
   return true;
 }

@@ -26,7 +26,10 @@ const uint64_t* ids(size_t* count);
 // waypoint-at X,Y,Z (the waypoint set there; default 250, -420, 0),
 // vehicle-calibration-from N, ped-calibration-from N (buffalo, or
 // player_story000_00, is no model of the game before frame N: the model
-// check's calibration of that kind waits).
+// check's calibration of that kind waits), placed-population N (the
+// population type of the peds "peds N" places; default 5, outside 1-5 a
+// story-scene ped), placed-seated K (the K-th ped placed, 1 the nearest, sits
+// at the wheel of a car of its own; 0 none).
 // The terrain areas under the teleport's natives are in worldtable.cpp.
 int configure(const std::string& key, const std::string& value);
 // Places n peds (model 0x1111) or vehicles (0x2222) around the player's ped,

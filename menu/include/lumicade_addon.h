@@ -151,7 +151,9 @@ typedef struct AddonApi {
   int (*set_tick)(void *ctx, LumicadeTickFn fn, void *user);
   /* 1: stop for good (shutdown is not called). */
   int (*unregister_addon)(void *ctx);
-  /* 2: a job for the menu's worker (name, fn, user). Not yet offered: NOT_RUNNING. */
+  /* 2: a job for the menu's worker (name, fn, user): fn(user, ctx) runs
+   * later, where it may wait for the game; the spawns work only there.
+   * BAD_ARGUMENT for a null fn, QUEUE_FULL past 8 waiting jobs (settings). */
   int (*queue_job)(void *ctx, const char *name, LumicadeJobFn fn, void *user);
   /* 3: a new page; its handle, 0 for a null title or past the page limit. */
   LumicadePage (*add_page)(void *ctx, const char *title);
@@ -193,15 +195,20 @@ typedef struct AddonApi {
   /* 20: a line of Torvalen.log; level 0 info, 1 warning, 2 error (40 lines
    * per 10 s, settings). */
   void (*write_log)(void *ctx, int level, const char *text);
-  /* 21-22: events. Not yet offered: 0 and NOT_RUNNING. */
+  /* 21-22: events (LUMICADE_EVENT_..., handed over once a frame). subscribe
+   * gives the subscription's id, 0 when refused; unsubscribe OK or
+   * UNKNOWN_HANDLE. */
   int (*subscribe_event)(void *ctx, uint32_t type, LumicadeEventFn fn, void *user);
   int (*unsubscribe_event)(void *ctx, int id);
   /* 23-25: pages and items. */
   int (*clear_page)(void *ctx, LumicadePage page);
   int (*set_item_visible)(void *ctx, LumicadeItem item, int visible);
   int (*set_help)(void *ctx, LumicadeItem item, const char *text);
-  /* 26-29: data folder, menu state, catalogue entries. Not yet offered:
-   * NOT_RUNNING (get_ui_state 0). */
+  /* 26-29: this addon's folder (UTF-8, ending in a backslash; LIMIT_REACHED
+   * and "" when out is too small); the menu's state (1 open, 2 Clean
+   * Recording, 4 overlay hidden from capture); entries for the catalogues
+   * (list 0 vehicles, 1 peds, 2 scenarios; key 0 hashes the name) and places:
+   * names of 1 to 64 bytes, categories up to 48, no '|' or control bytes. */
   int (*get_data_folder)(void *ctx, char *out, uint32_t size);
   uint32_t (*get_ui_state)(void *ctx);
   int (*add_data_entry)(void *ctx, int list, const char *category, const char *name, uint64_t key);
@@ -212,9 +219,12 @@ typedef struct AddonApi {
   LumicadeItem (*add_input)(void *ctx, LumicadePage page, const char *label, const char *help, const char *prompt,
                             const char *text, LumicadeInputFn fn, void *user);
   int (*set_input_text)(void *ctx, LumicadeItem item, const char *text);
-  /* 33-40: kept values, spawns and models. Not yet offered: keep_value
-   * UNKNOWN_HANDLE, the spawns and get_player_position NOT_RUNNING,
-   * model_hash 0, model_kind -1. */
+  /* 33: keep a toggle, int, float, list or input row's value across game
+   * starts (values.ini in the folder); a saved value comes back through the
+   * row's callback at the next frame. 34-37: spawn (inside a job only, else
+   * NOT_IN_JOB) and delete what this addon spawned. 38-39: a model's key by
+   * name, and its kind (0 ped, 1 vehicle, 2 object, -1 none). 40: the
+   * player's x, y, z and heading; NOT_DONE without a player. */
   int (*keep_value)(void *ctx, LumicadeItem item, int keep);
   int (*spawn_vehicle)(void *ctx, uint64_t model, float x, float y, float z, float heading, Entity *out);
   int (*spawn_ped)(void *ctx, uint64_t model, float x, float y, float z, float heading, Entity *out);

@@ -196,6 +196,19 @@ bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix) {
   return set;
 }
 
+void setEventOnceLogged(const Game& g, const wchar_t* exe, const std::wstring& prefix,
+                        std::initializer_list<const char*> texts, std::atomic<bool>& stop, std::atomic<bool>& done) {
+  while (!stop) {
+    const std::vector<std::string> log = hookLog(g);
+    for (const char* t : texts)
+      if (find(log, t) >= 0 && setProcessEvent(exe, prefix)) {
+        done = true;
+        return;
+      }
+    Sleep(20);
+  }
+}
+
 bool keysHeldAsSent(const std::vector<std::string>& dump) {
   for (const std::string& l : dump) {
     long long thread = 0, held = 0, async = 0;

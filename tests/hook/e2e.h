@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -56,6 +57,10 @@ std::string joined(const std::vector<std::string>& lines);
 // process named exe, such as a stand-in's input start event; true when one was
 // set.
 bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix);
+// Waits (polling the hook log, until stop) for a line holding one of texts,
+// then sets exe's event prefix + pid and sets done. Run it on its own thread.
+void setEventOnceLogged(const Game& g, const wchar_t* exe, const std::wstring& prefix,
+                        std::initializer_list<const char*> texts, std::atomic<bool>& stop, std::atomic<bool>& done);
 
 // Wine sets the keys it holds to X's view of the keyboard when the pointer
 // enters one of its windows, and X never saw the keys sent with SendInput:

@@ -6,6 +6,10 @@
  *   FIXTURE_FROM_ENV           id, name, API version, init result and tick
  *                              length from ADDON_PROBE_ID, _NAME, _API ("1.1"),
  *                              _INIT, _TICK_MS
+ *   FIXTURE_RECORDER           logs every event with its payload in hex, and
+ *                              keeps its page's toggle across starts
+ *   FIXTURE_SPAWNER            an action whose job spawns a vehicle ahead;
+ *                              logs the entity_spawned events it hears
  * Every build faults where the environment variable named FIXTURE_FAULT_ENV
  * (default ADDON_FAULT) says: "<phase>:<kind>", phase one of addon_info,
  * init, tick, shutdown, action, toggle, int, float, list, text, info; kind
@@ -141,6 +145,31 @@ static __attribute__((unused)) void onInfo(void *user, char *buffer, uint32_t si
   snprintf(buffer, size, "ticks %d", g_ticks);
 }
 
+#if defined(FIXTURE_RECORDER) || defined(FIXTURE_SPAWNER)
+static void onEvent(void *user, const AddonEvent *e) {
+  (void)user;
+  char hex[2 * 32 + 1] = "";
+  const unsigned char *p = (const unsigned char *)e->data;
+  for (uint64_t i = 0; p && i < e->data_size && i < 32; ++i) snprintf(hex + 2 * i, 3, "%02X", p[i]);
+  say("event %u, %u bytes: %s", e->type, (unsigned)e->data_size, hex);
+}
+#endif
+#ifdef FIXTURE_SPAWNER
+static void spawnJob(void *user, void *ctx) {
+  (void)user;
+  float at[4];
+  Entity made;
+  if (g_api->get_player_position(ctx, at) != LUMICADE_OK) return;
+  const int r = g_api->spawn_vehicle(ctx, 0x2222, at[0] + 4, at[1] + 4,
+                                     at[2], at[3], &made);
+  say("spawned %d, %016llX:%016llX", r, (unsigned long long)made.a, (unsigned long long)made.b);
+}
+static void onSpawn(void *user) {
+  (void)user;
+  say("queued %d", g_api->queue_job(g_api->ctx, "Spawn a car", spawnJob, NULL));
+}
+#endif
+
 #ifndef FIXTURE_NO_INFO
 LUMICADE_ADDON_EXPORT int lumicade_addon_info(AddonInfo *info) {
   maybeFault("addon_info");
@@ -169,7 +198,17 @@ LUMICADE_ADDON_EXPORT int lumicade_addon_init(const AddonApi *api) {
   g_ticks = 0;
   maybeFault("init");
   say("init, start reason %u, api %u.%u, %u bytes", api->start_reason, api->api_major, api->api_minor, api->size);
-#ifdef FIXTURE_FROM_ENV
+#if defined(FIXTURE_RECORDER)
+  for (uint32_t t = 1; t <= 8; ++t) api->subscribe_event(api->ctx, t, onEvent, NULL);
+  g_main = api->add_page(api->ctx, FIXTURE_NAME);
+  api->keep_value(api->ctx, api->add_toggle(api->ctx, g_main, "Kept Toggle", "", 0, onToggle, NULL), 1);
+  return 0;
+#elif defined(FIXTURE_SPAWNER)
+  api->subscribe_event(api->ctx, 3, onEvent, NULL);
+  g_main = api->add_page(api->ctx, FIXTURE_NAME);
+  api->add_action(api->ctx, g_main, "Spawn Car", "", onSpawn, NULL);
+  return 0;
+#elif defined(FIXTURE_FROM_ENV)
   char text[16];
   if (env("ADDON_PROBE_INIT", text, sizeof text) && atoi(text) != 0) return atoi(text);
   api->set_tick(api->ctx, onTick, NULL);

@@ -1,10 +1,13 @@
 // Addons in the stand-in game through the menu driver: the fixtures found by
 // the module scan in mods, one used from its page, one switched off and the
 // faulting one switched on again from Addon Settings, a rescan, a limit kept
-// in settings.ini and the master switch.
+// in settings.ini and the master switch; every kind of event heard, a spawn
+// from a job and a kept value handed back after a reload.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "e2e.h"
 
@@ -71,5 +74,97 @@ TEST(MenuDriverAddons, FoundUsedSwitchedAndLimited) {
   }
   EXPECT_TRUE(capKept);
   EXPECT_TRUE(masterOff);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
+}
+
+namespace {
+// The recorder's event lines of a type ("event 3, 32 bytes: 01000000...").
+std::vector<std::string> heard(const std::vector<std::string>& log, const char* who, int type) {
+  std::vector<std::string> out;
+  const std::string lead = std::string("[Lumicade] addon ") + who + ": event " + std::to_string(type) + ", ";
+  for (const std::string& l : log)
+    if (l.rfind(lead, 0) == 0) out.push_back(l.substr(lead.size()));
+  return out;
+}
+}  // namespace
+
+TEST(MenuDriverAddons, EventsASpawnFromAJobAndAKeptValueAcrossAReload) {
+  e2e::Game g = e2e::makeGame("addon-events", {"addon_recorder", "addon_spawner"});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  writeText(g.mods() + L"\\Lumicade\\driver.txt",
+            "wait-log addon spawner 1.0 (addon_spawner.asi): loaded\n"
+            "wait-log addon recorder 1.0 (addon_recorder.asi): loaded\n"
+            "open\n"
+            "wait-log addon recorder: event 1\n"
+            "go Driver Custody > Create Ped Ahead\n"
+            "wait-log driver: made ped\n"
+            "go Driver Custody > Become Model\n"
+            "wait-log addon recorder: event 4\n"
+            "go Addons > Spawner > Spawn Car\n"
+            "wait-log addon spawner: spawned\n"
+            "go Addons > Recorder > Kept Toggle\n"
+            "wait-log addon recorder: toggle on\n"
+            "go Teleport > Go to Coordinates...\n"
+            "type -500, 700; 44\n"
+            "select\n"
+            "wait-log addon recorder: event 7\n"
+            "go Settings > Advanced > Reload Data Files\n"
+            "wait-log addon recorder: event 6\n"
+            "go Settings > Turn Everything Off\n"
+            "wait-log addon recorder: event 5\n"
+            "close\n"
+            "wait-log addon recorder: event 2\n"
+            "wait 150\n"
+            "reload\n"
+            "wait 30\n");
+  // The run ends a few frames after the driver is done, with the stand-in's dump.
+  std::atomic<bool> stop{false}, done{false};
+  std::thread ender([&] {
+    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadeAddons-", {"driver: done"}, stop, done);
+  });
+  const e2e::Run r = e2e::run(
+      g, L"testgame.exe", L"--load-hook --frames 100000 --fps 60 --input-start-event LumicadeAddons --end-after 3",
+      150000);
+  stop = true;
+  ender.join();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(done);
+  const std::vector<std::string> log = e2e::hookLog(g);
+  EXPECT_EQ(count(log, "driver: stopped"), 0);
+  EXPECT_EQ(heard(log, "recorder", 1).size(), 1u);
+  EXPECT_EQ(heard(log, "recorder", 2).size(), 1u);
+  ASSERT_EQ(heard(log, "recorder", 4).size(), 1u);
+  EXPECT_EQ(heard(log, "recorder", 4)[0].rfind("16 bytes: ", 0), 0u);
+  // The ped (kind 0) both heard; the spawner's own vehicle (kind 1) only the recorder.
+  int pedsHeard = 0, carsHeard = 0;
+  for (const std::string& e : heard(log, "recorder", 3)) {
+    pedsHeard += e.rfind("32 bytes: 00000000", 0) == 0;
+    carsHeard += e.rfind("32 bytes: 01000000", 0) == 0;
+  }
+  EXPECT_EQ(pedsHeard, 1);
+  EXPECT_EQ(carsHeard, 1);
+  const std::vector<std::string> spawnerHeard = heard(log, "spawner", 3);
+  ASSERT_EQ(spawnerHeard.size(), 1u) << e2e::joined(log);
+  EXPECT_EQ(spawnerHeard[0].rfind("32 bytes: 00000000", 0), 0u);
+  EXPECT_EQ(heard(log, "recorder", 6), (std::vector<std::string>{"0 bytes: "}));
+  EXPECT_EQ(heard(log, "recorder", 5), (std::vector<std::string>{"0 bytes: "}));
+  ASSERT_EQ(heard(log, "recorder", 7).size(), 1u);
+  EXPECT_EQ(heard(log, "recorder", 7)[0].rfind("16 bytes: ", 0), 0u);
+
+  // The spawned car is a mission entity in the dump.
+  const int spawned = find(log, "[Lumicade] addon spawner: spawned 0, ");
+  ASSERT_GE(spawned, 0);
+  const std::string handle = log[(size_t)spawned].substr(log[(size_t)spawned].find(", ") + 2);
+  bool mission = false;
+  for (const std::string& l : e2e::dump(g))
+    if (l.rfind("entity " + handle + " vehicle", 0) == 0) mission = l.find(" mission 1 ") != std::string::npos;
+  EXPECT_TRUE(mission) << handle;
+
+  // The toggle was kept, and the copy after the reload had it handed back.
+  bool kept = false;
+  for (const std::string& l : e2e::lines(g.mods() + L"\\Lumicade\\addons\\recorder\\values.ini", false))
+    kept = kept || l == "Recorder/Kept Toggle=1";
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(count(log, "[Lumicade] addon recorder: toggle on"), 2);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }

@@ -140,8 +140,13 @@ void logRows() {
   }
   const std::vector<ui::Row>& rows = ui::page(p).rows;
   util::log("driver: rows of %s: %u", ui::pageKey(p).c_str(), (unsigned)rows.size());
-  for (size_t i = 0; i < rows.size(); ++i)
-    util::log("driver: row %u %s = %s", (unsigned)i + 1, rows[i].label.c_str(), ui::Row::valueText(rows[i]).c_str());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::string value = ui::Row::valueText(rows[i]);
+    // A switch without a value text shows its state.
+    if (value.empty() && rows[i].type == ui::RowType::Toggle && rows[i].boolTarget)
+      value = *rows[i].boolTarget ? "on" : "off";
+    util::log("driver: row %u %s = %s", (unsigned)i + 1, rows[i].label.c_str(), value.c_str());
+  }
 }
 
 // The shown page matches what wait-rows or wait-value asked for.
@@ -565,13 +570,10 @@ void addTestLink() {
     m.addLink("Driver Hotkeys", hotkeys, "", nullptr);
     m.addLink("Driver Custody", custody, "", nullptr);
   };
-  // The Aim Assist and Addon Settings pages, linked here until the pages
-  // that link them land.
-  const int32_t aim = aimassist::registerPage();
+  // The Addon Settings page, linked here until the page that links it lands.
   auto withTests = ui::page(0).builder;
-  ui::page(0).builder = [withTests, aim](ui::Menu& m) {
+  ui::page(0).builder = [withTests](ui::Menu& m) {
     withTests(m);
-    m.addLink("Aim Assist", aim, "", nullptr);
     if (addons::settingsPageId() >= 0) m.addLink("Addon Settings", addons::settingsPageId(), "", nullptr);
   };
 }

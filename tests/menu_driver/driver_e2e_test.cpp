@@ -117,18 +117,6 @@ TEST(MenuDriver, StopsAtARowThatIsNotThere) {
 }
 
 namespace {
-// Sets the stand-in's input start event once the menu is ready, so that the
-// scripted keys' frames count from there.
-void startInputWhenReady(const e2e::Game& g, const wchar_t* exe, std::atomic<bool>& stop, std::atomic<bool>& started) {
-  while (!stop) {
-    if (find(e2e::hookLog(g), "opens the menu") >= 0) {
-      if (e2e::setProcessEvent(exe, L"Local\\LumicadeMenuKeys-")) started = true;
-      if (started) return;
-    }
-    Sleep(20);
-  }
-}
-
 // The first frame (from the input start) in which the game saw the key and
 // the number of frames it saw it in; -1 never.
 long long seen(const std::vector<std::string>& dump, int vk, const char* field) {
@@ -165,7 +153,9 @@ TEST(MenuKeys, MenuKeyOpensKeysAreKeptUntilItCloses) {
     at(160, VK_ESCAPE, true), at(165, VK_ESCAPE, false);
     writeText(g.dir + L"\\keys.txt", keys);
     std::atomic<bool> stop{false}, started{false};
-    std::thread starter([&] { startInputWhenReady(g, c.exe, stop, started); });
+    std::thread starter([&] {
+      e2e::setEventOnceLogged(g, c.exe, L"Local\\LumicadeMenuKeys-", {"opens the menu"}, stop, started);
+    });
     e2e::Run r = e2e::run(g, c.exe,
                           L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeMenuKeys --end-after 200 "
                           L"--scenario keys.txt",

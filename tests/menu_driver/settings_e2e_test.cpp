@@ -14,17 +14,6 @@ using e2e::find;
 using e2e::writeText;
 
 namespace {
-// Sets the stand-in's input start event once the log holds text.
-void startInputWhenLogged(const e2e::Game& g, const char* text, std::atomic<bool>& stop, std::atomic<bool>& started) {
-  while (!stop) {
-    if (find(e2e::hookLog(g), text) >= 0) {
-      if (e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadeSettings-")) started = true;
-      if (started) return;
-    }
-    Sleep(20);
-  }
-}
-
 // Times a native was called with these words, from the dump's call lines.
 long long times(const std::vector<std::string>& dump, const char* native, const std::string& words) {
   for (const std::string& l : dump) {
@@ -58,7 +47,9 @@ TEST(SettingsDriver, SelfTestReloadTurnEverythingOffAndUnload) {
             "go Settings > Advanced > Unload Lumicade\n");
   writeText(g.dir + L"\\keys.txt", "key-at 0 118 down\nkey-at 5 118 up\nkey-at 20 118 down\nkey-at 25 118 up\n");
   std::atomic<bool> stop{false}, started{false};
-  std::thread starter([&] { startInputWhenLogged(g, "Lumicade unloaded", stop, started); });
+  std::thread starter([&] {
+    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadeSettings-", {"Lumicade unloaded"}, stop, started);
+  });
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeSettings --end-after 60 "
                         L"--scenario keys.txt --story crowd 12 --story ped-drift 1",

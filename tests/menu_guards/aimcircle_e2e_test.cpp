@@ -44,7 +44,7 @@ struct Shot {
 Shot shoot(const std::string& name, int radius) {
   e2e::Game g = e2e::makeGame(name, {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
-  std::string actions = "open\ngo Aim Assist\nright\ndown 3\n";
+  std::string actions = "open\ngo Weapons > Aim Assist\nright\ndown 3\n";
   if (radius < 12) actions += "left " + std::to_string(12 - radius) + "\n";
   if (radius > 12) actions += "right " + std::to_string(radius - 12) + "\n";
   actions += "close\nwait-gun\nwait-faded\nwait 100000\n";

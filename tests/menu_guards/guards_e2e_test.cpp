@@ -21,18 +21,6 @@ using e2e::find;
 using e2e::writeText;
 
 namespace {
-// Sets the stand-in's input start event once the log holds text; the run's
-// --end-after then ends it with its dump.
-void endWhenLogged(const e2e::Game& g, const char* text, std::atomic<bool>& stop, std::atomic<bool>& done) {
-  while (!stop) {
-    if (find(e2e::hookLog(g), text) >= 0) {
-      if (e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadeGuards-")) done = true;
-      if (done) return;
-    }
-    Sleep(20);
-  }
-}
-
 struct Played {
   std::vector<std::string> log, dump;
   std::vector<std::string> stamped;  // the log with its time stamps
@@ -45,7 +33,9 @@ Played play(const std::string& name, const std::string& actions, const char* end
   writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
   if (!settings.empty()) writeText(g.mods() + L"\\Lumicade\\settings.ini", settings);
   std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] { endWhenLogged(g, endOn, stop, done); });
+  std::thread ender([&] {
+    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadeGuards-", {endOn}, stop, done);
+  });
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeGuards --end-after 3 " + more,
                         180000);
@@ -84,18 +74,6 @@ std::string field(const std::string& line, const std::string& key) {
   return line.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
-// Sets the stand-in's input start event once the menu is ready, so that the
-// scripted keys' frames count from there.
-void startInputWhenReady(const e2e::Game& g, std::atomic<bool>& stop, std::atomic<bool>& started) {
-  while (!stop) {
-    if (find(e2e::hookLog(g), "opens the menu") >= 0) {
-      if (e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadeGuardsKeys-")) started = true;
-      if (started) return;
-    }
-    Sleep(20);
-  }
-}
-
 // The driver's actions and a key scenario (frames from the menu's ready
 // line), ended endAfter input frames later; the state file read back too.
 struct Reloaded {
@@ -108,7 +86,9 @@ Reloaded playWithKeys(const std::string& name, const std::string& actions, const
   writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
   writeText(g.dir + L"\\keys.txt", keys);
   std::atomic<bool> stop{false}, started{false};
-  std::thread starter([&] { startInputWhenReady(g, stop, started); });
+  std::thread starter([&] {
+    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadeGuardsKeys-", {"opens the menu"}, stop, started);
+  });
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeGuardsKeys --end-after " +
                             std::to_wstring(endAfter) + L" --scenario keys.txt",

@@ -6,7 +6,9 @@
 
 #include <cstring>
 
+#include "builds/gamecode.h"
 #include "core/folders.h"
+#include "core/hookapi.h"
 #include "core/text.h"
 #include "harness.h"
 #include "menu_fixture.h"
@@ -31,22 +33,23 @@ int g_countdown = -1;
 std::function<void()> g_atFrame;
 }  // namespace
 
-// This program's own header with the known build's SizeOfImage (the program
-// itself is larger or smaller): the binders read it through the image seam.
-void useImageHeader() {
-  static uint8_t header[4096];
-  uint8_t* base = (uint8_t*)GetModuleHandleW(nullptr);
-  memcpy(header, base, sizeof header);
-  int32_t pe = 0;
+namespace {
+// The program is the game image but longer than the build's: its header as
+// the menu reads it, with the build's SizeOfImage.
+void useBuildsImageSize() {
+  static uint8_t header[0x1000];
+  memcpy(header, (const void*)hookapi::getGameBase(), sizeof header);
+  uint32_t pe = 0;
   memcpy(&pe, header + 0x3C, 4);
-  const uint32_t size = 0x0B06D000;
+  const uint32_t size = builds::kImageSize1021;
   memcpy(header + pe + 0x50, &size, 4);
-  gameimage::setImageForTests(base, header);
+  gameimage::setImageForTests(nullptr, header);
 }
+}  // namespace
 
 void Fixture::SetUpTestSuite() {
   worldtest::Fixture::SetUpTestSuite();
-  useImageHeader();
+  useBuildsImageSize();
   fixture::onFrame = [] {
     ::world::setFrame(::world::frame() + 1);
     if (g_countdown > 0 && --g_countdown == 0 && g_atFrame) g_atFrame();

@@ -10,6 +10,8 @@
 #include "core/jobs.h"
 #include "core/custody.h"
 #include "core/story.h"
+#include "core/clock.h"
+#include "core/vspawn.h"
 #include "core/world.h"
 #include "menu_fixture.h"
 #include "peds/models.h"
@@ -18,6 +20,7 @@
 #include "peds_fixture.h"
 #include "player/bodyguards.h"
 #include "testgame/entities.h"
+#include "testgame/tasks.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "world_fixture.h"
@@ -443,5 +446,57 @@ TEST_F(Peds, PlayAsNearestSkipsAPedInAVehicle) {
   bool back = false;
   onGameLong([&] { back = game::restoreOriginalCharacter(); });
   EXPECT_TRUE(back);
+}
+}  // namespace
+
+namespace {
+// Favorites and Search All build spawning rows with rejected models shown,
+// and leave the page's own mode as it was.
+TEST_F(Peds, FavoriteAndSearchAllRows) {
+  catalogue({"Gangs|g_m_m_guardia_00", "Gangs|tg_not_a_game_ped", "Gangs|g_f_m_guardia_00"});
+  checkAll();
+  const uint64_t bad = util::nameHash("tg_not_a_game_ped");
+  ui::Menu& fav = freshPage();
+  EXPECT_TRUE(peds::addFavoritePedRow(fav, util::format("%016llX", (unsigned long long)bad)));
+  ASSERT_EQ(fav.rows.size(), 1u);
+  EXPECT_EQ(fav.rows[0].help.rfind("Spawn this ped.", 0), 0u) << fav.rows[0].help;
+  EXPECT_EQ(fav.rows[0].availability, 2);  // rejected: listed, not in this build
+  EXPECT_EQ(fav.rows[0].rightLabel, "Become");
+  EXPECT_FALSE(peds::addFavoritePedRow(fav, "00000000DEADBEEF"));
+  EXPECT_EQ(fav.rows.size(), 1u);
+  EXPECT_FALSE(peds::spawnMode());
+  EXPECT_FALSE(peds::showRejected());
+  // The favorite's Right changes model; Enter spawns.
+  fav.rows[0].rightAction();
+  EXPECT_EQ(jobs::currentName(), "");
+  ASSERT_EQ(jobs::queued(), 1u);
+  onGameLong([] { jobs::runNext(); });
+  EXPECT_TRUE(worldtest::hasNotice(fav.rows[0].label + " is not a ped model in this game build"));
+
+  ui::Menu& found = freshPage();
+  peds::addSearchMatches(found, "GUARDIA");
+  ASSERT_EQ(found.rows.size(), 2u);  // the rejected one stays hidden
+  for (const ui::Row& r : found.rows) EXPECT_EQ(r.help.rfind("Spawn this ped.", 0), 0u) << r.help;
+  EXPECT_FALSE(peds::spawnMode());
+}
+}  // namespace
+
+namespace {
+// A create the game never finishes is given up (after 12 s): the notice names
+// how many spawned peds are still about, and nothing is retried.
+TEST_F(Peds, AGivenUpSpawnSaysSoWithTheCount) {
+  spawn(kGuardia, "First");
+  ASSERT_EQ(peds::spawned().size(), 1u);
+  tasks::setMode(tasks::kPed, tasks::kNever);
+  spawn(kGuardia, "Second");
+  tasks::setMode(tasks::kPed, tasks::kFinish);
+  EXPECT_TRUE(worldtest::hasNotice("The game hasn't made Second yet and it won't be added later: it may have no room "
+                                   "for more people (1 spawned: Ped Spawner > Delete All Spawned)."));
+  EXPECT_EQ(logCount("first attempt failed, retrying once"), 0);
+  EXPECT_EQ(peds::spawned().size(), 1u);
+  // What the game makes after all is removed when it lands.
+  tasks::landNever();
+  worldtest::onGame([] { vspawn::tickLate(util::now() + 30.0); });
+  EXPECT_EQ(vspawn::lateCount(), 0u);
 }
 }  // namespace

@@ -14,19 +14,6 @@ using e2e::count;
 using e2e::find;
 using e2e::writeText;
 
-namespace {
-void endWhenLogged(const e2e::Game& g, const wchar_t* exe, const char* text, std::atomic<bool>& stop,
-                   std::atomic<bool>& done) {
-  while (!stop) {
-    if (find(e2e::hookLog(g), text) >= 0) {
-      if (e2e::setProcessEvent(exe, L"Local\\LumicadePlaces-")) done = true;
-      if (done) return;
-    }
-    Sleep(20);
-  }
-}
-}  // namespace
-
 TEST(PlacesDriver, TeleportPageLocationsAndFixLastLocation) {
   e2e::Game g = e2e::makeGame("places", {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
@@ -84,7 +71,9 @@ TEST(PlacesDriver, TeleportPageLocationsAndFixLastLocation) {
             "go Teleport > Locations > Clear Fix for Last Location\n"
             "wait 3\n");
   std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] { endWhenLogged(g, L"testgame.exe", "driver: done", stop, done); });
+  std::thread ender([&] {
+    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadePlaces-", {"driver: done"}, stop, done);
+  });
   const e2e::Run r = e2e::run(g, L"testgame.exe",
                               L"--load-hook --fps 60 --frames 200000 --input-start-event LumicadePlaces --end-after 3 "
                               L"--story waypoint 1",

@@ -15,18 +15,6 @@ using e2e::find;
 using e2e::writeText;
 
 namespace {
-// Sets the stand-in's input start event once the menu is ready, so that the
-// scripted keys' frames count from there.
-void startInputWhenReady(const e2e::Game& g, const wchar_t* exe, std::atomic<bool>& stop, std::atomic<bool>& started) {
-  while (!stop) {
-    if (find(e2e::hookLog(g), "opens the menu") >= 0 || find(e2e::hookLog(g), "untested game build") >= 0) {
-      if (e2e::setProcessEvent(exe, L"Local\\LumicadePlayerKeys-")) started = true;
-      if (started) return;
-    }
-    Sleep(20);
-  }
-}
-
 struct Keys {
   std::string text;
   void at(int frame, int vk, bool down) {
@@ -51,7 +39,9 @@ Played play(const std::string& name, const wchar_t* exe, const Keys& keys, int e
   if (!settings.empty()) writeText(g.mods() + L"\\Lumicade\\settings.ini", settings);
   writeText(g.dir + L"\\keys.txt", keys.text + more);
   std::atomic<bool> stop{false}, started{false};
-  std::thread starter([&] { startInputWhenReady(g, exe, stop, started); });
+  std::thread starter([&] {
+    e2e::setEventOnceLogged(g, exe, L"Local\\LumicadePlayerKeys-", {"opens the menu", "untested game build"}, stop, started);
+  });
   const std::wstring args = L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadePlayerKeys --end-after " +
                             std::to_wstring(endAfter) + L" --scenario keys.txt";
   e2e::Run r = e2e::run(g, exe, args, 150000);

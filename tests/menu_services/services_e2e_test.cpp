@@ -22,17 +22,6 @@ void install(const e2e::Game& g, const char* asi, const std::string& settings) {
   writeText(g.mods() + L"\\Lumicade\\settings.ini", settings);
 }
 
-// Sets the stand-in's input start event once the menu is ready, so that the
-// scripted keys' frames count from there.
-void startInputWhenReady(const e2e::Game& g, const wchar_t* exe, std::atomic<bool>& stop, std::atomic<bool>& started) {
-  while (!stop) {
-    if (find(e2e::hookLog(g), "opens the menu") >= 0) {
-      if (e2e::setProcessEvent(exe, L"Local\\LumicadeServices-")) started = true;
-      if (started) return;
-    }
-    Sleep(20);
-  }
-}
 }  // namespace
 
 // Load steps 12 to 15: refused keys and combos in the log, in their order.
@@ -118,7 +107,9 @@ TEST(KeyBindings, AltJRunsItsRowWithTheMenuClosed) {
   at(150, 'K', true), at(154, 'K', false);
   writeText(g.dir + L"\\keys.txt", keys);
   std::atomic<bool> stop{false}, started{false};
-  std::thread starter([&] { startInputWhenReady(g, L"testgame.exe", stop, started); });
+  std::thread starter([&] {
+    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadeServices-", {"opens the menu"}, stop, started);
+  });
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeServices --end-after 220 "
                         L"--scenario keys.txt",

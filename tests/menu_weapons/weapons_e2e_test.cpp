@@ -41,3 +41,45 @@ TEST(WeaponsDriver, CashAndBankBindsTheWalletToThePlacedCode) {
   EXPECT_GE(find(dump, "weapon-pool object "), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
 }
+
+// Give Weapons, Remove All Ammo and the Aim Assist link walked by the driver
+// in the stand-in game (a go ends with Enter on its last row): the Duke 1922
+// ends carried, full and in the hands.
+TEST(WeaponsDriver, GiveWeaponsAmmoAndAimAssistFromTheWeaponsPage) {
+  e2e::Game g = e2e::makeGame("weapons-give", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  e2e::writeText(g.mods() + L"\\Lumicade\\driver.txt",
+                 "open\n"
+                 "go Weapons > Give Weapons > Pistols > Duke 1922\n"
+                 "wait-log give item 63701876\n"
+                 "wait-log ] Duke 1922\n"
+                 "go Weapons > Ammo > Remove All Ammo\n"
+                 "wait-log ammo: weapon pool at\n"
+                 "go Weapons > Aim Assist\n"
+                 "rows\n"
+                 "wait 5\n");
+  std::atomic<bool> stop{false}, done{false};
+  std::thread ender([&] {
+    while (!stop && !done) {
+      if (find(e2e::hookLog(g), "driver: done") >= 0 && e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadeWeapons-"))
+        done = true;
+      Sleep(20);
+    }
+  });
+  const e2e::Run r = e2e::run(
+      g, L"testgame.exe", L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeWeapons --end-after 3", 180000);
+  stop = true;
+  ender.join();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(done);
+  const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
+  EXPECT_EQ(count(log, "wait-log: no line with"), 0);
+  EXPECT_EQ(count(log, "[Lumicade] weapons: 130 of 130 catalog weapons are weapons in this build"), 1);
+  EXPECT_EQ(count(log, "[Lumicade] Duke 1922"), 1) << "the give's notice";
+  EXPECT_EQ(count(log, "[Lumicade] give weapon 63701876"), 0) << "nothing went wrong on the way";
+  EXPECT_GE(find(dump, "player-weapon 63701876 class 1 ammo 250 in-hand 1"), 0);
+  EXPECT_GE(find(dump, "player-weapons carried 1 swapped 0 no-room 0 bad-words 0 on-ground 0"), 0);
+  EXPECT_GE(find(log, "[Lumicade] ammo: weapon pool at "), 0);
+  EXPECT_GE(find(log, "driver: row 1 Mode = "), 0) << "the Aim Assist page is shown";
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
+}

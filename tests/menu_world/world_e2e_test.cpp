@@ -17,19 +17,6 @@ using e2e::find;
 using e2e::writeText;
 
 namespace {
-// Sets the stand-in's input start event once the log holds text; the run's
-// --end-after then ends it with its dump.
-void endWhenLogged(const e2e::Game& g, const wchar_t* exe, const char* text, std::atomic<bool>& stop,
-                   std::atomic<bool>& done) {
-  while (!stop) {
-    if (find(e2e::hookLog(g), text) >= 0) {
-      if (e2e::setProcessEvent(exe, L"Local\\LumicadeWorld-")) done = true;
-      if (done) return;
-    }
-    Sleep(20);
-  }
-}
-
 struct Played {
   std::vector<std::string> log, dump;
 };
@@ -39,7 +26,9 @@ Played play(const std::string& name, const wchar_t* exe, const std::string& acti
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
   writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
   std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] { endWhenLogged(g, exe, "driver: done", stop, done); });
+  std::thread ender([&] {
+    e2e::setEventOnceLogged(g, exe, L"Local\\LumicadeWorld-", {"driver: done"}, stop, done);
+  });
   e2e::Run r = e2e::run(g, exe,
                         L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeWorld --end-after 3 " + more,
                         180000);

@@ -11,9 +11,12 @@
 #include "menu/src/peds/catalogue_synthetic.h"
 #include "menu/src/player/weathertable.h"
 #include "menu/src/weapons/itemcatalog.h"
+#include "menu/src/weapons/weapons.h"
 #include "testgame/clothing_layout.h"
 #include "testgame/gamemodels.h"
+#include "testgame/gameobjects.h"
 #include "testgame/items.h"
+#include "testgame/weapontable.h"
 #include "testgame/weathertypes.h"
 
 namespace {
@@ -109,4 +112,69 @@ TEST(GameData, ClothingSignaturesMatchTheStandInsRoutines) {
   EXPECT_EQ(c::kFilesCheck.offset, c::kIsLoaded.offset);
   EXPECT_EQ(memcmp(c::kFilesCheck.bytes, c::kIsLoaded.bytes, c::kFilesCheck.count), 0);
   EXPECT_EQ(c::kPedPool, tgclothing::kPedPool);
+}
+
+// objects.txt's sample against the stand-in's objects: category, name and key.
+TEST(GameData, ObjectsTxtMatchesTheStandInsObjects) {
+  const std::vector<std::string> lines = dataLines("objects.txt");
+  const size_t game = sizeof gameobjects::kGameObjects / sizeof gameobjects::kGameObjects[0];
+  ASSERT_EQ(lines.size(), game);
+  for (size_t i = 0; i < game; ++i) {
+    const gameobjects::GameObject& g = gameobjects::kGameObjects[i];
+    std::string category, name;
+    fields(lines[i].c_str(), &category, &name);
+    EXPECT_EQ(category, g.category) << "entry " << i;
+    EXPECT_EQ(name, g.name) << "entry " << i;
+    const size_t key = lines[i].find('|', category.size() + 1 + name.size());
+    const std::string keyText = key == std::string::npos ? "" : lines[i].substr(key + 1);
+    EXPECT_EQ(keyText.empty() ? 0 : std::stoull(keyText, nullptr, 16), g.key) << g.name;
+  }
+}
+
+TEST(GameData, WeaponsAndVariantsMatchTheStandIns) {
+  ASSERT_EQ(weapons::kWeaponRowCount, tgweapontable::kWeaponCount);
+  for (size_t i = 0; i < tgweapontable::kWeaponCount; ++i) {
+    const weapons::WeaponRow& m = weapons::kWeaponRows[i];
+    const tgweapontable::GameWeapon& g = tgweapontable::kGameWeapons[i];
+    EXPECT_EQ(m.hash, g.hash) << "entry " << i;
+    EXPECT_EQ(m.category, g.category) << g.name;
+    EXPECT_STREQ(m.name, g.name) << "entry " << i;
+  }
+  ASSERT_EQ(weapons::kVariantRowCount, tgweapontable::kVariantCount);
+  for (size_t i = 0; i < tgweapontable::kVariantCount; ++i) {
+    const weapons::VariantRow& m = weapons::kVariantRows[i];
+    const tgweapontable::GameVariant& g = tgweapontable::kGameVariants[i];
+    EXPECT_EQ(m.part, g.part) << "entry " << i;
+    EXPECT_EQ(m.weapon, g.weapon) << g.name;
+    EXPECT_EQ(m.slot, g.slot) << g.name;
+    EXPECT_STREQ(m.name, g.name) << "entry " << i;
+  }
+}
+
+// The menu's tables keep their own rules: category order, every variant on a
+// weapon of the table, unique hashes and the counts of each variant kind.
+TEST(GameData, TheWeaponTablesHoldTogether) {
+  int kinds[3] = {};
+  for (size_t i = 0; i < weapons::kWeaponRowCount; ++i) {
+    const weapons::WeaponRow& r = weapons::kWeaponRows[i];
+    EXPECT_LT(r.category, weapons::kCategoryCount) << r.name;
+    if (i) {
+      EXPECT_LE(weapons::kWeaponRows[i - 1].category, r.category) << r.name;
+    }
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(weapons::kWeaponRows[j].hash, r.hash) << r.name;
+  }
+  for (size_t i = 0; i < weapons::kVariantRowCount; ++i) {
+    const weapons::VariantRow& v = weapons::kVariantRows[i];
+    bool base = false;
+    for (const weapons::WeaponRow& r : weapons::kWeaponRows) base = base || r.hash == v.weapon;
+    EXPECT_TRUE(base) << v.name;
+    ASSERT_LT(v.kind, 3u) << v.name;
+    ++kinds[v.kind];
+    EXPECT_EQ(v.kind == weapons::kShopExclusive, v.shop[0] != 0) << v.name;
+    EXPECT_EQ(v.kind == weapons::kShopExclusive, v.description[0] != 0) << v.name;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(weapons::kVariantRows[j].part, v.part) << v.name;
+  }
+  EXPECT_EQ(kinds[0], 28);
+  EXPECT_EQ(kinds[1], 2);
+  EXPECT_EQ(kinds[2], 100);
 }

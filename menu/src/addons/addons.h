@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/ini.h"
+#include "core/native.h"
 
 namespace addons {
 
@@ -35,6 +36,21 @@ void shutdownAll();
 
 // The frame step.
 void tick(double now, float dt);
+
+// Events for the addons that subscribed, handed over at the next frame step:
+// the menu made a ped (kind 0) or a vehicle (1); the player's model changed;
+// a teleport ended well; all effects off (5) or data files reloaded (6).
+void postEntitySpawned(int kind, uint64_t model, const game::Entity& entity);
+void postModelChanged(uint64_t oldKey, uint64_t newKey);
+void postTeleported(const game::Vector3& where, bool inWater);
+void postBareEvent(int type);
+
+// The menu unloads (the undo chain): values.ini files with unwritten changes
+// are written; no addon code runs.
+void writePendingValues();
+
+// A native taking an entity and two words (the self test's mission flag).
+const uint64_t* invokeEntityNative(uint64_t id, const game::Entity& e, uint32_t a, uint32_t b);
 
 // The lines the running addons add to one of the menu's lists (0 vehicles,
 // 1 peds, 2 scenarios, 3 locations), in that list's line format.

@@ -26,23 +26,6 @@ int unregisterAddon(void* ctx) {
   return kOk;
 }
 
-// Slots of events, data lists, kept values, jobs and spawns: not offered by
-// this host yet; each answers as for an addon that is not running.
-int queueJob(void*, const char*, LumicadeJobFn, void*) { return kNotRunning; }
-int subscribeEvent(void*, uint32_t, LumicadeEventFn, void*) { return 0; }
-int unsubscribeEvent(void*, int) { return kNotRunning; }
-int getDataFolder(void*, char*, uint32_t) { return kNotRunning; }
-uint32_t getUiState(void*) { return 0; }
-int addDataEntry(void*, int, const char*, const char*, uint64_t) { return kNotRunning; }
-int addLocation(void*, const char*, float, float, float, const char*, const char*, const char*) {
-  return kNotRunning;
-}
-int keepValue(void*, uint32_t, int) { return kUnknownHandle; }
-int spawnEntity(void*, uint64_t, float, float, float, float, Entity*) { return kNotRunning; }
-int deleteEntity(void*, const Entity*) { return kNotRunning; }
-uint64_t modelHash(void*, const char*) { return 0; }
-int modelKind(void*, uint64_t) { return -1; }
-int playerPosition(void*, float*) { return kNotRunning; }
 }  // namespace
 
 void fillApiTable(Addon& a) {
@@ -92,12 +75,12 @@ void fillApiTable(Addon& a) {
   t.add_input = addInput;
   t.set_input_text = setInputText;
   t.keep_value = keepValue;
-  t.spawn_vehicle = spawnEntity;
-  t.spawn_ped = spawnEntity;
-  t.spawn_object = spawnEntity;
+  t.spawn_vehicle = spawnVehicle;
+  t.spawn_ped = spawnPed;
+  t.spawn_object = spawnObject;
   t.delete_entity = deleteEntity;
   t.model_hash = modelHash;
-  t.model_kind = modelKind;
+  t.model_kind = modelKindSlot;
   t.get_player_position = playerPosition;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "addons/addons.h"
+#include "core/ini.h"
 #include "core/native.h"
 #include "menu/include/lumicade_addon.h"
 
@@ -92,6 +93,32 @@ struct Page {
   bool visible = true;
 };
 
+enum EventType : int {
+  kMenuOpened = 1,
+  kMenuClosed = 2,
+  kEntitySpawned = 3,
+  kModelChanged = 4,
+  kEffectsOff = 5,
+  kDataReloaded = 6,
+  kTeleported = 7,
+  kCleanRecording = 8
+};
+
+struct Subscription {
+  int id = 0;
+  int type = 0;
+  LumicadeEventFn handler = nullptr;
+  void* user = nullptr;
+};
+
+struct Addon;
+struct QueuedEvent {
+  int type = 0;
+  double time = 0.0;
+  std::vector<uint8_t> payload;
+  const Addon* source = nullptr;  // the spawning addon, which does not hear it
+};
+
 struct Addon {
   ModuleEntryPoints entry;
   AddonInfo info{};
@@ -110,6 +137,15 @@ struct Addon {
   double logWindowStart = -1e9;
   int logLines = 0, logDropped = 0;
   std::vector<std::string> limitsReported;
+  std::vector<Subscription> subscriptions;
+  int subscriptionCounter = 0;
+  std::vector<std::string> dataLines[4];  // added through the API
+  bool hasData = false;
+  int nextLocation = 1;
+  util::Ini values;
+  bool valuesLoaded = false, valuesDirty = false;
+  double lastValuesWrite = -1e9;
+  std::vector<uint32_t> restoredItems;
   std::vector<game::Entity> spawned;
 
   std::string id() const { return info.id; }
@@ -166,6 +202,53 @@ bool isDisabled(const std::string& id);
 
 // The table.
 void fillApiTable(Addon& a);
+
+// Events: posting, delivery and the interface events of the frame step.
+void postEvent(int type, const void* payload, size_t size);
+std::deque<QueuedEvent>& eventQueue();
+void postInterfaceEvents();
+void deliverEvents();
+int subscribeEvent(void* ctx, uint32_t type, LumicadeEventFn fn, void* user);
+int unsubscribeEvent(void* ctx, int id);
+uint32_t getUiState(void* ctx);
+
+// Data lists: the addon's folder (data folder\addons\id\) and its files.
+std::wstring folderOf(const Addon& a);
+bool hasDataFiles(const Addon& a);
+int getDataFolder(void* ctx, char* out, uint32_t size);
+int addDataEntry(void* ctx, int list, const char* category, const char* name, uint64_t key);
+int addLocation(void* ctx, const char* name, float x, float y, float z, const char* region, const char* district,
+                const char* category);
+
+// Kept values (values.ini in the addon's folder).
+std::string valueText(const Item& item);
+bool applySavedValue(Item& item, const std::string& text);
+void noteValueChanged(Addon& a, const Item& item);
+void writeValues(Addon& a);
+void giveBackRestored(Addon& a);
+int keepValue(void* ctx, uint32_t item, int keep);
+std::string keptKey(const std::string& title, const std::string& label);
+void resetEvents();
+
+// Jobs and spawns.
+int queueJob(void* ctx, const char* name, LumicadeJobFn fn, void* user);
+int spawnVehicle(void* ctx, uint64_t model, float x, float y, float z, float heading, Entity* out);
+int spawnPed(void* ctx, uint64_t model, float x, float y, float z, float heading, Entity* out);
+int spawnObject(void* ctx, uint64_t model, float x, float y, float z, float heading, Entity* out);
+int spawnEntity(Addon& a, int kind, uint64_t model, float x, float y, float z, float heading, Entity* out);
+int deleteEntity(void* ctx, const Entity* entity);
+uint64_t modelHash(void* ctx, const char* name);
+int modelKindSlot(void* ctx, uint64_t key);
+int modelKind(uint64_t key);
+int gameModelKind(uint64_t key);
+int playerPosition(void* ctx, float* out);
+// The running job's record and fiber (empty outside jobs); saved, cleared
+// and restored around every other call into an addon.
+struct JobMarker {
+  const Addon* addon = nullptr;
+  void* fiber = nullptr;
+};
+JobMarker& jobMarker();
 
 // Limits and faults.
 uint32_t guardedCall(void (*fn)(void*), void* arg);

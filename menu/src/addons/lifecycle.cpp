@@ -174,6 +174,8 @@ bool start(Addon& a, uint32_t reason) {
     util::log("addon %s %s (%s): loaded, %d page(s)", a.info.id, a.info.version, a.entry.fileName.c_str(),
               (int)a.pages.size());
     listChanged = true;
+    if (!a.hasData) a.hasData = hasDataFiles(a);
+    if (a.hasData) dataChanged = true;
     return true;
   }
   if (returned) a.lastError = util::format("init returned %d", call.result);
@@ -208,8 +210,11 @@ void switchOff(Addon& a) {
 }
 
 void setState(Addon& a, int state) {
+  writeValues(a);
   a.state = state;
+  if (a.hasData || hasDataFiles(a)) dataChanged = true;
   a.tick = nullptr;
+  a.subscriptions.clear();
   for (uint32_t i = 0; i < a.pages.size(); ++i) markPageDirty(a, i);
   listChanged = true;
 }
@@ -287,6 +292,7 @@ void resetHost() {
   options() = Options{};
   listChanged = dataChanged = false;
   resetStep();
+  resetEvents();
 }
 
 }  // namespace addons

@@ -90,8 +90,12 @@ uint32_t guardedCall(void (*fn)(void*), void* arg) {
 }
 
 bool callAddonRaw(Addon& a, const char* phase, void (*fn)(void*), void* arg) {
+  // Only a job sets the marker, from inside its call.
+  const JobMarker marker = jobMarker();
+  jobMarker() = {};
   const double t0 = now();
   const uint32_t code = guardedCall(fn, arg);
+  jobMarker() = marker;
   if (code != 0) {
     countFault(a, phase, code);
     return false;

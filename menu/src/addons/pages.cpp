@@ -82,6 +82,7 @@ std::function<void()> changed(const void* ctx, const ItemPtr& item) {
   return [ctx, item] {
     Addon* a = liveItem(ctx, item);
     if (!a) return;
+    if (item->kind != kAction) noteValueChanged(*a, *item);
     void* user = item->user;
     switch (item->kind) {
       case kAction:
@@ -132,6 +133,7 @@ void finishTextEntry(const void* ctx, uint32_t handle, const std::string& typed)
   Item* item = a ? findItem(*a, handle, &pageIndex) : nullptr;
   if (!item) return;
   item->text = cleanText(typed.c_str(), 128);
+  noteValueChanged(*a, *item);
   markPageDirty(*a, pageIndex);
   LumicadeInputFn fn = item->input;
   if (!fn) return;
@@ -373,30 +375,38 @@ int removeItem(void* ctx, uint32_t handle) {
 }
 
 int setToggle(void* ctx, uint32_t handle, int on) {
-  Item* item = itemOf(ctx, handle, kToggle);
+  Addon* a = nullptr;
+  Item* item = itemOf(ctx, handle, kToggle, &a);
   if (!item) return kUnknownHandle;
   item->on = on != 0;
+  noteValueChanged(*a, *item);
   return kOk;
 }
 
 int setInt(void* ctx, uint32_t handle, int value) {
-  Item* item = itemOf(ctx, handle, kInt);
+  Addon* a = nullptr;
+  Item* item = itemOf(ctx, handle, kInt, &a);
   if (!item) return kUnknownHandle;
   item->value = std::clamp(value, item->min, item->max);
+  noteValueChanged(*a, *item);
   return kOk;
 }
 
 int setFloat(void* ctx, uint32_t handle, float value) {
-  Item* item = itemOf(ctx, handle, kFloat);
+  Addon* a = nullptr;
+  Item* item = itemOf(ctx, handle, kFloat, &a);
   if (!item || std::isnan(value)) return kUnknownHandle;
   item->floatValue = std::clamp(value, item->floatMin, item->floatMax);
+  noteValueChanged(*a, *item);
   return kOk;
 }
 
 int setListIndex(void* ctx, uint32_t handle, int index) {
-  Item* item = itemOf(ctx, handle, kList);
+  Addon* a = nullptr;
+  Item* item = itemOf(ctx, handle, kList, &a);
   if (!item) return kUnknownHandle;
   item->value = std::clamp(index, 0, (int)item->options.size() - 1);
+  noteValueChanged(*a, *item);
   return kOk;
 }
 
@@ -405,6 +415,7 @@ int setInputText(void* ctx, uint32_t handle, const char* text) {
   Item* item = itemOf(ctx, handle, kInput, &a);
   if (!item || !text) return kUnknownHandle;
   item->text = cleanText(text, 128);
+  noteValueChanged(*a, *item);
   markItemPage(*a, handle);
   return kOk;
 }

@@ -1,7 +1,12 @@
-// The host's frame step: module checks, ticks, page refreshes and freeing
-// the items of cleared pages, in that order.
+// The host's frame step: module checks, events, restored values, values
+// files, ticks, page refreshes, catalogue reloads and freeing the items of
+// cleared pages, in that order.
 #include "addons/host.h"
+#include "peds/models.h"
+#include "peds/npc.h"
+#include "places/locations.h"
 #include "ui/nav.h"
+#include "ui/theme.h"
 
 namespace addons {
 
@@ -29,10 +34,14 @@ void refreshDirtyPages(Addon& a) {
 
 void tick(double now, float dt) {
   checkModules(now);
+  postInterfaceEvents();
+  deliverEvents();
   // Records appended by a restart inside a tick wait for the next frame.
   const size_t count = records().size();
   for (size_t i = 0; i < count; ++i) {
     Addon& a = *records()[i];
+    if (a.state == kActive) giveBackRestored(a);
+    if (a.valuesDirty && now - a.lastValuesWrite >= 2.0) writeValues(a);
     if (a.state == kActive && a.tick) {
       LumicadeTickFn fn = a.tick;
       void* user = a.tickUser;
@@ -45,6 +54,14 @@ void tick(double now, float dt) {
     const int32_t top = ui::currentPage();
     if (top >= 0 && (top == addonsPageId() || top == settingsPageId())) ui::refresh();
     listChanged = false;
+  }
+  if (dataChanged) {
+    dataChanged = false;
+    models::load();
+    locations::load();
+    ui::scanThemes();
+    npc::reloadScenarios();
+    ui::refresh();
   }
   freeRemovedItems();
 }

@@ -7,19 +7,22 @@
 #include "player/noclip.h"
 #include "player/player.h"
 #include "player/world.h"
+#include "spawner/sandbox.h"
+#include "spawner/spooner.h"
 
 namespace app {
 
-// When their areas land, the spooner's forced off joins after noclip, the
-// sandbox between the world and the visuals, and the NPC selection and auto
-// drive after the visuals, in that order.
+// When their areas land, the NPC selection and auto drive join after the
+// visuals, in that order.
 void allOff() {
   freecam::setGhostObserver(false);
   freecam::setDetached(false);
   noclip::turnOff();
+  spooner::forceOff();
   firstperson::turnOff();
   player::turnOff();
   world::turnOff();
+  sandbox::allOff();
   visuals::allOff();
   aimassist::turnOff();
 }

@@ -1,6 +1,7 @@
 // Entry and the undo chain at unload.
 #include <windows.h>
 
+#include "addons/addons.h"
 #include "app/app.h"
 #include "core/files.h"
 #include "core/hookapi.h"
@@ -41,6 +42,11 @@ void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandl
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
 void clearListeners(bool) { game::clearListeners(); }
+// Addon values changed in the last 2 s; no addon code runs. Not at process
+// end (the file writer may have stopped mid-write).
+void writeAddonValues(bool processEnding) {
+  if (!processEnding) addons::writePendingValues();
+}
 // At a reload the queued texts reach the disk before the new copy reads them.
 // Not at process end: the writer thread may have been stopped mid-write.
 void flushWrites(bool processEnding) {
@@ -59,6 +65,7 @@ const UndoStep kUndoChain[] = {
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},
     {"game::clearListeners", clearListeners},
+    {"addons::writePendingValues", writeAddonValues},
     {"util::flushWrites", flushWrites},
 };
 

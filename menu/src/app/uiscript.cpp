@@ -21,6 +21,7 @@
 #include "core/vspawn.h"
 #include "core/wine.h"
 #include "peds/models.h"
+#include "peds/peds.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
 #include "places/teleport.h"
@@ -40,6 +41,8 @@
 #include "services/search.h"
 #include "services/selftest.h"
 #include "services/settings.h"
+#include "spawner/sandbox.h"
+#include "spawner/spooner.h"
 #include "ui/draw.h"
 #include "ui/hotkeys.h"
 #include "ui/layer.h"
@@ -47,6 +50,7 @@
 #include "ui/pads.h"
 #include "ui/tick.h"
 #include "vehicles/vehicles.h"
+#include "weapons/weapons.h"
 
 namespace app {
 
@@ -73,6 +77,7 @@ void transformTick(double now, float) { game::transformTick(now); }
 const Step kInputRows[] = {{"pads::tick", padsTick}, {"ui::tick", ui::tick}};
 const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]};
 void updatesTick(double now, float) { updates::tick(now); }
+void weaponsTick(double now, float) { weapons::tick(now); }
 void labTick(double, float) { lab::tick(); }
 void keybindsTick(double now, float) { keybinds::tick(now); }
 void rememberTick(double now, float) { remember::tick(now); }
@@ -92,15 +97,19 @@ const Step kFeatureRows[] = {
     {"heat::tick", profile::heatStep},
     {"remember::tick", rememberTick},
     {"updates::tick", updatesTick},
+    {"weapons::tick", weaponsTick},
     {"aimassist::tick", aimassist::tickStep},
+    {"peds::tick", peds::tickStep},
     {"vehicles::tick", vehiclesTick},
     {"teleport::tick", teleport::tickStep},
     {"visuals::tick", visuals::tickStep},
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
+    {"sandbox::tick", sandbox::tickStep},
     {"noclip::tick", noclip::tickStep},
     {"freecam::tick", freecam::tickStep},
+    {"spooner::tick", spooner::tickStep},
     {"vspawn::tickLate", lateCreates},
     {"firstperson::tick", firstperson::tickStep},
     {"selftest::tick", selftest::tickStep},
@@ -116,6 +125,8 @@ const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeature
 const Step kRecoveryRows[] = {
     {"freecam::recoverAfterReload", freecam::recoverStep},
     {"noclip::recoverAfterReload", noclip::recoverStep},
+    {"spooner::recoverAfterReload", spooner::recoverStep},
+    {"sandbox::recoverAfterReload", sandbox::recoverStep},
 };
 const Step* const kRecovery = kRecoveryRows;
 const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];

@@ -8,6 +8,7 @@
 #include "addons/addons.h"
 #include "app/alloff.h"
 #include "app/mainmenu.h"
+#include "body/failsafe.h"
 #include "core/listeners.h"
 #include "peds/models.h"
 #include "peds/pages.h"
@@ -24,11 +25,15 @@
 #include "services/favorites.h"
 #include "services/featurecalls.h"
 #include "services/hotkeyrows.h"
+#include "services/keybinds.h"
 #include "services/search.h"
 #include "services/settings.h"
 #include "services/settingspages.h"
+#include "spawner/sandbox.h"
+#include "spawner/spooner.h"
 #include "ui/theme.h"
 #include "weapons/items.h"
+#include "weapons/weapons.h"
 
 namespace app {
 
@@ -46,6 +51,7 @@ void wirePages() {
   fill(r.world, world::registerWorldPages);
   fill(r.mission, world::registerMissionPage);
   fill(r.freecam, freecam::registerPage);
+  fill(r.sandbox, sandbox::registerPages);
   fill(r.locations, locations::registerPages);
   fill(r.bookmarks, bookmarks::registerPages);
   fill(r.visuals, visuals::registerPages);
@@ -60,6 +66,8 @@ void wirePages() {
   fill(r.settings, settings::registerPages);
   fill(r.peds, peds::registerPages);
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
+  fill(r.spooner, spooner::registerPages);
+  fill(r.weapons, weapons::registerPages);
   fill(r.items, items::registerPages);
 }
 
@@ -86,6 +94,7 @@ void wireSettings() {
   fill(c.modelName, peds::modelName);
   fill(c.shutdownAll, addons::shutdownAll);
   fill(c.settingsPageId, addons::settingsPageId);
+  fill(c.postBareEvent, addons::postBareEvent);
   fill(c.loadBookmarks, bookmarks::load);
   fill(c.loadLocations, locations::load);
 }
@@ -99,19 +108,21 @@ void wireCustody() {
   l.playerHidden.add([] { return player::options().invisible; });
   l.playerHidden.add(freecam::ghostObserverOn);
   l.viewHeld.add(freecam::isActive);
+  l.beforeBodyChange.add(failsafe::keepPointBefore);
 }
 
-// The addon host: modules the scan finds, its keys of settings.ini, and the
-// addons whose themes the theme scan reads.
+// The addon host: modules the scan finds, the game layer's events, its keys
+// of settings.ini, and the addons whose themes the theme scan reads.
 void wireAddons() {
   game::listeners().moduleFound.add(addons::probeModule);
   game::listeners().modulesScanned.add(addons::dropGoneModules);
+  game::listeners().entitySpawned.add(addons::postEntitySpawned);
+  game::listeners().modelChanged.add(addons::postModelChanged);
+  game::listeners().teleported.add(addons::postTeleported);
   settings::keyKeepers().load.add(addons::loadSettings);
   settings::keyKeepers().save.add(addons::saveSettings);
   ui::setAddonList(addons::activeList);
 }
-// The spooner, when it lands, takes the key bindings' keys while it runs:
-// keybinds::setKeysTakenBy(spooner::isActive).
 }  // namespace
 
 void wire() {
@@ -119,6 +130,7 @@ void wire() {
   wireCustody();
   wireAddons();
   wireSettings();
+  keybinds::setKeysTakenBy(spooner::isActive);  // Spooner Mode takes the bindings' keys while it runs
 }
 
 }  // namespace app

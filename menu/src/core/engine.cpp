@@ -109,8 +109,9 @@ void shootBullet(const Vector3& from, const Vector3& to, int damage, uint32_t we
   run(0x389F90D37989AB34ull, from, to, int32_t(damage), true, weapon, owner, true, 300.0f, false);
 }
 
-int lineOfSight(const Vector3& from, const Vector3& to, const Entity& ignored, Vector3* hitPos, Entity* hitEntity) {
-  const int32_t handle = readInt(run(0x5CE1AA79C886F927ull, from, to, -1, ignored, 7));
+int lineOfSight(const Vector3& from, const Vector3& to, const Entity& ignored, Vector3* hitPos, Entity* hitEntity,
+                int32_t flags) {
+  const int32_t handle = readInt(run(0x5CE1AA79C886F927ull, from, to, flags, ignored, 7));
   alignas(16) uint8_t hit[16] = {}, pos[16] = {}, normal[16] = {}, entity[16] = {};
   const int32_t status = readInt(run(0xAEF704E212175383ull, handle, (const void*)hit, (const void*)pos,
                                      (const void*)normal, (const void*)entity, 0));

@@ -41,8 +41,9 @@ bool isFacingPed(const Entity& ped, const Entity& other, float degrees);
 void setAccuracyAndShootRate(const Entity& ped, int accuracy, int rate);
 void shootBullet(const Vector3& from, const Vector3& to, int damage, uint32_t weapon, const Entity& owner);
 // 0 no answer yet, 1 clear, 2 blocked (the outs then written when given).
+// flags: what the probe meets (-1 everything; 7 the world, vehicles and peds).
 int lineOfSight(const Vector3& from, const Vector3& to, const Entity& ignored, Vector3* hitPos = nullptr,
-                Entity* hitEntity = nullptr);
+                Entity* hitEntity = nullptr, int32_t flags = -1);
 
 // Groups and relationships.
 Entity pedGroup(const Entity& ped);

@@ -49,6 +49,7 @@ std::string tr(std::string_view english) {
 }
 
 std::string trName(const char* kind, std::string_view id, std::string_view fallback) {
+  if (g_table.empty()) return std::string(fallback);
   std::string key = "name.";
   key += kind ? kind : "text";
   key += '.';

@@ -4,20 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "addons/addons.h"
 #include "body/failsafe.h"
 #include "peds/animals.h"
 #include "peds/asplayer.h"
 #include "core/custody.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "peds/npc.h"
 #include "peds/wearlook.h"
 #include "wardrobe/wardrobe.h"
-
-namespace addons {
-// Replaced when the addons' data lists land: no addon lines.
-std::vector<std::string> dataLines(int) { return {}; }
-}  // namespace addons
 
 namespace wearlook {
 // Replaced when Wear Their Look lands: nothing is worn, every wear refused.
@@ -34,7 +29,9 @@ bool isOn() { return false; }
 bool isOnPlayer() { return false; }
 bool anyLookOrGuard() { return false; }
 uint64_t lookModel() { return 0; }
+int hasLookPieces(const game::Entity& ped) { return game::storyCharacterOfPed(ped) >= 0 ? 0 : -1; }
 int revert(std::string*, int) { return 0; }
+bool undoMatchBodySwap() { return false; }
 namespace {
 bool g_matchBody = false, g_keepItOn = false;
 }
@@ -58,15 +55,28 @@ namespace wardrobe {
 bool becomeSavedLook(uint64_t, int) { return false; }
 // Replaced when clothing for any ped lands: no page, no target.
 int32_t pedClothingPage() { return -1; }
-void setClothingTarget(const game::Entity&) {}
 // Replaced when saved NPCs land: the copy is the model alone.
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
+// Replaced when the wardrobe's dressing engine lands: no look is put on.
+bool putLookOn(const game::Entity&, int) { return false; }
+// Replaced when saved NPCs land: the default 20 slots, all empty, none saved.
+int savedNpcSlotCount() { return 20; }
+uint64_t savedNpcModel(int) { return 0; }
+std::string savedNpcLabel(int) { return ""; }
+std::string savedNpcSummary(int) { return ""; }
+bool saveNpc(const game::Entity&, int, std::string* message) {
+  if (message) *message = "Saved NPCs are not in this build";
+  return false;
+}
+void dressInSavedNpc(const game::Entity&, int) {}
+void becomeSavedNpc(int) {}
+void addSavedNpcSlots() {}
+bool deleteSavedNpc(int) { return false; }
 }  // namespace wardrobe
 
 namespace failsafe {
 // Replaced when restore points land: no page, nothing to restore.
 int32_t registerPage() { return -1; }
-bool playedLacksHeadOrBody() { return false; }
 bool restore(int, bool) { return false; }
 }  // namespace failsafe
 

@@ -8,11 +8,11 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/hookapi.h"
+#include "weapons/gameimage.h"
 #include "core/log.h"
 #include "core/readable.h"
 #include "core/world.h"
 #include "peds/metaped.h"
-#include "weapons/gameimage.h"
 
 namespace looks {
 
@@ -179,10 +179,15 @@ bool routinesFound(std::string* reason) {
     return false;
   };
   g_base = (uint8_t*)gameimage::base();
-  if (!g_base || !carry::isReadable(g_base, 1024)) return refuse("game image not found");
-  const gameimage::Check image = gameimage::check(nullptr);
-  if (image == gameimage::kUnreadable) return refuse("game image unreadable");
-  if (image != gameimage::kKnown) return refuse("needs game build 1.0.2.1");
+  const uint8_t* header = (const uint8_t*)gameimage::header();
+  if (!g_base || !carry::isReadable(header, 1024)) return refuse("game image not found");
+  uint32_t pe = 0;
+  memcpy(&pe, header + 0x3C, 4);
+  if (pe - 64u > 4032u || !carry::isReadable(header + pe, 96)) return refuse("game image unreadable");
+  uint32_t stamp = 0, size = 0;
+  memcpy(&stamp, header + pe + 8, 4);
+  memcpy(&size, header + pe + 0x50, 4);
+  if (stamp != c::kBuildStamp || size != c::kImageSize) return refuse("needs game build 1.0.2.1");
   const c::Signature* const kChecked[] = {&c::kResolve,      &c::kModelLookup, &c::kLookReader,
                                           &c::kOutfitRecord, &c::kDressing,    &c::kFilesCheck};
   for (const c::Signature* s : kChecked)

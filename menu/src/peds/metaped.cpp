@@ -9,7 +9,6 @@
 #include "builds/clothing_1021.h"
 #include "common/guard/guard.h"
 #include "core/hash.h"
-#include "core/hookapi.h"
 #include "core/log.h"
 #include "core/readable.h"
 #include "core/world.h"
@@ -298,10 +297,12 @@ bool available(std::string* reason) {
     return false;
   };
   s.base = (uint8_t*)gameimage::base();
-  if (!s.base || !carry::isReadable(s.base, 0x400)) return refuse("game image not found");
-  const gameimage::Check image = gameimage::check(nullptr);
-  if (image == gameimage::kUnreadable) return refuse("game image unreadable");
-  if (image != gameimage::kKnown) return refuse("needs game build 1.0.2.1");
+  const uint8_t* header = (const uint8_t*)gameimage::header();
+  if (!s.base || !carry::isReadable(header, 0x400)) return refuse("game image not found");
+  const uint32_t pe = get<uint32_t>(header + 0x3C);
+  if (pe - 0x40u > 0xFC0u || !carry::isReadable(header + pe, 0x60)) return refuse("game image unreadable");
+  if (get<uint32_t>(header + pe + 8) != c::kBuildStamp || get<uint32_t>(header + pe + 0x50) != c::kImageSize)
+    return refuse("needs game build 1.0.2.1");
   const bool resolveOk = checkSignature(c::kResolve.name, c::kResolve.offset, c::kResolve.bytes, c::kResolve.count);
   const bool metaOk = checkSignature(c::kMeta.name, c::kMeta.offset, c::kMeta.bytes, c::kMeta.count);
   bool removeOk = matches(c::kRemove);

@@ -6,4 +6,6 @@
 namespace npc {
 void select(const game::Entity& ped);
 game::Entity selected();
+// scenarios.txt and the addons' scenario lines afresh.
+void reloadScenarios();
 }  // namespace npc

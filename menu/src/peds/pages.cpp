@@ -298,6 +298,11 @@ int32_t registerPages() {
   ui::page(g_pages.animals).builder = buildAnimalsPage;
   ui::page(g_pages.wearLook).builder = buildWearLookPage;
   ui::page(g_pages.animalControls).builder = animals::buildControlsPage;
+  ui::page(g_pages.savedNpcs).builder = buildSavedNpcsPage;
+  ui::page(g_pages.savedNpc).builder = buildSavedNpcPage;
+  ui::page(g_pages.savedLooks).builder = buildSavedLooksPage;
+  ui::page(g_pages.savedLook).builder = buildSavedLookPage;
+  addStoryCharacterRows(ui::page(g_pages.story));
 
   ui::Menu& c = ui::page(g_pages.changer);
   c.addInfo("Current Model", "The model you're playing as.",
@@ -314,6 +319,10 @@ int32_t registerPages() {
   c.addLink("Wear Their Look", g_pages.wearLook,
             "The look you wear as Jason or Lucia: whose, which outfit, keep it on, or go back to your own.", nullptr)
       .since("0.11.0");
+  c.addAction("Restore Original Character",
+              "Back to your own story character exactly as you were: from a model, an NPC you took over, or a look. "
+              "Works after a restart or a reload too.",
+              queueRestore);
   const int32_t failsafePage = failsafe::registerPage();
   if (failsafePage >= 0)
     c.addLink("Restore Character (Failsafe)", failsafePage,
@@ -335,6 +344,20 @@ int32_t registerPages() {
               "Become a copy of the person you face: their model and clothes. Works on anyone, story scene cast too; "
               "they stay put.",
               copyNearestNpc);
+  c.addLink("Saved NPCs", g_pages.savedNpcs,
+            util::format(i18n::tr("Save the person you face with their exact outfit, then spawn or become them any "
+                                  "time. %d slots, kept between sessions.")
+                             .c_str(),
+                         wardrobe::savedNpcSlotCount()),
+            nullptr)
+      .value([] { return util::format("%d / %d", filledSavedNpcSlots(false), wardrobe::savedNpcSlotCount()); });
+  c.addLink("Saved Character Looks", g_pages.savedLooks,
+            util::format(i18n::tr("Looks you starred in Character Looks: spawn that model in that look, or become "
+                                  "it. Up to %d, kept between sessions.")
+                             .c_str(),
+                         kMaxStarredLooks),
+            nullptr)
+      .value([] { return util::format("%zu", starredLooks().size()); });
   c.addLink("While You're a Model", g_pages.limits,
             "What works while you play another ped, and how to get back: Phone Guard, your character's fighting "
             "style, a Restore key.",
@@ -380,5 +403,7 @@ int32_t registerPages() {
 }
 
 int32_t pedSpawnerPage() { return g_pages.spawner; }
+int32_t savedLookPage() { return g_pages.savedLook; }
+int32_t savedNpcPage() { return g_pages.savedNpc; }
 
 }  // namespace peds

@@ -28,4 +28,15 @@ void buildSearchPage(ui::Menu& page);
 void buildAnimalsPage(ui::Menu& page);
 void buildSpawnerPage(ui::Menu& page);
 void buildWearLookPage(ui::Menu& page);
+// The favorite kind "ped": the model's row, Right becomes it; false for a
+// key no ped model has. Search All's "Peds": spawning rows of the matches.
+bool addFavoritePedRow(ui::Menu& page, const std::string& keyText);
+void addSearchMatches(ui::Menu& page, const std::string& query);
+void buildSavedLooksPage(ui::Menu& page);
+void buildSavedLookPage(ui::Menu& page);
+void buildSavedNpcsPage(ui::Menu& page);
+void buildSavedNpcPage(ui::Menu& page);
+// The pages the saved looks' and slots' links open.
+int32_t savedLookPage();
+int32_t savedNpcPage();
 }  // namespace peds

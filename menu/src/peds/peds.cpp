@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 
 #include "core/format.h"
 #include "core/i18n.h"
@@ -55,6 +56,24 @@ bool stemAndDigits(const std::string& name, const std::string& stem) {
   return true;
 }
 bool startsWith(const std::string& name, const std::string& prefix) { return name.rfind(prefix, 0) == 0; }
+
+// Whether text holds want (already lower-case), compared ASCII case-blind.
+bool holdsLower(const std::string& text, const std::string& want) {
+  if (want.size() > text.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i + want.size() <= text.size(); ++i) {
+    size_t j = 0;
+    while (j < want.size() && lower(text[i + j]) == want[j]) ++j;
+    if (j == want.size()) return true;
+  }
+  return false;
+}
+
+// "%016llX" of the key, without the formatter (one per model row).
+void appendHex(std::string& out, uint64_t key) {
+  static const char kHex[] = "0123456789ABCDEF";
+  for (int shift = 60; shift >= 0; shift -= 4) out += kHex[(key >> shift) & 15];
+}
 
 bool isAnimalKey(uint64_t key) {
   const models::Model* m = models::find(models::kPeds, key);
@@ -115,34 +134,42 @@ std::string categoryPart(const std::string& path, int n) {
 void addModelRows(ui::Menu& page, const std::vector<int32_t>& indexes, const std::string& filter) {
   const std::string want = util::toLower(filter);
   const std::vector<models::Model>& all = models::list(models::kPeds);
-  std::set<uint64_t> added;
+  // Every ped model can be listed here: the texts that are the same for every
+  // row are translated once.
+  const std::string verb =
+      i18n::tr(g_spawnMode ? "Spawn" : (*wearlook::modeOption() == 1 ? "Become" : "Wear the look of"));
+  const std::string states[3] = {i18n::tr("REJECTED by this game build"), i18n::tr("not checked yet"),
+                                 i18n::tr("accepted by the game")};
+  std::unordered_set<uint64_t> added;
+  added.reserve(indexes.size());
+  page.rows.reserve(page.rows.size() + indexes.size());
   for (int32_t index : indexes) {
     if (index < 0 || (size_t)index >= all.size()) continue;
     const models::Model& m = all[index];
     if (!listed(m)) continue;
     const std::string title = modelTitle(m);
     const std::string label = i18n::trName("ped", m.name, title);
-    if (!want.empty() && util::toLower(m.name).find(want) == std::string::npos &&
-        util::toLower(title).find(want) == std::string::npos && util::toLower(label).find(want) == std::string::npos)
-      continue;
+    if (!want.empty() && !holdsLower(m.name, want) && !holdsLower(title, want) && !holdsLower(label, want)) continue;
     if (!added.insert(m.key).second) continue;
-    const std::string verb =
-        i18n::tr(g_spawnMode ? "Spawn" : (*wearlook::modeOption() == 1 ? "Become" : "Wear the look of"));
-    const std::string state = i18n::tr(m.state > 0   ? "accepted by the game"
-                                       : m.state < 0 ? "REJECTED by this game build"
-                                                     : "not checked yet");
+    const std::string& state = states[m.state > 0 ? 2 : m.state < 0 ? 0 : 1];
     const uint64_t key = m.key;
     const bool spawn = g_spawnMode;
-    page.addAction(label,
-                   util::format("%s this ped. Model \"%s\", key 0x%016llX, %s.", verb.c_str(), m.name.c_str(),
-                                (unsigned long long)key, state.c_str()),
-                   [key, label, spawn] {
-                     if (spawn)
-                       queueSpawn(key, label);
-                     else
-                       queueModelChange(key, label);
-                   });
-    page.thing("ped", util::format("%016llX", (unsigned long long)key));
+    // "%s this ped. Model \"%s\", key 0x%016llX, %s."
+    std::string help;
+    help.reserve(verb.size() + m.name.size() + state.size() + 48);
+    help.append(verb).append(" this ped. Model \"").append(m.name).append("\", key 0x");
+    appendHex(help, key);
+    help.append(", ").append(state).append(".");
+    std::string hex;
+    hex.reserve(16);
+    appendHex(hex, key);
+    page.addAction(label, help, [key, label, spawn] {
+      if (spawn)
+        queueSpawn(key, label);
+      else
+        queueModelChange(key, label);
+    });
+    page.thing("ped", hex);
     if (m.state < 0) page.notInThisBuild();
   }
 }
@@ -223,6 +250,8 @@ void resetState() {
   g_showRejected = false;
   resetSpawner();
   resetNearby();
+  resetStory();
+  resetSavedNpcs();
 }
 
 }  // namespace peds

@@ -1,5 +1,6 @@
-// The Model Changer's model side: display names of ped models, outfit
-// variants, the shared model rows and the ped spawner.
+// The Model Changer: display names of ped models, outfit variants, the shared
+// model rows and the ped spawner; the person you face; the story characters,
+// starred looks, the way back and its per-frame step; saved NPC slots.
 #pragma once
 
 #include <cstdint>
@@ -78,9 +79,67 @@ void copyNearestNpc();
 bool queueSwitchToNpc(const Entity& ped);
 void switchToNpc(const Entity& ped);
 
+// The story's persistent characters: Jason, Lucia and 20 others.
+struct StoryCharacter {
+  uint32_t id;
+  const char* name;  // null for a character without one
+};
+constexpr uint32_t kJasonCharacter = 0x072B3FF4u, kLuciaCharacter = 0xD058819Fu;
+extern const StoryCharacter kStoryCharacters[22];
+// The translated name, else "Character 0x%08X".
+std::string storyCharacterName(const StoryCharacter& row);
+// The character's ped, spawned by the game when it has none (jobs only: waits
+// up to 3 s); zero when the game has no such character now.
+Entity persistentCharacterPed(uint32_t id);
+void queueSpawnStoryCharacter(uint32_t id, const std::string& name);
+void queueBecomeStoryCharacter(uint32_t id, const std::string& name);
+// The job bodies.
+void spawnStoryCharacter(uint32_t id, const std::string& name);
+void becomeStoryCharacter(uint32_t id, const std::string& name);
+// The Story Characters page's rows.
+void addStoryCharacterRows(ui::Menu& page);
+
+// Looks starred in the wardrobe's Character Looks, kept in
+// saved_character_looks.ini.
+struct StarredLook {
+  uint64_t key = 0;
+  int32_t look = 0;
+  bool operator==(const StarredLook& o) const { return key == o.key && look == o.look; }
+};
+constexpr int kMaxStarredLooks = 150;
+std::wstring starredLooksPath();
+// Reads the file once per load.
+void loadStarredLooks();
+const std::vector<StarredLook>& starredLooks();
+bool writeStarredLooks(const std::vector<StarredLook>& list);
+void toggleStarredLook(uint64_t key, int32_t look);
+bool isLookStarred(uint64_t key, int32_t look);
+StarredLook& selectedLook();
+void spawnStarredLook(uint64_t key, int32_t look);
+void queueBecomeLook(uint64_t key, int32_t look);
+
+// Restore Original Character: a toast, then one job at a time.
+void queueRestore();
+void runRestore();
+void alreadyYourselfNotice();
+// The per-frame step: the Restore key, the first-time notices, the Phone Guard.
+void tick(double now);
+void tickStep(double now, float dt);
+
+// Saved NPC slots (1-based; the wardrobe keeps them).
+int32_t& selectedSlot();
+void saveNpcToSlot(int32_t slot, bool fromInspector);
+void spawnSavedNpc(int32_t slot);
+void becomeSavedNpc(int32_t slot);
+// The filled slots, counted again at most once a second unless forced.
+int32_t filledSavedNpcSlots(bool force);
+
 // Tests: back to the state of a fresh load.
 void resetState();
 void resetSpawner();
 void resetNearby();
+void resetStory();
+void resetStarred();
+void resetSavedNpcs();
 
 }  // namespace peds

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/native.h"
+
 namespace wearlook {
 // The option "mode": 0 Wear Their Look, 1 Become Them.
 int32_t* modeOption();
@@ -15,7 +17,12 @@ bool isOn();
 bool isOnPlayer();
 bool anyLookOrGuard();
 uint64_t lookModel();
+// Pieces of a worn look on the ped: above 0 some, 0 none, -1 not a story character.
+int hasLookPieces(const game::Entity& ped);
 int revert(std::string* message, int flags);
+// Switches back to the lead a Match Body swap moved away from; false when it
+// did not.
+bool undoMatchBodySwap();
 // The Wear Their Look page's values and actions.
 std::string statusText();
 void stepOutfit(int step);

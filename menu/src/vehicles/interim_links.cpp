@@ -3,7 +3,6 @@
 #include "core/log.h"
 #include "vehicles/autodrive.h"
 #include "vehicles/fuel.h"
-#include "vehicles/modshop.h"
 #include "vehicles/vehiclemods.h"
 #include "vehicles/nokey.h"
 #include "vehicles/trackers.h"
@@ -40,7 +39,7 @@ void tick(double) {}
 void queue(const game::Entity&) {}
 }  // namespace nokey
 
-// Replaced by Fuel, Auto Drive, the Vehicle Modifications page and the Mod Shop.
+// Replaced by Fuel, Auto Drive and the Vehicle Modifications page.
 namespace fuel {
 void tick(double) {}
 }  // namespace fuel
@@ -50,6 +49,3 @@ void tick(double) {}
 namespace vehiclemods {
 void tick(double) {}
 }  // namespace vehiclemods
-namespace modshop {
-void tick(double) {}
-}  // namespace modshop

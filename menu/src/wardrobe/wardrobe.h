@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/native.h"
 
@@ -18,10 +19,68 @@ int32_t pedClothingPage();
 void setClothingTarget(const game::Entity& ped);
 // The player becomes a copy of the ped: model, look and pieces.
 void copyNpc(const game::Entity& ped);
+// Puts look N of the ped's model on it and checks that it showed.
+bool putLookOn(const game::Entity& ped, int look);
 
-// A story character's wardrobe.
+// Saved NPC slots (1 to the slot count; 20 to 200) in saved_npcs.ini.
+int savedNpcSlotCount();
+// The slot's model key, 0 for an empty slot; its label and one-line summary.
+uint64_t savedNpcModel(int slot);
+std::string savedNpcLabel(int slot);
+std::string savedNpcSummary(int slot);
+// The ped's model and outfit into the slot; the message tells what or why not.
+bool saveNpc(const game::Entity& ped, int slot, std::string* message);
+// Worker jobs: a ped of the slot's model dressed as saved; the player become it.
+void dressInSavedNpc(const game::Entity& ped, int slot);
+void becomeSavedNpc(int slot);
+// 10 more slots, up to 200.
+void addSavedNpcSlots();
+// Empties the slot; true when the file was written.
+bool deleteSavedNpc(int slot);
+
+// Whom the wardrobe dresses: the current story character (1 Jason, 0 Lucia)
+// with an override callers set while they act for one (1 Jason, 2 Lucia,
+// anything else: work it out), and the dressing target of the Clothing pages
+// for any ped.
+int32_t& characterOverride();
+bool& pagesMode();  // true while the pages act on the story character
+int isJason();
+std::string storyCharacterName();
+bool isStoryCharacterPed(const game::Entity& ped);
+game::Entity storyCharacterPedOrPlayer();
+game::Entity characterPed();
+// "Jason", "Lucia", else the display name of its model.
+std::string pedName(const game::Entity& ped);
+std::string pedLabel(const game::Entity& ped);
+
+struct ClothingTarget {
+  int32_t mode = 0;  // 0 the player's ped, 1 a chosen ped, 2 the story character's ped
+  game::Entity ped;  // mode 1
+  bool stayUndressed = false;  // the Stay Undressed row's value while mode is not 0
+};
+ClothingTarget& clothingTargetRecord();
+game::Entity targetPed();
+// False after a notice when there is no living target or no clothing loader.
+bool clothingTarget(game::Entity* ped, std::string* label);
+struct Body {
+  bool men = true;
+  int32_t variant = -1;
+};
+Body targetBody();
+
+// A story character's wardrobe, as the game inventory holds it.
+struct WardrobeEntry {
+  uint32_t item = 0;
+  uint32_t slot = 0;
+  bool equipped = false;
+  uint8_t guid[16] = {};
+};
 struct CharacterWardrobe {
+  uint32_t inventoryId = 0xFFFFFFFFu;
   uint32_t ownerSlot = 0;  // the slot id of the character's node under the inventory root
+  int32_t character = -1;  // 1 Jason, 0 Lucia, -1 neither body item seen
+  uint8_t nodeGuid[16] = {};
+  std::vector<WardrobeEntry> entries;
 };
 // The ped's game inventory id; 0xFFFFFFFF when the entity doesn't exist.
 uint32_t inventoryIdOf(const game::Entity& ped);

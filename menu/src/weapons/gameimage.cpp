@@ -18,14 +18,14 @@ bool readAt(uintptr_t address, void* out, size_t n) {
 }  // namespace
 
 uintptr_t base() { return (uintptr_t)(g_testBase ? g_testBase : hookapi::getGameBase()); }
+uintptr_t header() { return g_testHeader ? (uintptr_t)g_testHeader : base(); }
 
 Check check(uint32_t* stamp) {
-  const uintptr_t b = base();
-  const uintptr_t header = g_testHeader ? (uintptr_t)g_testHeader : b;
+  const uintptr_t b = base(), h = header();
   int32_t lfanew = 0;
   uint32_t time = 0, size = 0;
-  if (!b || !readAt(header + 0x3C, &lfanew, 4) || lfanew < 0x40 || lfanew > 0x1000 ||
-      !readAt(header + lfanew + 8, &time, 4) || !readAt(header + lfanew + 0x50, &size, 4))
+  if (!b || !readAt(h + 0x3C, &lfanew, 4) || lfanew < 0x40 || lfanew > 0x1000 || !readAt(h + lfanew + 8, &time, 4) ||
+      !readAt(h + lfanew + 0x50, &size, 4))
     return kUnreadable;
   if (stamp) *stamp = time;
   return time == builds::kStamp1021 && size == builds::kImageSize1021 ? kKnown : kOtherBuild;

@@ -12,6 +12,8 @@ namespace gameimage {
 enum Check { kKnown, kUnreadable, kOtherBuild };
 // The image's base (the hook's game base, or the test's); 0 when none.
 uintptr_t base();
+// Where its PE header words are read (the test's header page, else base).
+uintptr_t header();
 // Reads the header through readability tests: kKnown for build 1.0.2.1;
 // stamp gets the time stamp when it could be read.
 Check check(uint32_t* stamp);

@@ -1,8 +1,22 @@
-// Off states of interfaces whose areas are not in the menu yet; each goes
-// when its area lands.
+// Off states of the weapons area not built yet: each goes when the issue
+// that builds it lands.
+#include "ui/menu.h"
 #include "weapons/weapons.h"
+#include "weapons/wmods.h"
 
-namespace weapons {
-// Replaced when the weapon catalogue lands: no variants page to link to.
-int32_t variantsPage() { return -1; }
-}  // namespace weapons
+// The loadouts pages replace this.
+int32_t weapons::registerLoadoutPages() { return -1; }
+
+// The weapon parts engine replaces these.
+std::string wmods::fitPart(const game::Entity&, uint32_t, uint32_t, uint32_t, std::string* detail) {
+  if (detail) *detail = "weapon parts aren't in this build";
+  return "slot";
+}
+void wmods::refreshInHand(const game::Entity&, uint32_t) {}
+
+// The gunplay values replace these.
+ui::Menu& wmods::addGunplayRows(ui::Menu& page) { return page; }
+void wmods::tickGunplay(double) {}
+
+// The Customize Weapons pages replace this.
+int32_t wmods::registerPages() { return -1; }

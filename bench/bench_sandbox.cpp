@@ -1,0 +1,61 @@
+// The Sandbox's per-frame step beside the 16.7 ms frame of a 60 fps game:
+// with every toy off, and with Force Field and Earthquake on over 48 peds and
+// 32 vehicles within their radius (the searches' caps). In-process: the
+// hook's runtime calling the stand-in's world, so each native pays the hook's
+// call path. Each frame is 0.05 s on, so the Force Field pulses every other
+// frame and the Earthquake's ground step every third or so: the frames
+// measured are an average over its pulses.
+// Measured under Wine: off about 4 us, on about 0.33 ms a frame (2 %).
+// Target: off under 0.1 % of the frame, on under 10 %.
+#include <cstdio>
+
+#include "bench/bench.h"
+#include "spawner/sandbox.h"
+#include "spawner/sandbox_state.h"
+#include "story_fixture.h"
+#include "testgame/entities.h"
+#include "testgame/world.h"
+#include "world_natives.h"
+
+namespace {
+double g_now = 1000.0;
+
+void make(entities::Kind kind, float dx, float dy) {
+  float p[4];
+  entities::position(world::player(), p);
+  const float at[3] = {p[0] + dx, p[1] + dy, p[2]};
+  entities::create(kind, kind == entities::kPed ? 0x1111 : 0x2222, at, 0, 0);
+}
+
+double frameNs() {
+  return bench::bestNs(
+      [](uint64_t n) {
+        fixture::runJob([&] {
+          for (uint64_t i = 0; i < n; ++i) sandbox::tick(g_now += 0.05);
+          worldfx::clear();
+        });
+      },
+      60, 5);
+}
+}  // namespace
+
+int main() {
+  fixture::setUp();
+  worldfx::bind();
+  for (int i = 0; i < 48; ++i) make(entities::kPed, -4.0f - (float)(i % 8), -3.5f + (float)(i / 8));
+  for (int i = 0; i < 32; ++i) make(entities::kVehicle, 4.0f + 3 * (float)(i % 8), -6.0f + 3 * (float)(i / 8));
+  const double off = frameNs();
+  sandbox::field.on = true;
+  sandbox::field.radius = 30;
+  sandbox::quake.on = true;
+  const double on = frameNs();
+  printf("targets %zu\n", [] {
+    size_t n = 0;
+    fixture::runJob([&] { n = sandbox::nearbyTargets(30, 0).size(); });
+    return n;
+  }());
+  bench::report("sandbox::tick, every toy off vs the 16.7 ms frame", off, 16.7e6, 0.001);
+  bench::report("sandbox::tick, Force Field and Earthquake over 48 peds and 32 vehicles vs the 16.7 ms frame", on,
+                16.7e6, 0.1);
+  return bench::finish();
+}

@@ -1,0 +1,159 @@
+// Kept values: rows an addon asked to remember, stored in values.ini in its
+// folder and handed back through the row's callback at the next start.
+#include <windows.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "addons/host.h"
+#include "core/folders.h"
+#include "core/format.h"
+#include "core/log.h"
+
+namespace addons {
+
+namespace {
+constexpr const char* kHeader = "# Lumicade: values this addon asked to keep (page/label = value)\n";
+
+bool keepable(int kind) { return kind == kToggle || kind == kInt || kind == kFloat || kind == kList || kind == kInput; }
+}  // namespace
+
+std::string keptKey(const std::string& title, const std::string& label) {
+  std::string key = title + "/" + label;
+  for (char& c : key)
+    if (c == '\n' || c == '\r' || c == '=') c = '_';
+  if (!key.empty() && (key[0] == '#' || key[0] == ';' || key[0] == '[')) key[0] = '_';
+  // The file is read with keys trimmed: blanks at either end would never match.
+  const size_t from = key.find_first_not_of(" \t"), to = key.find_last_not_of(" \t");
+  return from == std::string::npos ? std::string() : key.substr(from, to - from + 1);
+}
+
+std::string valueText(const Item& item) {
+  switch (item.kind) {
+    case kToggle: return item.on ? "1" : "0";
+    case kInt:
+    case kList: return std::to_string(item.value);
+    case kFloat: return util::format("%.6g", item.floatValue);
+    case kInput: return item.text;
+    default: return {};
+  }
+}
+
+bool applySavedValue(Item& item, const std::string& text) {
+  switch (item.kind) {
+    case kToggle:
+      item.on = text == "1";
+      return true;
+    case kInt:
+      item.value = (int)std::clamp(strtol(text.c_str(), nullptr, 10), (long)item.min, (long)item.max);
+      return true;
+    case kFloat: {
+      const float v = strtof(text.c_str(), nullptr);
+      if (!std::isfinite(v)) return false;
+      item.floatValue = std::clamp(v, item.floatMin, item.floatMax);
+      return true;
+    }
+    case kList: {
+      const long v = strtol(text.c_str(), nullptr, 10);
+      item.value = (int)std::clamp(v, 0L, (long)item.options.size() - 1);
+      return true;
+    }
+    case kInput:
+      item.text = cleanText(text.c_str(), 128);
+      return true;
+    default: return false;
+  }
+}
+
+int keepValue(void* ctx, uint32_t handle, int keep) {
+  Addon* a = findRunning(ctx);
+  uint32_t pageIndex = 0;
+  Item* item = a ? findItem(*a, handle, &pageIndex) : nullptr;
+  if (!item || !keepable(item->kind)) return kUnknownHandle;
+  if (!keep || !options().saveValues) {
+    item->kept = false;
+    return kOk;
+  }
+  item->key = keptKey(a->pages[pageIndex]->title, item->label);
+  item->kept = true;
+  if (!a->valuesLoaded) {
+    a->valuesLoaded = true;
+    util::readIni(a->values, folderOf(*a) + L"values.ini");
+  }
+  for (const auto& [key, saved] : a->values.pairs) {
+    if (key != item->key) continue;
+    const std::string before = valueText(*item);
+    if (applySavedValue(*item, saved) && valueText(*item) != before) {
+      a->restoredItems.push_back(handle);
+      markPageDirty(*a, pageIndex);
+    }
+    break;
+  }
+  return kOk;
+}
+
+void noteValueChanged(Addon& a, const Item& item) {
+  if (!item.kept || !options().saveValues) return;
+  util::iniSet(a.values, item.key, valueText(item));
+  a.valuesDirty = true;
+}
+
+void writeValues(Addon& a) {
+  if (!a.valuesDirty) return;
+  a.valuesDirty = false;
+  a.lastValuesWrite = now();
+  CreateDirectoryW((util::dataFolder() + L"addons").c_str(), nullptr);
+  const std::wstring dir = folderOf(a);
+  CreateDirectoryW(dir.substr(0, dir.size() - 1).c_str(), nullptr);
+  if (!util::writeIni(a.values, dir + L"values.ini", kHeader))
+    util::log("addon %s: could not write values.ini", a.info.id);
+}
+
+void writePendingValues() {
+  for (const auto& a : records()) writeValues(*a);
+}
+
+void giveBackRestored(Addon& a) {
+  if (a.restoredItems.empty()) return;
+  const std::vector<uint32_t> handles = std::move(a.restoredItems);
+  a.restoredItems.clear();
+  for (uint32_t handle : handles) {
+    if (a.state != kActive) return;
+    Item* item = findItem(a, handle);
+    if (!item) continue;
+    void* user = item->user;
+    switch (item->kind) {
+      case kToggle:
+        if (LumicadeToggleFn fn = item->toggle) {
+          const bool on = item->on;
+          callAddon(a, "restore", [fn, user, on] { fn(user, on); });
+        }
+        break;
+      case kInt:
+      case kList:
+        if (LumicadeIntFn fn = item->intFn) {
+          const int v = item->value;
+          callAddon(a, "restore", [fn, user, v] { fn(user, v); });
+        }
+        break;
+      case kFloat:
+        if (LumicadeFloatFn fn = item->floatFn) {
+          const float v = item->floatValue;
+          callAddon(a, "restore", [fn, user, v] { fn(user, v); });
+        }
+        break;
+      case kInput:
+        if (LumicadeInputFn fn = item->input) {
+          const std::string text = item->text;
+          const char* t = text.c_str();
+          callAddon(a, "restore", [fn, user, t] { fn(user, t); });
+        }
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+}  // namespace addons

@@ -1,0 +1,24 @@
+// The Sandbox: its pages, its per-frame step, the hot-reload clean-up and
+// switching every toy off.
+#pragma once
+
+#include <cstdint>
+
+namespace sandbox {
+
+// The Sandbox page and its 23 feature pages; the Sandbox page's index.
+int32_t registerPages();
+// Per-frame step "sandbox::tick".
+void tick(double now);
+void tickStep(double now, float dt);
+// Once, on the first frame with a player ped.
+void recoverAfterReload();
+void recoverStep(double now, float dt);
+// Every toy off, and what would outlast it undone.
+void allOff();
+
+// Actions the key bindings reach through their rows.
+void shockwave();
+void groundSlam();
+
+}  // namespace sandbox

@@ -1,0 +1,29 @@
+// Off states of interfaces whose areas are not in the menu yet; each goes
+// when its area lands.
+#include <cstdint>
+#include <string>
+
+#include "core/log.h"
+#include "core/story.h"
+#include "wardrobe/outfit.h"
+#include "wardrobe/storywardrobe.h"
+#include "wardrobe/wardrobe.h"
+
+namespace wardrobe {
+// Replaced when outfits land: the held outfit cleared, nothing recorded.
+void clearOutfitOverride() {
+  const uint32_t character = isJason() ? game::kJasonId : game::kLuciaId;
+  const uint32_t held = storyOutfitOverride(character);
+  if (!held) return;
+  setStoryOutfitOverride(character, 0);
+  util::log("wardrobe: %s's outfit override %08X cleared", isJason() ? "Jason" : "Lucia", (unsigned)held);
+}
+// Replaced when the phone case job lands.
+void phoneCaseJob(uint32_t caseItem, const std::string& name) {
+  util::log("wardrobe: not in this build: phone case %08X for %s", (unsigned)caseItem, name.c_str());
+}
+// Replaced when outfits for any ped land: the outfit is not put on.
+void dressInOutfit(const game::Entity&, const std::string& label, const Outfit&, const std::string& name, uint32_t) {
+  util::log("wardrobe: not in this build: %s not dressed in %s", label.c_str(), name.c_str());
+}
+}  // namespace wardrobe

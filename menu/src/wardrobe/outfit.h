@@ -1,0 +1,32 @@
+// An outfit: a look, keyed pieces, items taken off the look, items the
+// wardrobe can't store by itself, and exact pieces; and its one-line text
+// form ("look:N", "KEY:EXTRA", "-ITEM", "?ITEM", then exact-piece tokens).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/native.h"
+#include "peds/metaped.h"
+
+namespace wardrobe {
+
+struct Outfit {
+  int32_t look = -1;
+  std::vector<metaped::Piece> keyed;
+  std::vector<uint32_t> takenOff;
+  std::vector<uint32_t> unsure;
+  std::vector<metaped::Worn> exact;
+};
+
+std::string outfitText(const Outfit& outfit);
+Outfit parseOutfit(const std::string& text);
+
+// Dresses the ped in an outfit of its own model (a worker job's body).
+void dressInOutfit(const game::Entity& ped, const std::string& label, const Outfit& outfit, const std::string& name,
+                   uint32_t change);
+// Replaces a ped by one of another model at its place and dresses it (a worker job's body).
+void swapModel(const game::Entity& ped, uint64_t model, const Outfit& outfit, const std::string& reason);
+
+}  // namespace wardrobe

@@ -1,0 +1,78 @@
+// Jason's and Lucia's wardrobe in the game inventory (a cached copy for the
+// wardrobe's current character, with a sorted index), their held outfit and
+// the game's stored outfits, stripping so that it stays, and kit pins: the
+// models whose clothing kits gave pieces, kept loaded while they are worn.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/native.h"
+#include "peds/metaped.h"
+#include "wardrobe/wardrobe.h"
+#include "weapons/inventory.h"
+
+namespace wardrobe {
+
+constexpr uint32_t kJasonBody = 0x28B9713F, kLuciaBody = 0xF31883A7;
+
+bool inventoryItemChild(uint32_t inventoryId, const uint8_t* parentGuid, uint32_t index, inventory::ItemInfo& out);
+bool itemGuidOf(uint32_t inventoryId, uint32_t item, uint32_t slot, uint8_t out[16]);
+
+// Refreshes the cache for the current character; false with lastWardrobeError().
+bool readCharacterWardrobe();
+const CharacterWardrobe& cachedWardrobe();
+const std::string& lastWardrobeError();
+int32_t cachedBodyVariant();
+// The cached entry of an item (the first equipped copy, else the first), null without.
+const WardrobeEntry* wardrobeEntryOf(uint32_t item);
+// The equipped items of the player's story character, without the body items.
+std::vector<uint32_t> wornStoryItems(bool* read = nullptr);
+
+uint32_t storyOutfitOverride(uint32_t character);
+void setStoryOutfitOverride(uint32_t character, uint32_t outfit);
+void holdStoryOutfitSave(bool release);
+int32_t storyOutfitHolds();
+// Selector 0 automatic, 1 Jason, 2 Lucia.
+bool& strippedLook(int selector);
+
+struct OutfitKeep {
+  uint32_t character = 0;
+  uint32_t outfit = 0;
+  uint32_t setA = 0, setB = 0;
+  int32_t filledA = -2, filledB = -2;
+  int32_t keptA = -2, keptB = -2;
+  int32_t step = 0;
+  bool faulted = false;
+  game::Entity ped;
+};
+bool keepLookAsGameOutfit(const game::Entity& ped, uint32_t character, std::string* why = nullptr);
+bool outfitCallsOff();
+bool undressToStay(const game::Entity& ped, const std::string& who, const std::vector<uint32_t>& categories,
+                   std::string* report);
+std::vector<metaped::Worn> takeablePieces(const game::Entity& ped);
+
+struct KitPin {
+  uint64_t model = 0;
+  double lastWorn = 0;
+  double nextRefresh = 0;
+  std::vector<uint32_t> items;
+};
+void pinKit(uint64_t model, uint32_t item);
+void pinKit(uint64_t model, uint32_t item, double now);
+void refreshKitPins(double now);
+void releaseUnwornKitPins(double now);
+const std::vector<KitPin>& kitPins();
+
+// Queues the job that puts a phone case on.
+void changePhoneCase(uint32_t caseItem, const std::string& name);
+void phoneCaseJob(uint32_t caseItem, const std::string& name);
+
+// The bare clear of the current character's held outfit.
+void clearOutfitOverride();
+
+// Tests: the state of a fresh load.
+void resetStoryWardrobe();
+
+}  // namespace wardrobe

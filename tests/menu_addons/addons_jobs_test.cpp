@@ -1,0 +1,264 @@
+// Addon jobs on the menu's worker and the spawns offered inside them, against
+// the stand-in's world: what is made, refused and deleted, who hears of it,
+// and the model and position queries. The test is the addon: its job
+// functions stand in the test program, run through fixture addons' records.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "addons/host.h"
+#include "core/hash.h"
+#include "core/jobs.h"
+#include "core/listeners.h"
+#include "core/world.h"
+#include "harness.h"
+#include "menu_fixture.h"
+#include "story_fixture.h"
+#include "peds/models.h"
+#include "testgame/entities.h"
+#include "testgame/tasks.h"
+#include "testgame/world.h"
+#include "world_natives.h"
+
+namespace worldtable {
+void reset();
+}
+
+namespace {
+constexpr uint64_t kPedModel = 0x1111, kVehicleModel = 0x2222, kObjectModel = 0x3333;
+
+std::wstring fixturePath(const char* name) {
+  std::string p = std::string(ADDON_DIR) + "/" + name + ".asi";
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return std::wstring(p.begin(), p.end());
+}
+
+addons::Addon* probe(const char* name) {
+  const size_t before = addons::records().size();
+  addons::probeModule(LoadLibraryW(fixturePath(name).c_str()), fixturePath(name));
+  return addons::records().size() > before ? addons::records().back().get() : nullptr;
+}
+
+// One spawn request a job carries out; its answer and entity after.
+struct Spawn {
+  addons::Addon* as;  // whose slot the job calls
+  int kind;           // 0 ped, 1 vehicle, 2 object
+  uint64_t model;
+  float dx = 3, heading = 30;
+  int result = -99;
+  Entity made{};
+};
+void spawnJob(void* user, void*) {
+  Spawn* s = static_cast<Spawn*>(user);
+  float p[4];
+  entities::position(world::player(), p);
+  const AddonApi& api = s->as->api;
+  auto fn = s->kind == 1 ? api.spawn_vehicle : s->kind == 0 ? api.spawn_ped : api.spawn_object;
+  s->result = fn(s->as, s->model, p[0] + s->dx, p[1] + 2, p[2], s->heading, &s->made);
+}
+void faultingJob(void*, void*) { *static_cast<volatile int*>(nullptr) = 1; }
+int g_ran = 0;
+void countingJob(void*, void*) { ++g_ran; }
+
+std::vector<uint32_t> g_heardKinds;
+void hearSpawn(void* user, const AddonEvent* e) { g_heardKinds.push_back((uint32_t)(intptr_t)user); (void)e; }
+
+struct Jobs : ::testing::Test {
+  addons::Addon* a = nullptr;
+  addons::Addon* other = nullptr;
+  void SetUp() override {
+    menufx::setUp();
+    static bool bound = false;
+    if (!bound) worldfx::bind();
+    bound = true;
+    fixture::onFrame = [] { world::setFrame(world::frame() + 1); };
+    worldtable::reset();
+    for (int k = 0; k < tasks::kKinds; ++k) tasks::setMode((tasks::Kind)k, tasks::kFinish);
+    addons::resetHost();
+    game::listeners().entitySpawned.add(addons::postEntitySpawned);
+    g_heardKinds.clear();
+    g_ran = 0;
+    a = probe("addon_probe");
+    other = probe("addon_good");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(other, nullptr);
+  }
+  void TearDown() override {
+    for (int k = 0; k < tasks::kKinds; ++k) tasks::setMode((tasks::Kind)k, tasks::kFinish);
+    runJobs();
+    addons::resetHost();
+  }
+  int queue(addons::Addon* by, LumicadeJobFn fn, void* user) { return by->api.queue_job(by, "test job", fn, user); }
+  // The worker's jobs, on a script fiber, until none waits.
+  void runJobs() {
+    ASSERT_GE(menufx::onGame([] { while (jobs::runNext()) {} }, 100000), 0);
+  }
+  void spawn(Spawn& s, addons::Addon* by = nullptr) {
+    ASSERT_EQ(queue(by ? by : s.as, spawnJob, &s), 0);
+    runJobs();
+  }
+};
+
+// A slot that calls natives, on a script fiber.
+template <typename F>
+auto onGame(F f) -> decltype(f()) {
+  decltype(f()) r{};
+  EXPECT_GE(menufx::onGame([&] { r = f(); }), 0);
+  return r;
+}
+
+bool stateOf(const Entity& e, entities::State* out) {
+  return entities::with({e.a, e.b}, [&](entities::State& s) { *out = s; });
+}
+}  // namespace
+
+TEST_F(Jobs, ASpawnFromAJobIsAMissionEntityAndOnlyTheOtherAddonsHearOfIt) {
+  ASSERT_GT(a->api.subscribe_event(a, 3, hearSpawn, (void*)1), 0);
+  ASSERT_GT(other->api.subscribe_event(other, 3, hearSpawn, (void*)2), 0);
+  struct Case {
+    int kind;
+    uint64_t model;
+    entities::Kind is;
+  } cases[] = {{1, kVehicleModel, entities::kVehicle}, {0, kPedModel, entities::kPed},
+               {2, kObjectModel, entities::kObject}};
+  for (const Case& c : cases) {
+    Spawn s{a, c.kind, c.model};
+    spawn(s);
+    ASSERT_EQ(s.result, 0) << c.kind;
+    entities::State st{};
+    ASSERT_TRUE(stateOf(s.made, &st)) << c.kind;
+    EXPECT_EQ(st.kind, c.is);
+    EXPECT_EQ(st.model, c.model);
+    EXPECT_TRUE(st.mission) << c.kind;
+    if (c.kind != 1) {
+      EXPECT_FLOAT_EQ(st.heading, 30.0f);
+    }
+  }
+  EXPECT_EQ(a->spawned.size(), 3u);
+  addons::tick(1.0, 1.0f / 60);
+  // Peds and vehicles are announced, objects are not; the spawner hears neither.
+  EXPECT_EQ(g_heardKinds, (std::vector<uint32_t>{2, 2}));
+}
+
+TEST_F(Jobs, SpawnsOutsideTheAddonsOwnJobAreNotInJobAndLogNothing) {
+  const uint64_t m = harness::mark();
+  Entity e{7, 7};
+  EXPECT_EQ(a->api.spawn_vehicle(a, kVehicleModel, 0, 0, 0, 0, &e), 9);  // from a tick or row
+  EXPECT_EQ(e.a, 0u);
+  Spawn s{a, 1, kVehicleModel};
+  spawn(s, other);  // another addon's job calls this one's slot
+  EXPECT_EQ(s.result, 9);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon probe: spawn_"), 0);
+  EXPECT_TRUE(a->spawned.empty());
+}
+
+TEST_F(Jobs, WrongKindsUnknownModelsAndRefusedCreatesSayWhy) {
+  const uint64_t m = harness::mark();
+  Spawn wrong{a, 0, kVehicleModel};
+  spawn(wrong);
+  EXPECT_EQ(wrong.result, 2);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon probe: spawn_ped 0x0000000000002222: a vehicle model, not a ped"), 1);
+
+  Spawn bad{a, 1, 0};
+  spawn(bad);
+  EXPECT_EQ(bad.result, 2);
+  Spawn distant{a, 1, kVehicleModel, 200000.0f};
+  spawn(distant);
+  EXPECT_EQ(distant.result, 2);
+
+  tasks::setMode(tasks::kVehicle, tasks::kRefuse);
+  Spawn refused{a, 1, kVehicleModel};
+  spawn(refused);
+  EXPECT_EQ(refused.result, 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon probe: spawn_vehicle 0x0000000000002222 failed (the game didn't make it)"),
+            1);
+  EXPECT_TRUE(a->spawned.empty());
+}
+
+TEST_F(Jobs, AKeyTheGameDoesNotKnowIsTriedForSixSecondsThenRefused) {
+  const uint64_t m = harness::mark();
+  Spawn s{a, 1, 0xDEAD0001};
+  spawn(s);
+  EXPECT_EQ(s.result, 2);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon probe: spawn_vehicle 0x00000000DEAD0001 not loaded after 6 s, creating "
+                                      "anyway"),
+            1);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon probe: spawn_vehicle 0x00000000DEAD0001: not a model in this game build"),
+            1);
+}
+
+TEST_F(Jobs, TheSpawnLimitHoldsUntilAnEntityIsDeletedOrGone) {
+  addons::options().maxSpawns = 1;
+  Spawn first{a, 1, kVehicleModel};
+  spawn(first);
+  ASSERT_EQ(first.result, 0);
+  Spawn second{a, 1, kVehicleModel, 8};
+  spawn(second);
+  EXPECT_EQ(second.result, 7);
+  const Entity foreign{first.made.a + 1000, first.made.b};
+  EXPECT_EQ(onGame([&] { return a->api.delete_entity(a, &foreign); }), 3);
+  EXPECT_EQ(onGame([&] { return other->api.delete_entity(other, &first.made); }), 3);
+  EXPECT_EQ(a->api.delete_entity(a, nullptr), 2);
+  ASSERT_EQ(onGame([&] { return a->api.delete_entity(a, &first.made); }), 0);
+  EXPECT_FALSE(onGame([&] { return game::entityExists(game::Entity{first.made.a, first.made.b}); }));
+  EXPECT_TRUE(a->spawned.empty());
+  spawn(second);
+  EXPECT_EQ(second.result, 0);
+
+  // Gone without the addon: its place is free again, and deleting it is ok.
+  game::Entity gone{second.made.a, second.made.b};
+  ASSERT_GE(menufx::onGame([&] { game::deleteEntity(gone); }), 0);
+  Spawn third{a, 1, kVehicleModel, 12};
+  spawn(third);
+  EXPECT_EQ(third.result, 0);
+  EXPECT_EQ(onGame([&] { return a->api.delete_entity(a, &second.made); }), 3);  // dropped when the limit was reached
+}
+
+TEST_F(Jobs, TheQueueRefusesPastItsCapAndAFaultingJobLeavesTheWorkerGoing) {
+  EXPECT_EQ(queue(a, nullptr, nullptr), 2);
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(queue(a, countingJob, nullptr), 0) << i;
+  EXPECT_EQ(queue(a, countingJob, nullptr), 4);
+  EXPECT_EQ(a->pendingJobs, 8);
+  runJobs();
+  EXPECT_EQ(g_ran, 8);
+  EXPECT_EQ(a->pendingJobs, 0);
+
+  ASSERT_EQ(queue(a, faultingJob, nullptr), 0);
+  ASSERT_EQ(queue(a, countingJob, nullptr), 0);
+  runJobs();
+  EXPECT_EQ(g_ran, 9);
+  EXPECT_EQ(a->faultTimes.size(), 1u);
+  EXPECT_EQ(a->lastError.rfind("job: ", 0), 0u) << a->lastError;
+
+  // A job of an addon switched off before its turn is dropped.
+  ASSERT_EQ(queue(a, countingJob, nullptr), 0);
+  addons::switchOff(*a);
+  runJobs();
+  EXPECT_EQ(g_ran, 9);
+  EXPECT_EQ(a->pendingJobs, 0);
+}
+
+TEST_F(Jobs, ModelQueriesAndThePlayersPosition) {
+  ASSERT_EQ(a->api.add_data_entry(a, 0, "Fast", "Zoomer", kVehicleModel), 0);
+  addons::tick(1.0, 1.0f / 60);  // the catalogues reload with the entry
+  EXPECT_EQ(onGame([&] { return a->api.model_hash(a, "  zOOMER "); }), kVehicleModel);
+  EXPECT_EQ(onGame([&] { return a->api.model_hash(a, "nothing_known"); }), util::nameHash("nothing_known"));
+  EXPECT_EQ(a->api.model_hash(a, std::string(65, 'x').c_str()), 0u);
+  EXPECT_EQ(a->api.model_hash(a, "   "), 0u);
+  struct Case {
+    uint64_t key;
+    int kind;
+  } kinds[] = {{0, -1}, {kVehicleModel, 1}, {kPedModel, 0}, {kObjectModel, 2}, {0xDEAD0001, -1}};
+  for (const Case& c : kinds)
+    EXPECT_EQ(onGame([&] { return a->api.model_kind(a, c.key); }), c.kind) << std::hex << c.key;
+
+  float out[4] = {9, 9, 9, 9};
+  ASSERT_EQ(onGame([&] { return a->api.get_player_position(a, out); }), 0);
+  float p[4];
+  entities::position(world::player(), p);
+  EXPECT_FLOAT_EQ(out[0], p[0]);
+  EXPECT_FLOAT_EQ(out[2], p[2]);
+  EXPECT_EQ(a->api.get_player_position(a, nullptr), 2);
+}

@@ -1,0 +1,128 @@
+// The Spooner's pages walked by the menu driver in the stand-in game with the
+// shipped sample objects.txt, after a copy that was unloaded in Spooner Mode:
+// the recovery, a prop spawned from its category, moved, copied and attached
+// to the player's car, an unknown model name, the Controls page and its
+// reset, and Delete All Spawned; read back from the log, state.ini and the
+// state dump.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "e2e.h"
+
+using e2e::count;
+using e2e::find;
+using e2e::writeText;
+
+namespace {
+void endWhenLogged(const e2e::Game& g, const wchar_t* exe, const char* text, std::atomic<bool>& stop,
+                   std::atomic<bool>& done) {
+  while (!stop) {
+    if (find(e2e::hookLog(g), text) >= 0) {
+      if (e2e::setProcessEvent(exe, L"Local\\LumicadeSpooner-")) done = true;
+      if (done) return;
+    }
+    Sleep(20);
+  }
+}
+}  // namespace
+
+TEST(SpoonerDriver, RecoveredThenSpawnMoveCopyAttachAndDelete) {
+  e2e::Game g = e2e::makeGame("spooner", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  writeText(data + L"\\state.ini", "spooner_active=1\n");
+  writeText(data + L"\\driver.txt",
+            "wait-log spooner: recovered the camera\n"
+            "open\n"
+            "go Spooner > Spawn > Objects > Boxes > tg_prop_crate_a\n"
+            "wait-idle\n"
+            "go Spooner > Selected\n"
+            "wait 2\n"
+            "rows\n"
+            "go Spooner > Spooner Objects\n"
+            "wait 2\n"
+            "rows\n"
+            "go Spooner > Selected > X\n"
+            "right 3\n"
+            "wait 2\n"
+            "go Spooner > Selected\n"
+            "wait 2\n"
+            "rows\n"
+            "go Spooner > Selected > Duplicate\n"
+            "wait-idle\n"
+            "go Spooner > Attach to Vehicle > Attach to My Vehicle\n"
+            "wait 2\n"
+            "go Spooner > Spawn > Spawn by Model Name\n"
+            "type nosuchprop\n"
+            "select\n"
+            "wait-idle\n"
+            "go Spooner > Controls\n"
+            "wait 2\n"
+            "rows\n"
+            "go Spooner > Controls > Reset to Defaults\n"
+            "wait 2\n"
+            "go Spooner > Spooner Objects > Delete All Spawned\n"
+            "wait 3\n");
+  std::atomic<bool> stop{false}, done{false};
+  std::thread ender([&] { endWhenLogged(g, L"testgame.exe", "driver: done", stop, done); });
+  const e2e::Run r = e2e::run(g, L"testgame.exe",
+                              L"--load-hook --fps 60 --frames 200000 --input-start-event LumicadeSpooner --end-after 3 "
+                              L"--world-at 1 driver 1",
+                              240000);
+  stop = true;
+  ender.join();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(done);
+  const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
+  const std::vector<std::string> state = e2e::lines(data + L"\\state.ini", false);
+
+  // The previous copy left Spooner Mode on: the camera is given back, the player unfrozen.
+  EXPECT_EQ(count(log, "[Lumicade] spooner: recovered the camera after an unload in Spooner Mode"), 1);
+  EXPECT_GE(find(state, "spooner_active=0"), 0) << e2e::joined(state);
+  EXPECT_GE(find(dump, "call 0x294E68AB82610485 FREEZE_ENTITY_POSITION count 3 times 1 words 100000001 2 0"), 0);
+  EXPECT_GE(find(dump, "call 0x1B6BD1B0CCD7EE98 "), 0) << "RENDER_SCRIPT_CAMS";
+  // The crate: 8 m ahead of the player (facing -x from 100, -200), 1 m down, then on the ground.
+  const int first = find(log, "[Lumicade] driver: row 2 X = 92.00");
+  EXPECT_GE(first, 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 3 Y = -200.00", first), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 4 Z = 29.42", first), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 8 Frozen = ", first), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 3 1 in the list = "), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 4 tg_prop_crate_a = "), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 2 X = 92.30", first + 1), 0) << "X right 3: 0.3 m";
+  // Made a mission entity (entity, true, true) and frozen (Freeze When Placed).
+  std::string crate;
+  for (const std::string& l : dump) {
+    const std::string head = "call 0xF7D1A79123E63D77 SET_ENTITY_AS_MISSION_ENTITY count 4 times ";
+    if (l.rfind(head, 0) != 0 || l.size() < 4 || l.compare(l.size() - 4, 4, " 1 1") != 0) continue;
+    const size_t words = l.find(" words ");
+    crate = l.substr(words + 7, l.size() - 4 - words - 7);  // the entity's two words
+    break;
+  }
+  EXPECT_FALSE(crate.empty());
+  bool frozen = false;
+  for (const std::string& l : dump)
+    frozen = frozen || (l.rfind("call 0x294E68AB82610485 FREEZE_ENTITY_POSITION count 3 times ", 0) == 0 &&
+                        l.find(" words " + crate + " 1") != std::string::npos);
+  EXPECT_TRUE(frozen) << crate;
+  EXPECT_GE(find(dump, "call 0x11DF055CA757AF15 PLACE_OBJECT_ON_GROUND_PROPERLY "), 0);
+  // The copy rides on the car, solidly.
+  EXPECT_GE(find(log, "[Lumicade] Attached tg_prop_crate_a to "), 0);
+  EXPECT_GE(find(dump, "call 0x7DDC3C721FC840F9 SET_ENTITY_NO_COLLISION_ENTITY "), 0);
+  EXPECT_EQ(count(log, "[Lumicade] nosuchprop isn't a model in this game build"), 1);
+  // Controls: the five fixed rows, the group rows, 27 actions, the reset.
+  EXPECT_GE(find(log, "[Lumicade] driver: row 6 ---- Camera ---- = "), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 7 Fly Forward = W"), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 20 ---- Editing ---- = "), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 34 Object Browser = Tab"), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 35 Reset to Defaults = "), 0);
+  EXPECT_EQ(count(log, "[Lumicade] Spooner controls back to their defaults"), 1);
+  EXPECT_EQ(count(log, "[Lumicade] Deleted 2"), 1);
+  int crates = 0;
+  for (const std::string& l : dump) crates += l.rfind("entity ", 0) == 0 && l.find(" object model ") != std::string::npos;
+  EXPECT_EQ(crates, 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
+}
