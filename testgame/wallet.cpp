@@ -22,7 +22,7 @@ constexpr uint32_t kRecordSize = 56;
 constexpr int kMostRecords = 8;
 
 struct Settings {
-  bool refuse = false, commitFault = false, readOnly = false, shared = false, gateClosed = false, notReady = false;
+  bool refuse = false, commitFault = false, sendFault = false, readOnly = false, shared = false, gateClosed = false, notReady = false;
   int land = 0, slots = 0, partRoom = 1, payPolls = 1, buckMeSlots = 2;
   int64_t buckMeRoom = 5000, npcCash = 750, cashCap = 0;
   std::vector<uint32_t> noSlot;
@@ -426,6 +426,7 @@ uint64_t writeMessage(uint64_t message, uint64_t buffer) {
   return 0;
 }
 uint64_t send(uint64_t inventory, uint64_t copy, uint64_t buffer, uint64_t) {
+  if (g.s.sendFault) return *(volatile uint64_t*)(uintptr_t)8;
   std::lock_guard<std::recursive_mutex> l(mutex);
   if (get<uint32_t>(buffer) != 0x3E55A6E5 || inventory != playerInventory() || g.s.refuse) return 0;
   const uint64_t m = buffer + 16;
@@ -469,7 +470,8 @@ int configure(const std::string& key, const std::string& value) {
   static const char* const kKeys[] = {"wallet-refuse", "wallet-land", "wallet-no-slot", "wallet-commit-fault",
                                       "wallet-readonly", "wallet-slots", "wallet-room", "bank-records", "bank",
                                       "stash", "cash-cap", "pay-polls", "buckme-slots", "buckme-room",
-                                      "wallet-shared", "wallet-gate", "wallet-not-ready", "npc-cash", "bank-readonly"};
+                                      "wallet-shared", "wallet-gate", "wallet-not-ready", "npc-cash", "bank-readonly",
+                                      "wallet-send-fault"};
   bool known = false;
   for (const char* k : kKeys) known = known || key == k;
   if (!known) return 0;
@@ -509,6 +511,7 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "wallet-not-ready") s.notReady = n != 0;
   if (key == "npc-cash") s.npcCash = n;
   if (key == "bank-readonly") s.bankReadOnly = (int)n;
+  if (key == "wallet-send-fault") s.sendFault = n != 0;
   const int64_t cash = walletCash();
   layOut();
   setWalletCash(cash);

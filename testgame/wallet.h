@@ -53,7 +53,7 @@ uint64_t ownNpcInventory();
 // bank-records N, bank A,B,... (their stacks), stash N, cash-cap N,
 // pay-polls N (-1: never credited), buckme-slots N, buckme-room N,
 // wallet-shared 0|1, wallet-gate 0|1, wallet-not-ready 0|1, npc-cash N,
-// bank-readonly I (that bank record on a read-only page).
+// bank-readonly I (that bank record on a read-only page), wallet-send-fault 0|1.
 int configure(const std::string& key, const std::string& value);
 void frame(int64_t f);
 void reset();

@@ -240,6 +240,22 @@ TEST_F(WalletItems, TheAddAtStaysOffOnAnotherBuildAndAfterAChangedRow) {
   EXPECT_EQ(tginventory::countOf(kInv, kCoffee), 0);
 }
 
+// A fault in the send leaves the lock and turns the add-at off, not the wallet.
+TEST_F(WalletItems, AFaultInTheSendTurnsTheAddAtOff) {
+  const tginventory::Owner node = tginventory::owners(kInv)[0];
+  set("wallet-send-fault", "1");
+  int first = 99, second = 99;
+  onGame([&] {
+    first = wallet::addItemAt(me(), kCoffee, {node.lo, node.hi}, 0, 1);
+    second = wallet::addItemAt(me(), kCoffee, {node.lo, node.hi}, 0, 1);
+  });
+  EXPECT_EQ(first, 4);
+  EXPECT_EQ(second, -1);
+  EXPECT_EQ(tgwallet::counts().lockDepth, 0) << "the lock left after the fault";
+  EXPECT_TRUE(logged(mark, ": fault"));
+  onGame([&] { EXPECT_TRUE(wallet::available(nullptr)); });
+}
+
 TEST_F(WalletItems, BuckMesSlotsAreFullWhenNoneHasRoom) {
   struct Case {
     const char* room;
