@@ -33,6 +33,7 @@
 #include "spawner/spooner.h"
 #include "ui/theme.h"
 #include "vehicles/vpreview.h"
+#include "weapons/items.h"
 #include "weapons/weapons.h"
 
 namespace app {
@@ -68,6 +69,7 @@ void wirePages() {
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
   fill(r.spooner, spooner::registerPages);
   fill(r.weapons, weapons::registerPages);
+  fill(r.items, items::registerPages);
 }
 
 std::vector<settings::PedModel> pedModels() {
