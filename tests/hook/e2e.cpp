@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <thread>
 
 #include <windows.h>
 #include <tlhelp32.h>
@@ -207,6 +208,18 @@ void setEventOnceLogged(const Game& g, const wchar_t* exe, const std::wstring& p
       }
     Sleep(20);
   }
+}
+
+DriverRun runDriver(const Game& g, const wchar_t* exe, const std::wstring& args, DWORD timeoutMs, const char* endOn,
+                    const std::wstring& env) {
+  std::atomic<bool> stop{false}, done{false};
+  std::thread ender([&] { setEventOnceLogged(g, exe, L"Local\\DriverDone-", {endOn}, stop, done); });
+  DriverRun r;
+  r.run = run(g, exe, args + L" --input-start-event DriverDone --end-after 3", timeoutMs, env);
+  stop = true;
+  ender.join();
+  r.done = done;
+  return r;
 }
 
 bool keysHeldAsSent(const std::vector<std::string>& dump) {

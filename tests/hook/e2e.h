@@ -62,6 +62,17 @@ bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix);
 void setEventOnceLogged(const Game& g, const wchar_t* exe, const std::wstring& prefix,
                         std::initializer_list<const char*> texts, std::atomic<bool>& stop, std::atomic<bool>& done);
 
+// Runs exe in the game folder (args as for run) until the log holds endOn
+// ("driver: done" of the menu driver), then 3 frames more, so the stand-in
+// writes its dump: args gain --input-start-event DriverDone --end-after 3.
+// done: whether the line came.
+struct DriverRun {
+  Run run;
+  bool done = false;
+};
+DriverRun runDriver(const Game& g, const wchar_t* exe, const std::wstring& args, DWORD timeoutMs,
+                    const char* endOn = "driver: done", const std::wstring& env = L"");
+
 // Wine sets the keys it holds to X's view of the keyboard when the pointer
 // enters one of its windows, and X never saw the keys sent with SendInput:
 // they go up early (the stand-in parks the pointer, which keeps most runs

@@ -118,17 +118,10 @@ TEST(MenuDriverAddons, EventsASpawnFromAJobAndAKeptValueAcrossAReload) {
             "reload\n"
             "wait 30\n");
   // The run ends a few frames after the driver is done, with the stand-in's dump.
-  std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] {
-    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadeAddons-", {"driver: done"}, stop, done);
-  });
-  const e2e::Run r = e2e::run(
-      g, L"testgame.exe", L"--load-hook --frames 100000 --fps 60 --input-start-event LumicadeAddons --end-after 3",
-      150000);
-  stop = true;
-  ender.join();
+  const e2e::DriverRun d = e2e::runDriver(g, L"testgame.exe", L"--load-hook --frames 100000 --fps 60", 150000);
+  const e2e::Run& r = d.run;
   EXPECT_FALSE(r.timedOut);
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(d.done);
   const std::vector<std::string> log = e2e::hookLog(g);
   EXPECT_EQ(count(log, "driver: stopped"), 0);
   EXPECT_EQ(heard(log, "recorder", 1).size(), 1u);

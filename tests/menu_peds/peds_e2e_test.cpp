@@ -39,17 +39,10 @@ TEST(PedsDriver, ModelChangerPagesBecomeRestoreSwapAndSpawn) {
                  "go Player > Model Changer > Story Characters\n"
                  "rows\n"
                  "wait 5\n");
-  std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] {
-    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadePeds-", {"driver: done"}, stop, done);
-  });
-  const e2e::Run r = e2e::run(
-      g, L"testgame.exe", L"--load-hook --fps 60 --frames 200000 --input-start-event LumicadePeds --end-after 3",
-      240000);
-  stop = true;
-  ender.join();
+  const e2e::DriverRun d = e2e::runDriver(g, L"testgame.exe", L"--load-hook --fps 60 --frames 200000", 240000);
+  const e2e::Run& r = d.run;
   EXPECT_FALSE(r.timedOut);
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(d.done);
   const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
   EXPECT_EQ(count(log, "wait-log: no line with"), 0);
   EXPECT_EQ(count(log, "[Lumicade] model check calibrated for peds"), 1);

@@ -70,18 +70,11 @@ TEST(PlacesDriver, TeleportPageLocationsAndFixLastLocation) {
             "wait 3\n"
             "go Teleport > Locations > Clear Fix for Last Location\n"
             "wait 3\n");
-  std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] {
-    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadePlaces-", {"driver: done"}, stop, done);
-  });
-  const e2e::Run r = e2e::run(g, L"testgame.exe",
-                              L"--load-hook --fps 60 --frames 200000 --input-start-event LumicadePlaces --end-after 3 "
-                              L"--story waypoint 1",
-                              240000);
-  stop = true;
-  ender.join();
+  const e2e::DriverRun d = e2e::runDriver(
+      g, L"testgame.exe", L"--load-hook --fps 60 --frames 200000 --story waypoint 1", 240000);
+  const e2e::Run& r = d.run;
   EXPECT_FALSE(r.timedOut);
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(d.done);
   const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
   const std::vector<std::string> bookmarks = e2e::lines(g.mods() + L"\\Lumicade\\bookmarks.txt", false);
   const std::vector<std::string> fixes = e2e::lines(g.mods() + L"\\Lumicade\\locations_fixes.txt", false);

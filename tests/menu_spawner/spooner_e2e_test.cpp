@@ -16,19 +16,6 @@ using e2e::count;
 using e2e::find;
 using e2e::writeText;
 
-namespace {
-void endWhenLogged(const e2e::Game& g, const wchar_t* exe, const char* text, std::atomic<bool>& stop,
-                   std::atomic<bool>& done) {
-  while (!stop) {
-    if (find(e2e::hookLog(g), text) >= 0) {
-      if (e2e::setProcessEvent(exe, L"Local\\LumicadeSpooner-")) done = true;
-      if (done) return;
-    }
-    Sleep(20);
-  }
-}
-}  // namespace
-
 TEST(SpoonerDriver, RecoveredThenSpawnMoveCopyAttachAndDelete) {
   e2e::Game g = e2e::makeGame("spooner", {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
@@ -66,16 +53,11 @@ TEST(SpoonerDriver, RecoveredThenSpawnMoveCopyAttachAndDelete) {
             "wait 2\n"
             "go Spooner > Spooner Objects > Delete All Spawned\n"
             "wait 3\n");
-  std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] { endWhenLogged(g, L"testgame.exe", "driver: done", stop, done); });
-  const e2e::Run r = e2e::run(g, L"testgame.exe",
-                              L"--load-hook --fps 60 --frames 200000 --input-start-event LumicadeSpooner --end-after 3 "
-                              L"--world-at 1 driver 1",
-                              240000);
-  stop = true;
-  ender.join();
+  const e2e::DriverRun d = e2e::runDriver(
+      g, L"testgame.exe", L"--load-hook --fps 60 --frames 200000 --world-at 1 driver 1", 240000);
+  const e2e::Run& r = d.run;
   EXPECT_FALSE(r.timedOut);
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(d.done);
   const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
   const std::vector<std::string> state = e2e::lines(data + L"\\state.ini", false);
 

@@ -38,22 +38,12 @@ TEST(ItemsDriver, CoffeeLandsThroughTheTransactionAndCashMovesThroughTheWallet) 
                  "go Player > Cash & Bank > Set Cash\n"
                  "wait-log wallet: wallet set\n"
                  "wait 5\n");
-  std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] {
-    while (!stop && !done) {
-      if (find(e2e::hookLog(g), "driver: done") >= 0 && e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadeItems-"))
-        done = true;
-      Sleep(20);
-    }
-  });
-  const e2e::Run r = e2e::run(g, L"testgame.exe",
-                              L"--load-hook --fps 60 --frames 200000 --input-start-event LumicadeItems --end-after 3 "
-                              L"--story inv-catalogue 1 --story wallet-cash 1000",
-                              150000);
-  stop = true;
-  ender.join();
+  const e2e::DriverRun d = e2e::runDriver(
+      g, L"testgame.exe", L"--load-hook --fps 60 --frames 200000 --story inv-catalogue 1 --story wallet-cash 1000",
+      150000);
+  const e2e::Run& r = d.run;
   EXPECT_FALSE(r.timedOut);
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(d.done);
   const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
   EXPECT_EQ(count(log, "wait-log: no line with"), 0);
   EXPECT_EQ(count(log, "wait-rows/wait-value: the page never showed it"), 0);

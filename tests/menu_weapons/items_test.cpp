@@ -25,38 +25,22 @@
 #include "weapons/gameimage.h"
 #include "weapons/items.h"
 #include "weapons/wallet.h"
+#include "weapons_fixture.h"
 #include "world_natives.h"
 
 namespace {
+using weaponsfx::logged;
+using weaponsfx::me;
+using weaponsfx::set;
 constexpr uint32_t kCoffee = 0x08C43C79, kHotDog = 0x5A170801, kDoubloon = 0x5A170101, kBracelet = 0xDA6C12D7,
                    kIguanaGood = 0x81A7F37E, kCometBlue = 0x5A170001, kTiger = 0x5A171204, kSpeed1 = 0x5A170201;
 constexpr uint32_t kInv = tginventory::kPlayerInventory;
 
-uint8_t* g_header = nullptr;
-void knownHeader() {
-  if (!g_header) g_header = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  memset(g_header, 0, 4096);
-  const int32_t lfanew = 0x80;
-  const uint32_t stamp = builds::kStamp1021, size = builds::kImageSize1021;
-  memcpy(g_header + 0x3C, &lfanew, 4);
-  memcpy(g_header + 0x88, &stamp, 4);
-  memcpy(g_header + 0xD0, &size, 4);
-}
-void set(const char* key, const char* value) {
-  int r = tgwallet::configure(key, value);
-  if (!r) r = tginventory::configure(key, value);
-  ASSERT_EQ(r, 1) << key << " " << value;
-}
 void onGame(std::function<void()> fn) { ASSERT_GE(menufx::onGame(std::move(fn), 8000), 0); }
 const items::ItemRow& row(uint32_t hash) {
   const items::ItemRow* r = items::findRow(hash);
   EXPECT_NE(r, nullptr) << std::hex << hash;
   return r ? *r : items::kCatalogue[0];
-}
-bool logged(size_t from, const std::string& text) {
-  for (const std::string& l : harness::linesSince(from))
-    if (l.find(text) != std::string::npos) return true;
-  return false;
 }
 double g_clock = 100;
 double clock() { return g_clock; }
@@ -86,8 +70,7 @@ struct Items : ::testing::Test {
     entities::resetAll();
     tginventory::reset();
     set("inv-catalogue", "1");
-    knownHeader();
-    gameimage::setImageForTests(GetModuleHandleW(nullptr), g_header);
+    gameimage::setImageForTests(GetModuleHandleW(nullptr), weaponsfx::knownHeader());
     wallet::resetForTests();
     items::resetForTests();
     items::setClockForTests(clock);

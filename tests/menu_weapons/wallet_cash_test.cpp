@@ -19,35 +19,15 @@
 #include "testgame/world.h"
 #include "weapons/gameimage.h"
 #include "weapons/wallet.h"
+#include "weapons_fixture.h"
 #include "world_natives.h"
 
 namespace {
-uint8_t* g_header = nullptr;
-void knownHeader() {
-  if (!g_header) g_header = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  memset(g_header, 0, 4096);
-  const int32_t lfanew = 0x80;
-  const uint32_t stamp = builds::kStamp1021, size = builds::kImageSize1021;
-  memcpy(g_header + 0x3C, &lfanew, 4);
-  memcpy(g_header + 0x88, &stamp, 4);
-  memcpy(g_header + 0xD0, &size, 4);
-}
-void set(const char* key, const char* value) {
-  int r = tgwallet::configure(key, value);
-  if (!r) r = tginventory::configure(key, value);
-  ASSERT_EQ(r, 1) << key << " " << value;
-}
+using weaponsfx::logged;
+using weaponsfx::me;
+using weaponsfx::set;
 // Payments poll with scriptWait(100): frames run far faster than that.
 void onGame(std::function<void()> fn) { ASSERT_GE(menufx::onGame(std::move(fn), 5000000), 0); }
-game::Entity me() {
-  const world::Entity p = world::player();
-  return {p.a, p.b};
-}
-bool logged(size_t from, const std::string& text) {
-  for (const std::string& l : harness::linesSince(from))
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
 // The dump's line of records: "wallet records wallet N bank0 N ...".
 std::string records() {
   char path[MAX_PATH];
@@ -76,8 +56,7 @@ struct WalletCash : ::testing::Test {
     entities::resetAll();
     tginventory::reset();
     tgweapons::reset();
-    knownHeader();
-    gameimage::setImageForTests(GetModuleHandleW(nullptr), g_header);
+    gameimage::setImageForTests(GetModuleHandleW(nullptr), weaponsfx::knownHeader());
     wallet::resetForTests();
     wallet::resetItemsForTests();
     game::resetStoryState();

@@ -19,42 +19,20 @@
 #include "testgame/world.h"
 #include "weapons/gameimage.h"
 #include "weapons/wallet.h"
+#include "weapons_fixture.h"
 #include "world_natives.h"
 
 namespace {
+using weaponsfx::logged;
+using weaponsfx::me;
+using weaponsfx::set;
 constexpr uint32_t kCoffee = 0x08C43C79, kHotDog = 0x5A170801, kPart = 0xC0000009;
 constexpr uint32_t kInv = tginventory::kPlayerInventory;
 
 uint8_t* base() { return (uint8_t*)GetModuleHandleW(nullptr); }
 
-uint8_t* g_header = nullptr;
-void setHeader(uint32_t stamp, uint32_t size) {
-  if (!g_header) g_header = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  memset(g_header, 0, 4096);
-  g_header[0] = 'M', g_header[1] = 'Z';
-  const int32_t lfanew = 0x80;
-  memcpy(g_header + 0x3C, &lfanew, 4);
-  memcpy(g_header + 0x80, "PE\0\0", 4);
-  memcpy(g_header + 0x88, &stamp, 4);
-  memcpy(g_header + 0xD0, &size, 4);
-}
 
-void set(const char* key, const char* value) {
-  int r = tgwallet::configure(key, value);
-  if (!r) r = tginventory::configure(key, value);
-  if (!r) r = tgweapons::configure(key, value);
-  ASSERT_EQ(r, 1) << key << " " << value;
-}
 void onGame(std::function<void()> fn) { ASSERT_GE(menufx::onGame(std::move(fn), 4000), 0); }
-game::Entity me() {
-  const world::Entity p = world::player();
-  return {p.a, p.b};
-}
-bool logged(size_t from, const std::string& text) {
-  for (const std::string& l : harness::linesSince(from))
-    if (l.find(text) != std::string::npos) return true;
-  return false;
-}
 
 struct WalletItems : ::testing::Test {
   static void SetUpTestSuite() {
@@ -66,8 +44,7 @@ struct WalletItems : ::testing::Test {
     entities::resetAll();
     tginventory::reset();
     tgweapons::reset();
-    setHeader(builds::kStamp1021, builds::kImageSize1021);
-    gameimage::setImageForTests(base(), g_header);
+    gameimage::setImageForTests(base(), weaponsfx::header(builds::kStamp1021, builds::kImageSize1021));
     wallet::resetForTests();
     wallet::resetItemsForTests();
     worldfx::clear();
@@ -227,10 +204,10 @@ TEST_F(WalletItems, TheAddAtMessageIsQueuedUnderTheLock) {
 
 TEST_F(WalletItems, TheAddAtStaysOffOnAnotherBuildAndAfterAChangedRow) {
   const tginventory::Owner node = tginventory::owners(kInv)[0];
-  setHeader(0x12345678, builds::kImageSize1021);
+  weaponsfx::header(0x12345678, builds::kImageSize1021);
   onGame([&] { EXPECT_EQ(wallet::addItemAt(me(), kCoffee, {node.lo, node.hi}, 0, 1), -1); });
   // A changed add-at row: off for good, even once the byte is back.
-  setHeader(builds::kStamp1021, builds::kImageSize1021);
+  weaponsfx::header(builds::kStamp1021, builds::kImageSize1021);
   wallet::resetForTests();
   set("fixed-byte", "5A76224");
   onGame([&] { EXPECT_EQ(wallet::addItemAt(me(), kCoffee, {node.lo, node.hi}, 0, 1), -1); });

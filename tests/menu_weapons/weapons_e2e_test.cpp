@@ -19,20 +19,10 @@ TEST(WeaponsDriver, CashAndBankBindsTheWalletToThePlacedCode) {
                  "go Player > Cash & Bank\n"
                  "wait-log wallet: bound (image\n"
                  "wait 5\n");
-  std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] {
-    while (!stop && !done) {
-      if (find(e2e::hookLog(g), "driver: done") >= 0 && e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadeWeapons-"))
-        done = true;
-      Sleep(20);
-    }
-  });
-  const e2e::Run r = e2e::run(
-      g, L"testgame.exe", L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeWeapons --end-after 3", 180000);
-  stop = true;
-  ender.join();
+  const e2e::DriverRun d = e2e::runDriver(g, L"testgame.exe", L"--load-hook --fps 60 --frames 100000", 180000);
+  const e2e::Run& r = d.run;
   EXPECT_FALSE(r.timedOut);
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(d.done);
   const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
   EXPECT_EQ(count(log, "[Lumicade] wallet: bound (image "), 1);
   EXPECT_EQ(count(log, "wallet: locked"), 0);
@@ -58,20 +48,10 @@ TEST(WeaponsDriver, GiveWeaponsAmmoAndAimAssistFromTheWeaponsPage) {
                  "go Weapons > Aim Assist\n"
                  "rows\n"
                  "wait 5\n");
-  std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] {
-    while (!stop && !done) {
-      if (find(e2e::hookLog(g), "driver: done") >= 0 && e2e::setProcessEvent(L"testgame.exe", L"Local\\LumicadeWeapons-"))
-        done = true;
-      Sleep(20);
-    }
-  });
-  const e2e::Run r = e2e::run(
-      g, L"testgame.exe", L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeWeapons --end-after 3", 180000);
-  stop = true;
-  ender.join();
+  const e2e::DriverRun d = e2e::runDriver(g, L"testgame.exe", L"--load-hook --fps 60 --frames 100000", 180000);
+  const e2e::Run& r = d.run;
   EXPECT_FALSE(r.timedOut);
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(d.done);
   const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
   EXPECT_EQ(count(log, "wait-log: no line with"), 0);
   EXPECT_EQ(count(log, "[Lumicade] weapons: 130 of 130 catalog weapons are weapons in this build"), 1);

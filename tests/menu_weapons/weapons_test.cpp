@@ -30,41 +30,22 @@
 #include "weapons/gameimage.h"
 #include "weapons/inventory.h"
 #include "weapons/wallet.h"
+#include "weapons_fixture.h"
 #include "world_natives.h"
 
 namespace {
+using weaponsfx::logged;
+using weaponsfx::me;
+using weaponsfx::set;
 constexpr uint32_t kStamp = 0x6AF783D4, kSize = 0x0B06D000;
 constexpr uint64_t kGetChild = 0xD4C7C4BB3265B7A0ull;
 
 uint8_t* base() { return (uint8_t*)GetModuleHandleW(nullptr); }
 
-// The known build's header: this program's own SizeOfImage is another.
-uint8_t* g_header = nullptr;
-void setHeader(uint32_t stamp, uint32_t size) {
-  if (!g_header) g_header = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  DWORD old;
-  VirtualProtect(g_header, 4096, PAGE_READWRITE, &old);
-  memset(g_header, 0, 4096);
-  g_header[0] = 'M', g_header[1] = 'Z';
-  const int32_t lfanew = 0x80;
-  memcpy(g_header + 0x3C, &lfanew, 4);
-  memcpy(g_header + 0x80, "PE\0\0", 4);
-  memcpy(g_header + 0x88, &stamp, 4);
-  memcpy(g_header + 0xD0, &size, 4);
-}
 
-void set(const char* key, const char* value) {
-  int r = tginventory::configure(key, value);
-  if (!r) r = tgweapons::configure(key, value);
-  ASSERT_EQ(r, 1) << key << " " << value;
-}
 
 void onGame(std::function<void()> fn) { ASSERT_GE(menufx::onGame(std::move(fn), 4000), 0); }
 
-game::Entity me() {
-  const world::Entity p = world::player();
-  return {p.a, p.b};
-}
 
 bool hasNotice(const std::string& text) {
   for (const ui::Notice& n : ui::noticeList())
@@ -87,8 +68,7 @@ struct Weapons : ::testing::Test {
     entities::resetAll();
     tginventory::reset();
     tgweapons::reset();
-    setHeader(kStamp, kSize);
-    gameimage::setImageForTests(base(), g_header);
+    gameimage::setImageForTests(base(), weaponsfx::header(kStamp, kSize));
     wallet::resetForTests();
     carry::resetForTests();
     ammo::resetForTests();
@@ -311,7 +291,7 @@ TEST_F(Weapons, TheWalletBindsOnceAndItsGatesTellWhy) {
     SCOPED_TRACE(c.name);
     tgweapons::reset();
     wallet::resetForTests();
-    setHeader(c.stamp, c.size);
+    weaponsfx::header(c.stamp, c.size);
     if (c.changed) set("fixed-byte", c.changed);
     const uint64_t m = harness::mark();
     std::string a = "-", p = "-", b = "-";
@@ -341,11 +321,11 @@ TEST_F(Weapons, TheWalletBindsOnceAndItsGatesTellWhy) {
   // An image whose header can't be read.
   wallet::resetForTests();
   DWORD old;
-  ASSERT_TRUE(VirtualProtect(g_header, 4096, PAGE_NOACCESS, &old));
+  ASSERT_TRUE(VirtualProtect(weaponsfx::headerPage(), 4096, PAGE_NOACCESS, &old));
   std::string why;
   onGame([&] { EXPECT_FALSE(wallet::available(&why)); });
   EXPECT_EQ(why, "the game image can't be read");
-  setHeader(kStamp, kSize);
+  weaponsfx::header(kStamp, kSize);
 
   // After a fault every gate is closed.
   tgweapons::reset();
@@ -439,7 +419,7 @@ TEST_F(Weapons, CarrySlotsComeFromTheGamesDefinitions) {
     SCOPED_TRACE(c.why);
     tgweapons::reset();
     carry::resetForTests();
-    setHeader(kStamp, c.size);
+    weaponsfx::header(kStamp, c.size);
     if (c.changed) set("fixed-byte", c.changed);
     m = harness::mark();
     onGame([&] {
@@ -568,7 +548,7 @@ TEST_F(Weapons, RemoveAllAmmoNeedsTheKnownBuildAndSizeOfImage) {
   for (const auto& h : headers) {
     ui::clearNotices();
     ammo::resetForTests();
-    setHeader(h[0], h[1]);
+    weaponsfx::header(h[0], h[1]);
     const size_t before = jobs::queued();
     EXPECT_FALSE(ammo::removeAll());
     EXPECT_TRUE(hasNotice("Remove All Ammo: needs game build 1.0.2.1"));

@@ -25,17 +25,10 @@ Played play(const std::string& name, const wchar_t* exe, const std::string& acti
   e2e::Game g = e2e::makeGame(name, {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
   writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
-  std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] {
-    e2e::setEventOnceLogged(g, exe, L"Local\\LumicadeWorld-", {"driver: done"}, stop, done);
-  });
-  e2e::Run r = e2e::run(g, exe,
-                        L"--load-hook --fps 60 --frames 100000 --input-start-event LumicadeWorld --end-after 3 " + more,
-                        180000);
-  stop = true;
-  ender.join();
+  const e2e::DriverRun d = e2e::runDriver(g, exe, L"--load-hook --fps 60 --frames 100000 " + more, 180000);
+  const e2e::Run& r = d.run;
   EXPECT_FALSE(r.timedOut);
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(d.done);
   return {e2e::hookLog(g), e2e::dump(g)};
 }
 
