@@ -30,6 +30,7 @@ struct Settings {
   bool noWardrobe = false;
   int wide = 0, deep = 0;
   int wardrobes = 0, rootChildren = 0, wardrobeEntries = 0;
+  int guns = 0;
 };
 // The player's given items (hash, slot), under Jason's node.
 std::vector<std::pair<uint32_t, uint32_t>> given;
@@ -55,6 +56,26 @@ void addWardrobe(int node, uint32_t body, std::initializer_list<std::pair<const 
   add(w, body, 0x3DABBFA7, 1);
   for (const auto& p : pieces) add(w, tghash::joaat(p.first), 0x5107, (uint8_t)p.second);
   for (int i = 0; i < filler; ++i) add(w, 0xE1000000u + (uint32_t)i, 0x5107);
+}
+
+// The Duke 1922 twice under Jason's node: a copy in a stash (listed first)
+// and one in a weapon slot, equipped with guns 2. The carried one's base slot
+// holds the standard base part and the unique variant (fitted); parts under
+// either, one booked but not fitted, and an item directly under the gun in
+// another slot with a fitted child (neither on the gun's build).
+void addDukeCopies(int node) {
+  using namespace tgguns;
+  const int stash = add(node, kDuke, kStashSlot);
+  add(stash, kDukeBase, kDukeBaseSlot, 1);
+  const int gun = add(node, kDuke, kDukeWeaponSlot, s.guns > 1 ? 1 : 0);
+  const int base = add(gun, kDukeBase, kDukeBaseSlot, 0);
+  const int variant = add(gun, kSilver, kDukeBaseSlot, 1);
+  add(base, kHeavyBarrel, kBarrelSlot, 1);
+  add(base, kModernGrip, kGripSlot, 1);
+  add(base, kThreadCap, kMuzzleSlot, 0);
+  add(variant, kDukeCompensator, kMuzzleSlot, 1);
+  const int strap = add(gun, kStrap, kGripSlot, 1);
+  add(strap, kThreadCap, kMuzzleSlot, 1);
 }
 
 // Jason's root: the wardrobe, the cash item, Lucia's node (slot 1) before
@@ -90,6 +111,7 @@ void buildJason() {
   }
   for (int i = 0, at = jason; i < s.deep; ++i) at = add(at, 0xD0000003, 0);
   for (const auto& [hash, slot] : given) add(jason, hash, slot);
+  if (s.guns > 0) addDukeCopies(jason);
   if (s.wardrobes > 1) addWardrobe(lucia, 0xF31883A7, {{"tg_dress_a", 1}}, 0);
   if (s.wardrobes > 0)
     addWardrobe(jason, 0x28B9713F,
@@ -242,13 +264,15 @@ bool native(uint64_t id, NativeContext* c) {
 
 int configure(const std::string& key, const std::string& value) {
   if (key != "wallet-cash" && key != "inv-no-wardrobe" && key != "inv-wide" && key != "inv-deep" &&
-      key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries")
+      key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries" &&
+      key != "inv-guns")
     return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 0);
   if (value.empty() || *end) return -1;
   std::lock_guard<std::recursive_mutex> lock(mutex);
   if (key == "wallet-cash") s.walletCash = n;
+  if (key == "inv-guns") s.guns = (int)n;
   if (key == "inv-no-wardrobe") s.noWardrobe = n != 0;
   if (key == "inv-wide" || key == "inv-deep") {
     if (n < 0 || n > 100000) return -1;

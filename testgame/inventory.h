@@ -17,7 +17,9 @@ bool native(uint64_t id, NativeContext* ctx);
 // chain of N nested items under it), inv-wardrobes N (1: each character's
 // wardrobe under their node; 2: also one of Lucia's under her node in Jason's
 // inventory), inv-root-children N (N more items under Jason's root, then a
-// node with a wardrobe), inv-wardrobe-entries N (filler entries in Jason's).
+// node with a wardrobe), inv-wardrobe-entries N (filler entries in Jason's),
+// inv-guns N (1: the Duke 1922 in a stash and in a weapon slot, with parts;
+// 2: the carried copy equipped).
 int configure(const std::string& key, const std::string& value);
 void reset();
 void dump(FILE* f);
@@ -28,3 +30,13 @@ void removePlayerItem(uint32_t hash, uint32_t slot);
 // The item hash of the item with that 16-byte GUID in that inventory.
 bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash);
 }  // namespace tginventory
+
+// The stand-in's weapon parts hashes of the Duke 1922 (the slots, base part
+// and variant are the game's; the parts the synthetic set's).
+namespace tgguns {
+constexpr uint32_t kDuke = 0x63701876, kDukeBaseSlot = 0x5EA59A44, kDukeBase = 0x3CA840BD, kSilver = 0x0094BE96;
+constexpr uint32_t kDukeWeaponSlot = 0xB0D77466, kStashSlot = 0x0000A5A5, kStrap = 0xE5000001;
+constexpr uint32_t kBarrelSlot = 0x907F4F9E, kGripSlot = 0x2C3AF0A6, kMuzzleSlot = 0xF7503AE7;
+constexpr uint32_t kHeavyBarrel = 0xCCE50E65, kModernGrip = 0xDF6298F6, kDukeCompensator = 0x50D73239,
+                   kThreadCap = 0x258BDBA3;
+}  // namespace tgguns
