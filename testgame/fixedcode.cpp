@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "testgame/engine.h"
+#include "testgame/wallet.h"
 #include "testgame/weapons.h"
 
 namespace fixedcode {
@@ -20,18 +21,29 @@ uint64_t intoImage(uint8_t* base) { return (uint64_t)(uintptr_t)(base + 0x4380);
 const Entry kTable[] = {
     {0x381A110, "hold", (void*)&tgEnginePin},
     {0x205D410, "release", (void*)&tgEngineUnpin},
-    // Wallet: balance getters (their rip loads read the player info at 0xAB56E38) and helpers.
-    {0x00B7CA60, "wallet: cash reader", nullptr, "48 83 EC 48 48 8D 44 24 40 4C 8D 5C 24 38 48 83 C4 48 C3", 12, nullptr, true},
-    {0x00B7C910, "wallet: balance getter 1", nullptr, "48 83 EC 28 48 8B 05 1D A5 FD 09 48 85 C0 48 83 C4 28 C3", 12, nullptr, true},
-    {0x00B7C990, "wallet: balance getter 2", nullptr, "48 83 EC 28 48 8B 05 9D A4 FD 09 48 85 C0 48 83 C4 28 C3", 12, nullptr, true},
-    {0x00B7C9E0, "wallet: balance getter 3", nullptr, "48 83 EC 28 48 8B 05 4D A4 FD 09 48 85 C0 48 83 C4 28 C3", 12, nullptr, true},
-    {0x00B7CA30, "wallet: balance getter 4", nullptr, "48 83 EC 28 48 8B 05 FD A3 FD 09 48 85 C0 48 83 C4 28 C3", 12, nullptr, true},
-    {0x00129270, "wallet: record helper", nullptr, "48 89 D0 48 85 D2 74 0A 89 CA 48 89 C0 C3 CC*4 C3", 12, nullptr, true},
-    {0x03338D40, "wallet: component lookup", nullptr, "56 48 8B 05 58 E8 87 07 48 85 C0 74 01 90 5E C3", 12, nullptr, true},
-    {0x02EB7360, "wallet: item walk", nullptr, "41 56 56 57 53 48 81 EC F8 00 00 00 48 81 C4 F8 00 00 00 5B 5F 5E 41 5E C3", 12,
-     nullptr, true},
-    {0x02EB6CA0, "wallet: ready check", nullptr, "56 57 66 85 D2 74 6D 0F B7 D2 C1 E2 04 5F 5E C3 CC*100 5F 5E C3", 12, nullptr,
-     true},
+    // Wallet: the balance getters and the cash HUD message undo their frames and go on into the stand-in.
+    {0x00B7CA60, "wallet: cash HUD message", nullptr, "48 83 EC 48 48 8D 44 24 40 4C 8D 5C 24 38 48 83 C4 48", 12, nullptr, true},
+    {0x00B7CA72, "wallet: cash HUD message: to the stand-in", (void*)&tgwallet::cashMessage, nullptr, 0, nullptr, true},
+    {0x00B7C910, "wallet: bank getter", nullptr, "48 83 EC 28 48 8B 05 1D A5 FD 09 48 83 C4 28", 12, nullptr, true},
+    {0x00B7C91F, "wallet: bank getter: to the stand-in", (void*)&tgwallet::bankGetter, nullptr, 0, nullptr, true},
+    {0x00B7C990, "wallet: stash getter", nullptr, "48 83 EC 28 48 8B 05 9D A4 FD 09 48 83 C4 28", 12, nullptr, true},
+    {0x00B7C99F, "wallet: stash getter: to the stand-in", (void*)&tgwallet::stashGetter, nullptr, 0, nullptr, true},
+    {0x00B7C9E0, "wallet: cash getter", nullptr, "48 83 EC 28 48 8B 05 4D A4 FD 09 48 83 C4 28", 12, nullptr, true},
+    {0x00B7C9EF, "wallet: cash getter: to the stand-in", (void*)&tgwallet::cashGetter, nullptr, 0, nullptr, true},
+    {0x00B7CA30, "wallet: total getter", nullptr, "48 83 EC 28 48 8B 05 FD A3 FD 09 48 83 C4 28", 12, nullptr, true},
+    {0x00B7CA3F, "wallet: total getter: to the stand-in", (void*)&tgwallet::totalGetter, nullptr, 0, nullptr, true},
+    // Ready check: rdx back from rax; both ways meet at +18.
+    {0x00129270, "wallet: inventory ready check", nullptr, "48 89 D0 48 85 D2 74 0A 89 CA 48 89 C0 48 89 C2 66 90", 12, nullptr, true},
+    {0x00129282, "wallet: inventory ready check: to the stand-in", (void*)&tgwallet::readyCheck, nullptr, 0, nullptr, true},
+    {0x03338D40, "wallet: item definition lookup", nullptr, "56 48 8B 05 58 E8 87 07 48 85 C0 74 01 90 5E", 12, nullptr, true},
+    {0x03338D4F, "wallet: item definition lookup: to the stand-in", (void*)&tgwallet::definition, nullptr, 0, nullptr, true},
+    {0x02EB7360, "wallet: item walk", nullptr, "41 56 56 57 53 48 81 EC F8 00 00 00 48 81 C4 F8 00 00 00 5B 5F 5E 41 5E", 12, nullptr, true},
+    {0x02EB7378, "wallet: item walk: to the stand-in", (void*)&tgwallet::itemWalk, nullptr, 0, nullptr, true},
+    // Component lookup: edx shifted back; a zero value jumps to +0x74.
+    {0x02EB6CA0, "wallet: item component lookup", nullptr, "56 57 66 85 D2 74 6D 0F B7 D2 C1 E2 04 C1 EA 04 5F 5E", 12, nullptr, true},
+    {0x02EB6CB2, "wallet: item component lookup: to the stand-in", (void*)&tgwallet::componentLookup, nullptr, 0, nullptr, true},
+    {0x02EB6D14, "wallet: item component lookup, zero", nullptr, "5F 5E", 0, nullptr, true},
+    {0x02EB6D16, "wallet: item component lookup, zero: to the stand-in", (void*)&tgwallet::componentLookup, nullptr, 0, nullptr, true},
     {0x008D04C0, "wallet: 16-byte copy (AVX)", nullptr, "48 85 C9 74 08 C5 F8 10 02 C5 F8 11 01 C3", 12, nullptr, true},
     {0x00004380, "wallet: empty routine", nullptr, "C3 CC*11", 12, nullptr, true},
     {0x050AB0D0, "wallet: inventory by id", nullptr, "48 83 EC 28 E8 17 00 00 00 48 85 C0 48 83 C4 28 C3", 12, nullptr, true},
@@ -39,31 +51,53 @@ const Entry kTable[] = {
     // Paying a character.
     // The clothing layout runs these bytes on into its ped lookup (tgclothing's resolve).
     {0x0526E340, "wallet: ped object lookup", nullptr, "56 48 83 EC 20 E8 86 8F 1C FB 48 85", 12, nullptr, true},
-    {0x00B7CA10, "wallet: cash item of a ped", nullptr, "48 85 C9 74 10 BA 83 70 40 7C 41 B8 C6 8D 24 F8 31 C0 C3 CC CC 31 C0 C3",
-     12, nullptr, true},
+    // Character cash: both ways jump on to +0xF0.
+    {0x00B7CA10, "wallet: character cash getter", nullptr, "48 85 C9 74 10 BA 83 70 40 7C 41 B8 C6 8D 24 F8 E9 DB 00 00 00 E9 D6 00 00 00", 12, nullptr, true},
+    {0x00B7CB00, "wallet: character cash getter: to the stand-in", (void*)&tgwallet::characterCash, nullptr, 0, nullptr, true},
     {0x011FC930, "wallet: payment", nullptr, "4D 85 C9 0F 8F A7 7E CC 01 8B 05 41 00 00 00 C3", 12, nullptr, true},
-    {0x02EC47E0, "wallet: payment, positive", nullptr, "C3", 0, nullptr, true},
-    // Paying into BuckMe.
-    {0x02EC2410, "wallet: BuckMe 1", nullptr, "48 83 EC 28 89 D0 48 8D 54 24 27 44 89 C0 48 83 C4 28 C3", 12, nullptr, true},
-    {0x008F8C70, "wallet: BuckMe 2", nullptr,
-     "41 57 41 56 41 54 56 57 55 53 48 81 EC 00 01 00 00 48 81 C4 00 01 00 00 5B 5D 5F 5E 41 5C 41 5E 41 5F C3", 12,
-     nullptr, true},
-    {0x02EBA520, "wallet: BuckMe 3", nullptr,
-     "41 57 41 56 56 57 55 53 48 81 EC 48 01 00 00 48 81 C4 48 01 00 00 5B 5D 5F 5E 41 5E 41 5F C3", 12, nullptr, true},
-    {0x015A4F20, "wallet: BuckMe 4", nullptr, "41 56 56 57 53 48 81 EC 18 02 00 00 48 81 C4 18 02 00 00 5B 5F 5E 41 5E C3", 12,
-     nullptr, true},
-    {0x00BFE920, "wallet: BuckMe 5", nullptr, "41 57 41 56 56 57 53 48 83 EC 20 48 89 C8 48 83 C4 20 5B 5F 5E 41 5E 41 5F C3",
-     12, nullptr, true},
-    {0x00DAABA0, "wallet: BuckMe 6", nullptr, "56 57 53 48 83 EC 20 48 89 D6 49 8B C0 48 83 C4 20 5B 5F 5E C3", 12, nullptr,
-     true},
-    {0x04D9C130, "wallet: BuckMe 7 (jumps on)", nullptr, "E9 1B 00 00 00 CC*7", 12, nullptr, true},
-    {0x04D9C150, "wallet: BuckMe 7, its body", nullptr, "31 C0 C3", 0, nullptr, true},
+    {0x02EC47E0, "wallet: payment, positive", (void*)&tgwallet::payment, nullptr, 0, nullptr, true},
+    // Transactions and slots (the BuckMe rows).
+    {0x02EC2410, "wallet: begin a transaction", nullptr, "48 83 EC 28 89 D0 48 8D 54 24 27 44 89 C0 48 83 C4 28", 12, nullptr, true},
+    {0x02EC2422, "wallet: begin a transaction: to the stand-in", (void*)&tgwallet::begin, nullptr, 0, nullptr, true},
+    {0x008F8C70, "wallet: slot finder", nullptr, "41 57 41 56 41 54 56 57 55 53 48 81 EC 00 01 00 00 48 81 C4 00 01 00 00 5B 5D 5F 5E 41 5C 41 5E 41 5F", 12, nullptr, true},
+    {0x008F8C92, "wallet: slot finder: to the stand-in", (void*)&tgwallet::slotFinder, nullptr, 0, nullptr, true},
+    {0x02EBA520, "wallet: build an add", nullptr, "41 57 41 56 56 57 55 53 48 81 EC 48 01 00 00 48 81 C4 48 01 00 00 5B 5D 5F 5E 41 5E 41 5F", 12, nullptr, true},
+    {0x02EBA53E, "wallet: build an add: to the stand-in", (void*)&tgwallet::buildAdd, nullptr, 0, nullptr, true},
+    {0x015A4F20, "wallet: add to a transaction", nullptr, "41 56 56 57 53 48 81 EC 18 02 00 00 48 81 C4 18 02 00 00 5B 5F 5E 41 5E", 12, nullptr, true},
+    {0x015A4F38, "wallet: add to a transaction: to the stand-in", (void*)&tgwallet::addToTransaction, nullptr, 0, nullptr, true},
+    {0x00BFE920, "wallet: release a buffer", nullptr, "41 57 41 56 56 57 53 48 83 EC 20 48 89 C8 48 83 C4 20 5B 5F 5E 41 5E 41 5F", 12, nullptr, true},
+    {0x00BFE939, "wallet: release a buffer: to the stand-in", (void*)&tgwallet::release, nullptr, 0, nullptr, true},
+    {0x00DAABA0, "wallet: commit", nullptr, "56 57 53 48 83 EC 20 48 89 D6 49 8B C0 48 83 C4 20 5B 5F 5E", 12, nullptr, true},
+    {0x00DAABB4, "wallet: commit: to the stand-in", (void*)&tgwallet::commit, nullptr, 0, nullptr, true},
+    {0x04D9C130, "free a slot array (jumps on)", nullptr, "E9 1B 00 00 00 CC*7", 12, nullptr, true},
+    {0x04D9C150, "free a slot array, its body", (void*)&tgwallet::freeSlots, nullptr, 0, nullptr, true},
+    // The add-at message under the game's lock.
+    {0x00004B40, "wallet: enter the game's lock", nullptr, "41 57 41 56 56 57 55 53 48 83 EC 28 48 83 C4 28 5B 5D 5F 5E 41 5E 41 5F", 12, nullptr, true},
+    {0x00004B58, "wallet: enter the game's lock: to the stand-in", (void*)&tgwallet::lockEnter, nullptr, 0, nullptr, true},
+    {0x04D9DAB0, "wallet: leave the game's lock", nullptr, "48 8B 01 FF 49 10 75 2A 49 B8 00 00 00 00 00 00 00 00", 12, nullptr, true},
+    {0x04D9DAC2, "wallet: leave the game's lock: to the stand-in", (void*)&tgwallet::lockLeft, nullptr, 0, nullptr, true},
+    {0x04D9DAE2, "wallet: leave the game's lock, still held", (void*)&tgwallet::lockLeft, nullptr, 0, nullptr, true},
+    {0x05A76220, "wallet: start a message", nullptr, "41 57 41 56 41 54 56 57 53 48 81 EC 00 01 00 00 48 81 C4 00 01 00 00 5B 5F 5E 41 5C 41 5E 41 5F", 12, nullptr, true},
+    {0x05A76240, "wallet: start a message: to the stand-in", (void*)&tgwallet::startMessage, nullptr, 0, nullptr, true},
+    {0x03EA46A0, "wallet: write a message", nullptr, "56 57 53 48 83 EC 50 8B 01 48 8D 5C 24 20 48 83 C4 50 5B 5F 5E", 12, nullptr, true},
+    {0x03EA46B5, "wallet: write a message: to the stand-in", (void*)&tgwallet::writeMessage, nullptr, 0, nullptr, true},
+    // The gate calls its body at 0x3EB5F20 (cl 1, edx the type).
+    {0x03EA4B70, "wallet: message gate", nullptr, "48 83 EC 28 89 CA B1 01 E8 A3 13 01 00 48 83 C4 28 C3", 12, nullptr, true},
+    {0x03EB5F20, "wallet: message gate, its body", (void*)&tgwallet::messageGate, nullptr, 0, nullptr, true},
+    {0x055DB994, "wallet: prepare sending", nullptr, "45 33 C0 33 C9 41 8D 50 02 E9 52 1B 00 00", 12, nullptr, true},
+    {0x055DD4F4, "wallet: prepare sending, its body", nullptr, "C3", 0, nullptr, true},
+    {0x0583D700, "wallet: send (jumps on)", nullptr, "E9 AB 3A 2D FC CC*7", 12, nullptr, true},
+    {0x01B111B0, "wallet: send", nullptr, "41 56 56 57 53 48 81 EC 18 02 00 00 48 81 C4 18 02 00 00 5B 5F 5E 41 5E", 12, nullptr, true},
+    {0x01B111C8, "wallet: send: to the stand-in", (void*)&tgwallet::send, nullptr, 0, nullptr, true},
     // Carry slots.
     {0x04AA1460, "carry: limits", nullptr,
      "56 57 48 83 EC 28 89 D6 89 CA 48 8B 0D 67 17 E8 05 E8 DA 38 0A FC 48 89 C7 90*5", 22, nullptr, true},
     {0x04AA147E, "carry: limits, its record", nullptr, "48 8D 8F 90 01 00 00 48 83 C4 28 5F 5E C3", 7, nullptr, true},
-    {0x00B44D50, "carry: record lookup", nullptr, "56 57 53 48 83 EC 20 48 8D B1 00 78 00 00 48 89 F0 48 83 C4 20 5B 5F 5E C3",
-     14, nullptr, true},
+    // The record lookup is also the add-at's inventory by id (manager, id).
+    {0x00B44D50, "carry: record lookup", nullptr, "56 57 53 48 83 EC 20 48 8D B1 00 78 00 00 48 83 C4 20 5B 5F 5E", 14,
+     nullptr, true},
+    {0x00B44D65, "inventory of the manager: the stand-in's", (void*)&tgwallet::inventoryOfManager, nullptr, 0, nullptr,
+     true},
     {0x01AAC8E4, "carry: reads +24C", nullptr, "8B 81 4C 02 00 00 C3", 6, nullptr, true},
     {0x01AAC907, "carry: writes +234", nullptr, "89 8E 34 02 00 00 C3", 6, nullptr, true},
     {0x01AACA14, "carry: reads +250", nullptr, "8B 81 50 02 00 00 C3", 6, nullptr, true},
@@ -82,6 +116,7 @@ const Entry kTable[] = {
      nullptr, true},
     // Data: the player info, the weapon classes' vtables.
     {0x0AB56E38, "player info", nullptr, nullptr, 0, &tgweapons::playerInfo, true},
+    {0x0A922BD8, "inventory manager", nullptr, nullptr, 0, &tgwallet::manager, true},
     {0x065FB960, "weapon vtable A", nullptr, nullptr, 0, &intoImage, true},
     {0x06650250, "weapon vtable B", nullptr, nullptr, 0, &intoImage, true},
     // Unwind data of the two routines that call the stand-in (registered below).

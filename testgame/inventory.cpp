@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
+#include "testgame/items.h"
 #include "testgame/joaat.h"
 #include "testgame/outfits.h"
+#include "testgame/wallet.h"
 #include "testgame/world_custody.h"
 
 namespace tginventory {
@@ -26,16 +29,29 @@ struct Item {
   std::vector<int> children;
 };
 struct Settings {
-  int64_t walletCash = -1;
   bool noWardrobe = false;
   int wide = 0, deep = 0;
   int wardrobes = 0, rootChildren = 0, wardrobeEntries = 0;
   int guns = 0;
+  bool catalogue = false;
+  int countExtra = 0;
 };
 // The player's given items (hash, slot), under Jason's node.
 std::vector<std::pair<uint32_t, uint32_t>> given;
 std::recursive_mutex mutex;
 Settings s;
+// The collection's found counts by item hash.
+std::unordered_map<uint32_t, int> found;
+void resetFound() {
+  found.clear();
+  for (const tgitems::GameItem& g : tgitems::kGameItems)
+    if (g.found) found[g.hash] = g.found;
+}
+uint32_t collectionOf(uint32_t hash) {
+  for (const tgitems::GameItem& g : tgitems::kGameItems)
+    if (g.hash == hash) return g.collection;
+  return 0;
+}
 // One tree per story character's inventory: Jason's, Lucia's.
 std::vector<Item> trees[2];
 std::vector<Item>* items = &trees[0];
@@ -86,7 +102,7 @@ void buildJason() {
   items->clear();
   const int root = add(-1, 0x0B1B0001, 0);
   if (!s.noWardrobe) add(root, 0x350BCC77, 0x3DABBFA7);
-  if (s.walletCash >= 0) {
+  if (tgwallet::walletCash() >= 0) {
     const int cash = add(root, 0x7C407083, 0xF8248DC6);
     const uint8_t guid[16] = {0xCA, 0x54, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     memcpy(&(*items)[cash].lo, guid, 8);
@@ -121,6 +137,9 @@ void buildJason() {
   // A wide root whose last node (beyond the 64th child) holds a wardrobe.
   for (int i = 0; i < s.rootChildren; ++i) add(root, 0xA0000009, 0);
   if (s.rootChildren > 0) addWardrobe(add(root, 0x4F31C2D3, 9), 0x28B9713F, {{"tg_shoes_a", 1}}, 0);
+  if (s.catalogue)
+    for (const tgitems::GameItem& g : tgitems::kGameItems)
+      for (int i = 0; i < g.held; ++i) add(jason, g.hash, 0);
 }
 
 // Lucia's root: the wardrobe, Jason's node (slot 1) before hers (slot 0),
@@ -162,7 +181,10 @@ int32_t idOf(const world::Entity& ped) {
   return -1;
 }
 struct Init {
-  Init() { build(); }
+  Init() {
+    resetFound();
+    build();
+  }
 } init;
 
 bool writable(void* p, size_t n) {
@@ -200,7 +222,7 @@ void fill(const std::vector<Item>& items, int i, void* out) {
   memcpy(b + 36, &it.slot, 4);
   b[40] = it.equipped;
   if (it.hash == 0x7C407083) {
-    const int32_t amount = (int32_t)s.walletCash;
+    const int32_t amount = (int32_t)tgwallet::walletCash();
     memcpy(b + 48, &amount, 4);
   }
   const uint32_t n = (uint32_t)it.children.size();
@@ -231,6 +253,20 @@ const struct {
          return k.putBool(true);
        }
        k.putBool(false);
+     }},
+    {0x0368842118780FA2ull,  // _INVENTORY_GET_INVENTORY_ITEM_COUNT_WITH_ITEMID
+     [](const Call& k) { k.putInt(countOf((uint32_t)k.i(0), (uint32_t)k.w(1)) + s.countExtra); }},
+    {0xE5A161098DA2AD0Dull,  // _COLLECTABLE_GET_CATEGORY
+     [](const Call& k) { k.putInt((int32_t)collectionOf((uint32_t)k.w(0))); }},
+    {0xB2C37E9607C2C225ull,  // _COLLECTABLE_GET_NUM_FOUND
+     [](const Call& k) {
+       const auto it = found.find((uint32_t)k.w(0));
+       k.putInt(collectionOf((uint32_t)k.w(0)) && it != found.end() ? it->second : 0);
+     }},
+    {0x0C793668C159D1A9ull,  // _COLLECTABLE_INCREMENT_NUM_FOUND
+     [](const Call& k) {
+       if (collectionOf((uint32_t)k.w(0))) found[(uint32_t)k.w(0)] += (int)k.i(1);
+       k.putInt(0);
      }},
     {0x3B546F7668FF1710ull,  // INVENTORY_GET_INVENTORY_ITEM
      [](const Call& k) {
@@ -265,15 +301,17 @@ bool native(uint64_t id, NativeContext* c) {
 int configure(const std::string& key, const std::string& value) {
   if (key != "wallet-cash" && key != "inv-no-wardrobe" && key != "inv-wide" && key != "inv-deep" &&
       key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries" &&
-      key != "inv-guns")
+      key != "inv-catalogue" && key != "inv-count-extra" && key != "inv-guns")
     return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 0);
   if (value.empty() || *end) return -1;
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  if (key == "wallet-cash") s.walletCash = n;
+  if (key == "wallet-cash") tgwallet::setWalletCash(n);
   if (key == "inv-guns") s.guns = (int)n;
   if (key == "inv-no-wardrobe") s.noWardrobe = n != 0;
+  if (key == "inv-catalogue") s.catalogue = n != 0;
+  if (key == "inv-count-extra") s.countExtra = (int)n;
   if (key == "inv-wide" || key == "inv-deep") {
     if (n < 0 || n > 100000) return -1;
     (key == "inv-wide" ? s.wide : s.deep) = (int)n;
@@ -290,11 +328,54 @@ void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   s = Settings{};
   given.clear();
+  tgwallet::reset();
+  tgwallet::setWalletCash(-1);
+  resetFound();
   build();
   tgoutfits::reset();
 }
 
-int64_t walletCash() { return s.walletCash; }
+int64_t walletCash() { return tgwallet::walletCash(); }
+
+bool addUnder(uint32_t inventory, uint64_t lo, uint64_t hi, uint32_t hash, uint32_t slot, int count) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  std::vector<Item>* t = tree(inventory);
+  const uint64_t g[2] = {lo, hi};
+  const int owner = find(t, g);
+  if (owner < 0) return false;
+  std::vector<Item>* was = items;
+  items = t;
+  for (int i = 0; i < count; ++i) add(owner, hash, slot);
+  items = was;
+  return true;
+}
+
+std::vector<Owner> owners(uint32_t inventory) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  std::vector<Owner> out;
+  const std::vector<Item>* t = tree(inventory);
+  if (!t) return out;
+  int node = -1;
+  for (size_t i = 0; i < t->size(); ++i)
+    if ((*t)[i].hash == 0x4F31C2D3 && (*t)[i].slot == 0) node = (int)i;
+  if (node < 0) return out;
+  out.push_back({(*t)[node].lo, (*t)[node].hi, (*t)[node].hash});
+  for (size_t i = 0; i < t->size(); ++i)
+    if (((*t)[i].hash >> 28) == 0xB && below(*t, (int)i, node)) out.push_back({(*t)[i].lo, (*t)[i].hi, (*t)[i].hash});
+  return out;
+}
+
+int countOf(uint32_t inventory, uint32_t hash) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  const std::vector<Item>* t = tree(inventory);
+  if (!t) return 0;
+  int other = -1, n = 0;
+  for (size_t i = 0; i < t->size(); ++i)
+    if ((*t)[i].hash == 0x4F31C2D3 && (*t)[i].slot == 1) other = (int)i;
+  for (size_t i = 0; i < t->size(); ++i)
+    if ((*t)[i].hash == hash && (other < 0 || !below(*t, (int)i, other))) ++n;
+  return n;
+}
 
 void addPlayerItem(uint32_t hash, uint32_t slot) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -323,11 +404,14 @@ bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash) {
 
 void dump(FILE* f) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
-  fprintf(f, "player-wallet %lld\n", (long long)s.walletCash);
+  for (const auto& [hash, n] : found) fprintf(f, "collection found %08X %d\n", (unsigned)hash, n);
+  fprintf(f, "player-wallet %lld\n", (long long)tgwallet::walletCash());
   const uint32_t ids[2] = {kPlayerInventory, kLuciaInventory};
   for (int t = 0; t < 2; ++t) {
     const std::vector<Item>& items = trees[t];
     fprintf(f, "inventory %u items %zu\n", ids[t], items.size());
+    for (const tgitems::GameItem& g : tgitems::kGameItems)
+      if (const int n = countOf(ids[t], g.hash)) fprintf(f, "inventory %u holds %08X x%d\n", ids[t], (unsigned)g.hash, n);
     for (size_t i = 0; i < items.size() && i < 64; ++i)
       fprintf(f, "inventory %u item %zu hash %08X parent %d slot %08X equipped %d children %zu\n", ids[t], i,
               (unsigned)items[i].hash, items[i].parent, (unsigned)items[i].slot, (int)items[i].equipped,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct NativeContext;
 
@@ -18,6 +19,8 @@ bool native(uint64_t id, NativeContext* ctx);
 // wardrobe under their node; 2: also one of Lucia's under her node in Jason's
 // inventory), inv-root-children N (N more items under Jason's root, then a
 // node with a wardrobe), inv-wardrobe-entries N (filler entries in Jason's),
+// inv-catalogue 0|1 (the catalogue items the character holds at the start),
+// inv-count-extra N (added to every answer of the item count native),
 // inv-guns N (1: the Duke 1922 in a stash and in a weapon slot, with parts;
 // 2: the carried copy equipped).
 int configure(const std::string& key, const std::string& value);
@@ -29,6 +32,19 @@ void addPlayerItem(uint32_t hash, uint32_t slot);
 void removePlayerItem(uint32_t hash, uint32_t slot);
 // The item hash of the item with that 16-byte GUID in that inventory.
 bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash);
+
+// Adds count items of hash in slot under the item (lo, hi); false when the
+// inventory has no such item.
+bool addUnder(uint32_t inventory, uint64_t lo, uint64_t hi, uint32_t hash, uint32_t slot, int count);
+struct Owner {
+  uint64_t lo, hi;
+  uint32_t hash;
+};
+// The story character's node of that inventory, then the items under it that
+// take parts (its weapons).
+std::vector<Owner> owners(uint32_t inventory);
+// Items of that hash in the inventory, the other character's aside.
+int countOf(uint32_t inventory, uint32_t hash);
 }  // namespace tginventory
 
 // The stand-in's weapon parts hashes of the Duke 1922 (the slots, base part

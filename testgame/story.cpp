@@ -24,6 +24,7 @@
 #include "testgame/firstperson.h"
 #include "testgame/inventory.h"
 #include "testgame/outfits.h"
+#include "testgame/wallet.h"
 #include "testgame/weapons.h"
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
@@ -89,6 +90,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (arms) return arms;
   const int carried = tgarsenal::configure(narrow(key), narrow(value));
   if (carried) return carried;
+  const int money = tgwallet::configure(narrow(key), narrow(value));
+  if (money) return money;
   const int wp = worldplayer::configure(narrow(key), narrow(value));
   const int p = wp ? wp : phone::configure(key, value);
   if (p) return p;
@@ -177,6 +180,7 @@ void frame(int64_t f) {
   worldvehicles::frame(f);
   placement::frame();
   for (int i = 0; i < partCount; ++i) parts[i].frame(f);
+  tgwallet::frame(f);
 }
 
 void addNatives(bool (*natives)(uint64_t id, NativeContext* ctx)) { moreNatives = natives; }
@@ -225,6 +229,8 @@ bool native(uint64_t id, NativeContext* c) {
       p.ped = {arg(c, 0), arg(c, 1)};
       p.weapon = (uint32_t)arg(c, 4);
       for (int i = 0; i < 3; ++i) p.words[i] = arg(c, 5 + i);
+      p.count = (int)(arg(c, 5) >> 32);
+      p.into[0] = arg(c, 2), p.into[1] = arg(c, 3);
       put(c, 0, tasks::start(tasks::kGive, (uint32_t)arg(c, 9), p));
       return true;
     case kSetVisible:
@@ -275,6 +281,7 @@ void dump(FILE* f) {
   tgoutfits::dump(f);
   tgweapons::dump(f);
   tgarsenal::dump(f);
+  tgwallet::dump(f);
   custody::dump(f);
   tgprofile::dump(f);
   tgptfx::dump(f);

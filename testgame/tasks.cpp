@@ -6,6 +6,8 @@
 
 #include "testgame/arsenal.h"
 #include "testgame/entities.h"
+#include "testgame/inventory.h"
+#include "testgame/items.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
 
@@ -84,6 +86,21 @@ void frame() {
 }
 
 namespace {
+// A catalogue item goes into the player's inventory: under the container
+// given, else under the character's own node.
+bool giveItem(const Params& p) {
+  bool item = false;
+  for (const tgitems::GameItem& g : tgitems::kGameItems) item = item || g.hash == p.weapon;
+  if (!item) return false;
+  const world::Entity me = world::player();
+  if (me.a != p.ped.a || me.b != p.ped.b) return false;
+  const std::vector<tginventory::Owner> owners = tginventory::owners(tginventory::kPlayerInventory);
+  if (owners.empty()) return false;
+  const uint64_t lo = p.into[0] || p.into[1] ? p.into[0] : owners[0].lo;
+  const uint64_t hi = p.into[0] || p.into[1] ? p.into[1] : owners[0].hi;
+  return tginventory::addUnder(tginventory::kPlayerInventory, lo, hi, p.weapon, 0, p.count < 1 ? 1 : p.count);
+}
+
 void advance(Task& t) {
   uint8_t* o = (uint8_t*)(uintptr_t)machine::objectOf(t.handle);
   if (!o) return;
@@ -91,7 +108,8 @@ void advance(Task& t) {
   world::Entity made{0, 0};
   if (mode == kFinish) {
     if (t.kind == kGive) {
-      if (!tgarsenal::give(t.p.ped, t.p.weapon, t.p.words) && !entities::giveWeapon(t.p.ped, t.p.weapon))
+      if (!giveItem(t.p) && !tgarsenal::give(t.p.ped, t.p.weapon, t.p.words) &&
+          !entities::giveWeapon(t.p.ped, t.p.weapon))
         mode = kRefuse;
     } else {
       made = entities::create((entities::Kind)t.kind, t.p.model, t.p.pos, t.p.heading, t.p.pos[3]);

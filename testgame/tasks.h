@@ -23,8 +23,10 @@ struct Params {
   float pos[4];
   float heading;
   world::Entity ped;
-  uint32_t weapon;
+  uint32_t weapon;    // a give: the weapon or item
   uint64_t words[3];  // a give's three item words
+  int count;          // a give: how many
+  uint64_t into[2];   // a give: the container item (zero: the character's own)
 };
 // A task object in young space when the token names this kind's task type in
 // the calling thread's program, else 0.

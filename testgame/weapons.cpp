@@ -13,6 +13,8 @@
 #include "testgame/fixedcode.h"
 #include "testgame/inventory.h"
 #include "testgame/joaat.h"
+#include "testgame/wallet.h"
+#include "testgame/world_custody.h"
 
 namespace tgweapons {
 namespace {
@@ -138,12 +140,21 @@ void changeByte(uint32_t rva) {
 }  // namespace
 
 uint64_t inventoryById(uint32_t id) {
-  // The player's inventory by its id, also as the ped object (the clothing layout's) holds it.
-  uint32_t held = 0;
-  const uint64_t object = tgclothing::object(world::player());
-  if (object) memcpy(&held, (const void*)(uintptr_t)(object + 0x9C), 4);
-  return id == tginventory::kPlayerInventory || (held && id == held) ? (uint64_t)(uintptr_t)(g.objects + kInventory)
-                                                                      : 0;
+  // The story character's inventory by its id, also as the ped objects (the
+  // clothing layout's) hold it; a ped the player controls instead has its
+  // own wallet's inventory (or shares the story character's).
+  const auto idOf = [](const world::Entity& e) {
+    uint32_t held = 0;
+    const uint64_t object = e.a || e.b ? tgclothing::object(e) : 0;
+    if (object) memcpy(&held, (const void*)(uintptr_t)(object + 0x9C), 4);
+    return held;
+  };
+  const uint64_t mine = (uint64_t)(uintptr_t)(g.objects + kInventory);
+  const world::Entity player = world::player(), jason = custody::characterPed(custody::kJason);
+  const bool playingJason = !(jason.a || jason.b) || (jason.a == player.a && jason.b == player.b);
+  if (id == tginventory::kPlayerInventory || (!playingJason && id && id == idOf(jason))) return mine;
+  if (id && id == idOf(player)) return playingJason ? mine : tgwallet::sharedNpcInventory();
+  return 0;
 }
 
 uint64_t definition(uint32_t hash) {

@@ -10,10 +10,12 @@
 #include "menu/src/builds/clothing_1021.h"
 #include "menu/src/peds/catalogue_synthetic.h"
 #include "menu/src/player/weathertable.h"
+#include "menu/src/weapons/itemcatalog.h"
 #include "menu/src/weapons/weapons.h"
 #include "testgame/clothing_layout.h"
 #include "testgame/gamemodels.h"
 #include "testgame/gameobjects.h"
+#include "testgame/items.h"
 #include "testgame/weapontable.h"
 #include "testgame/weathertypes.h"
 
@@ -41,6 +43,17 @@ TEST(GameData, WeatherTypesMatchTheStandIns) {
   ASSERT_EQ((size_t)weather::kTypeCount, game);
   for (size_t i = 0; i < game; ++i)
     EXPECT_STREQ(weather::kTypes[i].name, tgweather::kGameTypes[i]) << "entry " << i;
+}
+
+TEST(GameData, TheItemCatalogueMatchesTheStandIns) {
+  ASSERT_EQ(items::kCatalogueSize, (size_t)tgitems::kGameItemCount);
+  for (size_t i = 0; i < items::kCatalogueSize; ++i) {
+    const items::ItemRow& r = items::kCatalogue[i];
+    const tgitems::GameItem& g = tgitems::kGameItems[i];
+    EXPECT_EQ(r.hash, g.hash) << "entry " << i;
+    EXPECT_EQ((int)r.category, g.category) << r.name;
+    EXPECT_STREQ(r.name, g.name) << "entry " << i;
+  }
 }
 
 TEST(GameData, BuiltinPedsMatchTheStandIns) {

@@ -20,6 +20,8 @@ struct CodeRow {
 extern const CodeRow kWalletRows[12];
 extern const CodeRow kPayRows[3];
 extern const CodeRow kBuckMeRows[7];
+// The wallet's add-at message: its 10 rows.
+extern const CodeRow kAddAtRows[10];
 // The carry-slot reader's 14 rows.
 extern const CodeRow kCarryRows[14];
 
@@ -31,6 +33,41 @@ constexpr uint32_t kInventoryIdField = 0x9C;       // u32 in a ped object and th
 constexpr uint32_t kInventoryIdOfInventory = 0xC;  // u32
 constexpr uint32_t kInventoryWord = 0x10;          // u64
 constexpr uint32_t kWalletContainer = 0x198;       // u64
+
+// The wallet's inventory transactions (each called with its own arguments).
+constexpr uint32_t kReadyCheck = 0x00129270;      // (id, +0x10 value) -> nonzero when ready
+constexpr uint32_t kBeginTransaction = 0x02EC2410;  // (container, owner, 0, 0) -> transaction
+constexpr uint32_t kSlotFinder = 0x008F8C70;      // (container, hash, count, SlotArray*, definition, 0)
+constexpr uint32_t kBuildAdd = 0x02EBA520;        // (buffer, hash, count, record*, type, 0, owner, tag*, 0, 1)
+constexpr uint32_t kAddToTransaction = 0x015A4F20;  // (transaction, buffer, 0)
+constexpr uint32_t kReleaseBuffer = 0x00BFE920;   // (buffer)
+constexpr uint32_t kCommit = 0x00DAABA0;          // (container, sequence copy*, transaction*)
+constexpr uint32_t kFreeSlots = 0x04D9C130;       // (a SlotArray's heap storage)
+constexpr uint32_t kDefinitionLookup = 0x03338D40;  // (item hash) -> definition
+constexpr uint32_t kItemWalk = 0x02EB7360;        // (inventory, definition, walk context*)
+constexpr uint32_t kComponentLookup = 0x02EB6CA0;  // (item +8 word, item +0x10 u16, type, extra) -> record
+constexpr uint32_t kWalkCopy = 0x008D04C0, kWalkEmpty = 0x00004380;
+constexpr uint32_t kSequence = 0x0AB3CD80;        // u32 transaction sequence
+constexpr uint32_t kAddTag = 0x0ABB6900;          // 16 bytes passed to the add builder
+constexpr uint32_t kTransactionOwner = 0xBC9403C8;
+constexpr uint32_t kTransactionOps = 0x16C;       // u32 in a transaction; 0: discard it
+constexpr uint32_t kDiscardSlot = 0x18;           // the fourth virtual function
+// The add-at message.
+constexpr uint32_t kGameLock = 0x0AAD44E0, kLockEnter = 0x00004B40, kLockLeave = 0x04D9DAB0;
+constexpr uint32_t kInventoryManager = 0x0A922BD8;  // u64 pointer
+constexpr uint32_t kInventoryOfManager = 0x00B44D50;  // (manager, id) -> inventory
+constexpr uint32_t kMessageGate = 0x03EA4B70, kStartMessage = 0x05A76220, kWriteMessage = 0x03EA46A0;
+constexpr uint32_t kPrepareSend = 0x055DB994, kSend = 0x0583D700;
+constexpr uint32_t kAddAtType = 0xE4DF46D5;
+// The slot finder's array: records (56 bytes each) at +0 (the four inside the
+// array at +16 until more are found; then the game's heap), count at +8,
+// capacity at +12.
+constexpr uint32_t kSlotRecordSize = 56, kSlotArrayInline = 4;
+constexpr uint32_t kSlotArraySize = 16 + kSlotRecordSize * kSlotArrayInline;
+// Cash.
+constexpr uint32_t kCashGetter = 0x00B7C9E0, kBankGetter = 0x00B7C910, kStashGetter = 0x00B7C990,
+                   kTotalGetter = 0x00B7CA30, kCashMessage = 0x00B7CA60, kCharacterCash = 0x00B7CA10,
+                   kPayment = 0x011FC930;
 
 // Carry slots: the definition lookup and its chain.
 constexpr uint32_t kWeaponDefinition = 0x00081790;  // (u32 hash) -> definition

@@ -10,7 +10,6 @@
 #include "ui/menu.h"
 #include "ui/pads.h"
 #include "wardrobe/wardrobe.h"
-#include "weapons/wallet.h"
 
 
 namespace wardrobe {
@@ -22,19 +21,3 @@ void dressPed(const game::Entity&, uint32_t item) {
 }
 }  // namespace wardrobe
 
-namespace wallet {
-namespace {
-constexpr int kNotAvailable = 1;
-}
-// The cash operations, replaced when cash editing lands: not available on any build.
-int addCash(int64_t, int64_t*, int64_t*, int) { return kNotAvailable; }
-int setCash(int64_t, int64_t*, int64_t*, int) { return kNotAvailable; }
-int balances(int64_t out[4]) {
-  for (int i = 0; i < 4; ++i) out[i] = 0;
-  return kNotAvailable;
-}
-int characterCash(const game::Entity&, int64_t*) { return kNotAvailable; }
-int payBuckMe(int64_t, int64_t*, int64_t*) { return kNotAvailable; }
-int payCharacter(const game::Entity&, int64_t, int64_t*, int64_t*) { return kNotAvailable; }
-int setBuckMe(int64_t, int64_t*, int64_t*) { return kNotAvailable; }
-}  // namespace wallet

@@ -11,6 +11,7 @@
 #include "core/readable.h"
 #include "weapons/ammo.h"
 #include "weapons/gameimage.h"
+#include "weapons/walletgame.h"
 
 namespace wallet {
 namespace {
@@ -36,24 +37,48 @@ bool write(std::string* why, const std::string& text) {
 }
 
 struct Call {
-  uint64_t fn, arg, result;
+  uint64_t fn, a[10], result;
 };
 void callOne(void* p) {
   auto* c = static_cast<Call*>(p);
-  c->result = ((uint64_t(*)(uint64_t))(uintptr_t)c->fn)(c->arg);
+  using Fn = uint64_t (*)(uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t, uint64_t,
+                          uint64_t);
+  c->result = ((Fn)(uintptr_t)c->fn)(c->a[0], c->a[1], c->a[2], c->a[3], c->a[4], c->a[5], c->a[6], c->a[7], c->a[8],
+                                     c->a[9]);
 }
 // One guarded call into game code; false when it faulted.
-bool callGame(uint32_t rva, uint64_t arg, uint64_t* result) {
-  Call c{g.base + rva, arg, 0};
-  if (guard::callGuarded(callOne, &c) != 0) return false;
-  *result = c.result;
-  return true;
-}
+bool callGame(uint32_t rva, uint64_t arg, uint64_t* result) { return callAddress(g.base + rva, {arg}, result); }
 bool read(uint64_t address, void* out, size_t n) {
   return address >= 0x10000 && carry::isReadable((const void*)(uintptr_t)address, n) &&
          ammo::guardedCopy((const void*)(uintptr_t)address, out, n);
 }
 }  // namespace
+
+bool callAddress(uint64_t address, std::initializer_list<uint64_t> args, uint64_t* result) {
+  Call c{address, {}, 0};
+  int i = 0;
+  for (uint64_t a : args)
+    if (i < 10) c.a[i++] = a;
+  if (result) *result = 0;
+  if (guard::callGuarded(callOne, &c) != 0) return false;
+  if (result) *result = c.result;
+  return true;
+}
+
+uintptr_t gameBase() { return g.base; }
+bool readGame(uint64_t address, void* out, size_t n) { return read(address, out, n); }
+uint32_t sequence() {
+  uint32_t v = 0;
+  return read(g.base + builds::kSequence, &v, 4) ? v : 0;
+}
+
+uint64_t Run::callAt(uint64_t address, std::initializer_list<uint64_t> args) {
+  uint64_t r = 0;
+  if (faulted) return 0;
+  if (!callAddress(address, args, &r)) faulted = true;
+  return r;
+}
+uint64_t Run::call(uint32_t rva, std::initializer_list<uint64_t> args) { return callAt(g.base + rva, args); }
 
 bool bind() {
   if (g.bind != 0) return g.bind == 1;
