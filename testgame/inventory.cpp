@@ -32,7 +32,7 @@ struct Settings {
   bool noWardrobe = false;
   int wide = 0, deep = 0;
   int wardrobes = 0, rootChildren = 0, wardrobeEntries = 0;
-  int guns = 0;
+  int guns = 0, variantRoom = 0;
   bool catalogue = false;
   int countExtra = 0;
 };
@@ -89,6 +89,7 @@ void addDukeCopies(int node) {
   add(base, kHeavyBarrel, kBarrelSlot, 1);
   add(base, kModernGrip, kGripSlot, 1);
   add(base, kThreadCap, kMuzzleSlot, 0);
+  add(base, kDetailsFinish, kDetailsSlot, 1);
   add(variant, kDukeCompensator, kMuzzleSlot, 1);
   const int strap = add(gun, kStrap, kGripSlot, 1);
   add(strap, kThreadCap, kMuzzleSlot, 1);
@@ -268,6 +269,14 @@ const struct {
        if (collectionOf((uint32_t)k.w(0))) found[(uint32_t)k.w(0)] += (int)k.i(1);
        k.putInt(0);
      }},
+    {0x7AD89F2F8CBCEE1Dull,  // _INVENTORY_EQUIP_ITEM_WITH_GUID: flag 1 equips, 0 unequips
+     [](const Call& k) {
+       std::vector<Item>* items = tree((uint32_t)k.i(0));
+       const int i = find(items, k.ptr(1));
+       if (i < 0) return k.putInt(0);
+       (*items)[i].equipped = (k.w(2) & 1) ? 1 : 0;
+       k.putInt(1);
+     }},
     {0x3B546F7668FF1710ull,  // INVENTORY_GET_INVENTORY_ITEM
      [](const Call& k) {
        const std::vector<Item>* items = tree((uint32_t)k.i(0));
@@ -301,7 +310,8 @@ bool native(uint64_t id, NativeContext* c) {
 int configure(const std::string& key, const std::string& value) {
   if (key != "wallet-cash" && key != "inv-no-wardrobe" && key != "inv-wide" && key != "inv-deep" &&
       key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries" &&
-      key != "inv-catalogue" && key != "inv-count-extra" && key != "inv-guns")
+      key != "inv-catalogue" && key != "inv-count-extra" && key != "inv-guns" &&
+      key != "guns-variant-room")
     return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 0);
@@ -309,6 +319,7 @@ int configure(const std::string& key, const std::string& value) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   if (key == "wallet-cash") tgwallet::setWalletCash(n);
   if (key == "inv-guns") s.guns = (int)n;
+  if (key == "guns-variant-room") s.variantRoom = (int)n;
   if (key == "inv-no-wardrobe") s.noWardrobe = n != 0;
   if (key == "inv-catalogue") s.catalogue = n != 0;
   if (key == "inv-count-extra") s.countExtra = (int)n;
@@ -419,3 +430,49 @@ void dump(FILE* f) {
   }
 }
 }  // namespace tginventory
+
+namespace tgguns {
+namespace {
+// The stand-in's copy of the Duke's parts the slot finder knows: part, slot.
+const uint32_t kPartSlots[][2] = {
+    {kHeavyBarrel, kBarrelSlot},     {kModernGrip, kGripSlot},     {kThreadCap, kMuzzleSlot},
+    {kDukeCompensator, kMuzzleSlot}, {kFlared, kMagwellSlot},      {kTactical, kFrameSlot},
+    {kBrighthour, kLightSlot},       {kDetailsFinish, kDetailsSlot}, {kOtherFinish, kDetailsSlot},
+};
+}  // namespace
+
+bool isPartSlot(uint32_t slot) {
+  if (slot == kDukeBaseSlot) return true;
+  for (const auto& p : kPartSlots)
+    if (p[1] == slot) return true;
+  return false;
+}
+
+// Every Duke in Jason's inventory offers its base slot for the base part
+// and the variant; its standard base part (and, with guns-variant-room, the
+// variant) each part's slot.
+bool offers(uint32_t hash, std::vector<Offer>* out) {
+  using namespace tginventory;
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  uint32_t slot = 0;
+  for (const auto& p : kPartSlots)
+    if (p[0] == hash) slot = p[1];
+  const bool base = hash == kDukeBase || hash == kSilver;
+  if (!slot && !base) return false;
+  const std::vector<Item>& t = trees[0];
+  for (const Item& gun : t) {
+    if (gun.hash != kDuke) continue;
+    if (base) {
+      out->push_back({gun.lo, gun.hi, 1, kDukeBaseSlot});
+      continue;
+    }
+    for (int c : gun.children) {
+      const Item& owner = t[c];
+      if (owner.slot != kDukeBaseSlot) continue;
+      if (owner.hash == kDukeBase) out->push_back({owner.lo, owner.hi, 1, slot});
+      if (owner.hash == kSilver && s.variantRoom > 0) out->push_back({owner.lo, owner.hi, s.variantRoom, slot});
+    }
+  }
+  return true;
+}
+}  // namespace tgguns

@@ -22,7 +22,8 @@ bool native(uint64_t id, NativeContext* ctx);
 // inv-catalogue 0|1 (the catalogue items the character holds at the start),
 // inv-count-extra N (added to every answer of the item count native),
 // inv-guns N (1: the Duke 1922 in a stash and in a weapon slot, with parts;
-// 2: the carried copy equipped).
+// 2: the carried copy equipped), guns-variant-room N (the variant offers
+// part slots with that room).
 int configure(const std::string& key, const std::string& value);
 void reset();
 void dump(FILE* f);
@@ -55,4 +56,17 @@ constexpr uint32_t kDukeWeaponSlot = 0xB0D77466, kStashSlot = 0x0000A5A5, kStrap
 constexpr uint32_t kBarrelSlot = 0x907F4F9E, kGripSlot = 0x2C3AF0A6, kMuzzleSlot = 0xF7503AE7;
 constexpr uint32_t kHeavyBarrel = 0xCCE50E65, kModernGrip = 0xDF6298F6, kDukeCompensator = 0x50D73239,
                    kThreadCap = 0x258BDBA3;
+constexpr uint32_t kMagwellSlot = 0xD48E6F13, kFrameSlot = 0xA0372EEC, kLightSlot = 0xC81B0D17,
+                   kDetailsSlot = 0x197D1EB0;
+constexpr uint32_t kFlared = 0xD7E2B6D9, kTactical = 0x850F2BBE, kBrighthour = 0xA99B8491, kDetailsFinish = 0x228EEC7B,
+                   kOtherFinish = 0x14214FA0;
+struct Offer {
+  uint64_t lo, hi;
+  int64_t room;
+  uint32_t type;
+};
+// The slots the Duke's copies offer for a part; false for items that aren't
+// parts the stand-in knows.
+bool offers(uint32_t hash, std::vector<Offer>* out);
+bool isPartSlot(uint32_t slot);
 }  // namespace tgguns

@@ -59,7 +59,7 @@ TEST_F(WmodsState, TheCopyInAWeaponSlotWinsAndAForcedCopyInRangeOverrides) {
     EXPECT_EQ(state.copyList, c.list) << c.forced;
     EXPECT_EQ(state.copySlot, c.index ? kDukeWeaponSlot : kStashSlot);
     EXPECT_EQ(state.inventoryId, (int32_t)tginventory::kPlayerInventory);
-    EXPECT_EQ(state.items.size(), c.index ? 8u : 1u);
+    EXPECT_EQ(state.items.size(), c.index ? 9u : 1u);
   }
   wmods::forcedCopy() = -1;
   std::vector<int> inSlots;
@@ -111,7 +111,7 @@ TEST_F(WmodsState, TheSubtreeItsBaseAndItsBuild) {
     const bool expected = item.depth == 0 ? item.slot == kDukeBaseSlot : item.topSlot == kDukeBaseSlot;
     EXPECT_EQ(wmods::onBuild(item, row), expected) << std::hex << item.item;
   }
-  EXPECT_EQ(depth1, 5);
+  EXPECT_EQ(depth1, 6);
   wmods::FoundPart found;
   bool has = false, none = true;
   onGame([&] {
@@ -140,7 +140,8 @@ TEST_F(WmodsState, CaptureListsEverySlotWithWhatIsFittedOnTheBuild) {
     const uint32_t expected = slot == kBarrelSlot   ? kHeavyBarrel
                               : slot == kGripSlot   ? kModernGrip
                               : slot == kMuzzleSlot ? kDukeCompensator
-                                                    : 0;
+                              : slot == kDetailsSlot ? kDetailsFinish
+                                                     : 0;
     EXPECT_EQ(part, expected) << std::hex << slot;
   }
   // The stand-in's parts are the table's options of those slots.
@@ -149,7 +150,7 @@ TEST_F(WmodsState, CaptureListsEverySlotWithWhatIsFittedOnTheBuild) {
   EXPECT_NE(wmods::findOption(*row, kDukeCompensator), nullptr);
   EXPECT_NE(wmods::findOption(*row, kThreadCap), nullptr);
   EXPECT_EQ(wmods::findOption(*row, kDukeBase), nullptr);
-  EXPECT_EQ(wmods::countsText(setup), "3 parts");
+  EXPECT_EQ(wmods::countsText(setup), "3 parts, 1 finish");
   ok = true;
   onGame([&] { ok = wmods::captureSetup(wcatfx::me(), 0x12345678, setup); });
   EXPECT_FALSE(ok);

@@ -161,10 +161,29 @@ bool parseSetup(const std::string& text, Setup& out);
 std::string statsText(int handling, int accuracy, int range);
 std::string cleanName(const std::string& name);
 
-// Books and fits one part; the result code ("" done) and a detail text.
+// Fitting. Every operation gives "" for done or a result code.
+// One slot of a plan: the slot row's index among all slot rows and the
+// choice's hash (0 takes the part or finish off).
+struct PlanEntry {
+  uint32_t slot = 0, part = 0;
+};
+// Books and fits one part; the result code and a detail text (its note).
 std::string fitPart(const game::Entity& ped, uint32_t weapon, uint32_t part, uint32_t slot, std::string* detail);
+std::string takeOffPart(const game::Entity& ped, uint32_t weapon, const inventory::ItemGuid& guid);
+// One slot of the player's gun (part 0 empties it), fitting first the parts
+// it needs; their names through neededNames.
+std::string setSlot(uint32_t weapon, const SlotRow& slot, uint32_t part, std::string* neededNames);
+// How many changes the game took; notTaken how many it didn't.
+int applySetup(const game::Entity& ped, const Setup& setup, int* notTaken);
 // When the ped holds that weapon: unarmed and back.
 void refreshInHand(const game::Entity& ped, uint32_t weapon);
+void setCurrentWeapon(const game::Entity& ped, uint32_t weapon, int a, int b, int c, int d, int e);
+std::string resultText(const std::string& code);
+// The job "Fitting %s": one slot on every carried copy.
+void queueFit(uint32_t weapon, size_t slotIndex, uint32_t part, const std::string& name);
+void fitJob(uint32_t weapon, size_t slotIndex, uint32_t part, const std::string& name);
+// The body of a setup's job: every entry of the plan, one notice.
+void partsJob(uint32_t weapon, const std::vector<PlanEntry>& plan, const std::string& name);
 // Appends the gunplay rows to a page and returns it.
 ui::Menu& addGunplayRows(ui::Menu& page);
 void tickGunplay(double now);
