@@ -102,6 +102,7 @@ struct WmodsFit : ::testing::Test {
     wmods::forcedCopy() = -1;
     ui::clearNotices();
     ui::warningNotifications = true;
+    wmods::resetShownForTests();
     worldfx::clear();
     mark = harness::linesSince(0).size();
     set("inv-guns", "1");
@@ -276,7 +277,109 @@ TEST_F(WmodsFit, AGivenVariantIsFittedOnTheGunItsBaseSlotOffers) {
 
 namespace {
 const wmods::SlotRow& dukeSlot(uint32_t slot) { return wmods::kSlotRows[slotIndex(slot)]; }
+uint32_t planned(const std::vector<wmods::PlanEntry>& plan, uint32_t slot, bool* found = nullptr) {
+  if (found) *found = false;
+  for (const wmods::PlanEntry& e : plan)
+    if (wmods::kSlotRows[e.slot].hash == slot) {
+      if (found) *found = true;
+      return e.part;
+    }
+  return 0xFFFFFFFF;
+}
+uint32_t option(uint32_t slot, const char* name) {
+  const wmods::SlotRow& s = dukeSlot(slot);
+  for (uint16_t o = 0; o < s.optionCount; ++o)
+    if (std::string(wmods::kPartRows[s.firstOption + o].name) == name) return wmods::kPartRows[s.firstOption + o].hash;
+  ADD_FAILURE() << name;
+  return 0;
+}
 }  // namespace
+
+TEST_F(WmodsFit, PlansPickByModeAndLeaveRegionsOutOfTheBestOnes) {
+  const wmods::WeaponRow& duke = *wmods::rowOf(kDuke);
+  const std::vector<wmods::PlanEntry> accuracy = wmods::planSetup(duke, 2, false);
+  EXPECT_EQ(planned(accuracy, kMuzzleSlot), option(kMuzzleSlot, "Duke Compensator"));
+  EXPECT_EQ(planned(wmods::planSetup(duke, 1, false), kLightSlot), 0u) << "None: both lights take handling away";
+  for (int mode = 1; mode <= 3; ++mode) {
+    bool found = true;
+    planned(wmods::planSetup(duke, mode, true), kDetailsSlot, &found);
+    EXPECT_FALSE(found) << "mode " << mode;
+  }
+  // Stock: "None" where there is no stock part, the stock part elsewhere,
+  // "Game's Own" in every region.
+  const std::vector<wmods::PlanEntry> stock = wmods::planSetup(duke, 0, true);
+  EXPECT_EQ(stock.size(), duke.slotCount);
+  EXPECT_EQ(planned(stock, kMuzzleSlot), 0u);
+  EXPECT_EQ(planned(stock, kLightSlot), 0u);
+  EXPECT_EQ(planned(stock, kBarrelSlot), option(kBarrelSlot, "Standard"));
+  EXPECT_EQ(planned(stock, kGripSlot), option(kGripSlot, "Standard Wood"));
+  EXPECT_EQ(planned(stock, kDetailsSlot), 0u);
+  // Random stays among each slot's choices.
+  for (int round = 0; round < 20; ++round)
+    for (const wmods::PlanEntry& e : wmods::planSetup(duke, 4, true)) {
+      const wmods::Choices c = wmods::slotChoices(wmods::kSlotRows[e.slot]);
+      EXPECT_NE(std::find(c.hashes.begin(), c.hashes.end(), e.part), c.hashes.end());
+    }
+  // Best starts at the current choice: what the shown read found fitted.
+  wmods::selectedWeapon() = kDuke;
+  onGame([] { wmods::readShownWeapon(); });
+  ASSERT_TRUE(wmods::shownStateRead());
+  const wmods::Choices muzzle = wmods::slotChoices(dukeSlot(kMuzzleSlot));
+  EXPECT_EQ(muzzle.hashes[wmods::currentChoice(dukeSlot(kMuzzleSlot), muzzle)], kDukeCompensator);
+  const wmods::Choices barrel = wmods::slotChoices(dukeSlot(kBarrelSlot));
+  EXPECT_EQ(barrel.hashes[wmods::currentChoice(dukeSlot(kBarrelSlot), barrel)], kHeavyBarrel);
+}
+
+TEST_F(WmodsFit, GameBuildsAreNamedNumberedAndFittedAsOneJob) {
+  const wmods::WeaponRow& duke = *wmods::rowOf(kDuke);
+  std::vector<const wmods::BuildRow*> builds;
+  for (size_t b = 0; b < wmods::kBuildRowCount; ++b)
+    if (wmods::kBuildRows[b].weapon == 13) builds.push_back(&wmods::kBuildRows[b]);
+  ASSERT_EQ(builds.size(), 3u);
+  const wmods::BuildText first = wmods::describeBuild(duke, *builds[0]);
+  EXPECT_EQ(first.name, "Modern Polymer, Modern, Night Glow + 1 more, 1 finish");
+  EXPECT_EQ(first.details,
+            "Weapon Finishes Finish: Option 5; Grip: Modern Polymer; Slide: Modern; Iron Sights: Night Glow; "
+            "Muzzle: Aftermath Suppressor");
+  // A finish-only build is named by its count alone.
+  const wmods::BuildText finishOnly = wmods::describeBuild(wmods::kWeaponRows[0], wmods::kBuildRows[0]);
+  EXPECT_EQ(finishOnly.name, "1 finish");
+  // The page: rows from 1, not available when the read fails.
+  wmods::selectedWeapon() = kDuke;
+  ui::Menu page;
+  onGame([&] { wmods::buildBuildsPage(page); });
+  ASSERT_EQ(page.rows.size(), 3u);
+  EXPECT_EQ(page.title, "Duke 1922 - Game Builds");
+  EXPECT_EQ(page.rows[0].label, "1. " + first.name);
+  EXPECT_EQ(page.rows[0].help, "Fits this whole setup (the rest stock): " + first.details + ".");
+  EXPECT_EQ(page.rows[2].label.rfind("3. ", 0), 0u);
+  for (const ui::Row& r : page.rows) EXPECT_EQ(r.availability, 0);
+  tginventory::reset();  // no Duke: the read fails
+  ui::Menu unread;
+  onGame([&] { wmods::buildBuildsPage(unread); });
+  ASSERT_EQ(unread.rows.size(), 3u);
+  for (const ui::Row& r : unread.rows) EXPECT_EQ(r.availability, 2);
+  wmods::selectedWeapon() = 0x12345678;
+  ui::Menu none;
+  onGame([&] { wmods::buildBuildsPage(none); });
+  EXPECT_TRUE(none.rows.empty());
+  // Game Build 3 as one job: its name and one notice; the stand-in's finder
+  // knows none of the Slide's or Iron Sights' parts, so some aren't taken.
+  set("inv-guns", "1");
+  onGame([&] { wmods::applyBuild(kDuke, *builds[2], 3); });
+  EXPECT_EQ(jobs::queued(), 1u);
+  onGame([] {
+    while (jobs::runNext()) {
+    }
+  });
+  bool counted = false;
+  for (const ui::Notice& n : ui::noticeList())
+    counted = counted || (n.text.rfind("Game Build 3: ", 0) == 0 && n.text.find(" the game didn't take") != std::string::npos);
+  EXPECT_TRUE(counted);
+  bool fitted = false;
+  ASSERT_TRUE(carried(kTactical, nullptr, &fitted));
+  EXPECT_TRUE(fitted);
+}
 
 TEST_F(WmodsFit, TheStandInsPartsAreTheTablesOptionsInTheirSlots) {
   const wmods::WeaponRow& duke = *wmods::rowOf(kDuke);

@@ -184,6 +184,30 @@ void queueFit(uint32_t weapon, size_t slotIndex, uint32_t part, const std::strin
 void fitJob(uint32_t weapon, size_t slotIndex, uint32_t part, const std::string& name);
 // The body of a setup's job: every entry of the plan, one notice.
 void partsJob(uint32_t weapon, const std::vector<PlanEntry>& plan, const std::string& name);
+// The weapon the Customize Weapons pages show and its last read.
+uint32_t& selectedWeapon();
+const WeaponState& shownState();
+bool shownStateRead();
+const std::string& shownReason();
+void readShownWeapon();
+// The index of the choice shown as current.
+int currentChoice(const SlotRow& slot, const Choices& choices);
+void resetShownForTests();
+
+// Whole setups. Modes: 0 Stock, 1 Best Handling, 2 Best Accuracy, 3 Best
+// Range, 4 Random.
+std::vector<PlanEntry> planSetup(const WeaponRow& row, int mode, bool withFinishes);
+struct BuildText {
+  std::string name, details;
+};
+BuildText describeBuild(const WeaponRow& weapon, const BuildRow& build);
+void applyBuild(uint32_t weapon, const BuildRow& build, int number);
+// Queues "Fitting %s" with the label; false when the queue refused it.
+bool queueSetup(uint32_t weapon, std::vector<PlanEntry> plan, const std::string& label);
+// A setup row's action (the Weapon page): plans the mode and queues it.
+void runSetup(uint32_t weapon, int mode);
+void buildBuildsPage(ui::Menu& page);
+
 // Appends the gunplay rows to a page and returns it.
 ui::Menu& addGunplayRows(ui::Menu& page);
 void tickGunplay(double now);
