@@ -33,6 +33,7 @@ struct Settings {
   int wide = 0, deep = 0;
   int wardrobes = 0, rootChildren = 0, wardrobeEntries = 0;
   int guns = 0, variantRoom = 0;
+  bool variantOnce = false;
   bool catalogue = false;
   int countExtra = 0;
 };
@@ -311,7 +312,7 @@ int configure(const std::string& key, const std::string& value) {
   if (key != "wallet-cash" && key != "inv-no-wardrobe" && key != "inv-wide" && key != "inv-deep" &&
       key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries" &&
       key != "inv-catalogue" && key != "inv-count-extra" && key != "inv-guns" &&
-      key != "guns-variant-room")
+      key != "guns-variant-room" && key != "guns-variant-once")
     return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 0);
@@ -320,6 +321,7 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "wallet-cash") tgwallet::setWalletCash(n);
   if (key == "inv-guns") s.guns = (int)n;
   if (key == "guns-variant-room") s.variantRoom = (int)n;
+  if (key == "guns-variant-once") s.variantOnce = n != 0;
   if (key == "inv-no-wardrobe") s.noWardrobe = n != 0;
   if (key == "inv-catalogue") s.catalogue = n != 0;
   if (key == "inv-count-extra") s.countExtra = (int)n;
@@ -470,9 +472,11 @@ bool offers(uint32_t hash, std::vector<Offer>* out) {
       const Item& owner = t[c];
       if (owner.slot != kDukeBaseSlot) continue;
       if (owner.hash == kDukeBase) out->push_back({owner.lo, owner.hi, 1, slot});
-      if (owner.hash == kSilver && s.variantRoom > 0) out->push_back({owner.lo, owner.hi, s.variantRoom, slot});
+      if (owner.hash == kSilver && (s.variantRoom > 0 || s.variantOnce))
+        out->push_back({owner.lo, owner.hi, s.variantRoom > 0 ? s.variantRoom : 2, slot});
     }
   }
+  s.variantOnce = false;
   return true;
 }
 }  // namespace tgguns

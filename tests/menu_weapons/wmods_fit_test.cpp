@@ -404,3 +404,23 @@ TEST_F(WmodsFit, TheStandInsPartsAreTheTablesOptionsInTheirSlots) {
   EXPECT_EQ(duke.baseSlot, kDukeBaseSlot);
   EXPECT_EQ(duke.standardBase, kDukeBase);
 }
+
+TEST_F(WmodsFit, AVariantWithoutTheSlotMakesWayForTheStandardBasePart) {
+  set("guns-variant-once", "1");
+  std::string code = "x", detail;
+  onGame([&] { code = wmods::fitPart(me(), kDuke, kFlared, kMagwellSlot, &detail); });
+  EXPECT_EQ(code, "");
+  EXPECT_EQ(detail.rfind("the unique variant 0094BE96 came off for the standard base part; transaction 0, ", 0), 0u)
+      << detail;
+  uint32_t parent = 0;
+  bool fitted = true;
+  ASSERT_TRUE(carried(kSilver, nullptr, &fitted));
+  EXPECT_FALSE(fitted);
+  ASSERT_TRUE(carried(kDukeBase, nullptr, &fitted));
+  EXPECT_TRUE(fitted);
+  ASSERT_TRUE(carried(kFlared, &parent, &fitted));
+  EXPECT_EQ(parent, kDukeBase);
+  EXPECT_TRUE(fitted);
+  // Offered the variant's slot with more room, the part was booked on it first.
+  EXPECT_TRUE(logged("has no slot D48E6F13 for it"));
+}
