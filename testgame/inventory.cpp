@@ -82,8 +82,9 @@ void addWardrobe(int node, uint32_t body, std::initializer_list<std::pair<const 
 // another slot with a fitted child (neither on the gun's build).
 void addDukeCopies(int node) {
   using namespace tgguns;
-  const int stash = add(node, kDuke, kStashSlot);
-  add(stash, kDukeBase, kDukeBaseSlot, 1);
+  // With guns 3 the first copy sits in a weapon slot too, without a base part.
+  const int first = add(node, kDuke, s.guns > 2 ? 0x7A78C04D : kStashSlot);
+  if (s.guns < 3) add(first, kDukeBase, kDukeBaseSlot, 1);
   const int gun = add(node, kDuke, kDukeWeaponSlot, s.guns > 1 ? 1 : 0);
   const int base = add(gun, kDukeBase, kDukeBaseSlot, 0);
   const int variant = add(gun, kSilver, kDukeBaseSlot, 1);

@@ -22,7 +22,8 @@ bool native(uint64_t id, NativeContext* ctx);
 // inv-catalogue 0|1 (the catalogue items the character holds at the start),
 // inv-count-extra N (added to every answer of the item count native),
 // inv-guns N (1: the Duke 1922 in a stash and in a weapon slot, with parts;
-// 2: the carried copy equipped), guns-variant-room N (the variant offers
+// 2: the carried copy equipped; 3: also the first copy in a weapon slot,
+// without a base part), guns-variant-room N (the variant offers
 // part slots with that room), guns-variant-once 1 (the variant is offered
 // by the next slot search only: its slot is gone when the part is booked).
 int configure(const std::string& key, const std::string& value);

@@ -424,3 +424,26 @@ TEST_F(WmodsFit, AVariantWithoutTheSlotMakesWayForTheStandardBasePart) {
   // Offered the variant's slot with more room, the part was booked on it first.
   EXPECT_TRUE(logged("has no slot D48E6F13 for it"));
 }
+
+TEST_F(WmodsFit, WithTwoCarriedCopiesEitherTakingThePartIsASuccess) {
+  constexpr uint64_t kGetCurrent = 0x465FE2ABC5781BB4ull;
+  set("inv-guns", "3");
+  std::vector<int> copies;
+  onGame([&] { copies = wmods::copiesOf(me(), kDuke); });
+  ASSERT_EQ(copies, (std::vector<int>{0, 1}));
+  // The first copy has no base part to hold the magwell: only the second takes it.
+  worldfx::clear();
+  onGame([&] { wmods::fitJob(kDuke, slotIndex(kMagwellSlot), kFlared, "Flared"); });
+  EXPECT_TRUE(hasNotice("Flared"));
+  EXPECT_EQ(wmods::forcedCopy(), -1);
+  EXPECT_TRUE(logged("wmods: 63701876: copy 1 of 2 (in slots >7A78C04D B0D77466*;"));
+  EXPECT_TRUE(logged("wmods: 63701876: copy 2 of 2 (in slots 7A78C04D >B0D77466*;"));
+  EXPECT_TRUE(logged("wmods: fit D7E2B6D9 on 63701876 (slot D48E6F13, held 00000000): not booked (transaction 5"));
+  EXPECT_GE(worldfx::count(kGetCurrent), 1) << "the gun in the hand refreshed";
+  // Neither copy takes an unknown part: no refresh.
+  worldfx::clear();
+  onGame([&] { wmods::fitJob(kDuke, slotIndex(kMagwellSlot), 0xABCDEF01, "Nothing"); });
+  EXPECT_TRUE(hasNotice("Nothing: this weapon, as it is now, has no slot for it (a unique variant can have its own "
+                        "parts)"));
+  EXPECT_EQ(worldfx::count(kGetCurrent), 0);
+}
