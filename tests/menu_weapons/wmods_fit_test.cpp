@@ -14,6 +14,7 @@
 #include "core/notices.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "story_fixture.h"
 #include "testgame/entities.h"
 #include "testgame/fixedcode.h"
 #include "testgame/inventory.h"
@@ -368,10 +369,16 @@ TEST_F(WmodsFit, GameBuildsAreNamedNumberedAndFittedAsOneJob) {
   set("inv-guns", "1");
   onGame([&] { wmods::applyBuild(kDuke, *builds[2], 3); });
   EXPECT_EQ(jobs::queued(), 1u);
+  std::string running;
+  fixture::onFrame = [&] {
+    if (running.empty()) running = jobs::currentName();
+  };
   onGame([] {
     while (jobs::runNext()) {
     }
   });
+  fixture::onFrame = nullptr;
+  EXPECT_EQ(running, "Fitting Game Build 3");
   bool counted = false;
   for (const ui::Notice& n : ui::noticeList())
     counted = counted || (n.text.rfind("Game Build 3: ", 0) == 0 && n.text.find(" the game didn't take") != std::string::npos);
