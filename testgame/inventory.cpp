@@ -32,6 +32,8 @@ struct Settings {
   bool noWardrobe = false;
   int wide = 0, deep = 0;
   int wardrobes = 0, rootChildren = 0, wardrobeEntries = 0;
+  int guns = 0, variantRoom = 0;
+  bool variantOnce = false;
   bool catalogue = false;
   int countExtra = 0;
 };
@@ -73,6 +75,28 @@ void addWardrobe(int node, uint32_t body, std::initializer_list<std::pair<const 
   for (int i = 0; i < filler; ++i) add(w, 0xE1000000u + (uint32_t)i, 0x5107);
 }
 
+// The Duke 1922 twice under Jason's node: a copy in a stash (listed first)
+// and one in a weapon slot, equipped with guns 2. The carried one's base slot
+// holds the standard base part and the unique variant (fitted); parts under
+// either, one booked but not fitted, and an item directly under the gun in
+// another slot with a fitted child (neither on the gun's build).
+void addDukeCopies(int node) {
+  using namespace tgguns;
+  // With guns 3 the first copy sits in a weapon slot too, without a base part.
+  const int first = add(node, kDuke, s.guns > 2 ? 0x7A78C04D : kStashSlot);
+  if (s.guns < 3) add(first, kDukeBase, kDukeBaseSlot, 1);
+  const int gun = add(node, kDuke, kDukeWeaponSlot, s.guns > 1 ? 1 : 0);
+  const int base = add(gun, kDukeBase, kDukeBaseSlot, 0);
+  const int variant = add(gun, kSilver, kDukeBaseSlot, 1);
+  add(base, kHeavyBarrel, kBarrelSlot, 1);
+  add(base, kModernGrip, kGripSlot, 1);
+  add(base, kThreadCap, kMuzzleSlot, 0);
+  add(base, kDetailsFinish, kDetailsSlot, 1);
+  add(variant, kDukeCompensator, kMuzzleSlot, 1);
+  const int strap = add(gun, kStrap, kGripSlot, 1);
+  add(strap, kThreadCap, kMuzzleSlot, 1);
+}
+
 // Jason's root: the wardrobe, the cash item, Lucia's node (slot 1) before
 // Jason's (slot 0), two shared items. Jason's: a weapon (equipped 2) with a
 // part, two of one item, a box of slot 5 holding one of slot 6 holding a weapon.
@@ -106,6 +130,7 @@ void buildJason() {
   }
   for (int i = 0, at = jason; i < s.deep; ++i) at = add(at, 0xD0000003, 0);
   for (const auto& [hash, slot] : given) add(jason, hash, slot);
+  if (s.guns > 0) addDukeCopies(jason);
   if (s.wardrobes > 1) addWardrobe(lucia, 0xF31883A7, {{"tg_dress_a", 1}}, 0);
   if (s.wardrobes > 0)
     addWardrobe(jason, 0x28B9713F,
@@ -246,6 +271,14 @@ const struct {
        if (collectionOf((uint32_t)k.w(0))) found[(uint32_t)k.w(0)] += (int)k.i(1);
        k.putInt(0);
      }},
+    {0x7AD89F2F8CBCEE1Dull,  // _INVENTORY_EQUIP_ITEM_WITH_GUID: flag 1 equips, 0 unequips
+     [](const Call& k) {
+       std::vector<Item>* items = tree((uint32_t)k.i(0));
+       const int i = find(items, k.ptr(1));
+       if (i < 0) return k.putInt(0);
+       (*items)[i].equipped = (k.w(2) & 1) ? 1 : 0;
+       k.putInt(1);
+     }},
     {0x3B546F7668FF1710ull,  // INVENTORY_GET_INVENTORY_ITEM
      [](const Call& k) {
        const std::vector<Item>* items = tree((uint32_t)k.i(0));
@@ -279,13 +312,17 @@ bool native(uint64_t id, NativeContext* c) {
 int configure(const std::string& key, const std::string& value) {
   if (key != "wallet-cash" && key != "inv-no-wardrobe" && key != "inv-wide" && key != "inv-deep" &&
       key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries" &&
-      key != "inv-catalogue" && key != "inv-count-extra")
+      key != "inv-catalogue" && key != "inv-count-extra" && key != "inv-guns" &&
+      key != "guns-variant-room" && key != "guns-variant-once")
     return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 0);
   if (value.empty() || *end) return -1;
   std::lock_guard<std::recursive_mutex> lock(mutex);
   if (key == "wallet-cash") tgwallet::setWalletCash(n);
+  if (key == "inv-guns") s.guns = (int)n;
+  if (key == "guns-variant-room") s.variantRoom = (int)n;
+  if (key == "guns-variant-once") s.variantOnce = n != 0;
   if (key == "inv-no-wardrobe") s.noWardrobe = n != 0;
   if (key == "inv-catalogue") s.catalogue = n != 0;
   if (key == "inv-count-extra") s.countExtra = (int)n;
@@ -396,3 +433,51 @@ void dump(FILE* f) {
   }
 }
 }  // namespace tginventory
+
+namespace tgguns {
+namespace {
+// The stand-in's copy of the Duke's parts the slot finder knows: part, slot.
+const uint32_t kPartSlots[][2] = {
+    {kHeavyBarrel, kBarrelSlot},     {kModernGrip, kGripSlot},     {kThreadCap, kMuzzleSlot},
+    {kDukeCompensator, kMuzzleSlot}, {kFlared, kMagwellSlot},      {kTactical, kFrameSlot},
+    {kBrighthour, kLightSlot},       {kDetailsFinish, kDetailsSlot}, {kOtherFinish, kDetailsSlot},
+};
+}  // namespace
+
+bool isPartSlot(uint32_t slot) {
+  if (slot == kDukeBaseSlot) return true;
+  for (const auto& p : kPartSlots)
+    if (p[1] == slot) return true;
+  return false;
+}
+
+// Every Duke in Jason's inventory offers its base slot for the base part
+// and the variant; its standard base part (and, with guns-variant-room, the
+// variant) each part's slot.
+bool offers(uint32_t hash, std::vector<Offer>* out) {
+  using namespace tginventory;
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  uint32_t slot = 0;
+  for (const auto& p : kPartSlots)
+    if (p[0] == hash) slot = p[1];
+  const bool base = hash == kDukeBase || hash == kSilver;
+  if (!slot && !base) return false;
+  const std::vector<Item>& t = trees[0];
+  for (const Item& gun : t) {
+    if (gun.hash != kDuke) continue;
+    if (base) {
+      out->push_back({gun.lo, gun.hi, 1, kDukeBaseSlot});
+      continue;
+    }
+    for (int c : gun.children) {
+      const Item& owner = t[c];
+      if (owner.slot != kDukeBaseSlot) continue;
+      if (owner.hash == kDukeBase) out->push_back({owner.lo, owner.hi, 1, slot});
+      if (owner.hash == kSilver && (s.variantRoom > 0 || s.variantOnce))
+        out->push_back({owner.lo, owner.hi, s.variantRoom > 0 ? s.variantRoom : 2, slot});
+    }
+  }
+  s.variantOnce = false;
+  return true;
+}
+}  // namespace tgguns

@@ -20,7 +20,12 @@ bool native(uint64_t id, NativeContext* ctx);
 // inventory), inv-root-children N (N more items under Jason's root, then a
 // node with a wardrobe), inv-wardrobe-entries N (filler entries in Jason's),
 // inv-catalogue 0|1 (the catalogue items the character holds at the start),
-// inv-count-extra N (added to every answer of the item count native).
+// inv-count-extra N (added to every answer of the item count native),
+// inv-guns N (1: the Duke 1922 in a stash and in a weapon slot, with parts;
+// 2: the carried copy equipped; 3: also the first copy in a weapon slot,
+// without a base part), guns-variant-room N (the variant offers
+// part slots with that room), guns-variant-once 1 (the variant is offered
+// by the next slot search only: its slot is gone when the part is booked).
 int configure(const std::string& key, const std::string& value);
 void reset();
 void dump(FILE* f);
@@ -44,3 +49,26 @@ std::vector<Owner> owners(uint32_t inventory);
 // Items of that hash in the inventory, the other character's aside.
 int countOf(uint32_t inventory, uint32_t hash);
 }  // namespace tginventory
+
+// The stand-in's weapon parts hashes of the Duke 1922 (the slots, base part
+// and variant are the game's; the parts the synthetic set's).
+namespace tgguns {
+constexpr uint32_t kDuke = 0x63701876, kDukeBaseSlot = 0x5EA59A44, kDukeBase = 0x3CA840BD, kSilver = 0x0094BE96;
+constexpr uint32_t kDukeWeaponSlot = 0xB0D77466, kStashSlot = 0x0000A5A5, kStrap = 0xE5000001;
+constexpr uint32_t kBarrelSlot = 0x907F4F9E, kGripSlot = 0x2C3AF0A6, kMuzzleSlot = 0xF7503AE7;
+constexpr uint32_t kHeavyBarrel = 0xCCE50E65, kModernGrip = 0xDF6298F6, kDukeCompensator = 0x50D73239,
+                   kThreadCap = 0x258BDBA3;
+constexpr uint32_t kMagwellSlot = 0xD48E6F13, kFrameSlot = 0xA0372EEC, kLightSlot = 0xC81B0D17,
+                   kDetailsSlot = 0x197D1EB0;
+constexpr uint32_t kFlared = 0xD7E2B6D9, kTactical = 0x850F2BBE, kBrighthour = 0xA99B8491, kDetailsFinish = 0x228EEC7B,
+                   kOtherFinish = 0x14214FA0;
+struct Offer {
+  uint64_t lo, hi;
+  int64_t room;
+  uint32_t type;
+};
+// The slots the Duke's copies offer for a part; false for items that aren't
+// parts the stand-in knows.
+bool offers(uint32_t hash, std::vector<Offer>* out);
+bool isPartSlot(uint32_t slot);
+}  // namespace tgguns

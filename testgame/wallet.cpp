@@ -145,7 +145,7 @@ void land(const Op& op) {
     set<int64_t>(r + 0x18, get<int64_t>(r + 0x18) + op.count);
     return;
   }
-  tginventory::addUnder(tginventory::kPlayerInventory, op.lo, op.hi, op.hash, op.type == kPartSlot ? kPartSlot : 0,
+  tginventory::addUnder(tginventory::kPlayerInventory, op.lo, op.hi, op.hash, op.type == kPartSlot || tgguns::isPartSlot(op.type) ? op.type : 0,
                         (int)op.count);
   for (auto& l : g.landed)
     if (l.first == op.hash) {
@@ -176,6 +176,11 @@ std::vector<Slot> slotsFor(uint32_t hash, int64_t count, uint64_t definition) {
   }
   for (uint32_t h : g.s.noSlot)
     if (h == hash) return out;
+  std::vector<tgguns::Offer> gun;
+  if (tgguns::offers(hash, &gun)) {
+    for (const tgguns::Offer& o : gun) out.push_back({o.lo, o.hi, o.room, o.type});
+    return out;
+  }
   const std::vector<tginventory::Owner> owners = tginventory::owners(tginventory::kPlayerInventory);
   for (size_t i = 0; i < owners.size(); ++i) {
     if (i == 0)

@@ -117,7 +117,9 @@ TEST_F(Give, GiveToAPedThatIsGoneCallsNothing) {
   for (const worldfx::Call& c : worldfx::calls()) EXPECT_EQ(c.id, 0xD1F0E9882BD42914ull) << std::hex << c.id;
 }
 
-TEST_F(Give, AVariantWithoutThePartsEngineSaysItsPartWasntFitted) {
+// This program isn't laid out as the game is: the wallet doesn't bind, so
+// the game books no part.
+TEST_F(Give, AVariantWhosePartTheGameDoesntBookSaysItsPartWasntFitted) {
   const weapons::VariantRow* silver = variant(0x0094BE96);
   ASSERT_NE(silver, nullptr);
   onGame([&] {
@@ -126,10 +128,14 @@ TEST_F(Give, AVariantWithoutThePartsEngineSaysItsPartWasntFitted) {
   });
   wcatfx::runJobs();
   EXPECT_TRUE(tgarsenal::carries(kDuke));
-  EXPECT_EQ(wcatfx::logLines("weapons: variant The Silver 1922 (0094BE96 for 63701876, slot 5EA59A44): part in slot "
-                             "5EA59A44 under 63701876 (weapon parts aren't in this build), the base slot held 00000000, "
-                             "slot"),
-            1);
+  const std::vector<std::string> lines =
+      wcatfx::logged("weapons: variant The Silver 1922 (0094BE96 for 63701876, slot 5EA59A44): part in slot "
+                     "5EA59A44 under 63701876 (transaction ");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(", 0 slots offered, on the gun 00000000), the base slot held 00000000, slot"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_EQ(wcatfx::logLines("wmods: fit 0094BE96 on 63701876 (slot 5EA59A44, held 00000000): not booked"), 1);
   EXPECT_TRUE(wcatfx::hasNotice("Duke 1922 given; the game wouldn't fit the The Silver 1922 part (the log says why)"));
 }
 

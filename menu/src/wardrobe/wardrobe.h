@@ -84,6 +84,9 @@ struct CharacterWardrobe {
 };
 // The ped's game inventory id; 0xFFFFFFFF when the entity doesn't exist.
 uint32_t inventoryIdOf(const game::Entity& ped);
+// Equips (or with equip false unequips) the item of that GUID into the
+// slot value; the native's result.
+int32_t equipItemByGuid(uint32_t inventoryId, const uint8_t guid[16], bool equip, uint32_t value);
 // The wardrobe of the wanted story character (1 Jason, 0 Lucia, -1 from the
 // ped); false with why when there is none.
 bool findCharacterWardrobe(const game::Entity& ped, CharacterWardrobe& out, std::string* why, int wanted);

@@ -7,13 +7,6 @@
 // The loadouts pages replace this.
 int32_t weapons::registerLoadoutPages() { return -1; }
 
-// The weapon parts engine replaces these.
-std::string wmods::fitPart(const game::Entity&, uint32_t, uint32_t, uint32_t, std::string* detail) {
-  if (detail) *detail = "weapon parts aren't in this build";
-  return "slot";
-}
-void wmods::refreshInHand(const game::Entity&, uint32_t) {}
-
 // The gunplay values replace these.
 ui::Menu& wmods::addGunplayRows(ui::Menu& page) { return page; }
 void wmods::tickGunplay(double) {}
