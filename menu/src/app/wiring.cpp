@@ -32,6 +32,7 @@
 #include "spawner/sandbox.h"
 #include "spawner/spooner.h"
 #include "ui/theme.h"
+#include "vehicles/spawner_pages.h"
 #include "weapons/weapons.h"
 
 namespace app {
@@ -67,6 +68,7 @@ void wirePages() {
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
   fill(r.spooner, spooner::registerPages);
   fill(r.weapons, weapons::registerPages);
+  fill(r.vehicleSpawner, vehicles::registerSpawnerPages);
 }
 
 std::vector<settings::PedModel> pedModels() {

@@ -9,11 +9,6 @@
 #include "vehicles/vehicles.h"
 
 namespace vehicles {
-// Replaced by the vehicle versions.
-std::string applyVersion(const game::Entity&, uint64_t, const std::string& version, const std::string& name) {
-  util::log("spawn \"%s\": version \"%s\" not applied: versions come later", name.c_str(), version.c_str());
-  return name;
-}
 // Replaced by the vehicle page's Brake Power.
 void holdBrakePower(const game::Entity&) {}
 void resetBrakePower() {}
