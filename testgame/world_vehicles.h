@@ -35,6 +35,15 @@ struct Vehicle {
   float pushZ = 0;  // the vertical velocity changes applied, summed
   int pushes = 0;
   bool sunk = false;
+  // Keys and fuel: lock state (0 as the game made it), the two immobilizer
+  // flags, the gauge's pair (level b of capacity a), refills and the
+  // infinite-fuel value (-1 never set) with its calls.
+  int lockState = 0, lockCalls = 0;
+  bool immobilizerA = true, immobilizerB = true;
+  float fuelCapacity = 60, fuelLevel = 45;
+  int refuels = 0;
+  float infiniteFuel = -1;
+  int infiniteCalls = 0;
 };
 // Tests: a copy of a vehicle's state (defaults when none was kept).
 Vehicle state(const world::Entity& vehicle);
