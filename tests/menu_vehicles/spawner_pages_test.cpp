@@ -140,6 +140,9 @@ TEST_F(SpawnerPages, ModelRowsOneRowPerKeyAndVersionWithTheirLabels) {
     EXPECT_EQ(r->thing->key, c.identity);
     EXPECT_EQ(r->rightLabel, "Versions");
   }
+  // The rows' help is the info text of their record.
+  EXPECT_EQ(all.rows[0].help, vehicles::modelInfoText(*models::find(models::kVehicles, 0x1111)) +
+                                  "  Right: every version of it.");
   // Without a filter the search page holds only its Search row.
   EXPECT_EQ(searched("").size(), 0u);
 }

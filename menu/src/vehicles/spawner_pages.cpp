@@ -1,8 +1,9 @@
 // The Vehicle Spawner's pages: the Spawner, a category, Search Vehicles and
 // a model's Versions, the model rows they share, vehicle favourites and the
 // Search All source.
+#include <cstdio>
 #include <cstdlib>
-#include <set>
+#include <unordered_set>
 
 #include "core/format.h"
 #include "core/hash.h"
@@ -50,11 +51,14 @@ std::string lowered(std::string text) {
   return text;
 }
 
-bool matches(const models::Model& m, const std::string& query) {
+// The title is asked for only when the name and its display form miss.
+bool matches(const models::Model& m, const std::string& query, std::string& title) {
   if (query.empty()) return true;
-  return lowered(m.name).find(query) != std::string::npos ||
-         lowered(models::prettyName(m.name)).find(query) != std::string::npos ||
-         lowered(models::vehicleTitle(m)).find(query) != std::string::npos;
+  if (lowered(m.name).find(query) != std::string::npos ||
+      lowered(models::prettyName(m.name)).find(query) != std::string::npos)
+    return true;
+  title = models::vehicleTitle(m);
+  return lowered(title).find(query) != std::string::npos;
 }
 
 std::vector<int32_t> everyIndex() {
@@ -73,9 +77,10 @@ std::string rowIdentity(const models::Model& m) {
   return util::format("%016llX|", (unsigned long long)m.key) + models::versionText(m);
 }
 
-std::string modelRowLabel(const models::Model& m) {
+std::string modelRowLabel(const models::Model& m) { return modelRowLabel(m, models::vehicleTitle(m)); }
+
+std::string modelRowLabel(const models::Model& m, const std::string& title) {
   const std::string& text = models::versionText(m);
-  const std::string title = models::vehicleTitle(m);
   if (text.empty()) return title;
   const presets::Version v = presets::parseVersion(text);
   if (v.name.empty()) return util::format(i18n::tr("%s (captured version)").c_str(), title.c_str());
@@ -86,17 +91,38 @@ std::string modelRowLabel(const models::Model& m) {
 void addModelRows(ui::Menu& m, const std::vector<int32_t>& indices, const std::string& query) {
   const std::vector<models::Model>& all = models::list(models::kVehicles);
   const std::string q = lowered(query);
-  std::set<std::string> seen;
+  // A search can list the whole catalogue: the texts shared by many rows are
+  // translated once, and the help is joined without the formatter (the form
+  // of modelInfoText).
+  const std::string right = "  " + i18n::tr("Right: every version of it.");
+  const std::string states[3] = {i18n::tr("REJECTED by this game build"), i18n::tr("not checked yet"),
+                                 i18n::tr("accepted by the game")};
+  std::string category, categoryShown;
+  std::unordered_set<std::string> seen;
+  seen.reserve(indices.size());
+  m.rows.reserve(m.rows.size() + indices.size());
+  std::string title;
+  char hex[24];
   for (int32_t i : indices) {
     if (i < 0 || (size_t)i >= all.size()) continue;
     const models::Model& r = all[(size_t)i];
-    if (!listed(r) || !matches(r, q)) continue;
-    const std::string id = rowIdentity(r);
+    title.clear();
+    if (!listed(r) || !matches(r, q, title)) continue;
+    std::string id = rowIdentity(r);
     if (!seen.insert(id).second) continue;
-    const std::string label = modelRowLabel(r), version = models::versionText(r);
+    if (title.empty()) title = models::vehicleTitle(r);
+    const std::string label = modelRowLabel(r, title), version = models::versionText(r);
+    if (r.category != category) {
+      category = r.category;
+      categoryShown = i18n::trName("category", category, category);
+    }
+    snprintf(hex, sizeof hex, "%016llX", (unsigned long long)r.key);
+    std::string help;
+    help.reserve(categoryShown.size() + r.name.size() + right.size() + 80);
+    help.append(categoryShown).append("  |  model \"").append(r.name).append("\", key 0x").append(hex).append(", ");
+    help.append(states[r.state > 0 ? 2 : r.state < 0 ? 0 : 1]).append(".").append(right);
     const uint64_t key = r.key;
-    m.addAction(label, modelInfoText(r) + "  " + i18n::tr("Right: every version of it."),
-                [key, label, version] { queueSpawn(key, label, version, nullptr); })
+    m.addAction(label, help, [key, label, version] { queueSpawn(key, label, version, nullptr); })
         .onRight([key] { openVersions(key); }, "Versions")
         .thing("vehicle", id);
     if (r.state < 0) m.notInThisBuild();

@@ -25,6 +25,7 @@ void spawnTypedModel(const std::string& text);
 // "%016llX|" and the record's version text: its row, thing and favourite key.
 std::string rowIdentity(const models::Model& record);
 std::string modelRowLabel(const models::Model& record);
+std::string modelRowLabel(const models::Model& record, const std::string& title);
 
 // The page state: the Category page's category, the Versions page's model.
 int32_t& spawnerCategory();
