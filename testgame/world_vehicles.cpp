@@ -51,6 +51,7 @@ const Node kNodes[] = {{60, -180, 90}, {70, -180, 90}, {80, -180, 90}, {97.5f, -
 struct Settings {
   bool water = false, noDimensions = false, noNodes = false, refuseSeat = false, physics = false;
   float upright = 1.0f, dt = 1.0f / 30;
+  int deleteRefusals = 0;  // delete calls on vehicles still to turn away
 };
 std::recursive_mutex mutex;
 Settings settings;
@@ -240,6 +241,14 @@ bool native(uint64_t id, NativeContext* ctx) {
     std::lock_guard<std::recursive_mutex> lock(mutex);
     return settings.refuseSeat;
   }
+  if (id == 0x73B58F071DF56F62ull || id == 0x42E65B68B32C7387ull) {  // DELETE_VEHICLE, DELETE_ENTITY
+    const Call k{ctx};
+    const auto* e = (const Entity*)k.ptr(0);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!e || settings.deleteRefusals <= 0 || !isVehicle(*e)) return false;
+    --settings.deleteRefusals;
+    return true;
+  }
   for (const Row& r : kRows) {
     if (r.id != id) continue;
     const Call k{ctx};
@@ -284,6 +293,9 @@ int configure(const std::string& key, const std::string& value) {
      : key == "vehicle-seat-refuse" ? settings.refuseSeat
      : key == "vehicle-physics"     ? settings.physics
                                     : settings.noDimensions) = d != 0;
+  } else if (key == "vehicle-delete-refuse") {
+    if (!ok || d < 0) return -1;
+    settings.deleteRefusals = (int)d;
   } else if (key == "vehicle-upright") {
     if (!ok) return -1;
     settings.upright = (float)d;

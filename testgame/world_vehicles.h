@@ -19,7 +19,8 @@ bool native(uint64_t id, NativeContext* ctx);
 // vehicle-physics 0|1 (gravity and vertical velocity; off by default), vehicle-speed M (the player's vehicle's speed, m/s, along its heading),
 // vehicle-health H (engine, body and tank), vehicle-tyre-burst N (tyre N burst),
 // vehicle-water 0|1, vehicle-seat-refuse 0|1 (SET_PED_INTO_VEHICLE does nothing), vehicle-upright F, vehicle-dt SECONDS (a frame; the game
-// timer counts frames of it), no-model-dimensions 1, no-road-nodes 1.
+// timer counts frames of it), no-model-dimensions 1, no-road-nodes 1,
+// vehicle-delete-refuse N (the next N delete calls on vehicles do nothing).
 int configure(const std::string& key, const std::string& value);
 void frame(int64_t f);
 void reset();
