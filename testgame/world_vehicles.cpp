@@ -51,6 +51,7 @@ const Node kNodes[] = {{60, -180, 90}, {70, -180, 90}, {80, -180, 90}, {97.5f, -
 struct Settings {
   bool water = false, noDimensions = false, noNodes = false, refuseSeat = false, physics = false;
   float upright = 1.0f, dt = 1.0f / 30;
+  int deleteRefusals = 0;  // delete calls on vehicles still to turn away
 };
 std::recursive_mutex mutex;
 Settings settings;
@@ -194,6 +195,30 @@ const Row kRows[] = {
      }},
     {0x17EEABE3B407ECE5ull, true, false, [](const Call& k) { of(k.e(0)).visiblyDamageable = k.b(2); }},
     {0xCAEF901A142F5B16ull, true, false, [](const Call& k) { of(k.e(0)).tyresCanBurst = k.b(2); }},
+    {0xF8A2AA2669087595ull, true, false,  // SET_VEHICLE_DOORS_LOCKED
+     [](const Call& k) {
+       of(k.e(0)).lockState = k.i(2);
+       ++of(k.e(0)).lockCalls;
+     }},
+    {0xE0EF4FFB6A7C23C7ull, true, false, [](const Call& k) { of(k.e(0)).immobilizerA = k.b(2); }},
+    {0xEF7185CF3B34C7C6ull, true, false, [](const Call& k) { of(k.e(0)).immobilizerB = k.b(2); }},
+    {0x27AF2B2CB362AC7Bull, true, false,  // refuel
+     [](const Call& k) {
+       Vehicle& v = of(k.e(0));
+       v.fuelLevel = v.fuelCapacity * k.f(2);
+       ++v.refuels;
+     }},
+    {0x6B5AE56CDDA2D72Aull, true, false,  // infinite fuel
+     [](const Call& k) {
+       of(k.e(0)).infiniteFuel = k.f(2);
+       ++of(k.e(0)).infiniteCalls;
+     }},
+    {0x9D3825FF88C2ACF0ull, true, false,  // the fuel gauge: capacity, level
+     [](const Call& k) {
+       const Vehicle& v = of(k.e(0));
+       if (void* a = k.ptr(2)) memcpy(a, &v.fuelCapacity, 4);
+       if (void* b = k.ptr(3)) memcpy(b, &v.fuelLevel, 4);
+     }},
 };
 }  // namespace
 
@@ -215,6 +240,14 @@ bool native(uint64_t id, NativeContext* ctx) {
   if (id == 0x61E3F9C208A4F29Dull) {  // SET_PED_INTO_VEHICLE: nothing happens while refused
     std::lock_guard<std::recursive_mutex> lock(mutex);
     return settings.refuseSeat;
+  }
+  if (id == 0x73B58F071DF56F62ull || id == 0x42E65B68B32C7387ull) {  // DELETE_VEHICLE, DELETE_ENTITY
+    const Call k{ctx};
+    const auto* e = (const Entity*)k.ptr(0);
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (!e || settings.deleteRefusals <= 0 || !isVehicle(*e)) return false;
+    --settings.deleteRefusals;
+    return true;
   }
   for (const Row& r : kRows) {
     if (r.id != id) continue;
@@ -260,6 +293,9 @@ int configure(const std::string& key, const std::string& value) {
      : key == "vehicle-seat-refuse" ? settings.refuseSeat
      : key == "vehicle-physics"     ? settings.physics
                                     : settings.noDimensions) = d != 0;
+  } else if (key == "vehicle-delete-refuse") {
+    if (!ok || d < 0) return -1;
+    settings.deleteRefusals = (int)d;
   } else if (key == "vehicle-upright") {
     if (!ok) return -1;
     settings.upright = (float)d;
@@ -320,8 +356,11 @@ void dump(FILE* f) {
   for (const auto& [a, v] : vehicles)
     fprintf(f,
             "vehicle-state %016llX vel %.2f %.2f %.2f health %.0f %.0f %.0f dirt %.1f power %.2f top-speed %.1f "
-            "(%d) fixes %d damageable %d tyres-burstable %d pushes %d push-z %.2f\n",
+            "(%d) fixes %d damageable %d tyres-burstable %d pushes %d push-z %.2f lock %d (%d) immobilizer %d %d "
+            "fuel %.1f/%.1f refuels %d infinite-fuel %.1f (%d)\n",
             (unsigned long long)a, v.vel[0], v.vel[1], v.vel[2], v.engine, v.body, v.tank, v.dirt, v.power,
-            v.topSpeed, v.topSpeedCalls, v.fixes, v.visiblyDamageable, v.tyresCanBurst, v.pushes, v.pushZ);
+            v.topSpeed, v.topSpeedCalls, v.fixes, v.visiblyDamageable, v.tyresCanBurst, v.pushes, v.pushZ,
+            v.lockState, v.lockCalls, v.immobilizerA, v.immobilizerB, v.fuelLevel, v.fuelCapacity, v.refuels,
+            v.infiniteFuel, v.infiniteCalls);
 }
 }  // namespace worldvehicles

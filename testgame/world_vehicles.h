@@ -19,7 +19,8 @@ bool native(uint64_t id, NativeContext* ctx);
 // vehicle-physics 0|1 (gravity and vertical velocity; off by default), vehicle-speed M (the player's vehicle's speed, m/s, along its heading),
 // vehicle-health H (engine, body and tank), vehicle-tyre-burst N (tyre N burst),
 // vehicle-water 0|1, vehicle-seat-refuse 0|1 (SET_PED_INTO_VEHICLE does nothing), vehicle-upright F, vehicle-dt SECONDS (a frame; the game
-// timer counts frames of it), no-model-dimensions 1, no-road-nodes 1.
+// timer counts frames of it), no-model-dimensions 1, no-road-nodes 1,
+// vehicle-delete-refuse N (the next N delete calls on vehicles do nothing).
 int configure(const std::string& key, const std::string& value);
 void frame(int64_t f);
 void reset();
@@ -35,6 +36,15 @@ struct Vehicle {
   float pushZ = 0;  // the vertical velocity changes applied, summed
   int pushes = 0;
   bool sunk = false;
+  // Keys and fuel: lock state (0 as the game made it), the two immobilizer
+  // flags, the gauge's pair (level b of capacity a), refills and the
+  // infinite-fuel value (-1 never set) with its calls.
+  int lockState = 0, lockCalls = 0;
+  bool immobilizerA = true, immobilizerB = true;
+  float fuelCapacity = 60, fuelLevel = 45;
+  int refuels = 0;
+  float infiniteFuel = -1;
+  int infiniteCalls = 0;
 };
 // Tests: a copy of a vehicle's state (defaults when none was kept).
 Vehicle state(const world::Entity& vehicle);

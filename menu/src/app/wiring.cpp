@@ -32,6 +32,7 @@
 #include "spawner/sandbox.h"
 #include "spawner/spooner.h"
 #include "ui/theme.h"
+#include "vehicles/spawner_pages.h"
 #include "vehicles/vpreview.h"
 #include "weapons/items.h"
 #include "weapons/weapons.h"
@@ -70,6 +71,7 @@ void wirePages() {
   fill(r.spooner, spooner::registerPages);
   fill(r.weapons, weapons::registerPages);
   fill(r.items, items::registerPages);
+  fill(r.vehicleSpawner, vehicles::registerSpawnerPages);
 }
 
 std::vector<settings::PedModel> pedModels() {

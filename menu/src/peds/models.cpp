@@ -208,6 +208,8 @@ std::string vehicleTitle(const Model& record) {
   return i18n::trName("vehicle", record.name, record.title.empty() ? prettyName(record.name) : record.title);
 }
 
+const std::string& versionText(const Model& record) { return record.tags; }
+
 std::string vehicleName(uint64_t key) {
   const Model* first = nullptr;
   for (const Model& m : g_models[0]) {

@@ -44,6 +44,8 @@ const Model* find(int kind, uint64_t key);
 // '_' becomes a blank; a-z at the start or after '_' is upper-cased.
 std::string prettyName(const std::string& text);
 std::string vehicleTitle(const Model& record);
+// A vehicle record's version text (empty for a plain catalogue entry).
+const std::string& versionText(const Model& record);
 // The display name of a vehicle key; empty when no record has it.
 std::string vehicleName(uint64_t key);
 uint32_t checkedCount(int kind);

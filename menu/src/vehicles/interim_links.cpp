@@ -2,18 +2,11 @@
 // area lands.
 #include "core/log.h"
 #include "vehicles/autodrive.h"
-#include "vehicles/fuel.h"
 #include "vehicles/vehiclemods.h"
-#include "vehicles/nokey.h"
 #include "vehicles/trackers.h"
 #include "vehicles/vehicles.h"
 
 namespace vehicles {
-// Replaced by the vehicle versions.
-std::string applyVersion(const game::Entity&, uint64_t, const std::string& version, const std::string& name) {
-  util::log("spawn \"%s\": version \"%s\" not applied: versions come later", name.c_str(), version.c_str());
-  return name;
-}
 // Replaced by the vehicle page's Brake Power.
 void holdBrakePower(const game::Entity&) {}
 void resetBrakePower() {}
@@ -29,20 +22,7 @@ void tick(double) {}
 void watchVehicle(const game::Entity&, bool, const std::string&, bool) {}
 }  // namespace trackers
 
-namespace nokey {
-// Replaced by No Key Needed.
-bool& option() {
-  static bool on = true;
-  return on;
-}
-void tick(double) {}
-void queue(const game::Entity&) {}
-}  // namespace nokey
-
-// Replaced by Fuel, Auto Drive and the Vehicle Modifications page.
-namespace fuel {
-void tick(double) {}
-}  // namespace fuel
+// Replaced by Auto Drive and the Vehicle Modifications page.
 namespace autodrive {
 void tick(double) {}
 }  // namespace autodrive

@@ -13,6 +13,7 @@
 #include "core/vspawn.h"
 #include "core/world.h"
 #include "peds/models.h"
+#include "vehicles/fuel.h"
 #include "ui/menu.h"
 #include "ui/textentry.h"
 #include "vehicles/nokey.h"
@@ -371,5 +372,7 @@ void resetForTests() {
   resetPlacementForTests();
   resetTickForTests();
   vjump::resetForTests();
+  nokey::resetForTests();
+  fuel::resetForTests();
 }
 }  // namespace vehicles
