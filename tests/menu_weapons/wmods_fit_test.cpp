@@ -27,34 +27,16 @@
 #include "weapons/weapons.h"
 #include "ui/menu.h"
 #include "weapons/wmods.h"
+#include "weapons_fixture.h"
 #include "world_natives.h"
 
 namespace {
 using namespace tgguns;
+using weaponsfx::me;
+using weaponsfx::set;
 constexpr uint32_t kInv = tginventory::kPlayerInventory;
 
-uint8_t* g_header = nullptr;
-void setHeader() {
-  if (!g_header) g_header = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  memset(g_header, 0, 4096);
-  g_header[0] = 'M', g_header[1] = 'Z';
-  const int32_t lfanew = 0x80;
-  const uint32_t stamp = builds::kStamp1021, size = builds::kImageSize1021;
-  memcpy(g_header + 0x3C, &lfanew, 4);
-  memcpy(g_header + 0x80, "PE\0\0", 4);
-  memcpy(g_header + 0x88, &stamp, 4);
-  memcpy(g_header + 0xD0, &size, 4);
-}
-void set(const char* key, const char* value) {
-  int r = tgwallet::configure(key, value);
-  if (!r) r = tginventory::configure(key, value);
-  ASSERT_EQ(r, 1) << key << " " << value;
-}
 void onGame(std::function<void()> fn) { ASSERT_GE(menufx::onGame(std::move(fn), 6000), 0); }
-game::Entity me() {
-  const world::Entity p = world::player();
-  return {p.a, p.b};
-}
 bool hasNotice(const std::string& text) {
   for (const ui::Notice& n : ui::noticeList())
     if (n.text == text) return true;
@@ -96,8 +78,7 @@ struct WmodsFit : ::testing::Test {
     tginventory::reset();
     tgweapons::reset();
     tgwallet::reset();
-    setHeader();
-    gameimage::setImageForTests((uint8_t*)GetModuleHandleW(nullptr), g_header);
+    gameimage::setImageForTests((uint8_t*)GetModuleHandleW(nullptr), weaponsfx::knownHeader());
     wallet::resetForTests();
     wallet::resetItemsForTests();
     wmods::forcedCopy() = -1;
