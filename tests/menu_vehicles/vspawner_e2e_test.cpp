@@ -41,10 +41,10 @@ TEST(VehicleSpawnerDriver, CountsVersionsAndAFavourite) {
                                "open\n"
                                "wait-log model check calibrated for vehicles\n"
                                "go Spawner > Vehicle Spawner\n"
-                               "wait-rows 19\n"
+                               "wait-rows 20\n"
                                "rows\n"
                                "go Spawner > Vehicle Spawner > Show Rejected Models\n"
-                               "wait-rows 20\n"
+                               "wait-rows 21\n"
                                "rows\n"
                                "go Spawner > Vehicle Spawner > Show Rejected Models\n"
                                "go Spawner > Vehicle Spawner > Super\n"
@@ -69,15 +69,15 @@ TEST(VehicleSpawnerDriver, CountsVersionsAndAFavourite) {
   EXPECT_EQ(count(log, "wait-rows:"), 0);
   // Without rejected models the retired truck's category has no link; with
   // them it has, counted.
-  const int plain = find(log, "driver: rows of vehicle_spawner: 19");
-  const int all = find(log, "driver: rows of vehicle_spawner: 20");
+  const int plain = find(log, "driver: rows of vehicle_spawner: 20");
+  const int all = find(log, "driver: rows of vehicle_spawner: 21");
   ASSERT_GE(plain, 0);
   ASSERT_GT(all, plain);
   EXPECT_GT(find(log, "driver: row 12 Super = 2", plain), plain);
   EXPECT_GT(find(log, "driver: row 16 Boats = 2", plain), plain);
-  EXPECT_GT(find(log, "driver: row 17 Vehicle Pictures = on", plain), plain);
+  EXPECT_GT(find(log, "driver: row 18 Vehicle Pictures = on", plain), plain);
   EXPECT_GT(find(log, "driver: row 17 Industrial & Utility = 1", all), all);
-  EXPECT_GT(find(log, "driver: row 20 Models Checked = ", all), all);
+  EXPECT_GT(find(log, "driver: row 21 Models Checked = ", all), all);
   // Right on Emerus: its Versions page, and a version spawned from there.
   const int versions = find(log, "driver: rows of vehicle_versions: 3");
   ASSERT_GE(versions, 0);
