@@ -76,6 +76,11 @@ bool invincible(const game::Entity& e) {
   entities::with(w(e), [&](entities::State& s) { on = s.invincible; });
   return on;
 }
+Flags flagsOf(const game::Entity& e) {
+  Flags f{};
+  entities::with(w(e), [&](entities::State& s) { f = {s.visible, s.frozen, s.collision, s.invincible, s.ragdoll}; });
+  return f;
+}
 void setRagdoll(const game::Entity& e, bool on) {
   entities::with(w(e), [&](entities::State& s) { s.ragdoll = on; });
 }

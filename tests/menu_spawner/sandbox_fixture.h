@@ -30,6 +30,10 @@ game::Entity pedAt(float dx, float dy, float dz = 0);
 game::Entity vehicleAt(float dx, float dy, float dz = 0);
 bool exists(const game::Entity& e);
 bool invincible(const game::Entity& e);
+struct Flags {
+  bool visible, frozen, collision, invincible, ragdoll;
+};
+Flags flagsOf(const game::Entity& e);
 void setRagdoll(const game::Entity& e, bool on);
 // The player's car, made and entered.
 game::Entity car();
