@@ -10,6 +10,7 @@
 #include "peds/models.h"
 #include "sandbox_fixture.h"
 #include "world_settings.h"
+#include "spawner/sandbox.h"
 #include "spawner/sandbox_state.h"
 
 namespace {
@@ -274,4 +275,24 @@ TEST_F(Cash, AModelThatDoesNotLoadDropsTheLandings) {
   EXPECT_FALSE(sandbox::money.busy);
 }
 
+}  // namespace
+
+namespace {
+using sandboxfx::Fixture;
+using UnloadSave = Fixture;
+
+// A drop within the second after a save still reaches the file at an unload.
+TEST_F(UnloadSave, WritesWhatWasMadeSinceTheLastSave) {
+  catalogue(0, {"Super|a|2222"});
+  sandbox::carRain.on = true;
+  sandbox::carRain.kind = 1;
+  sandboxfx::onGameLong([] { sandbox::rainDrop(sandbox::carRain); });
+  sandboxfx::tickAt(1);
+  EXPECT_NE(sandboxfx::readState().find("count=1\n"), std::string::npos) << sandboxfx::readState();
+  sandboxfx::onGameLong([] { sandbox::rainDrop(sandbox::carRain); });
+  sandboxfx::tickAt(1.5);  // within the second: not written
+  EXPECT_NE(sandboxfx::readState().find("count=1\n"), std::string::npos);
+  sandbox::saveBeforeUnload();
+  EXPECT_NE(sandboxfx::readState().find("count=2\n"), std::string::npos) << sandboxfx::readState();
+}
 }  // namespace
