@@ -5,6 +5,7 @@
 
 #include "core/aim.h"
 #include "core/engine.h"
+#include "core/jobs.h"
 #include "core/world.h"
 #include "sandbox_fixture.h"
 #include "spawner/sandbox_state.h"
@@ -165,6 +166,23 @@ TEST_F(ShotGuns, MoneyLandsWhereTheShotHitsWithinRange) {
   // At most 8 wait.
   for (int i = 0; i < 10; ++i, now += 0.2) frame(now, true);
   EXPECT_EQ(sandbox::money.landing.size(), 8u);
+}
+
+TEST_F(ShotGuns, AFullQueueClearsTheMoneyJobsFlagAndKeepsTheLanding) {
+  sandbox::money.on = true;
+  const Entity ped = pedAt(-2, 0, 0);  // on the camera's line
+  (void)ped;
+  for (size_t i = jobs::queued(); i < jobs::kMaxWaiting; ++i) jobs::enqueue("filler", [] {});
+  frame(1, true);
+  EXPECT_FALSE(sandbox::money.busy);
+  EXPECT_EQ(sandbox::money.landing.size(), 1u);
+  runJobs();
+  frame(1.2, true);
+  EXPECT_TRUE(sandbox::money.busy);
+  runJobs();
+  EXPECT_FALSE(sandbox::money.busy);
+  EXPECT_TRUE(sandbox::money.landing.empty());
+  EXPECT_EQ(sandbox::money.dropped.size(), 2u);  // both shots' cash
 }
 
 }  // namespace
