@@ -1,5 +1,5 @@
-// The steps, undos and row operations of the Sandbox's spawning and effects
-// toys: empty until those land.
+// The steps, undos and row operations of the Sandbox's effects toys: empty
+// until those land.
 #include "spawner/sandbox_state.h"
 
 namespace sandbox {

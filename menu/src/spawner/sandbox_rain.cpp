@@ -8,7 +8,6 @@
 #include "core/hash.h"
 #include "core/jobs.h"
 #include "core/log.h"
-#include "core/notices.h"
 #include "core/world.h"
 #include "peds/models.h"
 #include "spawner/sandbox_state.h"
