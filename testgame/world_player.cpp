@@ -266,6 +266,8 @@ const Row kRows[] = {
     {0xE890D75D3AD79003ull, [](const Call& k) { k.putBool(!inAir(k.e(0)) && motionOf(k.e(0)) == kRun); }},
     {0xD464F8E521B3E7B4ull, [](const Call& k) { k.putBool(!inAir(k.e(0)) && motionOf(k.e(0)) == kWalk); }},
     {0x94C74948338D2A83ull, [](const Call& k) { k.putBool(false); }},  // IS_PED_ON_ANY_BIKE
+    {0xF5B6A5D706FBD80Full,  // TASK_KNOCKED_OUT: the ped goes down ragdolled
+     [](const Call& k) { entities::with(k.e(0), [](entities::State& s) { s.ragdoll = true; }); }},
     {0x7736AFC7CCE82124ull,                                            // IS_PED_DEAD_OR_DYING
      [](const Call& k) {
        bool dead = false;

@@ -41,6 +41,7 @@ const Model kModels[] = {
     {0x6B13B6B43F959856, true, false, false},  // Lucia
     {0x4A534E4F55544631, true, false, false},  // an outfit model of Jason's
     {0x4C5543494F555431, true, false, false},  // an outfit model of Lucia's
+    {0xCD618C56171950A2, false, false, false},  // marked bills (known by key only)
 };
 
 // Synthetic weapons and their groups (joaat of the group names).
@@ -122,6 +123,9 @@ const std::vector<Model>& knownModels() {
       if (v.valid) l.push_back({nameKey(v.name), false, true, v.boat});
     for (const gameobjects::GameObject& o : gameobjects::kGameObjects)
       if (!o.key) l.push_back({nameKey(o.name), false, false, false});
+    for (const char* cash : {"prop_am_com_cash_roll_pocket_01a", "prop_am_com_cash_clip_pocket_01b",
+                             "prop_am_com_cash_envelope_pocket_01a"})
+      l.push_back({nameKey(cash), false, false, false});
     // A vehicle the game has that the menu's list leaves out.
     l.push_back({nameKey("banshee"), false, true, false});
     return l;

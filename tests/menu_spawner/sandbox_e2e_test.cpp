@@ -4,7 +4,10 @@
 // from its row after the reload.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdio>
 #include <string>
+#include <thread>
 
 #include "e2e.h"
 
@@ -45,4 +48,53 @@ TEST(SandboxDriver, ARememberedRadiusSurvivesAReloadAndTheEarthquakeDoesNot) {
   EXPECT_EQ(find(log, "[Lumicade] driver: row 42 Earthquake = on", before), before + 42) << e2e::joined(log);
   EXPECT_EQ(find(log, "[Lumicade] driver: row 42 Earthquake = off", after), after + 42) << e2e::joined(log);
   EXPECT_GE(find(log, "[Lumicade] sandbox: shockwave 20 m, strength 40: 3 pushed", after), 0) << e2e::joined(log);
+}
+
+// Car Rain and the Vehicle Gun (two Launch Vehicle shots) in a car, then a
+// reload: the new copy deletes everything the old one made (the rain, the
+// magazine, the launched vehicles) and leaves the player's car.
+TEST(SandboxDriver, AReloadDeletesWhatTheRainAndTheVehicleGunMade) {
+  e2e::Game g = e2e::makeGame("sandbox_made", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  writeText(g.mods() + L"\\Lumicade\\settings.ini", "remember_options=0\n");
+  writeText(g.mods() + L"\\Lumicade\\driver.txt",
+            "open\n"
+            "go Sandbox > Car Rain\n"
+            "go Sandbox > Vehicle Gun\n"
+            "go Sandbox > Vehicle Gun Settings > Launch Vehicle\n"
+            "go Sandbox > Vehicle Gun Settings > Launch Vehicle\n"
+            // The rain off first: a drop still being created at the reload
+            // would come into the world after the old copy is gone.
+            "go Sandbox > Car Rain\n"
+            "wait 300\n"
+            "reload\n"
+            "wait-log sandbox: after the reload\n"
+            "wait 30\n");
+  std::atomic<bool> stop{false}, done{false};
+  std::thread ender([&] {
+    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadeSandbox-", {"driver: done"}, stop, done);
+  });
+  const e2e::Run r = e2e::run(g, L"testgame.exe",
+                              L"--load-hook --frames 100000 --fps 60 --world-at 1 driver 1 "
+                              L"--input-start-event LumicadeSandbox --end-after 3",
+                              180000);
+  stop = true;
+  ender.join();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(done);
+  const std::vector<std::string> log = e2e::hookLog(g);
+  EXPECT_EQ(count(log, "driver: stopped"), 0) << e2e::joined(log);
+  const int line = find(log, "sandbox: after the reload, ");
+  ASSERT_GE(line, 0) << e2e::joined(log);
+  int deleted = -1, listed = -2;
+  ASSERT_EQ(sscanf(log[line].c_str() + log[line].find("after the reload, "),
+                   "after the reload, %d of the %d things it had made were deleted", &deleted, &listed),
+            2)
+      << log[line];
+  EXPECT_EQ(deleted, listed);
+  EXPECT_GT(listed, 2);  // at least the two launched vehicles and a drop
+  const std::vector<std::string> dump = e2e::dump(g);
+  int vehicles = 0;
+  for (const std::string& l : dump) vehicles += l.rfind("entity ", 0) == 0 && l.find(" vehicle model ") != std::string::npos;
+  EXPECT_EQ(vehicles, 1) << e2e::joined(dump);
 }

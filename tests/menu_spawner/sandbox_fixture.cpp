@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "core/files.h"
+#include "core/jobs.h"
 #include "core/folders.h"
 #include "core/listeners.h"
 #include "core/notices.h"
 #include "core/world.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "peds/models.h"
 #include "player/bodyguards.h"
 #include "player/player.h"
 #include "spawner/sandbox.h"
@@ -49,6 +51,7 @@ game::Entity make(entities::Kind kind, uint64_t model, float dx, float dy, float
 }  // namespace
 
 void onGame(const std::function<void()>& fn) { ASSERT_GE(menufx::onGame(fn, 2000), 0); }
+void onGameLong(const std::function<void()>& fn) { ASSERT_GE(menufx::onGame(fn, 200000), 0); }
 void tickAt(double now) {
   onGame([now] { sandbox::tick(now); });
 }
@@ -72,6 +75,11 @@ bool invincible(const game::Entity& e) {
   bool on = false;
   entities::with(w(e), [&](entities::State& s) { on = s.invincible; });
   return on;
+}
+Flags flagsOf(const game::Entity& e) {
+  Flags f{};
+  entities::with(w(e), [&](entities::State& s) { f = {s.visible, s.frozen, s.collision, s.invincible, s.ragdoll}; });
+  return f;
 }
 void setRagdoll(const game::Entity& e, bool on) {
   entities::with(w(e), [&](entities::State& s) { s.ragdoll = on; });
@@ -100,6 +108,44 @@ int callsOn(uint64_t id, const game::Entity& e) {
   int n = 0;
   for (const worldfx::Call& c : worldfx::calls())
     n += c.id == id && c.words.size() >= 2 && c.words[0] == e.a && c.words[1] == e.b;
+  return n;
+}
+
+void catalogue(int kind, const std::vector<std::string>& lines) {
+  models::loadKind(kind, L"no_such_file.txt", nullptr, 0);
+  for (std::string line : lines) {
+    const bool rejected = line.size() > 9 && line.compare(line.size() - 9, 9, " rejected") == 0;
+    if (rejected) line.resize(line.size() - 9);
+    models::parseLine(kind, line);
+    // The check's verdict, as the catalogue's own check would leave it.
+    if (rejected) const_cast<models::Model&>(models::list(kind).back()).state = -1;
+  }
+}
+void runJobs() {
+  ASSERT_GE(menufx::onGame([] { while (jobs::runNext()) {} }, 200000), 0);
+}
+std::vector<uint64_t> lastCallOn(uint64_t id, const game::Entity& e) {
+  std::vector<uint64_t> out;
+  for (const worldfx::Call& c : worldfx::calls())
+    if (c.id == id && c.words.size() >= 2 && c.words[0] == e.a && c.words[1] == e.b) out = c.words;
+  return out;
+}
+std::vector<game::Entity> madeOfKind(int kind) {
+  std::vector<game::Entity> out;
+  for (const world::Entity& e : entities::all())
+    entities::with(e, [&](entities::State& s) {
+      if ((int)s.kind == kind) out.push_back({e.a, e.b});
+    });
+  return out;
+}
+uint64_t modelOf(const game::Entity& e) {
+  uint64_t m = 0;
+  entities::with(w(e), [&](entities::State& s) { m = s.model; });
+  return m;
+}
+int noticeCount(const std::string& text) {
+  int n = 0;
+  for (const ui::Notice& x : ui::noticeList()) n += x.text == text;
   return n;
 }
 
@@ -139,6 +185,11 @@ void Fixture::SetUp() {
   world::change("player", 1);
   player::resetForTests();
   bodyguards::resetForTests();
+  sandbox::resetForTests();
+  catalogue(0, {});
+  catalogue(1, {});
+  // Jobs an earlier test left queued act on state reset since.
+  runJobs();
   sandbox::resetForTests();
   ui::resetPages();
   ui::resetNavigation();

@@ -13,6 +13,7 @@
 #include "player/firstperson.h"
 #include "player/weather.h"
 #include "player/weatherfix.h"
+#include "spawner/sandbox.h"
 #include "ui/keys.h"
 #include "ui/pads.h"
 #include "ui/textentry.h"
@@ -53,6 +54,10 @@ void clearListeners(bool) { game::clearListeners(); }
 void writeAddonValues(bool processEnding) {
   if (!processEnding) addons::writePendingValues();
 }
+// Scripts are gone by now: no Sandbox step runs beside it.
+void saveSandbox(bool processEnding) {
+  if (!processEnding) sandbox::saveBeforeUnload();
+}
 // At a reload the queued texts reach the disk before the new copy reads them.
 // Not at process end: the writer thread may have been stopped mid-write.
 void flushWrites(bool processEnding) {
@@ -73,6 +78,7 @@ const UndoStep kUndoChain[] = {
     {"instance::release", releaseInstance},
     {"game::clearListeners", clearListeners},
     {"addons::writePendingValues", writeAddonValues},
+    {"sandbox::saveBeforeUnload", saveSandbox},
     {"util::flushWrites", flushWrites},
 };
 

@@ -14,6 +14,9 @@ void tickStep(double now, float dt);
 // Once, on the first frame with a player ped.
 void recoverAfterReload();
 void recoverStep(double now, float dt);
+// At an unload: what this copy made written out now, so the next copy's
+// clean-up knows of the things made since the last once-a-second save.
+void saveBeforeUnload();
 // Every toy off, and what would outlast it undone.
 void allOff();
 

@@ -1,18 +1,10 @@
-// The steps, undos and row operations of the Sandbox's spawning and effects
-// toys: empty until those land.
+// The steps, undos and row operations of the Sandbox's effects toys: empty
+// until those land.
 #include "spawner/sandbox_state.h"
 
 namespace sandbox {
 
 void punchHit(const Entity&, const PunchContext&) {}
-void rainTick(Rain&, double) {}
-void removeRained(Rain&) {}
-void vehicleGunTick(double) {}
-void vehicleGunShot() {}
-bool inMagazine(const Entity&) { return false; }
-void removeLaunched() {}
-void emptyMagazine() {}
-void removeDroppedCash() {}
 void tickInverter(double) {}
 void dropInverted() {}
 void restoreLowGravity() {}
@@ -20,10 +12,6 @@ void tickLowGravity(double) {}
 void grabOrThrow() {}
 void dropHeld() {}
 void tickHold(double) {}
-void tickShotGuns(double) {}
-void unfreezeAll() {}
-void dropFloating() {}
-void tickRagdollDowned(double) {}
 void chainTick(double) {}
 void dash() {}
 void tickTornado(double) {}

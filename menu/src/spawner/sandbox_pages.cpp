@@ -10,25 +10,9 @@ namespace sandbox {
 
 namespace {
 const char* const kAffects[] = {"Peds & Vehicles", "Peds Only", "Vehicles Only"};
-const char* const kVehicleClasses[] = {"Any",
-                                       "Super",
-                                       "Sports",
-                                       "Sports Classics",
-                                       "Muscle",
-                                       "Coupes & Sedans",
-                                       "SUVs & Pickups",
-                                       "Off-Road",
-                                       "Vans & Buses",
-                                       "Industrial & Utility",
-                                       "Police & Service",
-                                       "Emergency & Military",
-                                       "Motorcycles & Bicycles",
-                                       "Planes",
-                                       "Helicopters"};
 const char* const kWhoFalls[] = {"People", "Animals", "People & Animals"};
 const char* const kLook[] = {"Game Effects", "Screen Drawing", "Nothing"};
 const char* const kMovement[] = {"Wanders Around You", "Follows You", "Stays Put"};
-const char* const kCash[] = {"Cash Roll", "Cash Clip", "Cash Envelope", "Marked Bills"};
 const char* const kWhichVehicles[] = {"Your Vehicle", "All Around You", "Others Only"};
 
 // Each list row gets its own copy of the texts.

@@ -69,6 +69,11 @@ void saveState(double now) {
   g_savedEntities.swap(made);
 }
 
+void saveBeforeUnload() {
+  nextSave = 0;
+  saveState(0);
+}
+
 void recoverAfterReload() {
   util::Ini ini;
   if (!util::readIni(ini, statePath())) return;

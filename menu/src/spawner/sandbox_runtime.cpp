@@ -275,11 +275,10 @@ void allOff() {
   zombies.on = false;
   releaseZombies();
   guns.gravity = guns.freeze = false;
-  for (const Entity& e : guns.frozen) unfreeze(e);
-  guns.frozen.clear();
+  unfreezeAll();
   ragdoll.on = false;
   endShields();
-  for (const Until& d : ragdoll.downed) {
+  for (const Downed& d : ragdoll.downed) {
     game::begin(kDeadOrDying);
     game::pushAll(d.entity, true);
     if (!game::readBool(game::call())) game::invokeNative(kClearTasks, d.entity, false, false);
@@ -294,7 +293,7 @@ void allOff() {
   slam.fallStart = -1;
   slam.armedUntil = 0;
   slam.invincible = false;
-  releaseAll(guns.floating);
+  dropFloating();
   launcher.waiting.clear();
   emptyMagazine();
   dropInverted();

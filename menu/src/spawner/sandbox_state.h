@@ -83,6 +83,22 @@ struct Pending {
   Vector3 position;
   double at;
 };
+// A Vehicle Gun shot the magazine could not serve.
+struct LaunchRequest {
+  Vector3 origin, direction, rotation;
+  float speed;
+};
+// What the Gravity Gun holds up, and until when.
+struct Floating {
+  Caught caught;
+  double until;
+};
+// A ped the Ragdoll Gun knocked down: its health then, and when it gets up.
+struct Downed {
+  Entity entity;
+  int health;
+  double until;
+};
 
 // Car Rain and Ped Rain.
 struct Rain {
@@ -123,10 +139,12 @@ struct LauncherValues {
   int32_t magazineSize = 30, keep = 20;
   bool keepAll = false;
   std::deque<Entity> magazine, launched;
-  std::deque<Vector3> waiting;  // shots not fired yet
+  std::deque<LaunchRequest> waiting;  // shots not fired yet
   int32_t magazineClass = -1;
-  std::vector<uint64_t> models;
-  bool busy = false;
+  std::vector<uint64_t> models;  // the pool, at most 8
+  int32_t modelsClass = -1;
+  bool loadBusy = false, refillBusy = false, fireBusy = false;
+  double nextShot = 0;
 };
 struct MeteorValues {
   bool on = false;
@@ -180,7 +198,7 @@ struct GunValues {
   bool freeze = false, gravity = false;
   float lift = 4, floatTime = 6;
   std::vector<Entity> frozen;
-  std::vector<Caught> floating;
+  std::vector<Floating> floating;
   double nextShot = 0;
 };
 struct ChainValues {
@@ -218,13 +236,14 @@ struct RagdollValues {
   bool on = false;
   float knock = 6, downTime = 3;
   bool keepAlive = true;
-  std::vector<Until> downed;
+  std::vector<Downed> downed;
 };
 struct MoneyValues {
   bool on = false;
   int32_t cash = 0, perShot = 1, keep = 30;
   std::deque<Vector3> landing;
   std::deque<Entity> dropped;
+  bool busy = false;
 };
 struct QuakeValues {
   bool on = false;
@@ -275,6 +294,10 @@ extern std::vector<Dropping> dropping;
 extern std::vector<Launch> launches;
 extern std::vector<Shield> shields;
 extern double nextPulse, nextMeteor, nextSave;
+
+// The list texts of Vehicle Class and Cash.
+extern const char* const kVehicleClasses[15];
+extern const char* const kCash[4];
 
 // The four rows Car Rain and Ped Rain share, for the page's own record.
 ui::Menu& addRainRows(ui::Menu& page, Rain& rain);
@@ -339,14 +362,31 @@ struct PunchContext {
   Entity meleeTarget;
 };
 void punchHit(const Entity& target, const PunchContext& context);
+// Car Rain, Ped Rain and the Money Gun's cash.
 void rainTick(Rain& rain, double now);
+void rainDrop(Rain& rain);
+std::vector<uint64_t> vehicleClassModels(int classIndex);
+std::vector<uint64_t> pedRainModels(int whoFalls);
+void skipModel(uint64_t key);
 void removeRained(Rain& rain);
+void dropCash();
+void trimCash();
+void removeDroppedCash();
+void releaseModels(const std::vector<uint64_t>& keys);
+void shuffleKeys(std::vector<uint64_t>& keys);
+// The Vehicle Gun.
 void vehicleGunTick(double now);
 void vehicleGunShot();
+bool fireFromMagazine(Vector3 cameraPosition, Vector3 direction, Vector3 cameraRotation, float speed);
+void keepLaunched(const Entity& v);
+void refillMagazine();
 bool inMagazine(const Entity& e);
+void loadGunModels(int classIndex);
+void fillMagazine(int classIndex);
+void fireLaunches();
 void removeLaunched();
 void emptyMagazine();
-void removeDroppedCash();
+void setCollision(const Entity& e, bool a, bool b, bool c);
 void tickInverter(double now);
 void dropInverted();
 void restoreLowGravity();
@@ -354,7 +394,10 @@ void tickLowGravity(double now);
 void grabOrThrow();
 void dropHeld();
 void tickHold(double now);
+// The Freeze, Gravity, Ragdoll and Money Guns.
 void tickShotGuns(double now);
+Entity shotTarget();
+void ragdollShot(const Entity& target, double now);
 void unfreezeAll();
 void dropFloating();
 void tickRagdollDowned(double now);

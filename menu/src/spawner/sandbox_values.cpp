@@ -3,6 +3,23 @@
 
 namespace sandbox {
 
+const char* const kVehicleClasses[15] = {"Any",
+                                       "Super",
+                                       "Sports",
+                                       "Sports Classics",
+                                       "Muscle",
+                                       "Coupes & Sedans",
+                                       "SUVs & Pickups",
+                                       "Off-Road",
+                                       "Vans & Buses",
+                                       "Industrial & Utility",
+                                       "Police & Service",
+                                       "Emergency & Military",
+                                       "Motorcycles & Bicycles",
+                                       "Planes",
+                                       "Helicopters"};
+const char* const kCash[4] = {"Cash Roll", "Cash Clip", "Cash Envelope", "Marked Bills"};
+
 ShockwaveValues shock;
 FieldValues field;
 InverterValues inverter;
@@ -33,6 +50,7 @@ std::vector<Shield> shields;
 double nextPulse = 0, nextMeteor = 0, nextSave = 0;
 
 void resetSavedState();
+void resetSkipList();
 void resetClock();
 
 void resetForTests() {
@@ -66,6 +84,7 @@ void resetForTests() {
   nextPulse = nextMeteor = nextSave = 0;
   resetClock();
   resetSavedState();
+  resetSkipList();
 }
 
 }  // namespace sandbox
