@@ -333,7 +333,9 @@ TEST_F(Sticks, ShoulderRepeatTapsOnReleaseRepeatsWhenHeldAndNeverWithTheRightSti
   for (int i = 0; i <= 55; ++i)
     if (at(kLB, 1.0 + i * 0.01)) fired.push_back(i * 0.01);
   EXPECT_EQ(fired.size(), 3u);
-  if (fired.size() == 3) EXPECT_NEAR(fired[0], 0.3, 0.011);
+  if (fired.size() == 3) {
+    EXPECT_NEAR(fired[0], 0.3, 0.011);
+  }
   EXPECT_FALSE(at(0, 1.7));
   // With the right stick: never.
   EXPECT_FALSE(at(kLB, 2.0));

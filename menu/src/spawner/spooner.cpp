@@ -23,6 +23,7 @@ void resetSettingsForTests();
 void resetCatalogueForTests();
 void resetOpsForTests();
 void resetModeForTests();
+void resetBrowserForTests();
 
 namespace {
 constexpr int kSpoonerHotkey = 10;
@@ -400,6 +401,7 @@ void resetForTests() {
   resetCatalogueForTests();
   resetOpsForTests();
   resetModeForTests();
+  resetBrowserForTests();
 }
 
 }  // namespace spooner

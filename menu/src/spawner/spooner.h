@@ -131,6 +131,47 @@ float shapeRightAxis(int raw);
 float shapeTrigger(int raw);
 // Marks every pad button held now as used until released.
 void consumePad();
+// ---- the object browser ----
+struct BrowserEntry {
+  int32_t kind = 0;  // 0 category, 1 catalogue entry, 2 Recent entry, 3 placed entity
+  int32_t catalogue = 0, first = 0, second = 0;
+};
+struct SearchItem {
+  int32_t category = 0, entry = 0;
+  std::string name;  // lower-cased
+};
+struct KeyRepeat {
+  bool held = false;
+  double next = 0;
+};
+constexpr int kBrowserRows = 12;
+struct BrowserState {
+  bool open = false;
+  int32_t tab = 1;  // 0 Recent, 1 Objects, 2 Vehicles, 3 Peds, 4 Placed
+  int32_t openCategory = -1, selectedRow = 0, topRow = 0;
+  int32_t rememberedRow[4] = {};
+  std::string filter;
+  std::vector<BrowserEntry> rows;
+  bool dirty = true;
+  int32_t catalogueGenerationSeen = -1, recentGenerationSeen = -1;
+  double lastRebuild = 0;
+  std::vector<SearchItem> searchIndex[4];
+  int32_t indexGeneration = -1;
+  std::vector<std::string> words;
+  KeyRepeat up, down, pageUp, pageDown, backspace, padUp, padDown;
+  PadRepeat lb, rb;
+  int32_t wheelRows = 0;
+};
+BrowserState& browser();
+bool browserOpen();
+void setBrowserOpen(bool open);
+void browserInput(double now);
+void browserRebuild();
+void browserSetTab(int tab);
+void browserActivate();
+// Every filter word inside the (lower-cased) name.
+bool matchesFilter(const std::string& name);
+
 // ---- window input ----
 // Puts the wheel handler in front of the game window's procedure.
 bool installWheel();

@@ -134,6 +134,7 @@ void leave() {
   const Entity player = game::playerPed();
   if (game::entityExists(player) && !player::options().freeze) call::word(nid::kFreeze, player, false);
   g.capture.exchange(false);
+  setBrowserOpen(false);
   g.requested = g.active = g.pressing = false;
   saveState(false);
 }
@@ -145,13 +146,13 @@ void forceOff() {
 
 void fly(bool menuOpen, float dt) {
   float f = 0, r = 0, u = 0, m = 1;
-  if (!menuOpen) {
+  if (!menuOpen && !browserOpen()) {
     f = (float)(held("forward") - held("back"));
     r = (float)(held("right") - held("left"));
     u = (float)((held("up") || held("up2")) - held("down"));
     if (f != 0 || r != 0 || u != 0) g.padInUse = false;
-    m = (held("fast") ? 4.0f : 1.0f) * (held("slow") ? 0.25f : 1.0f);
   }
+  if (!menuOpen) m = (held("fast") ? 4.0f : 1.0f) * (held("slow") ? 0.25f : 1.0f);
   if (g.padPresent) {
     f += g.leftY;
     r += g.leftX;
@@ -187,7 +188,7 @@ void look(bool menuOpen, float dt) {
     g.pitch += (r.x - g.lastGameplayRotation.x) * k;
     g.lastGameplayRotation = r;
   }
-  if (!menuOpen) {
+  if (!menuOpen && !browserOpen()) {
     if (held("look_left")) g.yaw += 1.6f * dt;
     if (held("look_right")) g.yaw -= 1.6f * dt;
     if (held("look_up")) g.pitch += 1.6f * dt;
@@ -305,6 +306,7 @@ void modeStep(double now, float d) {
   applyCamera();
   call::word(kSetFocus, g.cameraPosition, game::makeVector3(0, 0, 0));
   probe();
+  if (!menuOpen) browserInput(now);
   pointerInput(now);
   actionKeys(menuOpen, now);
   if (g.dragging) {

@@ -19,7 +19,7 @@ namespace spooner {
 namespace {
 constexpr uint16_t kDpadUp = 0x0001, kDpadDown = 0x0002, kDpadLeft = 0x0004, kDpadRight = 0x0008;
 constexpr uint16_t kStart = 0x0010, kView = 0x0020, kLeftThumb = 0x0040, kRightThumb = 0x0080;
-constexpr uint16_t kLB = 0x0100, kRB = 0x0200, kA = 0x1000, kB = 0x2000, kX = 0x4000;
+constexpr uint16_t kLB = 0x0100, kRB = 0x0200, kA = 0x1000, kB = 0x2000, kX = 0x4000, kY = 0x8000;
 constexpr int kSpoonerHotkey = 10;
 
 ModeState& g = mode();
@@ -29,7 +29,7 @@ float clampf(float v, float lo, float hi) { return v < lo ? lo : v > hi ? hi : v
 // Held now and not used up.
 bool padHeld(uint16_t mask) { return (g.buttons & mask) && !(g.consumed & mask); }
 bool padPressed(uint16_t mask) { return padHeld(mask) && !(g.lastButtons & mask); }
-bool padMayAct() { return g.padPresent && !padComboHeld(); }
+bool padMayAct() { return g.padPresent && !browserOpen() && !padComboHeld(); }
 
 bool comboHeld(int hotkey) {
   const int combo = ui::hotkeyPadCombo(hotkey);
@@ -139,7 +139,7 @@ bool actionHeld(const char* id) {
 bool padComboHeld() { return comboHeld(0) || comboHeld(kSpoonerHotkey); }
 
 bool padTurnMode() {
-  return g.active && g.padPresent && !ui::isOpen() && (padHeld(kLB) || padHeld(kRB)) &&
+  return g.active && g.padPresent && !browserOpen() && !ui::isOpen() && (padHeld(kLB) || padHeld(kRB)) &&
          (g.dragging || selectedRecord() != nullptr);
 }
 
@@ -169,7 +169,7 @@ void pointerInput(double now) {
   const bool padActs = padMayAct();
   const bool mouseLeft = keyDown(1), mouseRight = keyDown(2);
   if (mouseLeft || mouseRight) g.padInUse = false;
-  const bool left = mouseLeft || actionHeld("grab") || (padActs && padHeld(kA));
+  const bool left = mouseLeft || (!browserOpen() && actionHeld("grab")) || (padActs && padHeld(kA));
   const bool right = mouseRight || (padActs && padHeld(kB));
   const bool leftPress = left && !g.leftHeld, leftRelease = !left && g.leftHeld;
   const bool rightPress = right && !g.rightHeld;
@@ -177,7 +177,7 @@ void pointerInput(double now) {
   g.rightHeld = right;
 
   int w = 0;
-  const int k = (actionHeld("nearer") ? 1 : 0) - (actionHeld("farther") ? 1 : 0);
+  const int k = browserOpen() ? 0 : (actionHeld("nearer") ? 1 : 0) - (actionHeld("farther") ? 1 : 0);
   if (k != g.stepKeys && k != 0) {
     w += k;
     g.stepKeysNext = now + 0.35;
@@ -188,7 +188,10 @@ void pointerInput(double now) {
   g.stepKeys = k;
   const int wheel = g.wheel.exchange(0);
   if (wheel != 0) g.padInUse = false;
-  w += wheel;
+  if (browserOpen())
+    browser().wheelRows += wheel;
+  else
+    w += wheel;
 
   int s = 0;
   if (padActs) {
@@ -257,6 +260,17 @@ void actionKeys(bool menuOpen, double now) {
     const int i = actionIndex(id);
     return i >= 0 && edge[i];
   };
+  const int browserKey = actionKey(actionIndex("browser"));
+  if (browserOpen()) {
+    const bool types = browserKey == ' ' || (browserKey >= '0' && browserKey <= '9') ||
+                       (browserKey >= 'A' && browserKey <= 'Z') || browserKey == 189 || browserKey == 190;
+    if (fired("browser") && !types) setBrowserOpen(false);
+    return;
+  }
+  if (fired("browser") || (g.padPresent && padPressed(kY))) {
+    setBrowserOpen(true);
+    return;
+  }
   bool ground = fired("ground"), freeze = fired("freeze"), level = fired("level"), copy = fired("copy"),
        attach = fired("attach");
   if (g.padPresent && !padComboHeld()) {
