@@ -367,3 +367,39 @@ TEST_F(Sticks, TheWheelHandlerCountsWholeStepsAndSwallowsOnlyWhileCapturing) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Sticks, HudMathsProjectCountDotsAndShrinkTheHelpLine) {
+  spooner::ModeState& s = m();
+  s.cameraPosition = game::makeVector3(10, 20, 30);
+  s.yaw = 0;
+  s.pitch = 0;  // looking along +y
+  spooner::settings().fov = 60;
+  float x = 0, y = 0;
+  ASSERT_TRUE(spooner::worldToScreen(game::makeVector3(10, 30, 30), &x, &y));
+  EXPECT_NEAR(x, 0.5f, 1e-5f);
+  EXPECT_NEAR(y, 0.5f, 1e-5f);
+  // One metre up at 10 m: half of tan(30°) x 10 above the centre line is the top edge.
+  ASSERT_TRUE(spooner::worldToScreen(game::makeVector3(10, 30, 31), &x, &y));
+  EXPECT_NEAR(y, 0.5f - 1.0f / (std::tan(0.5235988f) * 10) * 0.5f, 1e-4f);
+  ASSERT_TRUE(spooner::worldToScreen(game::makeVector3(11, 30, 30), &x, &y));
+  EXPECT_GT(x, 0.5f) << "right of the view is right on screen";
+  EXPECT_FALSE(spooner::worldToScreen(game::makeVector3(10, 19, 30), &x, &y)) << "behind the camera";
+  EXPECT_FALSE(spooner::worldToScreen(game::makeVector3(10, 20.04f, 30), &x, &y)) << "nearer than 0.05 m";
+  struct Dots {
+    float px;
+    int n;
+  };
+  for (const Dots d : {Dots{0, 2}, Dots{10, 2}, Dots{40, 10}, Dots{480, 120}, Dots{1000, 120}})
+    EXPECT_EQ(spooner::edgeDots(d.px), d.n) << d.px << " px";
+  EXPECT_FLOAT_EQ(spooner::helpTextSize(0.5f), 0.0125f);
+  EXPECT_FLOAT_EQ(spooner::helpTextSize(0.98f), 0.0125f);
+  EXPECT_FLOAT_EQ(spooner::helpTextSize(1.96f), 0.00625f);
+  EXPECT_STREQ(spooner::emptyTabText(0, false), "Nothing spawned yet: what you spawn shows here");
+  EXPECT_STREQ(spooner::emptyTabText(1, false), "objects.txt is missing or empty");
+  EXPECT_STREQ(spooner::emptyTabText(2, false), "(empty)");
+  EXPECT_STREQ(spooner::emptyTabText(4, false), "Nothing placed yet");
+  EXPECT_STREQ(spooner::emptyTabText(4, true), "(no matches)");
+  s.cameraPosition = game::makeVector3(0, 0, 0);
+}
+}  // namespace

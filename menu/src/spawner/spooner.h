@@ -172,6 +172,21 @@ void browserActivate();
 // Every filter word inside the (lower-cased) name.
 bool matchesFilter(const std::string& name);
 
+// ---- the HUD ----
+void drawHud();
+void drawHudStep(double now, float dt);
+void drawOverlay(bool menuOpen);
+void drawBrowser();
+void drawLabel(const std::string& text, float x, float y, uint32_t colour);
+bool worldToScreen(const Vector3& point, float* x, float* y);
+bool drawSelectionBox(const Entity& entity, uint32_t colour, float* x, float* y);
+// The dots of a box edge this many pixels long on screen (plus its end).
+int edgeDots(float lengthPx);
+// The help line's text size for its width in screen fractions.
+float helpTextSize(float width);
+// The list's text when it has no rows.
+const char* emptyTabText(int tab, bool filtered);
+
 // ---- window input ----
 // Puts the wheel handler in front of the game window's procedure.
 bool installWheel();
