@@ -403,3 +403,54 @@ TEST_F(Sticks, HudMathsProjectCountDotsAndShrinkTheHelpLine) {
   s.cameraPosition = game::makeVector3(0, 0, 0);
 }
 }  // namespace
+
+namespace {
+int g_previousCalls = 0;
+LRESULT CALLBACK windowProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_MOUSEWHEEL || m == WM_LBUTTONDOWN || m == WM_LBUTTONUP) ++g_previousCalls;
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+// A window of this process: the handler goes in front of its procedure,
+// counts the wheel, keeps clicks from it while capturing, passes everything
+// on after the unload, and a second install reuses the block.
+TEST_F(Sticks, TheForwarderGoesInFrontOfTheWindowOnceAndPassesOnAfterTheUnload) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = windowProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"SpoonerForwarderTest";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, wc.lpszClassName, L"game", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 480, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(w);
+  spooner::ModeState& s = m();
+  s.wheel.store(0);
+  s.capture.store(true);
+  ASSERT_TRUE(spooner::installWheel());
+  void* block = GetPropW(w, L"Lumicade.Spooner.WndProcForwarder.1");
+  ASSERT_TRUE(block);
+  g_previousCalls = 0;
+  EXPECT_EQ(SendMessageW(w, WM_MOUSEWHEEL, MAKEWPARAM(0, 240), 0), 0);
+  EXPECT_EQ(s.wheel.load(), 2);
+  SendMessageW(w, WM_LBUTTONDOWN, 0, 0);
+  SendMessageW(w, WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(g_previousCalls, 0) << "captured: the window's own procedure saw neither";
+  s.capture.store(false);
+  SendMessageW(w, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  SendMessageW(w, WM_LBUTTONDOWN, 0, 0);
+  SendMessageW(w, WM_LBUTTONUP, 0, 0);
+  EXPECT_EQ(g_previousCalls, 3);
+  EXPECT_EQ(s.wheel.load(), 3) << "counted while passed on";
+  EXPECT_FALSE(spooner::shutdown());
+  SendMessageW(w, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  EXPECT_EQ(s.wheel.load(), 3) << "after the unload the menu's code is not entered";
+  EXPECT_EQ(g_previousCalls, 4);
+  ASSERT_TRUE(spooner::installWheel());
+  EXPECT_EQ(GetPropW(w, L"Lumicade.Spooner.WndProcForwarder.1"), block) << "the same block, not a second";
+  SendMessageW(w, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0);
+  EXPECT_EQ(s.wheel.load(), 4);
+  spooner::shutdown();
+  s.wheel.store(0);
+  DestroyWindow(w);
+}
+}  // namespace
