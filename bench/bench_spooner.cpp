@@ -8,7 +8,7 @@
 // world, so each native pays the hook's call path.
 // Measured under Wine: the step about 0.4 to 0.7 ms (620 natives a frame,
 // 2 to 4 % of the frame); the load about 4 to 8 ms (1.7 to 3 ms of it reading
-// the file); the mode's frame with the same 300 records about 1.8 ms (11 %);
+// the file); the mode's frame with the same 300 records 1.5 to 1.8 ms (9 to 11 %);
 // the keystroke's rebuild about 0.2 ms.
 // Target: the step under 10 % of the frame, the load under half a frame, the
 // mode's frame under a quarter, the rebuild under half.
