@@ -11,6 +11,7 @@
 #include "core/folders.h"
 #include "core/ini.h"
 #include "menu_fixture.h"
+#include "player/freecam.h"
 #include "player/noclip.h"
 #include "player/player.h"
 #include "spawner/spooner.h"
@@ -144,6 +145,24 @@ TEST_F(Mode, NoclipTurnedOnEndsTheModeInTheNextFrame) {
   EXPECT_FALSE(m().active);
   EXPECT_FALSE(m().requested);
   onGame([] { noclip::turnOff(); });
+}
+
+TEST_F(Mode, ARequestWhileTheFreecamRunsStopsItAndEntersAFrameLater) {
+  writeData(L"settings.ini", "freecam_cam_hash=0xFFE1773D\n");
+  onGame([] {
+    freecam::setDetached(true);
+    freecam::tick(menufx::clockNow, kFrame);
+  });
+  ASSERT_TRUE(freecam::isActive());
+  m().requested = true;
+  frames(1);
+  EXPECT_FALSE(m().active) << "the freecam goes first";
+  EXPECT_TRUE(m().requested);
+  onGame([] { freecam::tick(menufx::clockNow, kFrame); });
+  EXPECT_FALSE(freecam::isActive());
+  frames(1);
+  EXPECT_TRUE(m().active);
+  onGame([] { freecam::resetForTests(); });
 }
 
 TEST_F(Mode, FlightEasesToExactlyZeroAndFastWithSlowFliesAtTenMetresASecond) {
