@@ -1,11 +1,17 @@
 // The Spooner's per-frame step with Spooner Mode off, over 300 tracked
 // records of which 40 ride solidly on vehicles, beside the 16.7 ms frame of a
 // 60 fps game; and loading a 5,000-line objects.txt (done each time the Spawn
-// page opens) against the same frame. In-process: the hook's runtime calling
-// the stand-in's world, so each native pays the hook's call path.
-// Measured under Wine: the step about 0.4 to 0.6 ms (620 natives a frame,
-// 2 to 4 % of the frame); the load about 4 ms (1.7 ms of it reading the file).
-// Target: the step under 10 % of the frame, the load under half a frame.
+// page opens) against the same frame; then a frame of Spooner Mode (the step
+// and its HUD) with the browser open over that catalogue and two dotted
+// boxes 2.5 m in front of the camera, and one filter keystroke's rebuild of
+// the browser's list. In-process: the hook's runtime calling the stand-in's
+// world, so each native pays the hook's call path.
+// Measured under Wine: the step about 0.4 to 0.7 ms (620 natives a frame,
+// 2 to 4 % of the frame); the load about 4 to 8 ms (1.7 to 3 ms of it reading
+// the file); the mode's frame with the same 300 records 1.5 to 1.8 ms (9 to 11 %);
+// the keystroke's rebuild about 0.2 ms.
+// Target: the step under 10 % of the frame, the load under half a frame, the
+// mode's frame under a quarter, the rebuild under half.
 #include <windows.h>
 
 #include <cstdio>
@@ -97,5 +103,48 @@ int main() {
     }
   }, 10, 5);
   printf("of which reading the file %.2f ms, parsing its lines %.2f ms\n", read / 1e6, parse / 1e6);
+
+  // Spooner Mode on, the browser open over that catalogue, a selection and a
+  // pointed prop close in front of the camera (their box edges long on screen).
+  util::writeFileNow(util::dataFolder() + L"settings.ini", "freecam_cam_hash=0xFFE1773D\n");
+  spooner::mode().requested = true;
+  fixture::runJob([] { frameStep(); });
+  if (!spooner::mode().active) {
+    printf("Spooner Mode did not start\n");
+    return 1;
+  }
+  spooner::mode().pitch = 0;
+  const spooner::Vector3 c = spooner::mode().cameraPosition, d = spooner::lookDirection();
+  fixture::runJob([&] {
+    for (int i = 0; i < 2; ++i) {
+      const float at[3] = {c.x + d.x * 2.5f + (i ? 0.8f : -0.8f), c.y + d.y * 2.5f, c.z - 0.3f};
+      const world::Entity e = entities::create(entities::kObject, 0x3333, at, 20, 0);
+      spooner::track({e.a, e.b}, true, true);
+      if (i == 0) spooner::select({e.a, e.b});
+      else spooner::mode().pointed = {e.a, e.b};
+    }
+    spooner::setBrowserOpen(true);
+    spooner::browserSetTab(1);
+  });
+  const double modeFrame = bench::bestNs(
+      [](uint64_t n) {
+        fixture::runJob([&] {
+          for (uint64_t i = 0; i < n; ++i) {
+            frameStep();
+            spooner::drawHud();
+          }
+          worldfx::clear();
+        });
+      },
+      120, 3);
+  bench::report("spooner::tick + drawHud, browser open over 5,000 objects, two boxes close up, vs the 16.7 ms frame",
+                modeFrame, 16.7e6, 0.25);
+  spooner::browser().filter = "bench 1";
+  const double keystroke = bench::bestNs([](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) spooner::browserRebuild();
+  }, 20, 5);
+  printf("filter \"bench 1\": %zu rows\n", spooner::browser().rows.size());
+  bench::report("one filter keystroke's rebuild of the browser over 5,000 objects, vs the 16.7 ms frame", keystroke,
+                16.7e6, 0.5);
   return bench::finish();
 }

@@ -293,6 +293,13 @@ bool start(const std::string& line, std::string& why) {
     g_frames.push_back(Frame{{held, true}});
     tap(vk);
     g_frames.push_back(Frame{{held, false}});
+  } else if (verb == "hold-key") {
+    // hold-key <vk> <frames>: one key held that long
+    char* end = nullptr;
+    const int vk = (int)strtol(rest.c_str(), &end, 0);
+    const int frames = (int)strtol(end, nullptr, 0);
+    if (vk < 1 || vk > 254 || frames < 1) return why = "hold-key: a virtual key 1 to 254 and a frame count", false;
+    hold(vk, frames);
   } else if (verb == "key") {
     const int vk = (int)strtol(rest.c_str(), nullptr, 0);
     if (vk < 1 || vk > 254) return why = "key: a virtual key 1 to 254", false;

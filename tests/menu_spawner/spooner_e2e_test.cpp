@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
@@ -103,6 +104,75 @@ TEST(SpoonerDriver, RecoveredThenSpawnMoveCopyAttachAndDelete) {
   EXPECT_GE(find(log, "[Lumicade] driver: row 35 Reset to Defaults = "), 0);
   EXPECT_EQ(count(log, "[Lumicade] Spooner controls back to their defaults"), 1);
   EXPECT_EQ(count(log, "[Lumicade] Deleted 2"), 1);
+  int crates = 0;
+  for (const std::string& l : dump) crates += l.rfind("entity ", 0) == 0 && l.find(" object model ") != std::string::npos;
+  EXPECT_EQ(crates, 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
+}
+
+// Spooner Mode by its keys in the stand-in game: F6 enters, W flies along
+// the view, the browser spawns a crate at the crosshair, X selects and drags
+// it, G grounds it, Delete removes it, F6 leaves.
+TEST(SpoonerDriver, TheModeFliesSpawnsSelectsDragsGroundsAndDeletesByKeys) {
+  e2e::Game g = e2e::makeGame("spoonermode", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  // The camera type the stand-in renders; new things float where they land.
+  writeText(data + L"\\settings.ini", "freecam_cam_hash=0xFFE1773D\nspooner_spawn_on_ground=0\n");
+  writeText(data + L"\\driver.txt",
+            "wait 10\n"
+            "key 0x75\n"
+            "wait 10\n"
+            "hold-key 0x57 60\n"
+            "wait 60\n"
+            "key 0x09\n"
+            "type crate\n"
+            "key 0x0D\n"
+            "wait-idle\n"
+            "wait 5\n"
+            "key 0x09\n"
+            "wait 5\n"
+            "key 0x58\n"
+            "wait 5\n"
+            "hold-key 0x58 20\n"
+            "wait 5\n"
+            "key 0x47\n"
+            "wait 5\n"
+            "key 0x2E\n"
+            "wait 5\n"
+            "key 0x75\n"
+            "wait 5\n");
+  std::atomic<bool> stop{false}, done{false};
+  std::thread ender([&] { endWhenLogged(g, L"testgame.exe", "driver: done", stop, done); });
+  const e2e::Run r = e2e::run(g, L"testgame.exe",
+                              L"--load-hook --fps 60 --frames 200000 --input-start-event LumicadeSpooner --end-after 3",
+                              240000);
+  stop = true;
+  ender.join();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(done);
+  const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
+  const std::vector<std::string> state = e2e::lines(data + L"\\state.ini", false);
+  EXPECT_GE(find(log, "[Lumicade] driver: done"), 0);
+  // The camera of the rendering type, flown away from where it started and given back.
+  int cam = -1;
+  for (size_t i = 0; i < dump.size(); ++i)
+    if (dump[i].rfind("script-cam ", 0) == 0 && dump[i].find(" type 0xFFE1773D ") != std::string::npos) cam = (int)i;
+  ASSERT_GE(cam, 0) << e2e::joined(dump);
+  EXPECT_NE(dump[(size_t)cam].find(" destroyed 1 "), std::string::npos) << dump[(size_t)cam];
+  // The gameplay camera looks along -x (yaw 90): a second of W took the Spooner's several metres that way.
+  const int gameplay = find(dump, "camera at ");
+  ASSERT_GE(gameplay, 0);
+  const float startX = strtof(dump[(size_t)gameplay].c_str() + 10, nullptr);
+  const size_t at = dump[(size_t)cam].find(" at ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_LT(strtof(dump[(size_t)cam].c_str() + at + 4, nullptr), startX - 5.0f) << dump[(size_t)cam];
+  EXPECT_GE(find(state, "spooner_active=0"), 0) << e2e::joined(state);
+  // The crate: spawned from the browser, selected, dragged, grounded and deleted.
+  EXPECT_GE(find(log, "[Lumicade] Deleted tg_prop_crate_a"), 0);
+  EXPECT_GE(find(dump, "call 0x11DF055CA757AF15 PLACE_OBJECT_ON_GROUND_PROPERLY "), 0);
+  EXPECT_GE(find(dump, "call 0x53E25C7ADC65CCAE SET_ENTITY_COORDS_NO_OFFSET "), 0) << "the drag";
+  EXPECT_GE(find(dump, "call 0x2A060376D68F6D60 DISABLE_PLAYER_FIRING "), 0);
   int crates = 0;
   for (const std::string& l : dump) crates += l.rfind("entity ", 0) == 0 && l.find(" object model ") != std::string::npos;
   EXPECT_EQ(crates, 0);

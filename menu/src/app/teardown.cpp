@@ -14,6 +14,7 @@
 #include "player/weather.h"
 #include "player/weatherfix.h"
 #include "spawner/sandbox.h"
+#include "spawner/spooner.h"
 #include "ui/keys.h"
 #include "ui/pads.h"
 #include "ui/textentry.h"
@@ -26,6 +27,7 @@ namespace {
 // body shape, spooner, UI, weather fix, weather, first person, weapon
 // values, vehicle pictures), before the keyboard handler's row.
 void padsShutdown(bool processEnding) { pads::shutdown(processEnding); }
+void spoonerShutdown(bool) { spooner::shutdown(); }
 void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
@@ -66,6 +68,7 @@ void flushWrites(bool processEnding) {
 
 const UndoStep kUndoChain[] = {
     {"pads::shutdown", padsShutdown},
+    {"spooner::shutdown", spoonerShutdown},
     {"ui::shutdown", uiShutdown},
     {"weatherfix::shutdown", weatherfixShutdown},
     {"weather::shutdown", weatherShutdown},

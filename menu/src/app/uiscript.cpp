@@ -117,6 +117,7 @@ const Step kFeatureRows[] = {
     {"addons::tick", addons::tick},
     {"freecam::drawHud", freecam::drawHudStep},
     {"noclip::drawHud", noclip::drawHudStep},
+    {"spooner::drawHud", spooner::drawHudStep},
     {"visuals::draw", visuals::drawStep},
     {"aimassist::draw", aimassist::drawStep},
 };

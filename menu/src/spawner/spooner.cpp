@@ -12,6 +12,8 @@
 #include "services/hotkeyrows.h"
 #include "spawner/spooner_natives.h"
 #include "ui/hotkeys.h"
+#include "ui/inputcontext.h"
+#include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
 
@@ -20,6 +22,8 @@ namespace spooner {
 void resetSettingsForTests();
 void resetCatalogueForTests();
 void resetOpsForTests();
+void resetModeForTests();
+void resetBrowserForTests();
 
 namespace {
 constexpr int kSpoonerHotkey = 10;
@@ -105,10 +109,6 @@ const char* takenOverText(const Tracked& t) {
 std::vector<Tracked>& tracked() { return g_tracked; }
 PageValues& values() { return g_values; }
 const Pages& pages() { return g_pages; }
-
-// Only the request for now: Spooner Mode itself is left here first once it
-// is in the menu.
-void forceOff() { g_mode.requested = false; }
 
 int32_t registerPages() {
   loadSettings();
@@ -356,9 +356,9 @@ void buildControls(int32_t page) {
 
 // ---- the per-frame step ----
 
-// Steps of Spooner Mode's own (the hotkey, entering and leaving, the camera
-// and input) run around these once the mode is in the menu.
 void tick(double now, float dt) {
+  g_mode.typing = ui::isTyping() || ui::isCapturingKey();
+  if (ui::keyPressed(ui::hotkeyKey(kSpoonerHotkey)) && !g_mode.typing) g_mode.requested = !g_mode.requested;
   if (ui::isOpen()) {
     const int32_t current = ui::currentPage();
     if ((current == g_pages.selected || current == g_pages.attach) &&
@@ -374,7 +374,9 @@ void tick(double now, float dt) {
     prune();
   }
   refreshSelectedValues();
-  tickSolidAttachments(dt < 0 ? 0 : dt > 0.1f ? 0.1f : dt);
+  const float d = dt < 0 ? 0 : dt > 0.1f ? 0.1f : dt;
+  tickSolidAttachments(d);
+  modeStep(now, d);
 }
 
 void tickStep(double now, float dt) { tick(now, dt); }
@@ -398,6 +400,8 @@ void resetForTests() {
   resetSettingsForTests();
   resetCatalogueForTests();
   resetOpsForTests();
+  resetModeForTests();
+  resetBrowserForTests();
 }
 
 }  // namespace spooner

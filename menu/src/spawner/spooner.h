@@ -38,8 +38,13 @@ struct Tracked {
   bool madeMission = false;
 };
 
-// Spooner Mode's record. The mode itself (camera, input, HUD) fills most of
-// it; until it runs, active stays false.
+// A shoulder button's tap and repeat.
+struct PadRepeat {
+  bool held = false, valid = false, fired = false;
+  double next = 0;
+};
+
+// Spooner Mode's record.
 struct ModeState {
   bool requested = false, active = false, typing = false;
   int32_t camera = -1;
@@ -71,6 +76,17 @@ struct ModeState {
   int32_t rotationUnit = 0;  // entities: 0 undecided (taken as radians), 1 degrees, 2 radians
   uint64_t lastModel = 0;
   std::string lastName;
+  // The pad of this frame.
+  uint16_t buttons = 0, lastButtons = 0, consumed = 0;
+  bool padPresent = false, padInUse = false, fast = false, padLook = false;
+  float leftX = 0, leftY = 0, rightX = 0, rightY = 0, leftTrigger = 0, rightTrigger = 0;
+  // Edges: the buttons, the Nearer / Farther pair, d-pad up and down.
+  bool leftHeld = false, rightHeld = false;
+  int stepKeys = 0;
+  double stepKeysNext = 0;
+  bool dpadUpHeld = false, dpadDownHeld = false;
+  double dpadUpNext = 0, dpadDownNext = 0;
+  PadRepeat lb, rb;
   std::atomic<bool> capture{false};
   std::atomic<int> wheel{0};
 };
@@ -88,6 +104,96 @@ void select(const Entity& entity);
 void forgetTakenOver();
 // Leaves Spooner Mode when it runs, and drops the request.
 void forceOff();
+// ---- Spooner Mode ----
+bool enter();
+void leave();
+// The mode's own steps of the frame (after the pages' steps).
+void modeStep(double now, float dt);
+void fly(bool menuOpen, float dt);
+void look(bool menuOpen, float dt);
+void probe();
+void applyCamera();
+// The camera type: settings.ini's freecam_cam_hash, else the default.
+uint32_t cameraModel();
+Vector3 rightDirection();
+// ---- input ----
+void readPad();
+bool actionHeld(int action);
+bool actionHeld(const char* id);
+bool padComboHeld();
+bool padTurnMode();
+bool padRepeatStep(PadRepeat& repeat, uint16_t mask, double now);
+void pointerInput(double now);
+void actionKeys(bool menuOpen, double now);
+// Stick shaping (raw axis values).
+void shapeLeftStick(int rawX, int rawY, float* x, float* y);
+float shapeRightAxis(int raw);
+float shapeTrigger(int raw);
+// Marks every pad button held now as used until released.
+void consumePad();
+// ---- the object browser ----
+struct BrowserEntry {
+  int32_t kind = 0;  // 0 category, 1 catalogue entry, 2 Recent entry, 3 placed entity
+  int32_t catalogue = 0, first = 0, second = 0;
+};
+struct SearchItem {
+  int32_t category = 0, entry = 0;
+  std::string name;  // lower-cased
+};
+struct KeyRepeat {
+  bool held = false;
+  double next = 0;
+};
+constexpr int kBrowserRows = 12;
+struct BrowserState {
+  bool open = false;
+  int32_t tab = 1;  // 0 Recent, 1 Objects, 2 Vehicles, 3 Peds, 4 Placed
+  int32_t openCategory = -1, selectedRow = 0, topRow = 0;
+  int32_t rememberedRow[4] = {};
+  std::string filter;
+  std::vector<BrowserEntry> rows;
+  bool dirty = true;
+  int32_t catalogueGenerationSeen = -1, recentGenerationSeen = -1;
+  double lastRebuild = 0;
+  std::vector<SearchItem> searchIndex[4];
+  int32_t indexGeneration = -1;
+  std::vector<std::string> words;
+  KeyRepeat up, down, pageUp, pageDown, backspace, padUp, padDown;
+  PadRepeat lb, rb;
+  int32_t wheelRows = 0;
+};
+BrowserState& browser();
+bool browserOpen();
+void setBrowserOpen(bool open);
+void browserInput(double now);
+void browserRebuild();
+void browserSetTab(int tab);
+void browserActivate();
+// Every filter word inside the (lower-cased) name.
+bool matchesFilter(const std::string& name);
+
+// ---- the HUD ----
+void drawHud();
+void drawHudStep(double now, float dt);
+void drawOverlay(bool menuOpen);
+void drawBrowser();
+void drawLabel(const std::string& text, float x, float y, uint32_t colour);
+bool worldToScreen(const Vector3& point, float* x, float* y);
+bool drawSelectionBox(const Entity& entity, uint32_t colour, float* x, float* y);
+// The dots of a box edge this many pixels long on screen (plus its end).
+int edgeDots(float lengthPx);
+// The help line's text size for its width in screen fractions.
+float helpTextSize(float width);
+// The list's text when it has no rows.
+const char* emptyTabText(int tab, bool filtered);
+
+// ---- window input ----
+// Puts the wheel handler in front of the game window's procedure.
+bool installWheel();
+// At unload: the mouse let go and the handler out; the previous capture.
+bool shutdown();
+bool keyDown(int virtualKey);
+bool gameWindowFocused();
 // The per-frame step: the pages kept current, the prune, the selected
 // values, the solid attachments (Spooner Mode's own steps join them).
 void tick(double now, float dt);
