@@ -30,6 +30,7 @@
 #include "services/settings.h"
 #include "services/settingspages.h"
 #include "spawner/sandbox.h"
+#include "spawner/spawnbyhash.h"
 #include "spawner/spooner.h"
 #include "ui/theme.h"
 #include "weapons/weapons.h"
@@ -67,6 +68,8 @@ void wirePages() {
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
   fill(r.spooner, spooner::registerPages);
   fill(r.weapons, weapons::registerPages);
+  fill(r.spawnByHash, spawnByHash::registerPages);
+  fill(r.spawnByHashSetType, +[](int t) { spawnByHash::setType((unsigned)t); });
 }
 
 std::vector<settings::PedModel> pedModels() {
