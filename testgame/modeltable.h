@@ -25,7 +25,7 @@ struct Row {
 inline constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 inline constexpr Row kRows[] = {
-    {"tg_late_ped_00", kPed, true, 2, 0.4f, false},
+    {"tglateped00", kPed, true, 2, 0.4f, false},
     {"tg_prop_never_a", kObject, false, -1, 0.5f, false},
     {"tg_prop_flat_a", kObject, false, 0, 0.0f, false},
     {"tg_prop_nan_a", kObject, false, 0, kNaN, false},

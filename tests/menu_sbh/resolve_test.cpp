@@ -76,19 +76,19 @@ TEST_F(Resolve, ANameOfAModelTheGameLearnsOnLoadIsAskedForOnlyWhenItLooksLikeOne
   f = typeIn("lateped", 0);
   EXPECT_EQ(jobs::queued(), 0u);
 
-  f = typeIn("tg_late_ped_00", 0);
+  f = typeIn("tglateped00", 0);
   EXPECT_EQ(f.message, "Asking the game (loading the model)...");
-  EXPECT_EQ(spawnByHash::pendingKey(), util::nameHash("tg_late_ped_00"));
+  EXPECT_EQ(spawnByHash::pendingKey(), util::nameHash("tglateped00"));
   EXPECT_EQ(jobs::queued(), 1u);
   EXPECT_EQ(valueOf(0, "Found"), "...");
   runJobs();
-  EXPECT_EQ(logLines("spawn by hash: " + spawnByHash::hashText(util::nameHash("tg_late_ped_00"), true) +
+  EXPECT_EQ(logLines("spawn by hash: " + spawnByHash::hashText(util::nameHash("tglateped00"), true) +
                      " loaded 1: Ped"),
             1);
   EXPECT_EQ(spawnByHash::pendingKey(), 0u);
   EXPECT_EQ(spawnByHash::found().type, 2);
-  EXPECT_EQ(spawnByHash::found().title, "tg_late_ped_00");
-  EXPECT_EQ(valueOf(0, "Found"), "Ped: tg_late_ped_00");
+  EXPECT_EQ(spawnByHash::found().title, "tglateped00");
+  EXPECT_EQ(valueOf(0, "Found"), "Ped: tglateped00");
   EXPECT_NE(rowOf(built(0), "Spawn Ped"), nullptr);
   EXPECT_NE(rowOf(built(0), "Become"), nullptr);
 }
