@@ -118,6 +118,8 @@ bool configure(const std::vector<Setting>& settings, std::wstring* error) {
     } else if ((key == L"task-refuse" || key == L"task-never" || key == L"task-empty") &&
                tasks::kindOf(narrow(value), &kind)) {
       tasks::setMode(kind, key == L"task-refuse" ? tasks::kRefuse : key == L"task-never" ? tasks::kNever : tasks::kEmpty);
+    } else if (key == L"task-refuse-objects" && number(value, 10, &n) && n >= 0 && n <= 100) {
+      tasks::refuseNext(tasks::kObject, (int)n);
     } else if (key == L"give-status" && number(value, 10, &n) && n >= 5 && n <= 255) {
       tasks::setGiveStatus((uint8_t)n);
     } else if (key == L"gc-every" && number(value, 10, &n) && n >= 1) {

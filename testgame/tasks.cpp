@@ -31,6 +31,7 @@ std::mutex mutex;
 std::vector<Task> list;
 Mode modes[kKinds] = {kFinish, kFinish, kFinish, kFinish};
 int frames = 3;
+int refuseFirst[kKinds] = {};  // the next N tasks of the kind are refused
 uint8_t giveStatus = kTaskDone;
 uint64_t badTokens = 0;
 // What a refused task's error field points at.
@@ -48,6 +49,7 @@ bool kindOf(const std::string& name, Kind* out) {
 }
 
 void setMode(Kind kind, Mode mode) { modes[kind] = mode; }
+void refuseNext(Kind kind, int n) { refuseFirst[kind] = n < 0 ? 0 : n; }
 void setGiveStatus(uint8_t status) { giveStatus = status; }
 void setFrames(int n) { frames = n < 0 ? 0 : n; }
 
@@ -65,7 +67,9 @@ uint64_t start(Kind kind, uint32_t token, const Params& p) {
   const uint64_t object = machine::newObject(machine::taskRecord(kRecords[kind]), kTaskSize);
   const uint32_t handle = object ? machine::newHandle(object) : 0;
   if (!handle) return 0;
-  list.push_back({kind, handle, frames, p, modes[kind], "pending"});
+  Mode mode = modes[kind];
+  if (refuseFirst[kind] > 0) --refuseFirst[kind], mode = kRefuse;
+  list.push_back({kind, handle, frames, p, mode, "pending"});
   if (frames == 0) advance(list.back());
   return object;
 }

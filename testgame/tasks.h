@@ -13,6 +13,8 @@ enum Mode { kFinish, kRefuse, kNever, kEmpty };
 
 bool kindOf(const std::string& name, Kind* out);
 void setMode(Kind kind, Mode mode);
+// The next n tasks of the kind are refused, then the mode holds again.
+void refuseNext(Kind kind, int n);
 // The status byte a finished give ends with (5: done).
 void setGiveStatus(uint8_t status);
 // Frames a task takes (0: done as it starts).

@@ -9,6 +9,7 @@
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
 #include "testgame/gameobjects.h"
+#include "testgame/modeltable.h"
 #include "testgame/world_vehicles.h"
 #include "testgame/worldtable.h"
 
@@ -206,13 +207,14 @@ const Row kRows[] = {
        k.putBool(done);
      }},
     {0x11DF055CA757AF15ull,  // PLACE_OBJECT_ON_GROUND_PROPERLY: its box's underside on the ground
-     [](const Call& k) {
+     [](const Call& k) {   // below it: ground high over the object (a roof above) is not found
        State s{};
        if (!stateOf(k.e(0), &s) || s.kind != entities::kObject) return k.putBool(false);
        const float g = groundUnder(s.pos[0], s.pos[1]);
        if (g < -1e8f) return k.putBool(false);
-       float lo[3] = {0, 0, 0}, hi[3];
+       float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
        modelBox(s.model, lo, hi);
+       if (g > s.pos[2] + (hi[2] - lo[2]) + 1.0f) return k.putBool(false);
        entities::with(k.e(0), [&](State& t) { t.pos[2] = g - lo[2], t.pitch = 0, t.roll = 0; });
        k.putBool(true);
      }},
@@ -256,6 +258,13 @@ bool toEntity(const Entity& e, const float* w, float* out) {
 
 bool modelBox(uint64_t model, float* lo, float* hi) {
   if (worldvehicles::dimensions(model, lo, hi)) return true;
+  for (const modeltable::Row& r : modeltable::kRows)
+    if (nameKey(r.name) == model) {
+      const float l[3] = {-r.extent, -r.extent, 0.0f}, h[3] = {r.extent, r.extent, 1.0f};
+      memcpy(lo, l, 12);
+      memcpy(hi, h, 12);
+      return true;
+    }
   for (const gameobjects::GameObject& o : gameobjects::kGameObjects)
     if ((o.key ? o.key : nameKey(o.name)) == model) {
       memcpy(lo, o.lo, 12);

@@ -16,6 +16,7 @@
 #include "testgame/gamemodels.h"
 #include "testgame/world_custody.h"
 #include "testgame/gameobjects.h"
+#include "testgame/modeltable.h"
 #include "testgame/world_placement.h"
 
 namespace worldtable {
@@ -128,17 +129,49 @@ const std::vector<Model>& knownModels() {
       l.push_back({nameKey(cash), false, false, false});
     // A vehicle the game has that the menu's list leaves out.
     l.push_back({nameKey("banshee"), false, true, false});
+    for (const modeltable::Row& r : modeltable::kRows)
+      if (!r.lateKnown) l.push_back({nameKey(r.name), r.kind == modeltable::kPed, r.kind == modeltable::kVehicle, false});
     return l;
   }();
   return list;
 }
 constexpr uint64_t kBuffalo = 0x4A107770FE63D53Aull, kLuciaModel = 0x6B13B6B43F959856ull;
+const modeltable::Row* tableRow(uint64_t key) {
+  for (const modeltable::Row& r : modeltable::kRows)
+    if (nameKey(r.name) == key) return &r;
+  return nullptr;
+}
+bool loaded(uint64_t key) {
+  const modeltable::Row* row = tableRow(key);
+  if (row && row->loadFrames < 0) return false;
+  const int64_t frames = row ? row->loadFrames : settings.modelFrames;
+  auto it = requested.find(key);
+  return it != requested.end() && world::frame() - it->second >= frames;
+}
+// A model the game knows only while it is loaded.
+const Model* lateModel(uint64_t key) {
+  static Model late[sizeof modeltable::kRows / sizeof modeltable::kRows[0]];
+  const modeltable::Row* row = tableRow(key);
+  if (!row || !row->lateKnown || !loaded(key)) return nullptr;
+  Model& m = late[row - modeltable::kRows];
+  m = {key, row->kind == modeltable::kPed, row->kind == modeltable::kVehicle, false};
+  return &m;
+}
 const Model* model(uint64_t key) {
+  if (const Model* m = lateModel(key)) return m;
   if (key == kBuffalo && world::frame() < settings.vehicleCalibrationFrom) return nullptr;
   if (key == kLuciaModel && world::frame() < settings.pedCalibrationFrom) return nullptr;
   for (const Model& m : knownModels())
     if (m.key == key) return &m;
   return nullptr;
+}
+
+// An entity whose model the game refuses to delete.
+bool keptAlive(const Entity& e) {
+  uint64_t m = 0;
+  entities::with(e, [&](State& s) { m = s.model; });
+  const modeltable::Row* row = tableRow(m);
+  return row && row->keepsAlive;
 }
 
 // A value read from an entity's state, or the fallback when it is gone.
@@ -450,7 +483,7 @@ const Row kRows[] = {
     {0x42E65B68B32C7387ull, "DELETE_ENTITY",
      [](const Call& k) {
        auto* e = (Entity*)k.ptr(0);
-       if (writable(e, 16) && entities::remove(*e)) *e = {0, 0};
+       if (writable(e, 16) && !keptAlive(*e) && entities::remove(*e)) *e = {0, 0};
      }},
     {0xE5D157829F6B52FEull, "GET_VEHICLE_PED_IS_USING", [](const Call& k) { k.putEntity(vehicleOf(k.e(0))); }},
     {0xE2DA35F466854298ull, "IS_PED_IN_ANY_VEHICLE",
@@ -508,13 +541,12 @@ const Row kRows[] = {
     {0xF848F103C6D37271ull, "IS_MODEL_VALID", [](const Call& k) { k.putBool(model(k.w(0)) != nullptr); }},
     {0x9DB903CF05D701C5ull, "REQUEST_MODEL",
      [](const Call& k) {
-       if (model(k.w(0))) requested.emplace(k.w(0), world::frame());
+       if (model(k.w(0)) || tableRow(k.w(0))) requested.emplace(k.w(0), world::frame());
      }},
     {0x622A2E49ED7C4747ull, "HAS_MODEL_LOADED",
      [](const Call& k) {
        ++modelAsks;
-       auto it = requested.find(k.w(0));
-       k.putBool(it != requested.end() && world::frame() - it->second >= settings.modelFrames);
+       k.putBool(loaded(k.w(0)));
      }},
     {0xD742B065B5269106ull, "SET_MODEL_AS_NO_LONGER_NEEDED", [](const Call& k) { requested.erase(k.w(0)); }},
     {0x9CE61954D5D63565ull, "GET_GROUND_Z_AND_NORMAL_FOR_3D_COORD",

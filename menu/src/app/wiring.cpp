@@ -30,6 +30,7 @@
 #include "services/settings.h"
 #include "services/settingspages.h"
 #include "spawner/sandbox.h"
+#include "spawner/spawnbyhash.h"
 #include "spawner/spooner.h"
 #include "ui/theme.h"
 #include "vehicles/spawner_pages.h"
@@ -72,6 +73,8 @@ void wirePages() {
   fill(r.weapons, weapons::registerPages);
   fill(r.items, items::registerPages);
   fill(r.vehicleSpawner, vehicles::registerSpawnerPages);
+  fill(r.spawnByHash, spawnByHash::registerPages);
+  fill(r.spawnByHashSetType, +[](int t) { spawnByHash::setType((unsigned)t); });
 }
 
 std::vector<settings::PedModel> pedModels() {

@@ -83,6 +83,8 @@ bool hasNative(uint64_t id) {
   return present;
 }
 
+void forgetNativePresence() { g_presence.clear(); }
+
 std::string entityFileText(const Entity& e) {
   char buf[40];
   snprintf(buf, sizeof buf, "%016llX:%016llX", (unsigned long long)e.a, (unsigned long long)e.b);

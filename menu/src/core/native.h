@@ -69,6 +69,8 @@ uint64_t invokeNative(uint64_t id, const Args&... args) {
 
 // Whether the running build has the native; the hook is asked once per id.
 bool hasNative(uint64_t id);
+// Tests: the hook is asked again.
+void forgetNativePresence();
 
 // Text forms: "%016llX:%016llX" in files, "%llX:%llX" in log lines.
 std::string entityFileText(const Entity& e);

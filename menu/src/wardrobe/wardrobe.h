@@ -90,4 +90,17 @@ int32_t equipItemByGuid(uint32_t inventoryId, const uint8_t guid[16], bool equip
 // The wardrobe of the wanted story character (1 Jason, 0 Lucia, -1 from the
 // ped); false with why when there is none.
 bool findCharacterWardrobe(const game::Entity& ped, CharacterWardrobe& out, std::string* why, int wanted);
+
+// Pieces by hash: 1 a catalogue piece, 2 an extra piece, 0 neither; names,
+// categories and the word search; putting one on or taking it off a ped.
+struct NamedHash {
+  uint32_t hash;
+  std::string name;
+};
+int pieceKind(uint32_t item);
+std::string pieceName(uint32_t item);
+std::string pieceCategoryName(uint32_t item);
+std::vector<NamedHash> searchPieces(const std::string& query, size_t limit);
+void wearItem(const game::Entity& ped, uint32_t item);
+void takeOffItem(const game::Entity& ped, uint32_t item);
 }  // namespace wardrobe

@@ -1,0 +1,19 @@
+// Off states of interfaces Spawn by Hash calls whose areas are not in the
+// menu yet; each goes when its area lands.
+#include "core/log.h"
+#include "wardrobe/wardrobe.h"
+
+namespace wardrobe {
+// Replaced when the wardrobe's pieces by hash land: no piece is known.
+int pieceKind(uint32_t) { return 0; }
+std::string pieceName(uint32_t) { return std::string(); }
+std::string pieceCategoryName(uint32_t) { return std::string(); }
+std::vector<NamedHash> searchPieces(const std::string&, size_t) { return {}; }
+void wearItem(const game::Entity&, uint32_t item) {
+  util::log("wardrobe: not in this build: wear %08X", (unsigned)item);
+}
+void takeOffItem(const game::Entity&, uint32_t item) {
+  util::log("wardrobe: not in this build: take off %08X", (unsigned)item);
+}
+}  // namespace wardrobe
+

@@ -1,0 +1,142 @@
+// Spawn by Hash's objects: placing one on the ground in front of the player,
+// past its own size, the list of those placed, and deleting them again.
+#include <cmath>
+#include <cstring>
+
+#include "core/create.h"
+#include "core/hookapi.h"
+#include "core/jobs.h"
+#include "core/log.h"
+#include "core/vspawn.h"
+#include "core/world.h"
+#include "spawner/spawnbyhash.h"
+#include "ui/menu.h"
+
+namespace spawnByHash {
+
+namespace {
+constexpr uint64_t kGetModelDimensions = 0x2FAB58182347222Aull;
+constexpr uint64_t kSetMissionEntity = 0xF7D1A79123E63D77ull;
+constexpr uint64_t kSetEntityHeading = 0xBA3B9AE430D463F9ull;
+constexpr uint64_t kPlaceOnGround = 0x11DF055CA757AF15ull;
+constexpr uint64_t kFreezePosition = 0x294E68AB82610485ull;
+
+std::vector<game::Entity> g_objects;
+bool g_freeze = true;
+
+// How far ahead the object goes: its largest extent plus 1.5, at most 30;
+// 2.5 without usable dimensions.
+float distanceFor(uint64_t key) {
+  if (!game::hasNative(kGetModelDimensions)) return 2.5f;
+  alignas(16) float lo[8] = {}, hi[8] = {};
+  game::begin(kGetModelDimensions);
+  game::push(key);
+  game::push((const void*)lo);
+  game::push((const void*)hi);
+  game::call();
+  float h = 0.0f;
+  for (float v : {lo[0], hi[0], lo[1], hi[1]}) h = std::fmax(h, std::fabs(v));
+  if (std::isnan(lo[0]) || std::isnan(hi[0]) || std::isnan(lo[1]) || std::isnan(hi[1])) return 2.5f;
+  if (!std::isfinite(h) || h <= 0.0f || h >= 30.0f) return 2.5f;
+  return std::fmin(h + 1.5f, 30.0f);
+}
+
+void pruneGone() {
+  std::vector<game::Entity> kept;
+  for (const game::Entity& e : g_objects)
+    if (game::entityExists(e)) kept.push_back(e);
+  g_objects.swap(kept);
+}
+}  // namespace
+
+void placeObject(uint64_t key, const std::string& title) {
+  const game::Entity p = game::playerPed();
+  if (!game::entityExists(p)) return;
+  if (!game::loadModel(key, 6000)) {
+    game::releaseModel(key);
+    util::notify("%s didn't load (the game has the key, but not as something it can place)", title.c_str());
+    return;
+  }
+  const float distance = distanceFor(key);
+  game::Vector3 pos = game::offsetFromEntity(p, 0.0f, distance, 0.0f);
+  float ground = 0.0f;
+  if (game::groundZ(pos, &ground) && std::fabs(ground - pos.z) < 6.0f) pos.z = ground;
+  game::Entity made;
+  bool ok = game::createObject(key, pos, &made);
+  if (!ok && !vspawn::gaveUp()) {
+    util::log("spawn by hash: object 0x%016llX: first attempt failed, retrying once", (unsigned long long)key);
+    hookapi::scriptWait(250);
+    ok = game::createObject(key, pos, &made);
+  }
+  game::releaseModel(key);
+  if (!ok || !game::entityExists(made)) {
+    util::notify("Couldn't spawn %s (Torvalen.log)", title.c_str());
+    return;
+  }
+  game::invokeNative(kSetMissionEntity, made, true, true);
+  // The game's heading is in degrees here; the object faces the player.
+  game::invokeNative(kSetEntityHeading, made, game::entityHeading(p) + 180.0f);
+  game::invokeNative(kPlaceOnGround, made, false, false);
+  if (g_freeze) game::invokeNative(kFreezePosition, made, true);
+  pruneGone();
+  g_objects.push_back(made);
+  util::notify("%s spawned", title.c_str());
+}
+
+void spawnObject(uint64_t key, const std::string& title) {
+  jobs::enqueue(util::format("Spawning %s", title.c_str()).c_str(), [key, title] { placeObject(key, title); });
+}
+
+void deleteObjects(bool all) {
+  int deleted = 0;
+  bool refused = false;
+  while (!g_objects.empty()) {
+    game::Entity e = g_objects.back();
+    if (!game::entityExists(e)) {
+      g_objects.pop_back();
+      continue;
+    }
+    game::Entity copy = e;
+    if (!game::deleteEntity(copy) || game::entityExists(e)) {
+      // Still in the world: keep it listed and stop here.
+      util::log("spawn by hash: object %s refused deletion", game::entityLogText(e).c_str());
+      refused = true;
+      break;
+    }
+    g_objects.pop_back();
+    ++deleted;
+    if (!all) break;
+  }
+  if (deleted == 0)
+    util::notify(refused ? "Couldn't delete the object (Torvalen.log)" : "No spawned objects to delete");
+  else
+    util::notify(deleted == 1 ? "Deleted %d object" : "Deleted %d objects", deleted);
+}
+
+void addObjectRows(ui::Menu& m) {
+  m.addToggle("Freeze Objects", &g_freeze,
+              "Objects spawned from now on stay where they land (off: they fall, roll and can be pushed).", nullptr);
+  m.addAction("Delete Last Object", "The last object spawned here.",
+              [] { jobs::enqueue("Deleting objects", [] { deleteObjects(false); }); });
+  m.addAction("Delete All Objects", "Every object spawned here that's still in the world.",
+              [] { jobs::enqueue("Deleting objects", [] { deleteObjects(true); }); })
+      .value([] {
+        const size_t n = existingObjects();
+        return n ? std::to_string(n) : std::string();
+      });
+}
+
+bool& freezeObjects() { return g_freeze; }
+std::vector<game::Entity>& spawnedObjects() { return g_objects; }
+size_t existingObjects() {
+  size_t n = 0;
+  for (const game::Entity& e : g_objects) n += game::entityExists(e);
+  return n;
+}
+
+void resetObjectsForTests() {
+  g_objects.clear();
+  g_freeze = true;
+}
+
+}  // namespace spawnByHash

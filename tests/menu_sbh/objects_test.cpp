@@ -1,0 +1,156 @@
+// Objects placed from Spawn by Hash: the distance by the model's size, the
+// ground, heading, freeze and mission; the retry; deleting, with a refusal.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/world.h"
+#include "sbh_fixture.h"
+#include "spawner/spawnbyhash.h"
+#include "testgame/entities.h"
+#include "testgame/tasks.h"
+
+using namespace sbhfx;
+
+namespace {
+struct Objects : Fixture {};
+constexpr uint64_t kDimensions = 0x2FAB58182347222Aull, kHeading = 0xBA3B9AE430D463F9ull,
+                   kMission = 0xF7D1A79123E63D77ull, kPlace = 0x11DF055CA757AF15ull;
+
+game::Entity spawnOne(const char* name) {
+  const size_t before = spawnByHash::spawnedObjects().size();
+  onGame([name] { spawnByHash::spawnObject(util::nameHash(name), name); });
+  runJobs();
+  if (spawnByHash::spawnedObjects().size() <= before) return {};
+  return spawnByHash::spawnedObjects().back();
+}
+float distanceTo(const game::Entity& e) {
+  const Pos a = where(me()), b = where(e);
+  return std::hypot(b.x - a.x, b.y - a.y);
+}
+
+TEST_F(Objects, TheDistanceFollowsTheModelsSize) {
+  struct Case {
+    const char* name;
+    float distance;
+  } cases[] = {
+      {"tg_prop_flat_a", 2.5f}, {"tg_prop_nan_a", 2.5f}, {"tg_prop_unit_a", 2.5f},
+      {"tg_prop_wide_a", 30.0f}, {"tg_prop_huge_a", 2.5f}, {"tg_prop_crate_a", 2.0f},
+  };
+  for (const Case& c : cases) {
+    const game::Entity e = spawnOne(c.name);
+    ASSERT_FALSE(e.zero()) << c.name;
+    EXPECT_NEAR(distanceTo(e), c.distance, 0.01f) << c.name;
+    EXPECT_TRUE(hasNotice(std::string(c.name) + " spawned")) << c.name;
+  }
+  // A build without the dimensions native: 2.5, and the native is not called.
+  worldfx::drop(kDimensions);
+  game::forgetNativePresence();
+  const game::Entity e = spawnOne("tg_prop_wide_a");
+  worldfx::restore(kDimensions);
+  game::forgetNativePresence();
+  EXPECT_NEAR(distanceTo(e), 2.5f, 0.01f);
+  EXPECT_EQ(worldfx::count(kDimensions), 6);
+}
+
+TEST_F(Objects, HeadingMissionFreezeAndGround) {
+  place(me(), 100.0f, -200.0f, 29.0f, 30.0f);
+  game::Entity e = spawnOne("tg_prop_cone_a");
+  ASSERT_FALSE(e.zero());
+  const std::vector<uint64_t> h = worldfx::lastWords(kHeading);
+  ASSERT_GE(h.size(), 3u);
+  float heading;
+  const uint32_t bits = (uint32_t)h[2];
+  memcpy(&heading, &bits, 4);
+  EXPECT_NEAR(heading, 210.0f, 0.001f);
+  EXPECT_EQ(worldfx::lastWords(kMission)[2] & 0xFF, 1u);
+  EXPECT_EQ(worldfx::count(kPlace), 1);
+  EXPECT_TRUE(frozen(e));
+
+  spawnByHash::freezeObjects() = false;
+  e = spawnOne("tg_prop_cone_a");
+  EXPECT_FALSE(frozen(e));
+
+  // Ground 4 m above the player's feet is taken (the game's settling only
+  // looks below the object) ...
+  spawnByHash::freezeObjects() = true;
+  place(me(), 100.0f, -200.0f, 25.0f, 0.0f);
+  e = spawnOne("tg_prop_cone_a");  // 1.7 ahead: its extent 0.2 and 1.5
+  EXPECT_NEAR(where(e).y, -198.3f, 0.01f);
+  EXPECT_NEAR(where(e).z, 29.0f + 0.02f * 1.7f, 0.01f);
+  // ... the roof 12 m above the street is not: made at the player's height.
+  place(me(), 505.0f, -200.0f, 33.05f, 0.0f);
+  e = spawnOne("tg_prop_cone_a");
+  EXPECT_NEAR(where(e).z, 33.05f, 0.01f);
+}
+
+TEST_F(Objects, AFailedCreateIsTriedOnceMore) {
+  tasks::refuseNext(tasks::kObject, 2);
+  const game::Entity e = spawnOne("tg_prop_cone_a");
+  EXPECT_FALSE(e.zero());
+  const std::string line = "spawn by hash: object " + spawnByHash::hashText(util::nameHash("tg_prop_cone_a"), true) +
+                           ": first attempt failed, retrying once";
+  EXPECT_EQ(logLines(line), 1);
+  tasks::refuseNext(tasks::kObject, 4);
+  EXPECT_TRUE(spawnOne("tg_prop_cone_a").zero());
+  EXPECT_TRUE(hasNotice("Couldn't spawn tg_prop_cone_a (Torvalen.log)"));
+  tasks::refuseNext(tasks::kObject, 0);
+}
+
+TEST_F(Objects, AModelThatNeverLoadsIsNotPlaced) {
+  EXPECT_TRUE(spawnOne("tg_prop_never_a").zero());
+  EXPECT_TRUE(hasNotice("tg_prop_never_a didn't load (the game has the key, but not as something it can place)"));
+  EXPECT_TRUE(spawnByHash::spawnedObjects().empty());
+}
+
+TEST_F(Objects, DeletingSkipsTheGoneAndCountsTheDeleted) {
+  const game::Entity a = spawnOne("tg_prop_cone_a"), b = spawnOne("tg_prop_chair_a"), c = spawnOne("tg_prop_box_b");
+  ASSERT_EQ(spawnByHash::spawnedObjects().size(), 3u);
+  typeIn(spawnByHash::hashText(util::nameHash("tg_prop_cone_a"), true), 0);
+  EXPECT_EQ(valueOf(0, "Delete All Objects"), "3");
+  onGame([c] {
+    game::Entity gone = c;
+    game::deleteEntity(gone);
+  });
+  EXPECT_EQ(valueOf(0, "Delete All Objects"), "2");
+  press(0, "Delete Last Object");
+  runJobs();
+  EXPECT_TRUE(hasNotice("Deleted 1 object"));
+  EXPECT_FALSE(exists(b));
+  EXPECT_TRUE(exists(a));
+  ui::clearNotices();
+  press(0, "Delete All Objects");
+  runJobs();
+  EXPECT_TRUE(hasNotice("Deleted 1 object"));
+  ui::clearNotices();
+  press(0, "Delete All Objects");
+  runJobs();
+  EXPECT_TRUE(hasNotice("No spawned objects to delete"));
+  EXPECT_TRUE(spawnByHash::spawnedObjects().empty());
+
+  spawnOne("tg_prop_cone_a"), spawnOne("tg_prop_chair_a");
+  ui::clearNotices();
+  press(0, "Delete All Objects");
+  runJobs();
+  EXPECT_TRUE(hasNotice("Deleted 2 objects"));
+  // Rows only for an object or a list.
+  typeIn("", 0);
+  EXPECT_EQ(rowOf(built(0), "Freeze Objects"), nullptr);
+}
+
+TEST_F(Objects, AnObjectTheGameKeepsStaysListedAndIsReported) {
+  const game::Entity older = spawnOne("tg_prop_cone_a");
+  const game::Entity stuck = spawnOne("tg_prop_stuck_a");
+  ASSERT_FALSE(stuck.zero());
+  onGame([] { spawnByHash::deleteObjects(false); });
+  EXPECT_TRUE(hasNotice("Couldn't delete the object (Torvalen.log)"));
+  EXPECT_EQ(logLines("refused deletion"), 1);
+  EXPECT_TRUE(exists(older));
+  ASSERT_EQ(spawnByHash::spawnedObjects().size(), 2u);
+  EXPECT_EQ(spawnByHash::spawnedObjects().back(), stuck);
+  // All stops at it too: the older one behind it stays.
+  onGame([] { spawnByHash::deleteObjects(true); });
+  EXPECT_TRUE(exists(older));
+  EXPECT_EQ(spawnByHash::spawnedObjects().size(), 2u);
+}
+}  // namespace
