@@ -142,15 +142,10 @@ TEST(SpoonerDriver, TheModeFliesSpawnsSelectsDragsGroundsAndDeletesByKeys) {
             "wait 5\n"
             "key 0x75\n"
             "wait 5\n");
-  std::atomic<bool> stop{false}, done{false};
-  std::thread ender([&] { endWhenLogged(g, L"testgame.exe", "driver: done", stop, done); });
-  const e2e::Run r = e2e::run(g, L"testgame.exe",
-                              L"--load-hook --fps 60 --frames 200000 --input-start-event LumicadeSpooner --end-after 3",
-                              240000);
-  stop = true;
-  ender.join();
+  const e2e::DriverRun d = e2e::runDriver(g, L"testgame.exe", L"--load-hook --fps 60 --frames 200000", 240000);
+  const e2e::Run& r = d.run;
   EXPECT_FALSE(r.timedOut);
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(d.done);
   const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
   const std::vector<std::string> state = e2e::lines(data + L"\\state.ini", false);
   EXPECT_GE(find(log, "[Lumicade] driver: done"), 0);
