@@ -59,19 +59,9 @@ int32_t pedClothingPage() { return -1; }
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
 // Replaced when the wardrobe's dressing engine lands: no look is put on.
 bool putLookOn(const game::Entity&, int) { return false; }
-// Replaced when saved NPCs land: the default 20 slots, all empty, none saved.
-int savedNpcSlotCount() { return 20; }
-uint64_t savedNpcModel(int) { return 0; }
-std::string savedNpcLabel(int) { return ""; }
-std::string savedNpcSummary(int) { return ""; }
-bool saveNpc(const game::Entity&, int, std::string* message) {
-  if (message) *message = "Saved NPCs are not in this build";
-  return false;
-}
+// Replaced when dressing to a list lands: nothing is dressed, nobody becomes the slot.
 void dressInSavedNpc(const game::Entity&, int) {}
 void becomeSavedNpc(int) {}
-void addSavedNpcSlots() {}
-bool deleteSavedNpc(int) { return false; }
 }  // namespace wardrobe
 
 namespace failsafe {
