@@ -42,6 +42,10 @@ bool* matchBodyOption() { return &g_matchBody; }
 bool* keepItOnOption() { return &g_keepItOn; }
 void wearAgain() {}
 void revertToSelf() {}
+void putOn(const game::Entity&, const metaped::Worn&) {}
+void takeOff(uint32_t) {}
+bool isRebuilding() { return false; }
+bool rebuildAfterChange() { return true; }
 }  // namespace wearlook
 
 namespace npc {
