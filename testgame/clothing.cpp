@@ -96,11 +96,19 @@ struct Build {
   int ped;
   std::vector<uint32_t> items;
 };
+// A piece outside the synthetic items (an extra piece of a pack): applying
+// it shows on the ped, or is taken and changes nothing.
+struct ExtraDef {
+  uint32_t item, pack;
+  std::string category;
+  bool shows;
+};
 struct Settings {
   bool removeDetoured = false, untied = false;
   std::string changedByte, fault;
   int64_t filesFrames = 2, buildFrames = 2;
   int refuse = 0;
+  std::vector<ExtraDef> extras;
 };
 
 std::recursive_mutex mutex;
@@ -647,6 +655,11 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "clothing-refuse") {
     if (!number(value, &n)) return -1;
     settings.refuse = (int)n;
+  } else if (key == "clothing-extra") {
+    unsigned item = 0, pack = 0, shows = 0;
+    char category[64] = {};
+    if (sscanf(value.c_str(), "%x:%x:%63[^:]:%u", &item, &pack, category, &shows) != 4) return -1;
+    settings.extras.push_back({item, pack, category, shows != 0});
   } else {
     return 0;
   }
@@ -727,6 +740,17 @@ bool native(uint64_t id, NativeContext* c) {
       Ped* p = live({arg(c, 0), arg(c, 1)});
       const uint32_t item = (uint32_t)arg(c, 2);
       const ItemDef* d = itemDef(item);
+      if (p && !d) {
+        for (const ExtraDef& x : settings.extras) {
+          if (x.item != item || x.pack != (uint32_t)(arg(c, 2) >> 32)) continue;
+          const bool worn = std::any_of(p->pieces.begin(), p->pieces.end(), [&](const Piece& q) { return q.item == item; });
+          if (x.shows && !worn) {
+            p->pieces.push_back({item, joaat(x.category.c_str())});
+            buildRecord(*p);
+          }
+          return put(c, 0, 1), true;
+        }
+      }
       if (!p || !d || (arg(c, 2) >> 32) != (itemKey(item) >> 32)) return put(c, 0, 0), true;
       for (const Piece& x : p->pieces)
         if (x.item == item) return put(c, 0, 1), true;

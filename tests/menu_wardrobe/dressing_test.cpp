@@ -3,6 +3,8 @@
 // quick list apply and the game categories of a catalogue piece.
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
+#include "core/format.h"
 #include "core/hash.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
@@ -100,6 +102,66 @@ TEST_F(Dressing, ANewerPickGivesUp) {
   EXPECT_FALSE(on);
   EXPECT_EQ(logCount("for a newer pick"), 1);
   EXPECT_EQ(logCount("not loaded after"), 0);
+}
+
+// Extra pieces: the one item two packs hold, known under one alias; its own
+// item is taken and changes nothing, the alias shows.
+TEST_F(Dressing, AliasCandidates) {
+  const game::Entity ped = pedOf(kModel);
+  const uint32_t own = 0x0003458D, alias = 0x74FD6A36, pack = 0x6FA34840;
+  setting("clothing-extra", util::format("%08X:%08X:tanktops:0", own, pack));
+  setting("clothing-extra", util::format("%08X:%08X:tanktops:1", alias, pack));
+  bool on = false;
+  onGameLong([&] { on = wardrobe::putOnPiece(ped, "Them", own, "Cargo Pants", false, 0); });
+  EXPECT_TRUE(on);
+  EXPECT_EQ(logCount("taken but nothing changed: trying its next item"), 1) << "kind 4: its own item first";
+  EXPECT_TRUE(wears(ped, alias));
+  EXPECT_FALSE(wears(ped, own));
+  EXPECT_TRUE(worldtest::hasNotice("Them: Cargo Pants"));
+  // Asked again: already on through its alias.
+  onGameLong([&] { on = wardrobe::putOnPiece(ped, "Them", own, "Cargo Pants", false, 0); });
+  EXPECT_TRUE(on);
+  EXPECT_TRUE(worldtest::hasNotice("Them is already wearing Cargo Pants"));
+  // Off, then on again: the alias that worked comes first.
+  onGameLong([&] { wardrobe::takeOffPiece(ped, "Them", alias, 0, "Cargo Pants", true); });
+  ASSERT_FALSE(wears(ped, alias));
+  onGameLong([&] { on = wardrobe::putOnPiece(ped, "Them", own, "Cargo Pants", true, 0); });
+  EXPECT_TRUE(on);
+  EXPECT_EQ(logCount("taken but nothing changed: trying its next item"), 1) << "no second try of its own item";
+  EXPECT_TRUE(wears(ped, alias));
+}
+
+// The last candidate changes nothing: on, true, "it may not fit this body".
+TEST_F(Dressing, NothingChangedOnTheLastCandidate) {
+  const game::Entity ped = pedOf(kModel);
+  const uint32_t own = 0x0003458D, pack = 0xB8CCC339, alias = 0x74FD6A36;
+  setting("clothing-extra", util::format("%08X:%08X:tanktops:0", own, pack));
+  setting("clothing-extra", util::format("%08X:%08X:tanktops:0", alias, pack));
+  bool on = false;
+  onGameLong([&] { on = wardrobe::putOnPiece(ped, "Them", own, "Cargo Pants", false, pack); });
+  EXPECT_TRUE(on);
+  EXPECT_EQ(logCount("taken but nothing changed: trying its next item"), 1);
+  EXPECT_TRUE(worldtest::hasNotice("Them: Cargo Pants was put on, but nothing changed on screen (it may not fit this body)"));
+  EXPECT_EQ(logCount(", UNCHANGED"), 1);
+}
+
+// An extra piece that never loads: waited for once, then not again.
+TEST_F(Dressing, AnExtraPieceThatNeverLoads) {
+  const game::Entity ped = pedOf(kModel);
+  setting("clothing-files-frames", "100000");
+  bool on = true;
+  onGameLong([&] { on = wardrobe::putOnPiece(ped, "Them", 0x0003458D, "Cargo Pants", false, 0); });
+  EXPECT_FALSE(on);
+  EXPECT_TRUE(worldtest::hasNotice("Them: the game didn't load Cargo Pants"));
+  double took = 0;
+  onGameLong([&] {
+    const double t0 = util::now();
+    on = wardrobe::putOnPiece(ped, "Them", 0x0003458D, "Cargo Pants", false, 0);
+    took = util::now() - t0;
+  });
+  EXPECT_FALSE(on);
+  EXPECT_TRUE(worldtest::hasNotice("Them: the game didn't load Cargo Pants earlier, so it isn't waited for again"));
+  EXPECT_LT(took, 1.0);
 }
 
 TEST_F(Dressing, ListsAndCategories) {
