@@ -109,6 +109,7 @@ struct Settings {
   int64_t filesFrames = 2, buildFrames = 2;
   int refuse = 0;
   std::vector<ExtraDef> extras;
+  std::set<uint32_t> stuck;  // items their removal by item leaves on
 };
 
 std::recursive_mutex mutex;
@@ -355,7 +356,7 @@ void itemRemovalCode(uint32_t lookId, uint32_t item, uint32_t) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   Ped* p = pedWithLook(lookId);
   std::vector<Piece> gone;
-  if (p) removeWhere(*p, [&](const Piece& x) { return x.item == item; }, &gone);
+  if (p && !settings.stuck.count(item)) removeWhere(*p, [&](const Piece& x) { return x.item == item; }, &gone);
 }
 void createInventoryCode(uint32_t* id, uint8_t*, int) {
   count("create inventory");
@@ -655,6 +656,10 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "clothing-refuse") {
     if (!number(value, &n)) return -1;
     settings.refuse = (int)n;
+  } else if (key == "clothing-stuck") {
+    unsigned item = 0;
+    if (sscanf(value.c_str(), "%x", &item) != 1) return -1;
+    settings.stuck.insert(item);
   } else if (key == "clothing-extra") {
     unsigned item = 0, pack = 0, shows = 0;
     char category[64] = {};

@@ -164,6 +164,26 @@ TEST_F(Dressing, AnExtraPieceThatNeverLoads) {
   EXPECT_LT(took, 1.0);
 }
 
+// A take-off by item that changes nothing falls back to the category, unless
+// another piece is in it.
+TEST_F(Dressing, TakeOffFallsBackToTheCategory) {
+  const game::Entity ped = pedOf(kModel);
+  const uint32_t hat = h("tg_hats_a"), cap = 0x00C0FFEE;
+  setting("clothing-stuck", util::format("%08X", hat));
+  tgclothing::setPieces(w(ped), {{h("tg_shirts_a"), h("shirts")}, {hat, h("hats")}, {cap, h("hats")}});
+  bool off = true;
+  onGameLong([&] { off = wardrobe::takeOffPiece(ped, "Them", hat, h("hats"), "Test Cap", false); });
+  EXPECT_FALSE(off);
+  EXPECT_TRUE(worldtest::hasNotice("Them: the game keeps Test Cap on"));
+  EXPECT_TRUE(wears(ped, cap)) << "the other piece of the category stays";
+  tgclothing::setPieces(w(ped), {{h("tg_shirts_a"), h("shirts")}, {hat, h("hats")}});
+  onGameLong([&] { off = wardrobe::takeOffPiece(ped, "Them", hat, h("hats"), "Test Cap", false); });
+  EXPECT_TRUE(off);
+  EXPECT_FALSE(wears(ped, hat));
+  EXPECT_EQ(logCount("off Them by its category: look "), 1);
+  EXPECT_TRUE(worldtest::hasNotice("Them took off Test Cap"));
+}
+
 TEST_F(Dressing, ListsAndCategories) {
   const game::Entity ped = pedOf(kModel);
   std::vector<uint32_t> notOn;
