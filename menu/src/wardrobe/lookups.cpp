@@ -22,18 +22,24 @@ const std::vector<std::pair<uint32_t, uint32_t>>& extraIndex() {
   if (g_indexBuilt) return g_index;
   g_indexBuilt = true;
   const uint32_t n = (uint32_t)extraRowCount();
-  std::map<std::pair<uint32_t, uint32_t>, uint32_t> byPair;
+  // (item, pack) -> row, sorted; the first row of a pair wins.
+  std::vector<std::pair<std::pair<uint32_t, uint32_t>, uint32_t>> byPair;
+  byPair.reserve(n);
+  g_index.reserve(n + aliasRowCount());
   for (uint32_t i = 0; i < n; ++i) {
     const ExtraRow& r = extraRow(i);
     if (r.kind == 3) continue;
     g_index.push_back({r.item, i});
-    byPair.emplace(std::make_pair(r.item, r.pack), i);
+    byPair.push_back({{r.item, r.pack}, i});
   }
+  std::stable_sort(byPair.begin(), byPair.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   for (size_t i = 0; i < aliasRowCount(); ++i) {
     const AliasRow& a = aliasRow(i);
     if (!a.alias) continue;
-    auto it = byPair.find({a.item, a.pack});
-    if (it != byPair.end()) g_index.push_back({a.alias, it->second + n});
+    const std::pair<uint32_t, uint32_t> pair{a.item, a.pack};
+    auto it = std::lower_bound(byPair.begin(), byPair.end(), pair,
+                               [](const auto& e, const std::pair<uint32_t, uint32_t>& v) { return e.first < v; });
+    if (it != byPair.end() && it->first == pair) g_index.push_back({a.alias, it->second + n});
   }
   std::sort(g_index.begin(), g_index.end());
   std::vector<std::pair<uint32_t, uint32_t>> kept;
