@@ -164,6 +164,29 @@ TEST_F(Dressing, AnExtraPieceThatNeverLoads) {
   EXPECT_LT(took, 1.0);
 }
 
+// New shoes replace the old pair on a story character; on a ped without a
+// whole base body the old pair stays.
+TEST_F(Dressing, NewShoesReplaceTheOldPair) {
+  const uint32_t shoes = h("tg_shoes_a"), fresh = 0x0003458D;
+  setting("clothing-extra", util::format("%08X:%08X:shoes:1", fresh, 0x6FA34840u));
+  const game::Entity jason = worldtest::me(), other = pedOf(kModel);
+  std::vector<tgclothing::Piece> mine = tgclothing::worn(w(jason));
+  if (!wears(jason, shoes)) mine.push_back({shoes, h("shoes")});
+  tgclothing::setPieces(w(jason), mine);
+  tgclothing::setPieces(w(other), {{h("tg_shirts_a"), h("shirts")}, {shoes, h("shoes")}});
+  bool on = false;
+  onGameLong([&] { on = wardrobe::putOnPiece(jason, "Jason", fresh, "New Shoes", true, 0); });
+  EXPECT_TRUE(on);
+  EXPECT_TRUE(wears(jason, fresh));
+  EXPECT_FALSE(wears(jason, shoes)) << "the old pair came off";
+  EXPECT_EQ(logCount(util::format("replaced [%08X]", shoes)), 1);
+  onGameLong([&] { on = wardrobe::putOnPiece(other, "Them", fresh, "New Shoes", true, 0); });
+  EXPECT_TRUE(on);
+  EXPECT_TRUE(wears(other, fresh));
+  EXPECT_TRUE(wears(other, shoes)) << "no base body: clothing of the category stays";
+  EXPECT_EQ(logCount("replaced []"), 1);
+}
+
 // A take-off by item that changes nothing falls back to the category, unless
 // another piece is in it.
 TEST_F(Dressing, TakeOffFallsBackToTheCategory) {
