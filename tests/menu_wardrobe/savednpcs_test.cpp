@@ -163,6 +163,31 @@ TEST_F(SavedNpcs, SavingAPed) {
   EXPECT_EQ(message, "Couldn't write saved_npcs.ini");
 }
 
+// Pieces without keys of their own saved as the model's learned look.
+TEST_F(SavedNpcs, SavedAsALearnedLook) {
+  const game::Entity ped = pedOf(kModel);
+  dataFile(L"look_items.ini", "0000000000001111.2=0000000A,0000000B\n");
+  struct Case {
+    std::vector<tgclothing::Piece> pieces;
+    const char* message;
+  } cases[] = {
+      {{{0x0A, h("shirts")}, {0x0B, h("pants")}}, " in look 2"},
+      {{{0x0A, h("shirts")}, {0x0C, h("pants")}}, " in look 2, the closest of its looks"},
+  };
+  for (const Case& c : cases) {
+    tgclothing::setPieces(w(ped), c.pieces);
+    std::string message;
+    bool saved = false;
+    onGameLong([&] { saved = wardrobe::saveNpc(ped, 1, &message); });
+    EXPECT_TRUE(saved);
+    const std::string tail = message.size() >= strlen(c.message) ? message.substr(message.size() - strlen(c.message)) : "";
+    EXPECT_EQ(tail, c.message) << message;
+    EXPECT_EQ(wardrobe::readSavedNpc(1, true).outfit.look, 2);
+  }
+  EXPECT_EQ(logCount("saved npc 1: 0x0000000000001111 wears  look 2 (2 of 2 pieces)"), 1) << "exact";
+  EXPECT_EQ(logCount("wears about look 2 (1 of 2 pieces)"), 1);
+}
+
 TEST_F(SavedNpcs, LearningAModelsLooks) {
   const game::Entity ped = pedOf(kModel);
   // Both looks' files loaded: the ped wears look 1, then look 0 again.
