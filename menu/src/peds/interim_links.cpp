@@ -55,11 +55,11 @@ game::Entity selected() { return {}; }
 }  // namespace npc
 
 namespace wardrobe {
-// Replaced when saved NPCs and looks land: the model change without the look.
+// Replaced when dressing to a list lands: the model change without the look.
 bool becomeSavedLook(uint64_t, int) { return false; }
 // Replaced when clothing for any ped lands: no page, no target.
 int32_t pedClothingPage() { return -1; }
-// Replaced when saved NPCs land: the copy is the model alone.
+// Replaced when dressing to a list lands: the copy is the model alone.
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
 // Replaced when the wardrobe's dressing engine lands: no look is put on.
 bool putLookOn(const game::Entity&, int) { return false; }
