@@ -10,6 +10,7 @@
 #include "menu_fixture.h"
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
+#include "testgame/world_custody.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/storyclothes.h"
 #include "wardrobe/storywardrobe.h"
@@ -94,6 +95,30 @@ TEST_F(StoryClothes, WearingListsEachItemOnceWithItsFirstSource) {
   }
   const bool wardrobeListed = std::any_of(list.begin(), list.end(), [](const wardrobe::WornEntry& e) { return e.source == 0; });
   EXPECT_TRUE(wardrobeListed) << "the equipped wardrobe entries";
+}
+
+// A live top on Lucia unequips the dress of her wardrobe, not her shoes.
+TEST_F(StoryClothes, ALiveTopUnequipsTheDress) {
+  setting("inv-wardrobes", "1");
+  custody::bringIn(custody::kLucia);
+  wardrobe::characterOverride() = 2;
+  std::vector<wardrobe::WardrobeEntry> off;
+  const wardrobe::WardrobeEntry *dress = nullptr, *shoes = nullptr;
+  menufx::onGame([&] {
+    ASSERT_TRUE(wardrobe::readCharacterWardrobe()) << wardrobe::lastWardrobeError();
+    ASSERT_TRUE(wardrobe::wardrobeEntryOf(h("tg_dress_a")) && wardrobe::wardrobeEntryOf(h("tg_dress_a"))->equipped);
+    off = wardrobe::unequipClashing(h("tg_shirts_a"));
+    wardrobe::readCharacterWardrobe();
+    dress = wardrobe::wardrobeEntryOf(h("tg_dress_a"));
+    shoes = wardrobe::wardrobeEntryOf(h("tg_shoes_a"));
+    ASSERT_NE(dress, nullptr);
+    ASSERT_NE(shoes, nullptr);
+    EXPECT_FALSE(dress->equipped);
+    EXPECT_TRUE(shoes->equipped);
+  });
+  wardrobe::characterOverride() = 0;
+  ASSERT_EQ(off.size(), 1u);
+  EXPECT_EQ(off[0].item, h("tg_dress_a"));
 }
 
 TEST_F(StoryClothes, WaitingForAnEquippedState) {
