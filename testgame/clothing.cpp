@@ -96,11 +96,20 @@ struct Build {
   int ped;
   std::vector<uint32_t> items;
 };
+// A piece outside the synthetic items (an extra piece of a pack): applying
+// it shows on the ped, or is taken and changes nothing.
+struct ExtraDef {
+  uint32_t item, pack;
+  std::string category;
+  bool shows;
+};
 struct Settings {
   bool removeDetoured = false, untied = false;
   std::string changedByte, fault;
   int64_t filesFrames = 2, buildFrames = 2;
   int refuse = 0;
+  std::vector<ExtraDef> extras;
+  std::set<uint32_t> stuck;  // items their removal by item leaves on
 };
 
 std::recursive_mutex mutex;
@@ -347,7 +356,7 @@ void itemRemovalCode(uint32_t lookId, uint32_t item, uint32_t) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   Ped* p = pedWithLook(lookId);
   std::vector<Piece> gone;
-  if (p) removeWhere(*p, [&](const Piece& x) { return x.item == item; }, &gone);
+  if (p && !settings.stuck.count(item)) removeWhere(*p, [&](const Piece& x) { return x.item == item; }, &gone);
 }
 void createInventoryCode(uint32_t* id, uint8_t*, int) {
   count("create inventory");
@@ -647,6 +656,15 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "clothing-refuse") {
     if (!number(value, &n)) return -1;
     settings.refuse = (int)n;
+  } else if (key == "clothing-stuck") {
+    unsigned item = 0;
+    if (sscanf(value.c_str(), "%x", &item) != 1) return -1;
+    settings.stuck.insert(item);
+  } else if (key == "clothing-extra") {
+    unsigned item = 0, pack = 0, shows = 0;
+    char category[64] = {};
+    if (sscanf(value.c_str(), "%x:%x:%63[^:]:%u", &item, &pack, category, &shows) != 4) return -1;
+    settings.extras.push_back({item, pack, category, shows != 0});
   } else {
     return 0;
   }
@@ -727,6 +745,17 @@ bool native(uint64_t id, NativeContext* c) {
       Ped* p = live({arg(c, 0), arg(c, 1)});
       const uint32_t item = (uint32_t)arg(c, 2);
       const ItemDef* d = itemDef(item);
+      if (p && !d) {
+        for (const ExtraDef& x : settings.extras) {
+          if (x.item != item || x.pack != (uint32_t)(arg(c, 2) >> 32)) continue;
+          const bool worn = std::any_of(p->pieces.begin(), p->pieces.end(), [&](const Piece& q) { return q.item == item; });
+          if (x.shows && !worn) {
+            p->pieces.push_back({item, joaat(x.category.c_str())});
+            buildRecord(*p);
+          }
+          return put(c, 0, 1), true;
+        }
+      }
       if (!p || !d || (arg(c, 2) >> 32) != (itemKey(item) >> 32)) return put(c, 0, 0), true;
       for (const Piece& x : p->pieces)
         if (x.item == item) return put(c, 0, 1), true;

@@ -287,6 +287,14 @@ const struct {
        fill(*items, i, k.ptr(2));
        k.putBool(true);
      }},
+    {0x7AD89F2F8CBCEE1Dull,  // _INVENTORY_EQUIP_ITEM_WITH_GUID: the item of the GUID on or off
+     [](const Call& k) {
+       auto* items = const_cast<std::vector<Item>*>(tree((uint32_t)k.i(0)));
+       const int i = find(items, k.ptr(1));
+       if (i < 0) return k.putInt(0);
+       (*items)[i].equipped = k.w(2) & 0xFF ? 1 : 0;
+       k.putInt(1);
+     }},
     {0xD4C7C4BB3265B7A0ull,  // _INVENTORY_GET_INVENTORY_ITEM_CHILD
      [](const Call& k) {
        const std::vector<Item>* items = tree((uint32_t)k.i(0));

@@ -19,6 +19,7 @@
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
+#include "wardrobe/savednpcs.h"
 #include "weapons/gameimage.h"
 #include "world_settings.h"
 
@@ -64,7 +65,9 @@ void Fixture::SetUp() {
   looks::resetState();
   g_countdown = -1;
   g_atFrame = nullptr;
-  for (const wchar_t* f : {L"vehicles.txt", L"peds.txt", L"vehicles_captured.txt"}) dataFile(f, "");
+  for (const wchar_t* f : {L"vehicles.txt", L"peds.txt", L"vehicles_captured.txt", L"saved_npcs.ini", L"look_items.ini"})
+    dataFile(f, "");
+  wardrobe::resetSavedNpcs();
   g_mark = harness::mark();
 }
 

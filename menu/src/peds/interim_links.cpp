@@ -42,6 +42,10 @@ bool* matchBodyOption() { return &g_matchBody; }
 bool* keepItOnOption() { return &g_keepItOn; }
 void wearAgain() {}
 void revertToSelf() {}
+void putOn(const game::Entity&, const metaped::Worn&) {}
+void takeOff(uint32_t) {}
+bool isRebuilding() { return false; }
+bool rebuildAfterChange() { return true; }
 }  // namespace wearlook
 
 namespace npc {
@@ -51,27 +55,17 @@ game::Entity selected() { return {}; }
 }  // namespace npc
 
 namespace wardrobe {
-// Replaced when saved NPCs and looks land: the model change without the look.
+// Replaced when dressing to a list lands: the model change without the look.
 bool becomeSavedLook(uint64_t, int) { return false; }
 // Replaced when clothing for any ped lands: no page, no target.
 int32_t pedClothingPage() { return -1; }
-// Replaced when saved NPCs land: the copy is the model alone.
+// Replaced when dressing to a list lands: the copy is the model alone.
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
 // Replaced when the wardrobe's dressing engine lands: no look is put on.
 bool putLookOn(const game::Entity&, int) { return false; }
-// Replaced when saved NPCs land: the default 20 slots, all empty, none saved.
-int savedNpcSlotCount() { return 20; }
-uint64_t savedNpcModel(int) { return 0; }
-std::string savedNpcLabel(int) { return ""; }
-std::string savedNpcSummary(int) { return ""; }
-bool saveNpc(const game::Entity&, int, std::string* message) {
-  if (message) *message = "Saved NPCs are not in this build";
-  return false;
-}
+// Replaced when dressing to a list lands: nothing is dressed, nobody becomes the slot.
 void dressInSavedNpc(const game::Entity&, int) {}
 void becomeSavedNpc(int) {}
-void addSavedNpcSlots() {}
-bool deleteSavedNpc(int) { return false; }
 }  // namespace wardrobe
 
 namespace failsafe {

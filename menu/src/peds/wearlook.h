@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/native.h"
+#include "peds/metaped.h"
 
 namespace wearlook {
 // The option "mode": 0 Wear Their Look, 1 Become Them.
@@ -31,4 +32,9 @@ bool* matchBodyOption();
 bool* keepItOnOption();
 void wearAgain();
 void revertToSelf();
+// The wardrobe's changes to a ped that wears a look.
+void putOn(const game::Entity& ped, const metaped::Worn& piece);
+void takeOff(uint32_t item);
+bool isRebuilding();
+bool rebuildAfterChange();
 }  // namespace wearlook

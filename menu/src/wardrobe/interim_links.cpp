@@ -27,3 +27,15 @@ void dressInOutfit(const game::Entity&, const std::string& label, const Outfit&,
   util::log("wardrobe: not in this build: %s not dressed in %s", label.c_str(), name.c_str());
 }
 }  // namespace wardrobe
+
+#include "wardrobe/dressing.h"
+
+namespace wardrobe {
+// Replaced when kit pieces land: taken as registered, as when the game can't tell.
+bool registerKitPiece(uint32_t, int32_t, const game::Entity&) { return true; }
+// Replaced when costumes land: no head of its own, nothing to take off.
+bool costumeOn(const game::Entity&) { return false; }
+void costumeOff(const game::Entity&) {}
+// Replaced when the story wardrobe's clash rules land: nothing is cleared first.
+std::vector<uint32_t> categoriesToClear(const game::Entity&, uint32_t, bool) { return {}; }
+}  // namespace wardrobe

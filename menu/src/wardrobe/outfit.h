@@ -21,6 +21,8 @@ struct Outfit {
 };
 
 std::string outfitText(const Outfit& outfit);
+// What the ped wears: a learned look of its model (when allowed) plus pieces.
+Outfit captureOutfit(const game::Entity& ped, bool allowLook);
 Outfit parseOutfit(const std::string& text);
 
 // Dresses the ped in an outfit of its own model (a worker job's body).

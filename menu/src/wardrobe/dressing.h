@@ -1,0 +1,44 @@
+// The dressing engine: one piece on or off a live ped through the game's
+// clothing system, checked on screen. Worker jobs only (they wait).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/native.h"
+#include "peds/metaped.h"
+
+namespace wardrobe {
+
+bool putOnPiece(const game::Entity& ped, const std::string& pedName, uint32_t item, const std::string& pieceName,
+                bool quiet, uint32_t pack);
+bool takeOffPiece(const game::Entity& ped, const std::string& pedName, uint32_t item, uint32_t category,
+                  const std::string& pieceName, bool quiet);
+// One loaded flag per key; requests counts the request cycles.
+std::vector<bool> waitForPiece(const std::vector<metaped::Piece>& keys, double seconds, const game::Entity& ped,
+                               int* requests);
+// Loads and applies the keys without a change check; how many went on, the
+// items that didn't in notOn.
+int applyPieces(const game::Entity& ped, std::vector<metaped::Piece> keys, std::vector<uint32_t>* notOn);
+std::vector<uint32_t> gameCategoriesOf(uint32_t item);
+
+// Picks of the Extra Pieces pages: the newest number and the one in progress.
+uint32_t& newestPick();
+uint32_t& pickInProgress();
+bool pickSuperseded();
+// Set while a caller puts several pieces on one after another.
+bool& dressingBatch();
+// The text the waits and the kit registration leave.
+std::string& loaderReason();
+
+// Off states until their areas land.
+bool registerKitPiece(uint32_t item, int32_t variant, const game::Entity& ped);
+bool costumeOn(const game::Entity& ped);
+void costumeOff(const game::Entity& ped);
+std::vector<uint32_t> categoriesToClear(const game::Entity& ped, uint32_t item, bool storyCharacter);
+
+// Tests: the engine's state of a fresh load.
+void resetDressing();
+
+}  // namespace wardrobe

@@ -1,0 +1,153 @@
+// Body layers: body_layers.ini read and written, names, one layer off Jason
+// and kept off by the upkeep, the give-up after 30 returns, and put back.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "core/folders.h"
+#include "core/format.h"
+#include "core/jobs.h"
+#include "core/hash.h"
+#include "menu_fixture.h"
+#include "peds_fixture.h"
+#include "testgame/clothing.h"
+#include "testgame/world_custody.h"
+#include "wardrobe/bodylayers.h"
+#include "wardrobe/pieces.h"
+#include "world_fixture.h"
+
+using namespace pedstest;
+
+namespace {
+uint32_t h(const char* name) { return util::joaat(name); }
+::world::Entity w(const game::Entity& e) { return {e.a, e.b}; }
+constexpr uint32_t kPubic = 0x1058A252;
+
+struct BodyLayers : Fixture {
+  void SetUp() override {
+    Fixture::SetUp();
+    wardrobe::clearPedRecords();
+    wardrobe::resetBodyLayers();
+    dataFile(L"body_layers.ini", "");
+  }
+};
+
+std::string fileText(const wchar_t* name) {
+  FILE* f = _wfopen((util::dataFolder() + name).c_str(), L"rb");
+  if (!f) return "(missing)";
+  std::string out;
+  char buf[512];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) out.append(buf, n);
+  fclose(f);
+  return out;
+}
+
+TEST_F(BodyLayers, FileLines) {
+  dataFile(L"body_layers.ini",
+           "# comment\n"
+           "FBF1DAE41545B75D.1058A252 = 1A2B3C4D 44E21C901058A252 FF0F0401 1 1\n"
+           "0000000000000000.0000000A = 1A2B3C4D 0 0 0 0\n"
+           "FBF1DAE41545B75D.0000000B = 1A2B3C4D 0 0 1\n"
+           "fbf1dae41545b75d.0000000c = 1a2b3c4d 44e21c900000000c ff0f0411 -1 0\n"
+           "FBF1DAE41545B75D.00000000 = 1A2B3C4D 0 0 0 0\n");
+  wardrobe::loadBodyLayers();
+  const auto& kept = wardrobe::keptBodyLayers();
+  ASSERT_EQ(kept.size(), 2u) << "model 0, four numbers and item 0 skipped";
+  EXPECT_EQ(kept[0].model, 0xFBF1DAE41545B75Dull);
+  EXPECT_EQ(kept[0].item, kPubic);
+  EXPECT_EQ(kept[0].category, 0x1A2B3C4Du);
+  EXPECT_EQ(kept[0].key.key, 0x44E21C901058A252ull);
+  EXPECT_EQ(kept[0].key.keyExtra, 0xFF0F0401u);
+  EXPECT_EQ(kept[0].key.variant, 1);
+  EXPECT_TRUE(kept[0].keyed);
+  EXPECT_EQ(kept[1].item, 0x0Cu) << "lower-case hex";
+  EXPECT_EQ(kept[1].key.variant, -1);
+  EXPECT_FALSE(kept[1].keyed);
+  EXPECT_EQ(logCount("wardrobe: body layers: 2 kept off (body_layers.ini)"), 1);
+  wardrobe::writeBodyLayers();
+  EXPECT_EQ(fileText(L"body_layers.ini"),
+            "# Lumicade Body Layers: the layers of Jason's and Lucia's body taken off in Wardrobe > Body Layers, kept "
+            "off\n# model.item = category key-lo key-hi key-gender keyed (hex; delete a line, or the file, to stop)\n"
+            "FBF1DAE41545B75D.1058A252=1A2B3C4D 44E21C901058A252 FF0F0401 1 1\n"
+            "FBF1DAE41545B75D.0000000C=1A2B3C4D 44E21C900000000C FF0F0411 -1 0\n");
+}
+
+TEST(BodyLayerNames, Names) {
+  EXPECT_EQ(wardrobe::bodyLayerName(kPubic, h("bodylowers")), "Pubic hair");
+  EXPECT_EQ(wardrobe::bodyLayerName(0xD3D9803D, 0), "Pubic hair");
+  EXPECT_EQ(wardrobe::bodyLayerName(h("tg_tattoo_a"), h("tattoos")), "Test Tattoo");
+  EXPECT_EQ(wardrobe::bodyLayerName(0x0BADF00D, h("proxybodyuppers")), "bodyuppers layer 0BADF00D");
+  EXPECT_EQ(wardrobe::bodyLayerName(0x0BADF00D, 0x12345678), "Layer 0BADF00D");
+}
+
+TEST_F(BodyLayers, OffJasonAndKeptOff) {
+  const game::Entity jason = worldtest::me();
+  const std::vector<tgclothing::Piece> withLayer = [&] {
+    std::vector<tgclothing::Piece> p = tgclothing::worn(w(jason));
+    p.push_back({kPubic, h("bodylowers")});
+    return p;
+  }();
+  tgclothing::setPieces(w(jason), withLayer);
+  const wardrobe::WornPiece layer{kPubic, h("bodylowers"), {}, false};
+  menufx::onGame([&] { wardrobe::toggleBodyLayer(layer, false); });
+  onGameLong([] {
+    while (jobs::runNext()) {
+    }
+  });
+  EXPECT_EQ(logCount("wardrobe: body layer Pubic hair (1058A252, bodylowers) off "), 1);
+  const std::string text = fileText(L"body_layers.ini");
+  EXPECT_NE(text.find("FBF1DAE41545B75D.1058A252=" + util::format("%08X", (unsigned)h("bodylowers"))),
+            std::string::npos)
+      << text;
+  wardrobe::loadBodyLayers();
+  bool kept = false, keptOnLucia = true;
+  menufx::onGame([&] {
+    kept = wardrobe::isBodyLayerKept(jason, kPubic);
+    keptOnLucia = wardrobe::isBodyLayerKept(pedOf(custody::kLuciaModel), kPubic);
+  });
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(keptOnLucia);
+  // The game puts it back: off again at the next check, not before 0.4 s.
+  double now = 1000.0;
+  const auto returns = [&](double t) {
+    tgclothing::setPieces(w(jason), withLayer);
+    menufx::onGame([&] { wardrobe::keepBodyLayersOff(t); });
+  };
+  returns(now);
+  EXPECT_EQ(logCount("wardrobe: body layer 1058A252 back on, taken off again"), 1);
+  returns(now + 0.2);
+  EXPECT_EQ(logCount("back on, taken off again"), 1) << "within 0.4 s of the last check";
+  // While a job waits or runs, nothing is removed; the next check after it does.
+  menufx::onGame([] { jobs::enqueue("job", [] {}); });
+  returns(now += 0.5);
+  EXPECT_EQ(logCount("back on, taken off again"), 1) << "a job is busy";
+  onGameLong([] {
+    while (jobs::runNext()) {
+    }
+  });
+  returns(now += 0.01);
+  EXPECT_EQ(logCount("back on, taken off again"), 2) << "the check time didn't move while the job waited";
+  // Thirty returns in a window: the 31st gives up.
+  for (int i = 3; i <= 30; ++i) returns(now += 0.5);
+  EXPECT_EQ(logCount("back on, taken off again"), 30);
+  returns(now += 0.5);
+  EXPECT_TRUE(worldtest::hasNotice("Body Layers: the game keeps putting them back, so they're left on"));
+  EXPECT_TRUE(wardrobe::keptBodyLayers().empty());
+}
+
+TEST_F(BodyLayers, PutBackThreeOneWithoutKey) {
+  const game::Entity jason = worldtest::me();
+  metaped::Piece shirt, pants;
+  menufx::onGame([&] {
+    metaped::itemKey(jason, h("tg_shirts_b"), &shirt);
+    metaped::itemKey(jason, h("tg_pants_b"), &pants);
+  });
+  const std::vector<wardrobe::WornPiece> layers = {
+      {h("tg_shirts_b"), h("shirts"), shirt, true}, {h("tg_pants_b"), h("pants"), pants, true}, {kPubic, 0, {}, false}};
+  int on = -1;
+  onGameLong([&] { on = wardrobe::putBodyLayersBack(jason, "Jason", layers); });
+  EXPECT_EQ(on, 2);
+  EXPECT_EQ(logCount("wardrobe: body layers back on Jason: 2 of 3 (1 can't go back on their own)"), 1);
+}
+
+}  // namespace
