@@ -1,6 +1,7 @@
 #include "peds/models.h"
 
 #include <cctype>
+#include <unordered_map>
 
 #include "addons/addons.h"
 #include "core/files.h"
@@ -20,6 +21,13 @@ constexpr uint64_t kLuciaModel = 0x6B13B6B43F959856ull;       // player_story000
 constexpr int kFrameBudget = 40;
 
 std::vector<Model> g_models[2];
+// The first record of each key, for find: records are only appended between
+// loads, so the index follows the list's end.
+struct KeyIndex {
+  size_t indexed = 0;
+  std::unordered_map<uint64_t, uint32_t> first;
+};
+KeyIndex g_keys[2];
 std::vector<Category> g_categories[2];
 CheckState g_check[2];
 
@@ -131,6 +139,7 @@ void parseLine(int kind, const std::string& raw) {
 void loadKind(int kind, const wchar_t* fileName, const char* const* builtin, size_t count) {
   const int k = kindIndex(kind);
   g_models[k].clear();
+  g_keys[k] = KeyIndex{};
   g_categories[k].clear();
   const std::string path = fullPath(fileName);
   std::vector<std::string> lines = util::readLines(util::dataFolder() + fileName);
@@ -187,9 +196,13 @@ const std::vector<Category>& categories(int kind) { return g_categories[kindInde
 const CheckState& checkState(int kind) { return g_check[kindIndex(kind)]; }
 
 const Model* find(int kind, uint64_t key) {
-  for (const Model& m : g_models[kindIndex(kind)])
-    if (m.key == key) return &m;
-  return nullptr;
+  const int k = kindIndex(kind);
+  const std::vector<Model>& list = g_models[k];
+  KeyIndex& ix = g_keys[k];
+  if (ix.indexed > list.size()) ix = KeyIndex{};
+  for (; ix.indexed < list.size(); ++ix.indexed) ix.first.emplace(list[ix.indexed].key, (uint32_t)ix.indexed);
+  const auto it = ix.first.find(key);
+  return it == ix.first.end() ? nullptr : &list[it->second];
 }
 
 std::string prettyName(const std::string& text) {

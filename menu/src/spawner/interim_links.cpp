@@ -4,10 +4,7 @@
 #include "wardrobe/wardrobe.h"
 
 namespace wardrobe {
-// Replaced when the wardrobe's pieces by hash land: no piece is known.
-int pieceKind(uint32_t) { return 0; }
-std::string pieceName(uint32_t) { return std::string(); }
-std::string pieceCategoryName(uint32_t) { return std::string(); }
+// Replaced when the wardrobe's search and single-piece dressing land.
 std::vector<NamedHash> searchPieces(const std::string&, size_t) { return {}; }
 void wearItem(const game::Entity&, uint32_t item) {
   util::log("wardrobe: not in this build: wear %08X", (unsigned)item);
