@@ -31,8 +31,9 @@ TEST_F(Search, SourcesInOrderWordsOverTitleAndModelName) {
   catalogues({"Super|zentorno|0|title=Red Rocket", "Super|zentorno|0|title=Red Rocket;tag=x", "Muscle|redline_gt",
               "Boats|speedo_red|0x0000000000000ABC"},
              {"Gangs|g_m_red_00", "Animals/Land|a_c_red_fox"});
-  EXPECT_EQ(names(found("red", 0)),
-            (std::vector<std::string>{"1 Red Rocket", "1 Redline Gt", "1 Speedo Red", "2 G M Red 00", "2 A C Red Fox"}));
+  // Auto: the items' catalogue (source 4) before the vehicles and the peds.
+  EXPECT_EQ(names(found("red", 0)), (std::vector<std::string>{"8 Comet Girl - Red", "1 Red Rocket", "1 Redline Gt",
+                                                               "1 Speedo Red", "2 G M Red 00", "2 A C Red Fox"}));
   // Two words: one in the title, one in the model name.
   EXPECT_EQ(names(found("ROCKET zentorno", 1)), (std::vector<std::string>{"1 Red Rocket"}));
   EXPECT_EQ(names(found("red", 2)), (std::vector<std::string>{"2 G M Red 00", "2 A C Red Fox"}));
@@ -43,13 +44,14 @@ TEST_F(Search, SourcesInOrderWordsOverTitleAndModelName) {
 
 TEST_F(Search, FortyASource) {
   std::vector<std::string> lines;
-  for (int i = 0; i < 45; ++i) lines.push_back("Super|car_" + std::to_string(i));
+  // A word none of the other catalogues holds.
+  for (int i = 0; i < 45; ++i) lines.push_back("Super|qcar_" + std::to_string(i));
   std::vector<const char*> v;
   for (const std::string& l : lines) v.push_back(l.c_str());
-  catalogues(v, {"Gangs|car_fan_00"});
-  const std::vector<Entry> hits = found("car", 0);
+  catalogues(v, {"Gangs|qcar_fan_00"});
+  const std::vector<Entry> hits = found("qcar", 0);
   ASSERT_EQ(hits.size(), 41u);
-  EXPECT_EQ(hits[39].name, "Car 39");
+  EXPECT_EQ(hits[39].name, "Qcar 39");
   EXPECT_EQ(hits[40].type, 2);
 }
 
