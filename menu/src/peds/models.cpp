@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "addons/addons.h"
 #include "core/files.h"
@@ -28,6 +29,14 @@ struct KeyIndex {
   std::unordered_map<uint64_t, uint32_t> first;
 };
 KeyIndex g_keys[2];
+// Records already listed by key, category and tags, for parseLine's
+// duplicate test; follows the list's end as the key index does.
+struct SeenIndex {
+  size_t indexed = 0;
+  std::unordered_set<std::string> seen;
+};
+SeenIndex g_seen[2];
+std::string seenKey(const Model& m) { return std::to_string(m.key) + '\x1f' + m.category + '\x1f' + m.tags; }
 std::vector<Category> g_categories[2];
 CheckState g_check[2];
 
@@ -130,8 +139,11 @@ void parseLine(int kind, const std::string& raw) {
     }
   }
   std::vector<Model>& list = g_models[kindIndex(kind)];
-  for (const Model& o : list)
-    if (o.key == m.key && o.category == m.category && o.tags == m.tags) return;
+  SeenIndex& ix = g_seen[kindIndex(kind)];
+  if (ix.indexed > list.size()) ix = SeenIndex{};
+  for (; ix.indexed < list.size(); ++ix.indexed) ix.seen.insert(seenKey(list[ix.indexed]));
+  if (!ix.seen.insert(seenKey(m)).second) return;
+  ++ix.indexed;
   list.push_back(m);
   g_categories[kindIndex(kind)][(size_t)categoryIndex(kind, m.category)].indices.push_back((int32_t)(list.size() - 1));
 }
@@ -140,6 +152,7 @@ void loadKind(int kind, const wchar_t* fileName, const char* const* builtin, siz
   const int k = kindIndex(kind);
   g_models[k].clear();
   g_keys[k] = KeyIndex{};
+  g_seen[k] = SeenIndex{};
   g_categories[k].clear();
   const std::string path = fullPath(fileName);
   std::vector<std::string> lines = util::readLines(util::dataFolder() + fileName);
