@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/native.h"
+#include "player/calls.h"
 
 namespace spooner {
 namespace nid {
@@ -44,33 +45,6 @@ constexpr uint64_t kSetRotation = 0x0121BBE16337CEB2ull;       // SET_ENTITY_ROT
 constexpr uint64_t kClearFocus = 0x1B6C104179335083ull;        // CLEAR_FOCUS
 }  // namespace nid
 
-namespace call {
-template <typename... A>
-uint64_t word(uint64_t id, const A&... a) {
-  return game::invokeNative(id, a...);
-}
-template <typename... A>
-bool yes(uint64_t id, const A&... a) {
-  return (uint32_t)game::invokeNative(id, a...) != 0;
-}
-template <typename... A>
-float real(uint64_t id, const A&... a) {
-  const uint32_t u = (uint32_t)game::invokeNative(id, a...);
-  float f;
-  memcpy(&f, &u, 4);
-  return f;
-}
-template <typename... A>
-game::Vector3 vector(uint64_t id, const A&... a) {
-  game::begin(id);
-  game::pushAll(a...);
-  return game::readVector(game::call());
-}
-template <typename... A>
-game::Entity entity(uint64_t id, const A&... a) {
-  game::begin(id);
-  game::pushAll(a...);
-  return game::readEntity(game::call());
-}
-}  // namespace call
+// The result forms of a native call: the player features' helpers.
+namespace call = pcall;
 }  // namespace spooner
