@@ -223,11 +223,14 @@ int run(int argc, wchar_t** argv) {
     gireads::frame(f);
     keymessages::noteFrame(f);
     done = f;
-    if (!window::pump()) {
+    // A close queued behind a slow message: the frames it ran on another
+    // thread end first.
+    const bool open = window::pump();
+    done = f = keymessages::frameAfterMessages(f);
+    if (!open) {
       exit = "closed";
       break;
     }
-    done = f = keymessages::frameAfterMessages(f);
     if (custody::endNow()) break;
     pacer.wait(f);
   }

@@ -173,3 +173,47 @@ TEST(SpoonerDriver, TheModeFliesSpawnsSelectsDragsGroundsAndDeletesByKeys) {
   EXPECT_EQ(crates, 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
 }
+
+// Spooner Mode across reloads: a reload in the mode, the next copy recovers
+// the camera and enters again on the same window forwarder; a reload while
+// the window thread is inside the game's procedure (a 5 s message, longer
+// than the unload waits) leaves the old copy loaded until the message has
+// left, and the copy after it enters and closes the game without a fault.
+TEST(SpoonerDriver, ReloadsInTheModeKeepOneForwarderAndOutwaitASlowMessage) {
+  e2e::Game g = e2e::makeGame("spoonerreload", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  writeText(data + L"\\settings.ini", "freecam_cam_hash=0xFFE1773D\n");
+  writeText(data + L"\\driver.txt",
+            "wait 10\n"
+            "key 0x75\n"
+            "wait 10\n"
+            "reload\n"
+            "wait-log spooner: recovered the camera\n"
+            "key 0x75\n"
+            "wait 10\n"
+            "slow-reload\n");
+  writeText(data + L"\\driver-reloaded.txt",
+            "wait-log spooner: recovered the camera\n"
+            "key 0x75\n"
+            "wait 10\n"
+            "close-game\n");
+  const e2e::Run r =
+      e2e::run(g, L"testgame.exe", L"--load-hook --fps 60 --frames 200000 --slow-message 5000", 240000);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.exitCode, 0u);
+  const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
+  EXPECT_EQ(count(log, "[Lumicade] spooner: recovered the camera after an unload in Spooner Mode"), 2);
+  EXPECT_EQ(count(log, "spooner: no wheel"), 0) << "every copy reached the window";
+  const int inside = find(log, "[Lumicade] driver: the game window is inside the marked message; reloading");
+  ASSERT_GE(inside, 0);
+  EXPECT_GE(find(log, "[Lumicade] spooner: a window message is still inside the menu after ", inside), 0);
+  EXPECT_EQ(count(dump, "window-prop Lumicade.Spooner.WndProcForwarder.1"), 1);
+  int cameras = 0;
+  for (const std::string& l : dump)
+    cameras += l.rfind("script-cam ", 0) == 0 && l.find(" type 0xFFE1773D ") != std::string::npos;
+  EXPECT_EQ(cameras, 3) << "each copy entered";
+  EXPECT_GE(find(dump, "exit closed"), 0);
+  EXPECT_GE(find(dump, "slow-message handled 1"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
+}
