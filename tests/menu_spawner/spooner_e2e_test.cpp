@@ -217,3 +217,50 @@ TEST(SpoonerDriver, ReloadsInTheModeKeepOneForwarderAndOutwaitASlowMessage) {
   EXPECT_GE(find(dump, "slow-message handled 1"), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
 }
+
+// Spooner Mode by the mouse, through the stand-in's real input: three wheel
+// turns (120, 240 and 60) take Flight Speed from 1.00x to 1.95x; a click on
+// the crate at the crosshair selects it, a press held 0.4 s drags it, a right
+// click lets it go. While the mode captures the mouse the game's window sees
+// none of it; with the menu open, a click and a wheel turn reach it.
+TEST(SpoonerDriver, TheMouseSelectsDragsAndDeselectsAndTheWheelSetsTheSpeed) {
+  e2e::Game g = e2e::makeGame("spoonermouse", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  writeText(data + L"\\settings.ini", "freecam_cam_hash=0xFFE1773D\nspooner_spawn_on_ground=0\n");
+  writeText(data + L"\\driver.txt",
+            "wait 10\n"
+            "key 0x75\n"
+            "wait 10\n"
+            "key 0x09\n"
+            "type crate\n"
+            "key 0x0D\n"
+            "wait-idle\n"
+            "wait 5\n"
+            "key 0x09\n"
+            "wait 5\n"
+            "start-input SpoonerMouse\n"
+            "wait 120\n"
+            "open\n"
+            "go Spooner\n"
+            "wait 2\n"
+            "rows\n");
+  const std::wstring at = L" --mouse-at ";
+  const e2e::Run r = e2e::run(g, L"testgame.exe",
+                              L"--load-hook --fps 60 --frames 200000 --input-start-event SpoonerMouse --end-after 200" +
+                                  at + L"2 640 360 move" + at + L"5 640 360 wheel 120" + at + L"12 640 360 wheel 240" +
+                                  at + L"19 640 360 wheel 60" + at + L"30 640 360 ldown" + at + L"33 640 360 lup" +
+                                  at + L"45 640 360 ldown" + at + L"70 640 360 lup" + at + L"85 640 360 rdown" + at +
+                                  L"88 640 360 rup" + at + L"160 640 360 ldown" + at + L"163 640 360 lup" + at +
+                                  L"170 640 360 wheel 120",
+                              240000);
+  ASSERT_FALSE(r.timedOut);
+  const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
+  EXPECT_EQ(count(log, "spooner: no wheel"), 0);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 2 Status = on (F6)"), 0) << "on, nothing selected";
+  EXPECT_GE(find(log, "[Lumicade] driver: row 10 Flight Speed = 1.95x"), 0);
+  EXPECT_GE(find(dump, "call 0x53E25C7ADC65CCAE SET_ENTITY_COORDS_NO_OFFSET "), 0) << "the drag";
+  // The game's window: only what came with the menu open.
+  EXPECT_GE(find(dump, "mouse ldown 1 lup 1 rdown 0 rup 0 mdown 0 mup 0 wheel 1 wheel-sum 120"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
+}
