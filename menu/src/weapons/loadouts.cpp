@@ -361,7 +361,9 @@ std::string loadoutSummary(const std::vector<uint32_t>& weapons) {
   return out.empty() ? i18n::tr("None of its weapons are in this game build.") : out;
 }
 
+void resetSlotsForTests();
 void resetLoadoutsForTests() {
+  resetSlotsForTests();
   g_kinds = Kinds{};
   g_carried.clear();
   g_busy = false;
