@@ -362,8 +362,10 @@ std::string loadoutSummary(const std::vector<uint32_t>& weapons) {
 }
 
 void resetSlotsForTests();
+void resetBuilderForTests();
 void resetLoadoutsForTests() {
   resetSlotsForTests();
+  resetBuilderForTests();
   g_kinds = Kinds{};
   g_carried.clear();
   g_busy = false;
