@@ -12,6 +12,7 @@
 #include "testgame/weapons.h"
 #include "weapons/carry.h"
 #include "weapons/gameimage.h"
+#include "weapons/wmods.h"
 #include "weapons_fixture.h"
 
 namespace loadoutsfx {
@@ -46,6 +47,7 @@ void Fixture::SetUp() {
   ASSERT_TRUE(fixedcode::gameLayout());
   tgweapons::reset();
   carry::resetForTests();
+  wmods::forcedCopy() = -1;
   gameimage::setImageForTests((uint8_t*)GetModuleHandleW(nullptr), weaponsfx::knownHeader());
   removeFile(dataFile(L"loadouts_saved.ini"));
   removeFile(dataFile(L"loadouts.txt"));

@@ -12,6 +12,10 @@
 #include "core/notices.h"
 #include "loadouts_fixture.h"
 #include "testgame/arsenal.h"
+#include "testgame/inventory.h"
+#include "testgame/wallet.h"
+#include "weapons/wallet.h"
+#include "weapons/wmods.h"
 #include "weapons/loadouts.h"
 #include "weapons/weapons.h"
 #include "world_natives.h"
@@ -336,4 +340,32 @@ TEST_F(Loadouts, ASecondEquipWhileOneWaitsIsRefused) {
   EXPECT_EQ(lastNotice(), "Still working on the last request");
   EXPECT_FALSE(weapons::equipBusy());
   wcatfx::runJobs();
+}
+
+// The Duke 1922 carried, its copies in Jason's inventory: a setup's parts
+// are fitted through the wallet's transactions and count as changes.
+TEST_F(Loadouts, SetupsAreFittedAndCountedInTheNotice) {
+  set("inv-guns", "1");
+  tgwallet::reset();
+  wallet::resetForTests();
+  wallet::resetItemsForTests();
+  carry({kDuke1922});
+  // The stand-in's carried copy has no base part: fit on the inventory's
+  // equipped one (the third copy).
+  wmods::forcedCopy() = 2;
+  weapons::Loadout l = loadout("Parts", {kDuke1922});
+  wmods::Setup s;
+  s.weapon = kDuke1922;
+  s.pairs = {{tgguns::kMagwellSlot, tgguns::kFlared}};
+  l.setups = {s};
+  equip(l);
+  EXPECT_EQ(lastNotice(), "Loadout ready: Parts. Parts and finishes: 1 set");
+  EXPECT_EQ(wcatfx::logLines("weapons: loadout \"Parts\": 1 changes, 0 failed"), 1);
+  // A second finish the game won't take is counted apart.
+  s.pairs = {{tgguns::kDetailsSlot, tgguns::kOtherFinish}};
+  l.setups = {s};
+  ui::clearNotices();
+  equip(l);
+  EXPECT_EQ(lastNotice(), "You already carry Parts. Parts and finishes: 0 set, 1 the game didn't take");
+  wmods::forcedCopy() = -1;
 }
