@@ -39,7 +39,16 @@ struct State {
   float shotAt[3] = {};
   int shotEntity = 0;
   Counts counts;
-  int badWords = 0, noRoom = 0, swapped = 0, ground = 0;
+  int badWords = 0, noRoom = 0, swapped = 0, ground = 0, removed = 0;
+  // The removal of a carry class, done a few frames after the call.
+  struct Removal {
+    uint32_t cls;
+    int64_t due;
+  };
+  std::vector<Removal> removals;
+  uint32_t removalAlsoTakes = 0;  // a weapon of another kind the removal takes too
+  bool removalTakesNothing = false;
+  std::vector<uint32_t> giveRefused;  // gives that find no room
 };
 std::recursive_mutex mutex;
 State s;
@@ -88,6 +97,36 @@ bool writable(void* p, size_t n) {
 void carry(const GameWeapon& w) {
   s.held.push_back({w.hash, w.carryClass, 0});
   tginventory::addPlayerItem(w.hash, kWeaponSlot);
+}
+// The game's carry class of a place's class (the definitions' value).
+uint32_t gameClassOf(int cls) {
+  switch (cls) {
+    case tgweapontable::kLongGun: return 3;
+    case tgweapontable::kHandgun: return 2;
+    case tgweapontable::kMelee: return 1;
+    default: return 0;
+  }
+}
+void takeAway(size_t i) {
+  tginventory::removePlayerItem(s.held[i].hash, kWeaponSlot);
+  if (s.hand == s.held[i].hash) s.hand = kUnarmed;
+  s.held.erase(s.held.begin() + (long)i);
+  ++s.removed;
+}
+constexpr int64_t kRemovalFrames = 3;
+// Removals whose frame has come.
+void settle() {
+  for (size_t r = 0; r < s.removals.size();) {
+    if (world::frame() < s.removals[r].due) {
+      ++r;
+      continue;
+    }
+    const uint32_t cls = s.removals[r].cls;
+    s.removals.erase(s.removals.begin() + (long)r);
+    if (s.removalTakesNothing) continue;
+    for (size_t i = s.held.size(); i-- > 0;)
+      if (gameClassOf(s.held[i].cls) == cls || (s.removalAlsoTakes && s.held[i].hash == s.removalAlsoTakes)) takeAway(i);
+  }
 }
 void drop(size_t i) {
   tginventory::removePlayerItem(s.held[i].hash, kWeaponSlot);
@@ -242,11 +281,16 @@ const struct {
 }  // namespace
 
 bool native(uint64_t id, NativeContext* c) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  settle();
+  if (id == 0xEA2BB98924C11E6Cull) {  // _REMOVE_PED_WEAPONS_OF_TYPE(ped, carry class)
+    const Call k{c};
+    if (!isPlayer(k.e(0))) return false;
+    s.removals.push_back({(uint32_t)k.i(2), world::frame() + kRemovalFrames});
+    return true;
+  }
   for (const auto& n : kNatives)
-    if (n.id == id) {
-      std::lock_guard<std::recursive_mutex> lock(mutex);
-      return n.run(Call{c});
-    }
+    if (n.id == id) return n.run(Call{c});
   return false;
 }
 
@@ -259,6 +303,11 @@ bool give(const world::Entity& ped, uint32_t hash, const uint64_t* words) {
     return true;
   }
   if (heldOf(hash)) return true;
+  for (uint32_t r : s.giveRefused)
+    if (r == hash) {
+      ++s.noRoom;
+      return true;
+    }
   if (w->carryClass < 0 || inClass(w->carryClass) < tgweapontable::kPlaces[w->carryClass]) {
     carry(*w);
     return true;
@@ -281,9 +330,15 @@ bool give(const world::Entity& ped, uint32_t hash, const uint64_t* words) {
 
 int configure(const std::string& key, const std::string& value) {
   if (key != "weapon-refuse" && key != "weapon-hold-refuse" && key != "weapon-guid-refuse" && key != "player-weapon" &&
-      key != "player-shooting" && key != "shot-at" && key != "shot-entity")
+      key != "player-shooting" && key != "shot-at" && key != "shot-entity" && key != "removal-also-takes" &&
+      key != "removal-takes-nothing" && key != "give-refuse" && key != "player-hand")
     return 0;
   std::lock_guard<std::recursive_mutex> lock(mutex);
+  if (key == "removal-takes-nothing") {
+    if (value != "0" && value != "1") return -1;
+    s.removalTakesNothing = value == "1";
+    return 1;
+  }
   char* end = nullptr;
   if (key == "shot-at") {
     if (value == "none") return s.shotScripted = false, 1;
@@ -306,6 +361,13 @@ int configure(const std::string& key, const std::string& value) {
     (key == "player-shooting" ? s.shooting : s.guidRefused) = n != 0;
   } else if (key == "shot-entity") {
     s.shotEntity = (int)n;
+  } else if (key == "removal-also-takes") {
+    s.removalAlsoTakes = (uint32_t)n;
+  } else if (key == "give-refuse") {
+    s.giveRefused.push_back((uint32_t)n);
+  } else if (key == "player-hand") {
+    if (!heldOf((uint32_t)n)) return -1;
+    s.hand = (uint32_t)n;
   } else {
     const GameWeapon* w = weaponOf((uint32_t)n);
     if (!w) return -1;
@@ -324,8 +386,8 @@ void dump(FILE* f) {
   for (const Held& h : s.held)
     fprintf(f, "player-weapon %08X class %d ammo %d in-hand %d\n", (unsigned)h.hash, h.cls, (int)h.ammo,
             h.hash == s.hand ? 1 : 0);
-  fprintf(f, "player-weapons carried %zu swapped %d no-room %d bad-words %d on-ground %d infinite-clip %d\n",
-          s.held.size(), s.swapped, s.noRoom, s.badWords, s.ground, s.infiniteClip ? 1 : 0);
+  fprintf(f, "player-weapons carried %zu swapped %d no-room %d bad-words %d on-ground %d infinite-clip %d removed %d\n",
+          s.held.size(), s.swapped, s.noRoom, s.badWords, s.ground, s.infiniteClip ? 1 : 0, s.removed);
 }
 
 Counts counts() {
@@ -334,14 +396,17 @@ Counts counts() {
 }
 int carried() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
+  settle();
   return (int)s.held.size();
 }
 uint32_t inHand() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
+  settle();
   return s.hand;
 }
 bool carries(uint32_t hash) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
+  settle();
   return heldOf(hash) != nullptr;
 }
 int32_t ammoOf(uint32_t hash) {

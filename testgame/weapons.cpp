@@ -14,6 +14,7 @@
 #include "testgame/inventory.h"
 #include "testgame/joaat.h"
 #include "testgame/wallet.h"
+#include "testgame/weapontable.h"
 #include "testgame/world_custody.h"
 
 namespace tgweapons {
@@ -64,7 +65,19 @@ State g;
 
 // Offsets in the objects block.
 constexpr size_t kPlayerInfo = 0x1000, kPlayerOwner = 0x2000, kOtherOwner = 0x3000, kInventory = 0x6000,
-                 kContainer = 0x7000, kDefinitions = 0x10000;
+                 kContainer = 0x7000, kDefinitions = 0x10000, kTableDefinitions = 0x12000, kTableStride = 0x80;
+// The game's carry class of the table's weapons: 3 long gun, 2 handgun, 1
+// melee, 9 throwable, 0 no place; one shotgun's definition is missing.
+constexpr uint32_t kNoDefinition = 0xF6A49C8C;  // Shrewsbury Hobo
+uint32_t gameClass(int carryClass) {
+  switch (carryClass) {
+    case tgweapontable::kLongGun: return 3;
+    case tgweapontable::kHandgun: return 2;
+    case tgweapontable::kMelee: return 1;
+    case tgweapontable::kThrowable: return 9;
+    default: return 0;
+  }
+}
 
 template <typename T>
 void at(uint8_t* p, size_t off, T v) {
@@ -90,6 +103,14 @@ void makeObjects() {
     at<uint64_t>(o, d + 0x28, (uint64_t)(uintptr_t)(o + d + 0x100));
     at<uint64_t>(o, d + 0x100 + 0x10, (uint64_t)(uintptr_t)(o + d + 0x200));
     at<uint32_t>(o, d + 0x200 + 0x30, (uint32_t)kKinds[i].carrySlot);
+  }
+  // The table's weapons packed: +0x28 -> +0x40 (record), +0x50 -> the
+  // definition itself (inner), so the slot sits at +0x30.
+  for (size_t i = 0; i < tgweapontable::kWeaponCount; ++i) {
+    const size_t d = kTableDefinitions + i * kTableStride;
+    at<uint64_t>(o, d + 0x28, (uint64_t)(uintptr_t)(o + d + 0x40));
+    at<uint64_t>(o, d + 0x50, (uint64_t)(uintptr_t)(o + d));
+    at<uint32_t>(o, d + 0x30, gameClass(tgweapontable::kGameWeapons[i].carryClass));
   }
 }
 
@@ -161,6 +182,10 @@ uint64_t definition(uint32_t hash) {
   if (g.carryFault && hash == g.carryFault) return *(volatile uint64_t*)(uintptr_t)8;
   for (size_t i = 0; i < sizeof kKinds / sizeof kKinds[0]; ++i)
     if (joaat(kKinds[i].name) == hash) return (uint64_t)(uintptr_t)(g.objects + kDefinitions + i * 0x400);
+  if (hash == kNoDefinition) return 0;
+  for (size_t i = 0; i < tgweapontable::kWeaponCount; ++i)
+    if (tgweapontable::kGameWeapons[i].hash == hash)
+      return (uint64_t)(uintptr_t)(g.objects + kTableDefinitions + i * kTableStride);
   return 0;
 }
 

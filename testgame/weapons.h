@@ -10,7 +10,10 @@
 struct NativeContext;
 
 namespace tgweapons {
-// The game functions' bodies (reached through the fixed code's jumps).
+// The game functions' bodies (reached through the fixed code's jumps). The
+// definitions give the table's weapons (weapontable.h) their game carry
+// class: 3 long gun, 2 handgun, 1 melee, 9 throwable, 0 no place; the
+// Shrewsbury Hobo has none.
 uint64_t inventoryById(uint32_t id);
 uint64_t definition(uint32_t hash);
 // The player-info pointer's value (the objects made on first use).

@@ -7,8 +7,8 @@
 namespace tgweapontable {
 constexpr size_t kWeaponCount = 130, kVariantCount = 130;
 enum CarryClass { kNoPlace = -1, kLongGun = 0, kHandgun = 1, kMelee = 2, kThrowable = 3 };
-// Places of each carry class a ped has.
-constexpr int kPlaces[4] = {2, 2, 1, 1};
+// Places of each carry class a ped has; throwables of four kinds side by side.
+constexpr int kPlaces[4] = {2, 2, 1, 4};
 
 struct GameWeapon {
   uint32_t hash;

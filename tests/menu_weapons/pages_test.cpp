@@ -52,13 +52,14 @@ struct Pages : Fixture {
 TEST_F(Pages, TheWeaponsPageLinksWhatIsBuilt) {
   const ui::Menu& m = ui::page(weaponsPage);
   EXPECT_EQ(m.id, "weapons");
-  // No Loadouts and no Customize Weapons until their pages land.
-  EXPECT_EQ(labels(m), (std::vector<std::string>{"Give Weapons", "Ammo", "Bullets & Gun Modes", "Aim Assist",
+  // No Customize Weapons until its pages land.
+  EXPECT_EQ(labels(m), (std::vector<std::string>{"Loadouts", "Give Weapons", "Ammo", "Bullets & Gun Modes", "Aim Assist",
                                                  "Drop Current Weapon", "Current Weapon"}));
   const int32_t aim = row(m, "Aim Assist")->targetPage;
   ASSERT_GE(aim, 0);
   EXPECT_EQ(ui::page(aim).title, "Aim Assist");
   EXPECT_STREQ(row(m, "Aim Assist")->since, "0.12.1");
+  EXPECT_EQ(ui::page(row(m, "Loadouts")->targetPage).id, "loadouts");
 }
 
 TEST_F(Pages, CurrentWeaponNamesWhatIsInTheHands) {

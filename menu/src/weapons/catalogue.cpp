@@ -121,9 +121,11 @@ std::vector<NamedHash> search(const std::string& query, size_t limit) {
 }
 
 void resetTickForTests();
+void resetLoadoutsForTests();
 void resetForTests() {
   g = Catalogue{};
   resetTickForTests();
+  resetLoadoutsForTests();
 }
 
 }  // namespace weapons
