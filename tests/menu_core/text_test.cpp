@@ -16,13 +16,21 @@ TEST(Text, SplitKeepsEmptyFields) {
       {"abc", {"abc"}},
       {",a", {"", "a"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(split(c.text, ','), c.fields) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(split(c.text, ','), c.fields) << c.text;
+    const std::vector<std::string_view> views = util::splitViews(c.text, ',');
+    EXPECT_EQ(std::vector<std::string>(views.begin(), views.end()), c.fields) << "views of " << c.text;
+  }
 }
 
 TEST(Text, TrimRemovesOnlyBlanksTabsCrLf) {
   EXPECT_EQ(util::trim(" \t\r\n"), "");
   EXPECT_EQ(util::trim("\t a b \r\n"), "a b");
   EXPECT_EQ(util::trim("\va\v"), "\va\v");  // vertical tab is not trimmed
+  const std::string text = "  a b\t";
+  const std::string_view v = util::trimView(text);
+  EXPECT_EQ(v, "a b");
+  EXPECT_EQ(v.data(), text.data() + 2) << "a view into the text, not a copy";
 }
 
 TEST(Text, CaseMappingIsAsciiOnly) {

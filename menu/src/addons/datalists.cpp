@@ -41,43 +41,51 @@ std::string fieldName(const Addon& a) {
   return n;
 }
 
-std::string join(const std::vector<std::string>& fields) {
-  std::string out;
-  for (size_t i = 0; i < fields.size(); ++i) out += (i ? "|" : "") + fields[i];
-  return out;
-}
-
 void addLinesOf(const Addon& a, int list, std::vector<std::string>& out) {
-  std::vector<std::string> lines = util::readLines(folderOf(a) + kFiles[list]);
-  lines.insert(lines.end(), a.dataLines[list].begin(), a.dataLines[list].end());
-  const std::string name = fieldName(a);
+  const std::vector<std::string> fileLines = util::readLines(folderOf(a) + kFiles[list]);
+  const std::string name = fieldName(a), id = a.id();
   int counted = 0;
-  for (const std::string& raw : lines) {
-    const std::string line = util::trim(raw);
-    if (line.empty() || line[0] == '#') continue;
+  // One line of the file or the API into the list; false once the limit is passed.
+  auto take = [&](const std::string& raw) {
+    const std::string_view line = util::trimView(raw);
+    if (line.empty() || line[0] == '#') return true;
     if (++counted > options().maxData) {
       util::log("addon %s: more than %d lines of %ls, the rest is ignored", a.info.id, options().maxData, kFiles[list]);
-      return;
+      return false;
     }
     if (list == kScenarios) {
-      out.push_back(line);
-      continue;
+      out.emplace_back(line);
+      return true;
     }
-    std::vector<std::string> f = util::split(line, '|');
+    const std::vector<std::string_view> f = util::splitViews(line, '|');
+    std::string entry;
+    entry.reserve(line.size() + name.size() + id.size() + 16);
     if (list == kPlaces) {
-      if (f.size() < 9 || util::trim(f[0]).empty()) continue;
-      const std::string category = util::trim(f[6]);
-      f[0] = a.id() + ":" + util::trim(f[0]);
-      f[6] = name + ": " + (category.empty() ? "Other" : category);
-      out.push_back(join(f));
-      continue;
+      if (f.size() < 9 || util::trimView(f[0]).empty()) return true;
+      const std::string_view category = util::trimView(f[6]);
+      for (size_t i = 0; i < f.size(); ++i) {
+        if (i) entry += '|';
+        if (i == 0)
+          entry.append(id).append(1, ':').append(util::trimView(f[0]));
+        else if (i == 6)
+          entry.append(name).append(": ").append(category.empty() ? std::string_view("Other") : category);
+        else
+          entry.append(f[i]);
+      }
+      out.push_back(std::move(entry));
+      return true;
     }
-    std::string category = f.size() >= 2 ? util::trim(f[0]) : "";
+    std::string_view category = f.size() >= 2 ? util::trimView(f[0]) : std::string_view();
     if (category.empty()) category = "Other";
-    std::string entry = name + ": " + category + "|" + (f.size() >= 2 ? f[1] : f[0]);
-    if (f.size() >= 3) entry += "|" + f[2];
+    entry.append(name).append(": ").append(category).append(1, '|').append(f.size() >= 2 ? f[1] : f[0]);
+    if (f.size() >= 3) entry.append(1, '|').append(f[2]);
     out.push_back(std::move(entry));
-  }
+    return true;
+  };
+  for (const std::string& raw : fileLines)
+    if (!take(raw)) return;
+  for (const std::string& raw : a.dataLines[list])
+    if (!take(raw)) return;
 }
 
 // Appends an API line to the list, or says why not.

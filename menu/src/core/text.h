@@ -10,6 +10,9 @@ namespace util {
 
 std::vector<std::string> split(std::string_view text, char sep);
 std::string trim(std::string_view text);
+// The same without copies: views into text, valid while text is.
+std::vector<std::string_view> splitViews(std::string_view text, char sep);
+std::string_view trimView(std::string_view text);
 std::string toLower(std::string text);
 std::string toUpper(std::string text);
 

@@ -36,17 +36,21 @@ struct SeenIndex {
   std::unordered_set<std::string> seen;
 };
 SeenIndex g_seen[2];
-std::string seenKey(const Model& m) { return std::to_string(m.key) + '\x1f' + m.category + '\x1f' + m.tags; }
+std::string seenKey(const Model& m) {
+  std::string k = std::to_string(m.key);
+  k.reserve(k.size() + m.category.size() + m.tags.size() + 2);
+  return k.append(1, '\x1f').append(m.category).append(1, '\x1f').append(m.tags);
+}
 std::vector<Category> g_categories[2];
 CheckState g_check[2];
 
 int kindIndex(int kind) { return kind == kVehicles ? 0 : 1; }
 
-bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 // Hexadecimal with an optional 0x; stops at the first other character; all
 // ones when too large.
-uint64_t readHex(const std::string& text) {
+uint64_t readHex(std::string_view text) {
   size_t i = 0;
   if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) i = 2;
   uint64_t v = 0;
@@ -69,7 +73,7 @@ uint64_t readHex(const std::string& text) {
 
 std::string fullPath(const wchar_t* fileName) { return util::toUtf8(util::dataFolder() + fileName); }
 
-bool isAnimalLine(const std::string& line, const char* prefix) { return startsWith(util::trim(line), prefix); }
+bool isAnimalLine(std::string_view line, const char* prefix) { return startsWith(util::trimView(line), prefix); }
 
 bool ask(int kind, uint64_t key) { return kind == kVehicles ? game::isVehicleModel(key) : game::isPedModel(key); }
 
@@ -113,25 +117,25 @@ int32_t categoryIndex(int kind, const std::string& path) {
 }
 
 void parseLine(int kind, const std::string& raw) {
-  const std::string line = util::trim(raw);
+  const std::string_view line = util::trimView(raw);
   if (line.empty() || line[0] == '#') return;
-  const std::vector<std::string> f = util::split(line, '|');
+  const std::vector<std::string_view> f = util::splitViews(line, '|');
   Model m;
   if (f.size() == 1) {
     m.category = "Other";
-    m.name = util::trim(f[0]);
+    m.name = util::trimView(f[0]);
   } else {
-    m.category = util::trim(f[0]);
-    m.name = util::trim(f[1]);
+    m.category = util::trimView(f[0]);
+    m.name = util::trimView(f[1]);
   }
   if (m.name.empty()) return;
-  if (f.size() >= 3 && f[2].size() > 2) m.key = readHex(util::trim(f[2]));
+  if (f.size() >= 3 && f[2].size() > 2) m.key = readHex(util::trimView(f[2]));
   if (m.key == 0) m.key = util::nameHash(m.name);
   if (f.size() >= 4) {
-    for (const std::string& part : util::split(f[3], ';')) {
-      const std::string e = util::trim(part);
+    for (const std::string_view part : util::splitViews(f[3], ';')) {
+      const std::string_view e = util::trimView(part);
       if (e.size() >= 6 && startsWith(e, "title=")) {
-        m.title = util::trim(e.substr(6));
+        m.title = util::trimView(e.substr(6));
       } else if (!e.empty()) {
         if (!m.tags.empty()) m.tags += ';';
         m.tags += e;
@@ -144,8 +148,9 @@ void parseLine(int kind, const std::string& raw) {
   for (; ix.indexed < list.size(); ++ix.indexed) ix.seen.insert(seenKey(list[ix.indexed]));
   if (!ix.seen.insert(seenKey(m)).second) return;
   ++ix.indexed;
-  list.push_back(m);
-  g_categories[kindIndex(kind)][(size_t)categoryIndex(kind, m.category)].indices.push_back((int32_t)(list.size() - 1));
+  const int32_t category = categoryIndex(kind, m.category);
+  list.push_back(std::move(m));
+  g_categories[kindIndex(kind)][(size_t)category].indices.push_back((int32_t)(list.size() - 1));
 }
 
 void loadKind(int kind, const wchar_t* fileName, const char* const* builtin, size_t count) {

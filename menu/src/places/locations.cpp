@@ -27,7 +27,8 @@ int32_t g_last = -1;
 std::vector<uint32_t> g_recent;
 
 std::wstring dataFile(const wchar_t* name) { return util::dataFolder() + name; }
-float number(const std::string& field) { return strtof(field.c_str(), nullptr); }
+// strtof over a field of a line: the field's own copy ends it.
+float number(std::string_view field) { return strtof(std::string(field).c_str(), nullptr); }
 
 void addOnce(std::vector<std::string>& list, const std::string& v) {
   if (std::find(list.begin(), list.end(), v) == list.end()) list.push_back(v);
@@ -35,21 +36,21 @@ void addOnce(std::vector<std::string>& list, const std::string& v) {
 }  // namespace
 
 bool parseLine(const std::string& raw, Loc* out) {
-  const std::string line = util::trim(raw);
+  const std::string_view line = util::trimView(raw);
   if (line.empty() || line[0] == '#') return false;
-  const std::vector<std::string> f = util::split(line, '|');
+  const std::vector<std::string_view> f = util::splitViews(line, '|');
   if (f.size() < 9) return false;
   Loc p;
-  p.id = util::trim(f[0]);
+  p.id = util::trimView(f[0]);
   p.x = number(f[1]);
   p.y = number(f[2]);
   p.z = number(f[3]);
-  p.region = util::trim(f[4]);
-  p.district = util::trim(f[5]);
-  p.category = util::trim(f[6]);
-  p.flags = util::trim(f[7]);
-  p.name = util::trim(f[8]);
-  if (f.size() >= 10) p.description = util::trim(f[9]);
+  p.region = util::trimView(f[4]);
+  p.district = util::trimView(f[5]);
+  p.category = util::trimView(f[6]);
+  p.flags = util::trimView(f[7]);
+  p.name = util::trimView(f[8]);
+  if (f.size() >= 10) p.description = util::trimView(f[9]);
   if (p.name.empty() || !std::isfinite(p.x) || !std::isfinite(p.y)) return false;
   // A height that is no number is no height.
   if (!std::isfinite(p.z)) p.z = 0.0f;
@@ -57,8 +58,11 @@ bool parseLine(const std::string& raw, Loc* out) {
   if (p.district.empty()) p.district = p.region;
   if (p.category.empty()) p.category = "Businesses & Other";
   // ASCII lower case only: the search lower-cases its query the same way.
-  p.searchText = util::toLower(p.name + " " + p.description + " " + p.district + " " + p.category);
-  *out = p;
+  p.searchText.reserve(p.name.size() + p.description.size() + p.district.size() + p.category.size() + 3);
+  p.searchText.append(p.name).append(1, ' ').append(p.description).append(1, ' ').append(p.district).append(1, ' ')
+      .append(p.category);
+  p.searchText = util::toLower(std::move(p.searchText));
+  *out = std::move(p);
   return true;
 }
 
