@@ -22,6 +22,9 @@ using tgvparts::PartList;
 using tgvparts::Record;
 
 constexpr uint32_t kPrimary = 0xFDB508CB, kSecondary = 0x96853611, kThird = 0x5A3D8325;
+constexpr uint32_t kFourth = 0x32A87BF6, kNitrousSlot = 0xCF237743, kBasicNitrous = 0x587B20F4;
+constexpr uint64_t kHasNitrous = 0xCAC43A3DF62352DDull, kRefillNitrous = 0xF8608BD96BB7A1E7ull,
+                   kNitrousFiring = 0x6A3A984C13B3B0E7ull, kNitrousCapacity = 0x20040CD6E8318D64ull;
 constexpr uint32_t kBodyKeep1 = 0x526BC3A0, kBodyKeep2 = 0x6459677B, kBodyKeep3 = 0x691E2C3B;
 constexpr uint64_t kPartInSlotNative = 0x5F92584040AFFA8Bull, kSlotNative = 0xAC7E989CA0303B7Aull,
                    kPaintNative = 0xCC9674C536710C5Cull, kApplyPreset = 0x6641A3E95C5A9BCFull,
@@ -36,6 +39,8 @@ const Slot kSlots[] = {
     {"secondary", kSecondary, "Paint & Wraps", "Secondary Colour"},
     {"tg_slot_siren", 0, "Police & Emergency", "Siren"},
     {"tg_slot_body", 0, "Advanced", "Bodywork"},
+    {"fourth", kFourth, "Paint & Wraps", "Fourth Colour"},
+    {"nitrous", kNitrousSlot, "Performance", "Nitrous"},
 };
 const Item kItems[] = {
     {"tg_spoiler_low", "Low Spoiler", 0, "tg_slot_spoiler", 0, 0, 0, 0, false, false},
@@ -68,6 +73,8 @@ const Item kItems[] = {
     {"tg_body_11", "Body Panel 11", 0x7633AF9D, "tg_slot_body", 0, 0, 0, 0, false, false},
     {"tg_trim_1", "Side Trim 1", 0x5CB36189, "tg_slot_body", 0, 0, 0, 0, false, false},
     {"tg_trim_2", "Side Trim 2", 0xF4594156, "tg_slot_body", 0, 0, 0, 0, false, false},
+    {"tg_paint_sand", "Desert Sand", 0, nullptr, kFourth, 190, 170, 120, true, false},
+    {"tg_nitrous_basic", "Basic Nitrous", kBasicNitrous, nullptr, kNitrousSlot, 0, 0, 0, false, false},
 };
 constexpr const char* kAllSlots = "tg_slot_spoiler,tg_slot_bumper_front,tg_slot_engine,tg_slot_wheels,primary,secondary";
 const Kit kKits[] = {
@@ -110,12 +117,15 @@ struct Vehicle {
   int64_t lateFrame[8] = {};
   Record* late[8] = {};
   int lateCount = 0;
+  float nitrousLevel = 0, nitrousCapacity = 0;
+  int refills = 0;
 };
 
 struct Settings {
   int64_t fitted = -1;
   bool slot600 = false, listFault = false, guard = false, addChanged = false, meta = true, slotAnswer = false;
   int fit = 0;  // 0 normal, 1 late, 2 ignored
+  bool nitrousFiring = false, secondaryPaints = true, fourthPaints = true;
 };
 
 // The hook's thread and the game's script threads both reach these.
@@ -373,6 +383,32 @@ bool onFitting(uint8_t* c, Record* r) {
   return false;
 }
 
+// Nitrous: the car has it with an item in the nitrous slot or a capacity of its own.
+bool nitrousNative(uint64_t id) {
+  return id == kHasNitrous || id == kRefillNitrous || id == kNitrousFiring || id == kNitrousCapacity;
+}
+bool hasNitrous(Vehicle& v) {
+  if (v.nitrousCapacity > 0) return true;
+  for (uint32_t i = 0; i < countOf(v.component); ++i)
+    if (slotOfRecord(v.installed[i]) == kNitrousSlot) return true;
+  return false;
+}
+void nitrous(Vehicle* v, uint64_t id, const Call& k) {
+  if (id == kHasNitrous || id == kNitrousFiring) {
+    k.putBool(v && hasNitrous(*v) && (id == kHasNitrous || settings.nitrousFiring));
+    return;
+  }
+  if (!v) return;
+  const float f = k.f(2);
+  if (id == kNitrousCapacity) {
+    v->nitrousCapacity = f;
+    if (f <= 0 && !hasNitrous(*v)) v->nitrousLevel = 0;
+  } else if (hasNitrous(*v)) {
+    v->nitrousLevel = f;
+    ++v->refills;
+  }
+}
+
 uint64_t catalogueHeader(uint8_t*) { return (uint64_t)(uintptr_t)tgvparts::catalogueHeader(); }
 uint64_t catalogueEntries(uint8_t*) { return (uint64_t)(uintptr_t)tgvparts::entriesBase(); }
 
@@ -467,14 +503,15 @@ void frame(int64_t f) {
 
 bool native(uint64_t id, NativeContext* ctx) {
   if (id != kPartInSlotNative && id != kSlotNative && id != kPaintNative && id != kApplyPreset &&
-      id != kItemsNative && id != kPresetsNative)
+      id != kItemsNative && id != kPresetsNative && !nitrousNative(id))
     return false;
   Hold hold;
   const Call k{ctx};
   if (id == kSlotNative) {
     ++counters.slotNativeCalls;
     const Record* r = tgvparts::record((uint32_t)k.w(0));
-    k.put(0, r ? slotOfRecord(r) : 0);
+    const uint32_t slot = r ? slotOfRecord(r) : 0;
+    k.put(0, (slot == kSecondary && !settings.secondaryPaints) || (slot == kFourth && !settings.fourthPaints) ? 0 : slot);
     return true;
   }
   if (id == kPaintNative) {
@@ -507,6 +544,10 @@ bool native(uint64_t id, NativeContext* ctx) {
     if (v) applyPreset(*v, (uint32_t)k.w(2));
     return true;
   }
+  if (nitrousNative(id)) {
+    nitrous(v, id, k);
+    return true;
+  }
   if (void* out = k.ptr(2)) {
     Array* a = v ? (id == kItemsNative ? &v->items : &v->presets) : nullptr;
     memcpy(out, &a, 8);
@@ -536,6 +577,12 @@ int configure(const std::string& key, const std::string& value) {
     setAddByte(settings.addChanged);
   } else if (key == "vparts-fit" && (value == "normal" || value == "late" || value == "ignored")) {
     settings.fit = value == "normal" ? 0 : value == "late" ? 1 : 2;
+  } else if (key == "vparts-nitrous-firing" && flag) {
+    settings.nitrousFiring = n;
+  } else if (key == "vparts-secondary-paints" && flag) {
+    settings.secondaryPaints = n;
+  } else if (key == "vparts-fourth-paints" && flag) {
+    settings.fourthPaints = n;
   } else if (key == "vparts-part-answer" && (value == "slot" || value == "kit")) {
     settings.slotAnswer = value == "slot";
   } else if ((key == "vparts-meta" && flag) || (key == "vparts-catalogue" && number && n >= 0 && n <= 0x40000)) {
@@ -559,7 +606,17 @@ void dump(FILE* f) {
     fprintf(f, " fitted");
     for (uint32_t i = 0; i < countOf(v->component); ++i) fprintf(f, " %08X", v->installed[i]->id);
     fprintf(f, "\n");
+    fprintf(f, "vnitrous %016llX:%016llX has %d level %.2f capacity %.1f refills %d\n", (unsigned long long)v->e.a,
+            (unsigned long long)v->e.b, hasNitrous(*v) ? 1 : 0, v->nitrousLevel, v->nitrousCapacity, v->refills);
   }
+}
+bool nitrousOf(uint64_t a, uint64_t b, float* level, float* capacity) {
+  Hold hold;
+  Vehicle* v = vehicleOf({a, b});
+  if (!v) return false;
+  *level = v->nitrousLevel;
+  *capacity = v->nitrousCapacity;
+  return true;
 }
 }  // namespace vkits
 
