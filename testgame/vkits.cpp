@@ -41,6 +41,7 @@ const Slot kSlots[] = {
     {"tg_slot_body", 0, "Advanced", "Bodywork"},
     {"fourth", kFourth, "Paint & Wraps", "Fourth Colour"},
     {"nitrous", kNitrousSlot, "Performance", "Nitrous"},
+    {"tg_slot_police_siren", 0, "Police & Emergency", "Siren Parts"},
 };
 const Item kItems[] = {
     {"tg_spoiler_low", "Low Spoiler", 0, "tg_slot_spoiler", 0, 0, 0, 0, false, false},
@@ -75,6 +76,11 @@ const Item kItems[] = {
     {"tg_trim_2", "Side Trim 2", 0xF4594156, "tg_slot_body", 0, 0, 0, 0, false, false},
     {"tg_paint_sand", "Desert Sand", 0, nullptr, kFourth, 190, 170, 120, true, false},
     {"tg_nitrous_basic", "Basic Nitrous", kBasicNitrous, nullptr, kNitrousSlot, 0, 0, 0, false, false},
+    // The police siren's four parts, each in its own place of the slot.
+    {"tg_siren_part_1", "Siren Lights", 0x4FD248B1, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
+    {"tg_siren_part_2", "Siren Speaker", 0xE98F6CA0, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
+    {"tg_siren_part_3", "Siren Controller", 0xECEABCD5, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
+    {"tg_siren_part_4", "Siren Wiring", 0x8B99F1D5, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
 };
 constexpr const char* kAllSlots = "tg_slot_spoiler,tg_slot_bumper_front,tg_slot_engine,tg_slot_wheels,primary,secondary";
 const Kit kKits[] = {
@@ -126,6 +132,8 @@ struct Settings {
   bool slot600 = false, listFault = false, guard = false, addChanged = false, meta = true, slotAnswer = false;
   int fit = 0;  // 0 normal, 1 late, 2 ignored
   bool nitrousFiring = false, secondaryPaints = true, fourthPaints = true;
+  int siren = 0;        // 0 catalogue, 1 search, 2 none
+  int sirenRefuse = 0;  // the add routine faults on this siren part added (1-based), 0 never
 };
 
 // The hook's thread and the game's script threads both reach these.
@@ -203,6 +211,78 @@ void sync(Vehicle& v) {
   for (uint32_t i = 0; i < countOf(v.component) && i < 64; ++i) v.items.hashes[i] = v.installed[i]->id;
 }
 
+// Item definitions as the siren looks for them: an image pointer at +0 and
+// 0xFFFF at +8 (the item hash is the record's +0x20). In catalogue mode the
+// catalogue's records carry them. In search mode they don't: vehicles hold
+// twins of the records, in a block of their own after 16 MiB of zeros, a page
+// of decoys (one without 0xFFFF, one pointing outside the image, for each
+// siren part) and a guard page.
+constexpr uint32_t kSirenParts[4] = {0x4FD248B1, 0xE98F6CA0, 0xECEABCD5, 0x8B99F1D5};
+constexpr size_t kFiller = 16u << 20, kTwinRoom = 256;
+uint8_t* sirenBlock = nullptr;
+int sirenAdds = 0;
+std::vector<std::pair<Record*, Record*>> twins;  // record, twin
+
+void markDefinition(Record* r, bool on) {
+  uint8_t* base = gameBase();
+  const uint64_t image = on && base ? (uint64_t)(uintptr_t)(base + 0x1000) : 0;
+  const uint16_t mark = on ? 0xFFFF : 0;
+  memcpy(r->pad0, &image, 8);
+  memcpy(r->pad0 + 8, &mark, 2);
+}
+uint8_t* sirenTail() {
+  if (!sirenBlock) {
+    sirenBlock = (uint8_t*)VirtualAlloc(nullptr, kFiller + 0x10000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!sirenBlock) return nullptr;
+  }
+  return sirenBlock + kFiller;
+}
+Record* twinArea() { return (Record*)(sirenTail() + 0x2000); }
+void placeDecoys(bool on) {
+  uint8_t* tail = sirenTail();
+  if (!tail) return;
+  DWORD old = 0;
+  VirtualProtect(tail + 0x1000, 0x1000, PAGE_READWRITE, &old);
+  memset(tail, 0, 0x10000);
+  if (on)
+    for (int j = 0; j < 4; ++j) {
+      Record* noMark = (Record*)(tail + j * 0x100);
+      Record* outside = (Record*)(tail + j * 0x100 + 0x80);
+      markDefinition(noMark, true);
+      markDefinition(outside, true);
+      memset(noMark->pad0 + 8, 0, 2);
+      const uint64_t low = 0x1000;
+      memcpy(outside->pad0, &low, 8);
+      noMark->id = outside->id = kSirenParts[j];
+    }
+  VirtualProtect(tail + 0x1000, 0x1000, on ? (PAGE_READWRITE | PAGE_GUARD) : PAGE_READWRITE, &old);
+}
+// What a vehicle holds for a record: the record, or in search mode its twin.
+Record* placed(Record* r) {
+  if (!r || settings.siren != 1 || !sirenTail()) return r;
+  Record* area = twinArea();
+  if (r >= area && r < area + kTwinRoom) return r;
+  for (auto& t : twins)
+    if (t.first == r) return t.second;
+  if (twins.size() >= kTwinRoom) return r;
+  Record* twin = area + twins.size();
+  *twin = *r;
+  markDefinition(twin, true);
+  twins.push_back({r, twin});
+  return twin;
+}
+// Set before the vehicles are first seen: the twins start afresh.
+void setSirenMode(int mode) {
+  settings.siren = mode;
+  twins.clear();
+  int n = 0;
+  for (const Item* i = items(&n); n-- > 0; ++i)
+    if (Record* r = tgvparts::record(hashOf(*i))) markDefinition(r, mode == 0);
+  placeDecoys(mode == 1);
+  if (mode == 1)
+    for (uint32_t h : kSirenParts) placed(tgvparts::record(h));
+}
+
 // The kit vehicle of a world entity, made on first sight.
 Vehicle* vehicleOf(const world::Entity& e) {
   for (Vehicle* v : vehicles)
@@ -248,10 +328,10 @@ Vehicle* vehicleOf(const world::Entity& e) {
   const bool buffalo = kit->model && !strcmp(kit->model, "buffalo");
   const uint32_t first[] = {0xD4F4F125, 0x88201601, tghash::joaat("tg_spoiler_low")};
   if (buffalo)
-    tgvparts::addTo(out->component, tgvparts::record(tghash::joaat("tg_engine_1")));
+    tgvparts::addTo(out->component, placed(tgvparts::record(tghash::joaat("tg_engine_1"))));
   else
     for (uint32_t id : first)
-      if (Record* rec = tgvparts::record(id)) tgvparts::addTo(out->component, rec);
+      if (Record* rec = tgvparts::record(id)) tgvparts::addTo(out->component, placed(rec));
   sync(*out);
   return out;
 }
@@ -276,7 +356,7 @@ void fit(Vehicle& v, Record* r) {
       for (uint32_t j = i; j + 1 < n; ++j) v.installed[j] = v.installed[j + 1];
       --n;
     }
-  tgvparts::addTo(v.component, r);
+  tgvparts::addTo(v.component, placed(r));
 }
 
 void applyPreset(Vehicle& v, uint32_t preset) {
@@ -321,11 +401,12 @@ void addMenuRecords() {
   int body = 0;
   for (const Item& i : kItems) {
     const int s = slotIndex(slotOf(i));
-    const bool isBody = i.slot && !strcmp(i.slot, "tg_slot_body");
-    // Each body part its own byte: they don't make way for each other.
+    const bool isBody = i.slot && (!strcmp(i.slot, "tg_slot_body") || !strcmp(i.slot, "tg_slot_police_siren"));
+    // Each body and siren part its own byte: they don't make way for each other.
     Record* r = tgvparts::addRecord(hashOf(i), (uint8_t)(isBody ? 0x60 + body++ : 0x20 + s), 1);
     if (!r) continue;
     if (!i.tagged && settings.meta && s >= 0) r->definition = &definitions[s];
+    markDefinition(r, true);
     if (i.tagged) {
       r->tags = tags;
       r->tagStart = 0;
@@ -466,6 +547,9 @@ void reset() {
   vehicles.clear();
   settings = Settings{};
   counters = Stats{};
+  twins.clear();
+  sirenAdds = 0;
+  if (sirenBlock) placeDecoys(false);
   for (void* a : arrays) free(a);
   arrays.clear();
   settings.meta = nextMeta;
@@ -583,6 +667,10 @@ int configure(const std::string& key, const std::string& value) {
     settings.secondaryPaints = n;
   } else if (key == "vparts-fourth-paints" && flag) {
     settings.fourthPaints = n;
+  } else if (key == "vparts-siren" && (value == "catalogue" || value == "search" || value == "none")) {
+    setSirenMode(value == "catalogue" ? 0 : value == "search" ? 1 : 2);
+  } else if (key == "vparts-siren-refuse" && number && n >= 0) {
+    settings.sirenRefuse = (int)n;
   } else if (key == "vparts-part-answer" && (value == "slot" || value == "kit")) {
     settings.slotAnswer = value == "slot";
   } else if ((key == "vparts-meta" && flag) || (key == "vparts-catalogue" && number && n >= 0 && n <= 0x40000)) {
@@ -610,6 +698,14 @@ void dump(FILE* f) {
             (unsigned long long)v->e.b, hasNitrous(*v) ? 1 : 0, v->nitrousLevel, v->nitrousCapacity, v->refills);
   }
 }
+const void* sirenTwin(uint32_t item) {
+  Hold hold;
+  for (auto& t : twins)
+    if (t.second->id == item) return t.second;
+  return nullptr;
+}
+const void* sirenGuardPage() { return sirenBlock ? sirenBlock + kFiller + 0x1000 : nullptr; }
+
 bool nitrousOf(uint64_t a, uint64_t b, float* level, float* capacity) {
   Hold hold;
   Vehicle* v = vehicleOf({a, b});
@@ -677,6 +773,12 @@ uint64_t tgVkFree(void* array) {
   return 0;
 }
 void tgVkAdd(uint8_t* recordB, void* entry, uint64_t, uint64_t) {
+  // A refused siren part: the routine faults (before the lock is taken).
+  for (uint32_t h : kSirenParts)
+    if (entry && ((Record*)entry)->id == h && ++sirenAdds == settings.sirenRefuse) {
+      volatile uint32_t* bad = nullptr;
+      *bad = h;
+    }
   Hold hold;
   ++counters.addCalls;
   for (Vehicle* v : vehicles)
