@@ -12,6 +12,7 @@
 #include "testgame/fixedcode.h"
 #include "testgame/joaat.h"
 #include "testgame/story.h"
+#include "testgame/trackertables.h"
 #include "testgame/vparts.h"
 #include "testgame/world.h"
 
@@ -23,6 +24,8 @@ using tgvparts::Record;
 
 constexpr uint32_t kPrimary = 0xFDB508CB, kSecondary = 0x96853611, kThird = 0x5A3D8325;
 constexpr uint32_t kFourth = 0x32A87BF6, kNitrousSlot = 0xCF237743, kBasicNitrous = 0x587B20F4;
+constexpr uint32_t kTrackerSlot = 0x8C570222;
+constexpr uint32_t kTrackers[5] = {0x8BC8BE8D, 0x3A402C7E, 0xBCD8A25F, 0x6CFDDD3E, 0x2147F71C};
 constexpr uint64_t kHasNitrous = 0xCAC43A3DF62352DDull, kRefillNitrous = 0xF8608BD96BB7A1E7ull,
                    kNitrousFiring = 0x6A3A984C13B3B0E7ull, kNitrousCapacity = 0x20040CD6E8318D64ull;
 constexpr uint32_t kBodyKeep1 = 0x526BC3A0, kBodyKeep2 = 0x6459677B, kBodyKeep3 = 0x691E2C3B;
@@ -42,6 +45,7 @@ const Slot kSlots[] = {
     {"fourth", kFourth, "Paint & Wraps", "Fourth Colour"},
     {"nitrous", kNitrousSlot, "Performance", "Nitrous"},
     {"tg_slot_police_siren", 0, "Police & Emergency", "Siren Parts"},
+    {"tracker", kTrackerSlot, "Advanced", "Tracker"},
 };
 const Item kItems[] = {
     {"tg_spoiler_low", "Low Spoiler", 0, "tg_slot_spoiler", 0, 0, 0, 0, false, false},
@@ -81,6 +85,12 @@ const Item kItems[] = {
     {"tg_siren_part_2", "Siren Speaker", 0xE98F6CA0, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
     {"tg_siren_part_3", "Siren Controller", 0xECEABCD5, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
     {"tg_siren_part_4", "Siren Wiring", 0x8B99F1D5, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
+    // The five trackers; one at a time in the tracker slot.
+    {"tg_tracker_1", "Tracker", 0x8BC8BE8D, nullptr, kTrackerSlot, 0, 0, 0, false, false},
+    {"tg_tracker_2", "Tracker (GPS)", 0x3A402C7E, nullptr, kTrackerSlot, 0, 0, 0, false, false},
+    {"tg_tracker_3", "Tracker (Hidden)", 0xBCD8A25F, nullptr, kTrackerSlot, 0, 0, 0, false, false},
+    {"tg_tracker_4", "Tracker (Police)", 0x6CFDDD3E, nullptr, kTrackerSlot, 0, 0, 0, false, false},
+    {"tg_tracker_5", "Tracker (Dealer)", 0x2147F71C, nullptr, kTrackerSlot, 0, 0, 0, false, false},
 };
 constexpr const char* kAllSlots = "tg_slot_spoiler,tg_slot_bumper_front,tg_slot_engine,tg_slot_wheels,primary,secondary";
 const Kit kKits[] = {
@@ -133,6 +143,8 @@ struct Settings {
   int fit = 0;  // 0 normal, 1 late, 2 ignored
   bool nitrousFiring = false, secondaryPaints = true, fourthPaints = true;
   int siren = 0;        // 0 catalogue, 1 search, 2 none
+  int tracker = 0;      // vehicles first seen with tracker 1: 0 none, 1 fitted, 2 fitted and stays on
+  bool trackerPresets = false;  // vehicles first seen list presets with and without a tracker
   int sirenRefuse = 0;  // the add routine faults on this siren part added (1-based), 0 never
 };
 
@@ -323,6 +335,11 @@ Vehicle* vehicleOf(const world::Entity& e) {
   v->presets.hashes[0] = kBodyKeep1;
   v->presets.hashes[1] = kBodyKeep3;
   v->presets.hashes[2] = racePreset();
+  if (settings.trackerPresets) {
+    const uint32_t withTrackers[] = {kBodyKeep1, 0x2F00AA11, 0x1122AA01, 0x99AAEE05};
+    v->presets.count = 4;
+    memcpy(v->presets.hashes, withTrackers, sizeof withTrackers);
+  }
   Vehicle* out = v;
   vehicles.push_back(v);
   const bool buffalo = kit->model && !strcmp(kit->model, "buffalo");
@@ -332,6 +349,7 @@ Vehicle* vehicleOf(const world::Entity& e) {
   else
     for (uint32_t id : first)
       if (Record* rec = tgvparts::record(id)) tgvparts::addTo(out->component, placed(rec));
+  if (settings.tracker) tgvparts::addTo(out->component, placed(tgvparts::record(kTrackers[0])));
   sync(*out);
   return out;
 }
@@ -368,6 +386,10 @@ void applyPreset(Vehicle& v, uint32_t preset) {
   else if (preset == racePreset())
     for (const char* n : {"tg_spoiler_race_wing", "tg_engine_2"})
       fit(v, tgvparts::record(tghash::joaat(n)));
+  else if (tgtrackers::isTrackerPreset(preset))
+    fit(v, tgvparts::record(kTrackers[0]));
+  else if (tgtrackers::isTrackerFree(preset))
+    for (uint32_t t : kTrackers) remove(v, t);
   sync(v);
 }
 
@@ -669,6 +691,18 @@ int configure(const std::string& key, const std::string& value) {
     settings.fourthPaints = n;
   } else if (key == "vparts-siren" && (value == "catalogue" || value == "search" || value == "none")) {
     setSirenMode(value == "catalogue" ? 0 : value == "search" ? 1 : 2);
+  } else if (key == "vparts-tracker" && (value == "none" || value == "fitted" || value == "stays")) {
+    settings.tracker = value == "none" ? 0 : value == "fitted" ? 1 : 2;
+    // Staying on: the remove call takes off only parts marked required.
+    for (uint32_t t : kTrackers)
+      if (Record* r = tgvparts::record(t)) r->required = settings.tracker == 2 ? 0 : 1;
+  } else if (key == "vparts-tracker-presets" && flag) {
+    settings.trackerPresets = n;
+  } else if (key == "vparts-tracker-refit" && value == "1") {
+    for (Vehicle* v : vehicles) {
+      fit(*v, tgvparts::record(kTrackers[0]));
+      sync(*v);
+    }
   } else if (key == "vparts-siren-refuse" && number && n >= 0) {
     settings.sirenRefuse = (int)n;
   } else if (key == "vparts-part-answer" && (value == "slot" || value == "kit")) {

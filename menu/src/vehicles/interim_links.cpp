@@ -2,7 +2,6 @@
 // area lands.
 #include "core/log.h"
 #include "vehicles/autodrive.h"
-#include "vehicles/trackers.h"
 #include "vehicles/vehicles.h"
 
 namespace vehicles {
@@ -10,16 +9,6 @@ namespace vehicles {
 void holdBrakePower(const game::Entity&) {}
 void resetBrakePower() {}
 }  // namespace vehicles
-
-namespace trackers {
-// Replaced by tracker removal.
-bool& noTrackers() {
-  static bool on = true;
-  return on;
-}
-void tick(double) {}
-void watchVehicle(const game::Entity&, bool, const std::string&, bool) {}
-}  // namespace trackers
 
 // Replaced by Auto Drive.
 namespace autodrive {
