@@ -1,6 +1,8 @@
 // Police Siren over the stand-in's parts: the build and busy checks, the
 // definitions through the item catalogue or a memory search, fitting, and
 // the candidate checks on memory of the test's own.
+#include "vehicles/siren.h"
+
 #include <windows.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "core/jobs.h"
 #include "testgame/vkits.h"
 #include "testgame/vparts.h"
-#include "vehicles/siren.h"
 #include "vehicles/vmods.h"
 #include "vparts_fixture.h"
 
@@ -85,14 +86,30 @@ TEST_F(Siren, FittingCountsThePartsAlreadyOn) {
   };
   const Case cases[] = {
       {"none on", {}, 0, "siren: 4 part(s) added, 0 already on", "Police siren added: the horn turns it on and off", 4},
-      {"two of four", {0, 2}, 0, "siren: 2 part(s) added, 2 already on",
-       "Police siren added: the horn turns it on and off", 4},
-      {"all four", {0, 1, 2, 3}, 0, "siren: 0 part(s) added, 4 already on",
-       "This vehicle already has a siren: use the horn", 4},
-      {"the third refused", {}, 3, "siren: the game refused ECEABCD5 after 2 added",
-       "Police Siren: the game refused a part (2 of 4 on)", 2},
-      {"the second refused, one on", {3}, 2, "siren: the game refused E98F6CA0 after 1 added",
-       "Police Siren: the game refused a part (2 of 4 on)", 2},
+      {"two of four",
+       {0, 2},
+       0,
+       "siren: 2 part(s) added, 2 already on",
+       "Police siren added: the horn turns it on and off",
+       4},
+      {"all four",
+       {0, 1, 2, 3},
+       0,
+       "siren: 0 part(s) added, 4 already on",
+       "This vehicle already has a siren: use the horn",
+       4},
+      {"the third refused",
+       {},
+       3,
+       "siren: the game refused ECEABCD5 after 2 added",
+       "Police Siren: the game refused a part (2 of 4 on)",
+       2},
+      {"the second refused, one on",
+       {3},
+       2,
+       "siren: the game refused E98F6CA0 after 1 added",
+       "Police Siren: the game refused a part (2 of 4 on)",
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -259,8 +276,10 @@ TEST_F(Siren, OnlyAlignedRecordsWithTheMarkAndAnImagePointerAreTaken) {
   EXPECT_TRUE(mi.Protect & PAGE_GUARD);
   // Found: a second scan reads nothing.
   total = 0;
-  onGame([&] { siren::scanRange((uint64_t)(uintptr_t)pages.base, (uint64_t)(uintptr_t)pages.base + 4 * 4096,
-                                buffer.data(), yieldCount, total); });
+  onGame([&] {
+    siren::scanRange((uint64_t)(uintptr_t)pages.base, (uint64_t)(uintptr_t)pages.base + 4 * 4096, buffer.data(),
+                     yieldCount, total);
+  });
   EXPECT_EQ(total, 0u);
 }
 

@@ -1,12 +1,13 @@
 // Tracker removal over the stand-in's tracker slot: the watch list's checks,
 // confirmations, retries and tracker-free presets, with notices and log lines.
+#include "vehicles/trackers.h"
+
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/world.h"
 #include "natives.h"
 #include "testgame/vkits.h"
 #include "testgame/vparts.h"
-#include "vehicles/trackers.h"
 #include "vparts_fixture.h"
 
 using namespace vehfx;
@@ -119,9 +120,9 @@ TEST_F(Trackers, ASpawnedCarWhoseTrackerStaysGetsATrackerFreePresetByItsHandle) 
   const int presetCalls = vkits::stats().presetCalls;
   watch(v, false, false);  // as the spawn hands it over: automatic, its preset may change
   runOut();
-  EXPECT_EQ(logLines(util::format("trackers: Car: the remove call left it on, tracker-free preset 0x%08X put on",
-                                  chosen)),
-            1);
+  EXPECT_EQ(
+      logLines(util::format("trackers: Car: the remove call left it on, tracker-free preset 0x%08X put on", chosen)),
+      1);
   EXPECT_EQ(logLines("trackers: Car: tracker off (tracker-free preset)"), 1);
   EXPECT_EQ(vkits::stats().presetCalls, presetCalls + 1);
   EXPECT_EQ(status(v), "None");
@@ -161,8 +162,8 @@ TEST_F(Trackers, WithoutTrackerPresetsInTheKitTheModelTableIsUsed) {
     const game::Entity* v;
     uint32_t seed, want;
   };
-  const Case cases[] = {{&car, 0, 0x5566CC03}, {&car, 3, 0xBBCCFF06}, {&emerus, 4, 0x3344BB02},
-                        {&emerus, 5, 0x7788DD04}};
+  const Case cases[] = {
+      {&car, 0, 0x5566CC03}, {&car, 3, 0xBBCCFF06}, {&emerus, 4, 0x3344BB02}, {&emerus, 5, 0x7788DD04}};
   for (const Case& c : cases) {
     uint32_t got = 1;
     onGame([&] { got = trackers::pickTrackerFreePreset(*c.v, c.seed); });

@@ -1,5 +1,7 @@
 // Vehicle Modifications over the stand-in's kits: paint matched to its paints,
 // the fit check, Restore Original Paint, nitrous and Unlimited Nitrous.
+#include "vehicles/vehiclemods.h"
+
 #include <functional>
 
 #include "core/clock.h"
@@ -9,7 +11,6 @@
 #include "testgame/vparts.h"
 #include "testgame/world.h"
 #include "ui/menu.h"
-#include "vehicles/vehiclemods.h"
 #include "vparts_fixture.h"
 
 using namespace vehfx;
@@ -18,8 +19,8 @@ using vpfx::joaat;
 namespace {
 constexpr uint32_t kPrimary = 0xFDB508CB, kSecondary = 0x96853611, kFourth = 0x32A87BF6;
 constexpr uint32_t kNitrousSlot = 0xCF237743, kBasicNitrous = 0x587B20F4;
-constexpr uint64_t kAdd = 0xF8D9720AB9633C40ull, kHasNitrous = 0xCAC43A3DF62352DDull,
-                   kRefill = 0xF8608BD96BB7A1E7ull, kCapacity = 0x20040CD6E8318D64ull;
+constexpr uint64_t kAdd = 0xF8D9720AB9633C40ull, kHasNitrous = 0xCAC43A3DF62352DDull, kRefill = 0xF8608BD96BB7A1E7ull,
+                   kCapacity = 0x20040CD6E8318D64ull;
 
 struct VehicleMods : vpfx::Fixture {
   void SetUp() override {
@@ -377,10 +378,10 @@ TEST_F(VehicleMods, ThePagesAreMadeOnceWithTheExtraRowsAfterPaint) {
   EXPECT_EQ(ui::page(mods).rows[3].availability, 1);
   labels.clear();
   for (const ui::Row& r : ui::page(paint).rows) labels.push_back(r.label);
-  EXPECT_EQ(labels, (std::vector<std::string>{"Paint Colour", "Live Paint", "Primary Red", "Primary Green",
-                                               "Primary Blue", "Secondary Red", "Secondary Green", "Secondary Blue",
-                                               "Apply Paint", "Secondary Same As Primary", "Restore Original Paint",
-                                               "Paint Catalog"}));
+  EXPECT_EQ(labels,
+            (std::vector<std::string>{"Paint Colour", "Live Paint", "Primary Red", "Primary Green", "Primary Blue",
+                                      "Secondary Red", "Secondary Green", "Secondary Blue", "Apply Paint",
+                                      "Secondary Same As Primary", "Restore Original Paint", "Paint Catalog"}));
   EXPECT_TRUE(ui::page(paint).rows[2].quietRestore);
   // A slider moved with Live Paint on paints at once; off, it waits for Apply Paint.
   const game::Entity v = vpfx::kitCar();

@@ -2,6 +2,8 @@
 // Restore Original Paint, nitrous, Refill and Unlimited Nitrous.
 #include "vehicles/vehiclemods.h"
 
+#include <vector>
+
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/i18n.h"
@@ -13,18 +15,17 @@
 namespace vehiclemods {
 
 const ColourPreset kColourPresets[kPresetCount] = {
-    {"Crimson Red", 200, 20, 20},      {"Blaze Orange", 245, 100, 15},   {"Race Yellow", 245, 205, 25},
-    {"Lime Green", 110, 225, 40},      {"Racing Green", 15, 95, 40},     {"Electric Cyan", 25, 205, 235},
-    {"Ultra Blue", 20, 75, 225},       {"Royal Purple", 125, 35, 200},   {"Hot Pink", 245, 55, 155},
-    {"Pure White", 240, 240, 240},     {"Metallic Silver", 165, 170, 178}, {"Graphite", 48, 52, 58},
+    {"Crimson Red", 200, 20, 20},   {"Blaze Orange", 245, 100, 15},     {"Race Yellow", 245, 205, 25},
+    {"Lime Green", 110, 225, 40},   {"Racing Green", 15, 95, 40},       {"Electric Cyan", 25, 205, 235},
+    {"Ultra Blue", 20, 75, 225},    {"Royal Purple", 125, 35, 200},     {"Hot Pink", 245, 55, 155},
+    {"Pure White", 240, 240, 240},  {"Metallic Silver", 165, 170, 178}, {"Graphite", 48, 52, 58},
     {"Midnight Black", 12, 12, 14},
 };
 
 namespace {
 constexpr uint64_t kItemInSlot = 0x5F92584040AFFA8Bull, kAddItem = 0xF8D9720AB9633C40ull,
                    kRemoveItem = 0xBAF45734DD937C4Eull, kHasNitrous = 0xCAC43A3DF62352DDull,
-                   kRefill = 0xF8608BD96BB7A1E7ull, kFiring = 0x6A3A984C13B3B0E7ull,
-                   kCapacity = 0x20040CD6E8318D64ull;
+                   kRefill = 0xF8608BD96BB7A1E7ull, kFiring = 0x6A3A984C13B3B0E7ull, kCapacity = 0x20040CD6E8318D64ull;
 constexpr uint32_t kPaintSlots[4] = {kPrimarySlot, kSecondarySlot, kThirdSlot, kFourthSlot};
 
 PaintSettings g_settings;
@@ -82,10 +83,10 @@ void buildPaintPage(ui::Menu& m) {
       .quietRestore();
   m.addToggle("Live Paint", &g_settings.live,
               "On: color changes below go on the car at once. Off: pick colors, then Apply Paint.", nullptr);
-  const char* const labels[6] = {"Primary Red", "Primary Green", "Primary Blue",
+  const char* const labels[6] = {"Primary Red",   "Primary Green",   "Primary Blue",
                                  "Secondary Red", "Secondary Green", "Secondary Blue"};
-  const char* const helps[6] = {"The primary colour's red.",   "The primary colour's green.",
-                                "The primary colour's blue.",  "The secondary colour's red.",
+  const char* const helps[6] = {"The primary colour's red.",     "The primary colour's green.",
+                                "The primary colour's blue.",    "The secondary colour's red.",
                                 "The secondary colour's green.", "The secondary colour's blue."};
   for (int c = 0; c < 6; ++c) {
     const bool primary = c < 3;
@@ -116,10 +117,11 @@ void buildModsPage(ui::Menu& m, const std::function<void(ui::Menu&)>& extraRows)
               "keyboard.",
               toggleNitrous)
       .value(nitrousText);
-  m.addToggle("Unlimited Nitrous", &g_settings.unlimitedNitrous,
-              "Keeps your vehicle's nitrous full in any vehicle you get into. Cars without nitrous get it while this is "
-              "on.",
-              unlimitedNitrousChanged)
+  m.addToggle(
+       "Unlimited Nitrous", &g_settings.unlimitedNitrous,
+       "Keeps your vehicle's nitrous full in any vehicle you get into. Cars without nitrous get it while this is "
+       "on.",
+       unlimitedNitrousChanged)
       .experimental();
   m.addAction("Refill Nitrous", "Fills the nitrous of the vehicle you're in once.", refillNitrous).experimental();
 }
@@ -164,8 +166,7 @@ void fitItem(const game::Entity& vehicle, uint32_t slot, uint32_t item, const ch
 
 bool paintSlot(const game::Entity& vehicle, bool primary, const char* label) {
   const int32_t* rgb = primary ? g_settings.primary : g_settings.secondary;
-  const vmods::PaintItem* paint =
-      vmods::nearestPaint(primary ? kPrimarySlot : kSecondarySlot, rgb[0], rgb[1], rgb[2]);
+  const vmods::PaintItem* paint = vmods::nearestPaint(primary ? kPrimarySlot : kSecondarySlot, rgb[0], rgb[1], rgb[2]);
   if (!paint && !primary) paint = vmods::nearestPaint(kFourthSlot, rgb[0], rgb[1], rgb[2]);
   if (!paint) return false;
   if (g_memory.vehicle != vehicle) {
@@ -179,8 +180,8 @@ bool paintSlot(const game::Entity& vehicle, bool primary, const char* label) {
   }
   const vmods::PaintItem& p = *paint;
   fitItem(vehicle, p.slot, p.item, label);
-  util::log("vehicle mods: %s %d,%d,%d -> item %08X in %08X (%u,%u,%u)", label, rgb[0], rgb[1], rgb[2], p.item,
-            p.slot, p.red, p.green, p.blue);
+  util::log("vehicle mods: %s %d,%d,%d -> item %08X in %08X (%u,%u,%u)", label, rgb[0], rgb[1], rgb[2], p.item, p.slot,
+            p.red, p.green, p.blue);
   return true;
 }
 
@@ -337,9 +338,10 @@ void tick(double now) {
     if (game::entityExists(c.vehicle)) {
       const int64_t v = itemInSlot(c.vehicle, c.slot);
       if (v >= 0 && v != (int64_t)c.item) {
-        util::log("vehicle mods: %s: item %08X didn't show in slot %08X (it holds %08llX): this vehicle may have no "
-                  "mod component",
-                  c.label, c.item, c.slot, (unsigned long long)v);
+        util::log(
+            "vehicle mods: %s: item %08X didn't show in slot %08X (it holds %08llX): this vehicle may have no "
+            "mod component",
+            c.label, c.item, c.slot, (unsigned long long)v);
         if (!g_noticedNoTake) {
           g_noticedNoTake = true;
           util::notify("The game didn't take the %s on this vehicle (some vehicles can't be modded)",
