@@ -259,9 +259,16 @@ TEST_F(Siren, OnlyAlignedRecordsWithTheMarkAndAnImagePointerAreTaken) {
     EXPECT_EQ(got, c.want) << c.what;
   }
   (void)unaligned;
-  // The scan over the pages: the real ones only; the guard page skipped (still a guard page).
   std::vector<uint8_t> buffer(0x10000);
   uint64_t yieldCount = 0, total = 0;
+  // The decoys alone: none is taken.
+  onGame([&] {
+    siren::scanRange((uint64_t)(uintptr_t)pages.base, (uint64_t)(uintptr_t)real0, buffer.data(), yieldCount, total);
+  });
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(siren::definitions()[i], nullptr) << i;
+  EXPECT_EQ(total, 0x200u);
+  // The scan over the pages: the real ones only; the guard page skipped (still a guard page).
+  total = 0;
   onGame([&] {
     siren::scanRange((uint64_t)(uintptr_t)pages.base, (uint64_t)(uintptr_t)pages.base + 4 * 4096, buffer.data(),
                      yieldCount, total);
