@@ -119,13 +119,16 @@ const Entry kTable[] = {
     {0x0A922BD8, "inventory manager", nullptr, nullptr, 0, &tgwallet::manager, true},
     {0x065FB960, "weapon vtable A", nullptr, nullptr, 0, &intoImage, true},
     {0x06650250, "weapon vtable B", nullptr, nullptr, 0, &intoImage, true},
-    // Unwind data of the two routines that call the stand-in (registered below).
+    // Unwind data of the routines that call the stand-in (registered below).
     {0x0ABF0000, "unwind: weapon definition lookup", nullptr, "01 0D 07 00 0D 42 09 30 08 70 07 60 06 C0 04 E0 02 F0 00 00",
      0, nullptr, true},
     {0x0ABF0040, "unwind: inventory by id", nullptr, "01 04 01 00 04 42 00 00", 0, nullptr, true},
+    {0x0ABF0080, "unwind: add a mod item", nullptr,
+     "01 13 0A 00 13 01 8B 00 0C 30 0B 50 0A 70 09 60 08 C0 06 D0 04 E0 02 F0", 0, nullptr, true},
 };
 RUNTIME_FUNCTION kUnwind[] = {
     {0x00081790, 0x00081790 + 44, 0x0ABF0000},
+    {0x03D1E560, 0x03D1E560 + 49, 0x0ABF0080},  // the mod kits' add routine
     {0x050AB0D0, 0x050AB0D0 + 17, 0x0ABF0040},
 };
 

@@ -12,6 +12,7 @@
 #include "testgame/fixedcode.h"
 #include "testgame/joaat.h"
 #include "testgame/story.h"
+#include "testgame/trackertables.h"
 #include "testgame/vparts.h"
 #include "testgame/world.h"
 
@@ -22,6 +23,11 @@ using tgvparts::PartList;
 using tgvparts::Record;
 
 constexpr uint32_t kPrimary = 0xFDB508CB, kSecondary = 0x96853611, kThird = 0x5A3D8325;
+constexpr uint32_t kFourth = 0x32A87BF6, kNitrousSlot = 0xCF237743, kBasicNitrous = 0x587B20F4;
+constexpr uint32_t kTrackerSlot = 0x8C570222;
+constexpr uint32_t kTrackers[5] = {0x8BC8BE8D, 0x3A402C7E, 0xBCD8A25F, 0x6CFDDD3E, 0x2147F71C};
+constexpr uint64_t kHasNitrous = 0xCAC43A3DF62352DDull, kRefillNitrous = 0xF8608BD96BB7A1E7ull,
+                   kNitrousFiring = 0x6A3A984C13B3B0E7ull, kNitrousCapacity = 0x20040CD6E8318D64ull;
 constexpr uint32_t kBodyKeep1 = 0x526BC3A0, kBodyKeep2 = 0x6459677B, kBodyKeep3 = 0x691E2C3B;
 constexpr uint64_t kPartInSlotNative = 0x5F92584040AFFA8Bull, kSlotNative = 0xAC7E989CA0303B7Aull,
                    kPaintNative = 0xCC9674C536710C5Cull, kApplyPreset = 0x6641A3E95C5A9BCFull,
@@ -36,6 +42,10 @@ const Slot kSlots[] = {
     {"secondary", kSecondary, "Paint & Wraps", "Secondary Colour"},
     {"tg_slot_siren", 0, "Police & Emergency", "Siren"},
     {"tg_slot_body", 0, "Advanced", "Bodywork"},
+    {"fourth", kFourth, "Paint & Wraps", "Fourth Colour"},
+    {"nitrous", kNitrousSlot, "Performance", "Nitrous"},
+    {"tg_slot_police_siren", 0, "Police & Emergency", "Siren Parts"},
+    {"tracker", kTrackerSlot, "Advanced", "Tracker"},
 };
 const Item kItems[] = {
     {"tg_spoiler_low", "Low Spoiler", 0, "tg_slot_spoiler", 0, 0, 0, 0, false, false},
@@ -68,6 +78,19 @@ const Item kItems[] = {
     {"tg_body_11", "Body Panel 11", 0x7633AF9D, "tg_slot_body", 0, 0, 0, 0, false, false},
     {"tg_trim_1", "Side Trim 1", 0x5CB36189, "tg_slot_body", 0, 0, 0, 0, false, false},
     {"tg_trim_2", "Side Trim 2", 0xF4594156, "tg_slot_body", 0, 0, 0, 0, false, false},
+    {"tg_paint_sand", "Desert Sand", 0, nullptr, kFourth, 190, 170, 120, true, false},
+    {"tg_nitrous_basic", "Basic Nitrous", kBasicNitrous, nullptr, kNitrousSlot, 0, 0, 0, false, false},
+    // The police siren's four parts, each in its own place of the slot.
+    {"tg_siren_part_1", "Siren Lights", 0x4FD248B1, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
+    {"tg_siren_part_2", "Siren Speaker", 0xE98F6CA0, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
+    {"tg_siren_part_3", "Siren Controller", 0xECEABCD5, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
+    {"tg_siren_part_4", "Siren Wiring", 0x8B99F1D5, "tg_slot_police_siren", 0, 0, 0, 0, false, false},
+    // The five trackers; one at a time in the tracker slot.
+    {"tg_tracker_1", "Tracker", 0x8BC8BE8D, nullptr, kTrackerSlot, 0, 0, 0, false, false},
+    {"tg_tracker_2", "Tracker (GPS)", 0x3A402C7E, nullptr, kTrackerSlot, 0, 0, 0, false, false},
+    {"tg_tracker_3", "Tracker (Hidden)", 0xBCD8A25F, nullptr, kTrackerSlot, 0, 0, 0, false, false},
+    {"tg_tracker_4", "Tracker (Police)", 0x6CFDDD3E, nullptr, kTrackerSlot, 0, 0, 0, false, false},
+    {"tg_tracker_5", "Tracker (Dealer)", 0x2147F71C, nullptr, kTrackerSlot, 0, 0, 0, false, false},
 };
 constexpr const char* kAllSlots = "tg_slot_spoiler,tg_slot_bumper_front,tg_slot_engine,tg_slot_wheels,primary,secondary";
 const Kit kKits[] = {
@@ -110,12 +133,19 @@ struct Vehicle {
   int64_t lateFrame[8] = {};
   Record* late[8] = {};
   int lateCount = 0;
+  float nitrousLevel = 0, nitrousCapacity = 0;
+  int refills = 0;
 };
 
 struct Settings {
   int64_t fitted = -1;
   bool slot600 = false, listFault = false, guard = false, addChanged = false, meta = true, slotAnswer = false;
   int fit = 0;  // 0 normal, 1 late, 2 ignored
+  bool nitrousFiring = false, secondaryPaints = true, fourthPaints = true;
+  int siren = 0;        // 0 catalogue, 1 search, 2 none
+  int tracker = 0;      // vehicles first seen with tracker 1: 0 none, 1 fitted, 2 fitted and stays on
+  bool trackerPresets = false;  // vehicles first seen list presets with and without a tracker
+  int sirenRefuse = 0;  // the add routine faults on this siren part added (1-based), 0 never
 };
 
 // The hook's thread and the game's script threads both reach these.
@@ -193,6 +223,78 @@ void sync(Vehicle& v) {
   for (uint32_t i = 0; i < countOf(v.component) && i < 64; ++i) v.items.hashes[i] = v.installed[i]->id;
 }
 
+// Item definitions as the siren looks for them: an image pointer at +0 and
+// 0xFFFF at +8 (the item hash is the record's +0x20). In catalogue mode the
+// catalogue's records carry them. In search mode they don't: vehicles hold
+// twins of the records, in a block of their own after 16 MiB of zeros, a page
+// of decoys (one without 0xFFFF, one pointing outside the image, for each
+// siren part) and a guard page.
+constexpr uint32_t kSirenParts[4] = {0x4FD248B1, 0xE98F6CA0, 0xECEABCD5, 0x8B99F1D5};
+constexpr size_t kFiller = 16u << 20, kTwinRoom = 256;
+uint8_t* sirenBlock = nullptr;
+int sirenAdds = 0;
+std::vector<std::pair<Record*, Record*>> twins;  // record, twin
+
+void markDefinition(Record* r, bool on) {
+  uint8_t* base = gameBase();
+  const uint64_t image = on && base ? (uint64_t)(uintptr_t)(base + 0x1000) : 0;
+  const uint16_t mark = on ? 0xFFFF : 0;
+  memcpy(r->pad0, &image, 8);
+  memcpy(r->pad0 + 8, &mark, 2);
+}
+uint8_t* sirenTail() {
+  if (!sirenBlock) {
+    sirenBlock = (uint8_t*)VirtualAlloc(nullptr, kFiller + 0x10000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (!sirenBlock) return nullptr;
+  }
+  return sirenBlock + kFiller;
+}
+Record* twinArea() { return (Record*)(sirenTail() + 0x2000); }
+void placeDecoys(bool on) {
+  uint8_t* tail = sirenTail();
+  if (!tail) return;
+  DWORD old = 0;
+  VirtualProtect(tail + 0x1000, 0x1000, PAGE_READWRITE, &old);
+  memset(tail, 0, 0x10000);
+  if (on)
+    for (int j = 0; j < 4; ++j) {
+      Record* noMark = (Record*)(tail + j * 0x100);
+      Record* outside = (Record*)(tail + j * 0x100 + 0x80);
+      markDefinition(noMark, true);
+      markDefinition(outside, true);
+      memset(noMark->pad0 + 8, 0, 2);
+      const uint64_t low = 0x1000;
+      memcpy(outside->pad0, &low, 8);
+      noMark->id = outside->id = kSirenParts[j];
+    }
+  VirtualProtect(tail + 0x1000, 0x1000, on ? (PAGE_READWRITE | PAGE_GUARD) : PAGE_READWRITE, &old);
+}
+// What a vehicle holds for a record: the record, or in search mode its twin.
+Record* placed(Record* r) {
+  if (!r || settings.siren != 1 || !sirenTail()) return r;
+  Record* area = twinArea();
+  if (r >= area && r < area + kTwinRoom) return r;
+  for (auto& t : twins)
+    if (t.first == r) return t.second;
+  if (twins.size() >= kTwinRoom) return r;
+  Record* twin = area + twins.size();
+  *twin = *r;
+  markDefinition(twin, true);
+  twins.push_back({r, twin});
+  return twin;
+}
+// Set before the vehicles are first seen: the twins start afresh.
+void setSirenMode(int mode) {
+  settings.siren = mode;
+  twins.clear();
+  int n = 0;
+  for (const Item* i = items(&n); n-- > 0; ++i)
+    if (Record* r = tgvparts::record(hashOf(*i))) markDefinition(r, mode == 0);
+  placeDecoys(mode == 1);
+  if (mode == 1)
+    for (uint32_t h : kSirenParts) placed(tgvparts::record(h));
+}
+
 // The kit vehicle of a world entity, made on first sight.
 Vehicle* vehicleOf(const world::Entity& e) {
   for (Vehicle* v : vehicles)
@@ -233,15 +335,21 @@ Vehicle* vehicleOf(const world::Entity& e) {
   v->presets.hashes[0] = kBodyKeep1;
   v->presets.hashes[1] = kBodyKeep3;
   v->presets.hashes[2] = racePreset();
+  if (settings.trackerPresets) {
+    const uint32_t withTrackers[] = {kBodyKeep1, 0x2F00AA11, 0x1122AA01, 0x99AAEE05};
+    v->presets.count = 4;
+    memcpy(v->presets.hashes, withTrackers, sizeof withTrackers);
+  }
   Vehicle* out = v;
   vehicles.push_back(v);
   const bool buffalo = kit->model && !strcmp(kit->model, "buffalo");
   const uint32_t first[] = {0xD4F4F125, 0x88201601, tghash::joaat("tg_spoiler_low")};
   if (buffalo)
-    tgvparts::addTo(out->component, tgvparts::record(tghash::joaat("tg_engine_1")));
+    tgvparts::addTo(out->component, placed(tgvparts::record(tghash::joaat("tg_engine_1"))));
   else
     for (uint32_t id : first)
-      if (Record* rec = tgvparts::record(id)) tgvparts::addTo(out->component, rec);
+      if (Record* rec = tgvparts::record(id)) tgvparts::addTo(out->component, placed(rec));
+  if (settings.tracker) tgvparts::addTo(out->component, placed(tgvparts::record(kTrackers[0])));
   sync(*out);
   return out;
 }
@@ -266,7 +374,7 @@ void fit(Vehicle& v, Record* r) {
       for (uint32_t j = i; j + 1 < n; ++j) v.installed[j] = v.installed[j + 1];
       --n;
     }
-  tgvparts::addTo(v.component, r);
+  tgvparts::addTo(v.component, placed(r));
 }
 
 void applyPreset(Vehicle& v, uint32_t preset) {
@@ -278,6 +386,10 @@ void applyPreset(Vehicle& v, uint32_t preset) {
   else if (preset == racePreset())
     for (const char* n : {"tg_spoiler_race_wing", "tg_engine_2"})
       fit(v, tgvparts::record(tghash::joaat(n)));
+  else if (tgtrackers::isTrackerPreset(preset))
+    fit(v, tgvparts::record(kTrackers[0]));
+  else if (tgtrackers::isTrackerFree(preset))
+    for (uint32_t t : kTrackers) remove(v, t);
   sync(v);
 }
 
@@ -311,11 +423,12 @@ void addMenuRecords() {
   int body = 0;
   for (const Item& i : kItems) {
     const int s = slotIndex(slotOf(i));
-    const bool isBody = i.slot && !strcmp(i.slot, "tg_slot_body");
-    // Each body part its own byte: they don't make way for each other.
+    const bool isBody = i.slot && (!strcmp(i.slot, "tg_slot_body") || !strcmp(i.slot, "tg_slot_police_siren"));
+    // Each body and siren part its own byte: they don't make way for each other.
     Record* r = tgvparts::addRecord(hashOf(i), (uint8_t)(isBody ? 0x60 + body++ : 0x20 + s), 1);
     if (!r) continue;
     if (!i.tagged && settings.meta && s >= 0) r->definition = &definitions[s];
+    markDefinition(r, true);
     if (i.tagged) {
       r->tags = tags;
       r->tagStart = 0;
@@ -371,6 +484,32 @@ bool onFitting(uint8_t* c, Record* r) {
     v->late[v->lateCount++] = r;
   }
   return false;
+}
+
+// Nitrous: the car has it with an item in the nitrous slot or a capacity of its own.
+bool nitrousNative(uint64_t id) {
+  return id == kHasNitrous || id == kRefillNitrous || id == kNitrousFiring || id == kNitrousCapacity;
+}
+bool hasNitrous(Vehicle& v) {
+  if (v.nitrousCapacity > 0) return true;
+  for (uint32_t i = 0; i < countOf(v.component); ++i)
+    if (slotOfRecord(v.installed[i]) == kNitrousSlot) return true;
+  return false;
+}
+void nitrous(Vehicle* v, uint64_t id, const Call& k) {
+  if (id == kHasNitrous || id == kNitrousFiring) {
+    k.putBool(v && hasNitrous(*v) && (id == kHasNitrous || settings.nitrousFiring));
+    return;
+  }
+  if (!v) return;
+  const float f = k.f(2);
+  if (id == kNitrousCapacity) {
+    v->nitrousCapacity = f;
+    if (f <= 0 && !hasNitrous(*v)) v->nitrousLevel = 0;
+  } else if (hasNitrous(*v)) {
+    v->nitrousLevel = f;
+    ++v->refills;
+  }
 }
 
 uint64_t catalogueHeader(uint8_t*) { return (uint64_t)(uintptr_t)tgvparts::catalogueHeader(); }
@@ -430,6 +569,9 @@ void reset() {
   vehicles.clear();
   settings = Settings{};
   counters = Stats{};
+  twins.clear();
+  sirenAdds = 0;
+  if (sirenBlock) placeDecoys(false);
   for (void* a : arrays) free(a);
   arrays.clear();
   settings.meta = nextMeta;
@@ -467,14 +609,15 @@ void frame(int64_t f) {
 
 bool native(uint64_t id, NativeContext* ctx) {
   if (id != kPartInSlotNative && id != kSlotNative && id != kPaintNative && id != kApplyPreset &&
-      id != kItemsNative && id != kPresetsNative)
+      id != kItemsNative && id != kPresetsNative && !nitrousNative(id))
     return false;
   Hold hold;
   const Call k{ctx};
   if (id == kSlotNative) {
     ++counters.slotNativeCalls;
     const Record* r = tgvparts::record((uint32_t)k.w(0));
-    k.put(0, r ? slotOfRecord(r) : 0);
+    const uint32_t slot = r ? slotOfRecord(r) : 0;
+    k.put(0, (slot == kSecondary && !settings.secondaryPaints) || (slot == kFourth && !settings.fourthPaints) ? 0 : slot);
     return true;
   }
   if (id == kPaintNative) {
@@ -507,6 +650,10 @@ bool native(uint64_t id, NativeContext* ctx) {
     if (v) applyPreset(*v, (uint32_t)k.w(2));
     return true;
   }
+  if (nitrousNative(id)) {
+    nitrous(v, id, k);
+    return true;
+  }
   if (void* out = k.ptr(2)) {
     Array* a = v ? (id == kItemsNative ? &v->items : &v->presets) : nullptr;
     memcpy(out, &a, 8);
@@ -536,6 +683,28 @@ int configure(const std::string& key, const std::string& value) {
     setAddByte(settings.addChanged);
   } else if (key == "vparts-fit" && (value == "normal" || value == "late" || value == "ignored")) {
     settings.fit = value == "normal" ? 0 : value == "late" ? 1 : 2;
+  } else if (key == "vparts-nitrous-firing" && flag) {
+    settings.nitrousFiring = n;
+  } else if (key == "vparts-secondary-paints" && flag) {
+    settings.secondaryPaints = n;
+  } else if (key == "vparts-fourth-paints" && flag) {
+    settings.fourthPaints = n;
+  } else if (key == "vparts-siren" && (value == "catalogue" || value == "search" || value == "none")) {
+    setSirenMode(value == "catalogue" ? 0 : value == "search" ? 1 : 2);
+  } else if (key == "vparts-tracker" && (value == "none" || value == "fitted" || value == "stays")) {
+    settings.tracker = value == "none" ? 0 : value == "fitted" ? 1 : 2;
+    // Staying on: the remove call takes off only parts marked required.
+    for (uint32_t t : kTrackers)
+      if (Record* r = tgvparts::record(t)) r->required = settings.tracker == 2 ? 0 : 1;
+  } else if (key == "vparts-tracker-presets" && flag) {
+    settings.trackerPresets = n;
+  } else if (key == "vparts-tracker-refit" && value == "1") {
+    for (Vehicle* v : vehicles) {
+      fit(*v, tgvparts::record(kTrackers[0]));
+      sync(*v);
+    }
+  } else if (key == "vparts-siren-refuse" && number && n >= 0) {
+    settings.sirenRefuse = (int)n;
   } else if (key == "vparts-part-answer" && (value == "slot" || value == "kit")) {
     settings.slotAnswer = value == "slot";
   } else if ((key == "vparts-meta" && flag) || (key == "vparts-catalogue" && number && n >= 0 && n <= 0x40000)) {
@@ -559,7 +728,25 @@ void dump(FILE* f) {
     fprintf(f, " fitted");
     for (uint32_t i = 0; i < countOf(v->component); ++i) fprintf(f, " %08X", v->installed[i]->id);
     fprintf(f, "\n");
+    fprintf(f, "vnitrous %016llX:%016llX has %d level %.2f capacity %.1f refills %d\n", (unsigned long long)v->e.a,
+            (unsigned long long)v->e.b, hasNitrous(*v) ? 1 : 0, v->nitrousLevel, v->nitrousCapacity, v->refills);
   }
+}
+const void* sirenTwin(uint32_t item) {
+  Hold hold;
+  for (auto& t : twins)
+    if (t.second->id == item) return t.second;
+  return nullptr;
+}
+const void* sirenGuardPage() { return sirenBlock ? sirenBlock + kFiller + 0x1000 : nullptr; }
+
+bool nitrousOf(uint64_t a, uint64_t b, float* level, float* capacity) {
+  Hold hold;
+  Vehicle* v = vehicleOf({a, b});
+  if (!v) return false;
+  *level = v->nitrousLevel;
+  *capacity = v->nitrousCapacity;
+  return true;
 }
 }  // namespace vkits
 
@@ -620,6 +807,12 @@ uint64_t tgVkFree(void* array) {
   return 0;
 }
 void tgVkAdd(uint8_t* recordB, void* entry, uint64_t, uint64_t) {
+  // A refused siren part: the routine faults (before the lock is taken).
+  for (uint32_t h : kSirenParts)
+    if (entry && ((Record*)entry)->id == h && ++sirenAdds == settings.sirenRefuse) {
+      volatile uint32_t* bad = nullptr;
+      *bad = h;
+    }
   Hold hold;
   ++counters.addCalls;
   for (Vehicle* v : vehicles)

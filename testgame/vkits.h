@@ -57,9 +57,20 @@ bool native(uint64_t id, NativeContext* ctx);
 // vparts-add-bytes changed|same (the add routine's first byte),
 // vparts-guard 1 (a guard page at the kit-slot routine), vparts-list-fault 1,
 // vparts-fit normal|late|ignored, vparts-meta 0|1 (definition pointers kept or
-// cut), vparts-catalogue N (N more mod items), vparts-part-answer slot|zero.
+// cut), vparts-catalogue N (N more mod items), vparts-part-answer slot|zero,
+// vparts-nitrous-firing 1 (nitrous burns), vparts-secondary-paints 0 and
+// vparts-fourth-paints 0 (the slot native gives those paints no slot),
+// vparts-siren catalogue|search|none (where the siren's part definitions are),
+// vparts-siren-refuse N (the add routine faults on the Nth siren part).
 int configure(const std::string& key, const std::string& value);
 void dump(FILE* f);
+// Search mode's twin of a siren part once a vehicle holds it (null before),
+// and the guard page beside the twins.
+const void* sirenTwin(uint32_t item);
+const void* sirenGuardPage();
+// A kit vehicle's nitrous level and capacity of its own; false when it has no
+// part component.
+bool nitrousOf(uint64_t a, uint64_t b, float* level, float* capacity);
 
 struct Stats {
   int frees, listCalls, slotCalls, addCalls, presetCalls, slotNativeCalls;

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <set>
+
 #include "core/clock.h"
 #include "core/folders.h"
 #include "core/format.h"
@@ -76,8 +78,13 @@ TEST_F(ModShop, TheShippedPartsFileNamesTheStandInsItemsSlotsAndKits) {
     EXPECT_EQ(got[0].kit, joaat(kits[i].kit));
     EXPECT_EQ(got[0].name, kits[i].title);
   }
+  int itemCount = 0, slotCount = 0;
+  vkits::items(&itemCount);
+  vkits::slots(&slotCount);
   const std::string line = vehfx::logLine("mod shop: ");
-  EXPECT_NE(line.find("vehicle_parts.txt: 8 slots, 28 part names, 2 models' kits"), std::string::npos) << line;
+  EXPECT_NE(line.find(util::format("vehicle_parts.txt: %d slots, %d part names, 2 models' kits", slotCount, itemCount)),
+            std::string::npos)
+      << line;
   EXPECT_FALSE(modshop::partsFileMissing());
   EXPECT_EQ(modshop::searchParts("carbon WING", 5).size(), 1u);
 }
@@ -275,10 +282,23 @@ TEST_F(ModShop, ASeventhVehicleDropsTheFirstVehiclesStock) {
 }
 
 TEST_F(ModShop, TheCatalogIsTrustedWhenItsSlotsAgreeElseAskedAThousandAFrame) {
+  // From the stand-in's data: items whose definition names one of its slots,
+  // and the slots the slot native gives.
+  int n = 0, slotCount = 0, withDefinition = 0;
+  const vkits::Item* items = vkits::items(&n);
+  const vkits::Slot* slots = vkits::slots(&slotCount);
+  std::set<uint32_t> nativeSlots;
+  for (int i = 0; i < n; ++i) {
+    const uint32_t slot = vkits::slotOf(items[i]);
+    if (slot) nativeSlots.insert(slot);
+    for (int j = 0; j < slotCount && !items[i].tagged; ++j) withDefinition += vkits::hashOf(slots[j]) == slot;
+  }
   onGame([] { modshop::readCatalog(); });
   EXPECT_EQ(modshop::catalog().state, 2);
   EXPECT_EQ(modshop::catalog().slots.at(kSpoiler).size(), 3u);
-  EXPECT_GE(vehfx::logLines("agrees with the game's on 27 of 27: used as it is"), 1);
+  EXPECT_GE(vehfx::logLines(util::format("agrees with the game's on %d of %d: used as it is", withDefinition,
+                                         withDefinition)),
+            1);
 
   modshop::resetForTests();
   vehfx::set("vparts-meta", "0");
@@ -294,7 +314,8 @@ TEST_F(ModShop, TheCatalogIsTrustedWhenItsSlotsAgreeElseAskedAThousandAFrame) {
   after(0.3);
   EXPECT_EQ(modshop::catalog().state, 2);
   EXPECT_EQ(modshop::catalog().slots.at(kSpoiler).size(), 3u + 625u);
-  EXPECT_EQ(vehfx::logLines("mod shop: catalog read by the slot native: 9 slots"), 1);
+  EXPECT_EQ(vehfx::logLines(util::format("mod shop: catalog read by the slot native: %zu slots", nativeSlots.size())),
+            1);
 }
 
 TEST_F(ModShop, BulletproofTiresHoldWithinHalfASecond) {

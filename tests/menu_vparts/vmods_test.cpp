@@ -276,7 +276,7 @@ TEST_F(Vmods, FindingItemsGivesTheFirstEntryOfEachHash) {
 TEST_F(Vmods, ThePaintCatalogKeepsPaintsOfTheFourSlotsAndNearestTiesGoFirst) {
   onGame([] {
     const std::vector<vmods::PaintItem>& paints = vmods::paintCatalog();
-    ASSERT_EQ(paints.size(), 5u);
+    ASSERT_EQ(paints.size(), 6u);
     const vmods::PaintItem* red = vmods::nearestPaint(0xFDB508CB, 190, 20, 20);
     ASSERT_NE(red, nullptr);
     EXPECT_EQ(red->item, joaat("tg_paint_red"));
@@ -287,7 +287,10 @@ TEST_F(Vmods, ThePaintCatalogKeepsPaintsOfTheFourSlotsAndNearestTiesGoFirst) {
     ASSERT_NE(pearl, nullptr);
     EXPECT_EQ(pearl->item, joaat("tg_paint_pearl"));
     EXPECT_EQ(pearl->red, 240);
-    EXPECT_EQ(vmods::nearestPaint(0x32A87BF6, 0, 0, 0), nullptr);
+    const vmods::PaintItem* sand = vmods::nearestPaint(0x32A87BF6, 0, 0, 0);
+    ASSERT_NE(sand, nullptr);
+    EXPECT_EQ(sand->item, joaat("tg_paint_sand"));
+    EXPECT_EQ(vmods::nearestPaint(0xCF237743, 0, 0, 0), nullptr);
     unsigned char r = 0, g = 0, b = 0;
     EXPECT_TRUE(vmods::paintColour(joaat("tg_paint_silver"), &r, &g, &b));
     EXPECT_EQ(r, 192);
@@ -297,8 +300,8 @@ TEST_F(Vmods, ThePaintCatalogKeepsPaintsOfTheFourSlotsAndNearestTiesGoFirst) {
   int n = 0;
   vkits::items(&n);
   const std::string line = vehfx::logLine("vmods: paint catalog: ");
-  EXPECT_NE(line.find(util::format("vmods: paint catalog: %d mod catalog entries, 5 paint items, 5 with a colour "
-                                   "(primary 3, secondary 1, third 1, 0x32A87BF6 0)",
+  EXPECT_NE(line.find(util::format("vmods: paint catalog: %d mod catalog entries, 6 paint items, 6 with a colour "
+                                   "(primary 3, secondary 1, third 1, 0x32A87BF6 1)",
                                    15 + n)),
             std::string::npos)
       << line;

@@ -2,8 +2,6 @@
 // area lands.
 #include "core/log.h"
 #include "vehicles/autodrive.h"
-#include "vehicles/vehiclemods.h"
-#include "vehicles/trackers.h"
 #include "vehicles/vehicles.h"
 
 namespace vehicles {
@@ -12,20 +10,7 @@ void holdBrakePower(const game::Entity&) {}
 void resetBrakePower() {}
 }  // namespace vehicles
 
-namespace trackers {
-// Replaced by tracker removal.
-bool& noTrackers() {
-  static bool on = true;
-  return on;
-}
-void tick(double) {}
-void watchVehicle(const game::Entity&, bool, const std::string&, bool) {}
-}  // namespace trackers
-
-// Replaced by Auto Drive and the Vehicle Modifications page.
+// Replaced by Auto Drive.
 namespace autodrive {
 void tick(double) {}
 }  // namespace autodrive
-namespace vehiclemods {
-void tick(double) {}
-}  // namespace vehiclemods
