@@ -52,8 +52,8 @@ struct Pages : Fixture {
 TEST_F(Pages, TheWeaponsPageLinksWhatIsBuilt) {
   const ui::Menu& m = ui::page(weaponsPage);
   EXPECT_EQ(m.id, "weapons");
-  // No Loadouts and no Customize Weapons until their pages land.
-  EXPECT_EQ(labels(m), (std::vector<std::string>{"Give Weapons", "Ammo", "Bullets & Gun Modes", "Aim Assist",
+  // No Loadouts until its pages land.
+  EXPECT_EQ(labels(m), (std::vector<std::string>{"Give Weapons", "Customize Weapons", "Ammo", "Bullets & Gun Modes", "Aim Assist",
                                                  "Drop Current Weapon", "Current Weapon"}));
   const int32_t aim = row(m, "Aim Assist")->targetPage;
   ASSERT_GE(aim, 0);

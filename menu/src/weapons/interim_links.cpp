@@ -10,6 +10,3 @@ int32_t weapons::registerLoadoutPages() { return -1; }
 // The gunplay values replace these.
 ui::Menu& wmods::addGunplayRows(ui::Menu& page) { return page; }
 void wmods::tickGunplay(double) {}
-
-// The Customize Weapons pages replace this.
-int32_t wmods::registerPages() { return -1; }
