@@ -90,7 +90,9 @@ TEST_F(WmodsPages, TheWeaponInHandComesFirstAndACarriedOneOnce) {
   hold(kDuke);
   ui::Menu& m = built(customize);
   EXPECT_EQ(labels(m), (std::vector<std::string>{"Weapon in Hand", "Klose K17", "Every Weapon", "Search Weapons",
-                                                 "Saved Weapons"}));
+                                                 "Saved Weapons", "No Spread", "No Recoil", "Spread",
+                                                 "Bloom While Firing", "Bloom per Shot", "Bloom Recovery",
+                                                 "Reset Gunplay"}));
   EXPECT_TRUE(m.remember) << "its gunplay rows are remembered";
   EXPECT_FALSE(ui::page(wmods::pages().weapon).remember);
   EXPECT_EQ(m.rows[0].type, ui::RowType::Link);

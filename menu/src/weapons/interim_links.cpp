@@ -6,7 +6,3 @@
 
 // The loadouts pages replace this.
 int32_t weapons::registerLoadoutPages() { return -1; }
-
-// The gunplay values replace these.
-ui::Menu& wmods::addGunplayRows(ui::Menu& page) { return page; }
-void wmods::tickGunplay(double) {}

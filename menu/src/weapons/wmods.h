@@ -208,9 +208,18 @@ bool queueSetup(uint32_t weapon, std::vector<PlanEntry> plan, const std::string&
 void runSetup(uint32_t weapon, int mode);
 void buildBuildsPage(ui::Menu& page);
 
-// Appends the gunplay rows to a page and returns it.
+// Gunplay values: the options of the rows, the rows (appended to a page,
+// which is returned), the step and the unload's put-back.
+extern bool noSpread, noRecoil;
+extern int32_t spreadPercent, bloomFiringPercent, bloomShotPercent, bloomRecoveryPercent;
+bool spreadActive();
 ui::Menu& addGunplayRows(ui::Menu& page);
 void tickGunplay(double now);
+void shutdown();
+// How many spread blocks and recoil records hold the game's values.
+size_t recordedSpreadBlocks();
+size_t recordedRecoilRecords();
+void resetGunplayForTests();
 
 // The Customize Weapons pages. registerPages makes them once and gives the
 // Customize Weapons page's index.
