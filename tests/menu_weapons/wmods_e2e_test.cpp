@@ -46,6 +46,11 @@ TEST(WmodsDriver, TheWeaponInHandItsSlotRowsTheSearchAndASavedWeapon) {
                  "back\n"
                  "go Weapons > Customize Weapons > Weapon in Hand\n"
                  "rows\n"
+                 "go Weapons > Customize Weapons > Weapon in Hand > Finishes\n"
+                 "rows\n"
+                 // Enter on a region at Game's Own fits hash 0: the game's look.
+                 "go Weapons > Customize Weapons > Weapon in Hand > Finishes > Weapon Finishes > Finish\n"
+                 "wait-log ] Game's Own\n"
                  "go Weapons > Customize Weapons > Search Weapons\n"
                  "type duke\n"
                  "wait 30\n"
@@ -84,6 +89,13 @@ TEST(WmodsDriver, TheWeaponInHandItsSlotRowsTheSearchAndASavedWeapon) {
   for (size_t i = (size_t)reopened + 1; i < log.size() && log[i].find("driver: row ") != std::string::npos; ++i)
     atStandard = atStandard || log[i].find(" Magwell = Standard") != std::string::npos;
   EXPECT_TRUE(atStandard);
+  // The Finishes page: the groups of its regions with their counts.
+  const int finishes = find(log, "driver: rows of weapon_finishes: ");
+  ASSERT_GE(finishes, 0);
+  EXPECT_NE(log[(size_t)finishes].find("weapon_finishes: 5"), std::string::npos) << log[(size_t)finishes];
+  EXPECT_GT(find(log, "driver: row 4 Camo & Pattern = 2"), finishes);
+  EXPECT_GT(find(log, "driver: row 5 Weapon Finishes = 1"), finishes);
+  EXPECT_GE(find(log, "[Lumicade] Game's Own"), 0);
   // The search: the three Dukes in name order.
   const int a = find(log, "Duke 1922 = "), b = find(log, "Duke 556 = "), c = find(log, "Duke Mustang .357 = ");
   EXPECT_GE(a, 0);
@@ -126,6 +138,8 @@ TEST(WmodsDriver, AGunNotOwnedIsGivenFromItsPageAndAnNpcGetsNoParts) {
   EXPECT_GT(read, notYours);
   const int npc = find(log, "driver: row 1 Only Jason and Lucia = ");
   EXPECT_GT(npc, read);
-  if (npc >= 0) EXPECT_EQ(log[(size_t)npc + 1].find("Give It to Me"), std::string::npos);
+  if (npc >= 0) {
+    EXPECT_EQ(log[(size_t)npc + 1].find("Give It to Me"), std::string::npos);
+  }
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log) << "\n" << e2e::joined(dump);
 }

@@ -163,7 +163,9 @@ TEST_F(WmodsSaved, OlderSettingsEntriesMoveOnceAndLeaveOnlyAfterTheWrite) {
     removeSaved();
     writeText(settings::iniPath(), settingsText);
     if (c.filePresent) writeText(savedFile(), "count=10\n");
-    if (c.folderInTheWay) ASSERT_TRUE(CreateDirectoryW(savedFile().c_str(), nullptr));
+    if (c.folderInTheWay) {
+      ASSERT_TRUE(CreateDirectoryW(savedFile().c_str(), nullptr));
+    }
     load();
     util::flushWrites();
     EXPECT_EQ(names(), c.slots) << c.what;
