@@ -111,6 +111,9 @@ const Entry kTable[] = {
      16, nullptr, true},
     {0x00081800, "weapon definition: the stand-in's", (void*)&tgweapons::definition, nullptr, 0, nullptr, true},
     {0x01614B68, "carry: chain +28", nullptr, "4C 8B 72 28 C3", 4, nullptr, true},
+    // Gunplay: the weapon holder and its weapon object.
+    {0x04F3A1D0, "gunplay: weapon holder: the stand-in's", (void*)&tgweapons::weaponHolder, nullptr, 0, nullptr, true},
+    {0x050975B0, "gunplay: weapon object: the stand-in's", (void*)&tgweapons::weaponObject, nullptr, 0, nullptr, true},
     {0x01614BC0, "carry: chain +10, +30", nullptr, "49 8B 46 10 BF FF FF FF FF 8B 40 30 C3", 12, nullptr, true},
     {0x0616ED20, "carry: six u32", nullptr, "00 00 00 00 02 00 00 00 02 00 00 00 02 00 00 00 02 00 00 00 01 00 00 00", 24,
      nullptr, true},

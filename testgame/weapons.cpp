@@ -59,6 +59,8 @@ struct State {
   std::vector<Weapon> weapons;
   uint32_t carryFault = 0;
   std::vector<uint32_t> changedBytes;
+  uint8_t* recoil = nullptr;  // the weapon holder, object, owners, lists and records
+  bool holderFault = false, readOnlyTail = false;
 };
 std::recursive_mutex mutex;
 State g;
@@ -82,6 +84,52 @@ uint32_t gameClass(int carryClass) {
 template <typename T>
 void at(uint8_t* p, size_t off, T v) {
   memcpy(p + off, &v, sizeof v);
+}
+
+// Gunplay: the record +0x68 -> a spread block per kind, its four floats
+// (spread, bloom while firing, recovery, per shot) at +36, +80, +88, +92.
+constexpr size_t kSpreadOffsets[4] = {36, 80, 88, 92};
+float gameSpread(size_t kind, int i) {
+  const float k = (float)kind;
+  const float v[4] = {1.5f + k, 0.25f * (k + 1), 4.0f + k, 0.125f * (k + 1)};
+  return v[i];
+}
+uint8_t* spreadBlock(size_t kind) { return g.objects + kDefinitions + kind * 0x400 + 0x300; }
+void placeSpread();
+
+// Recoil: the holder (0x4F3A1D0's answer), the object (0x50975B0's) with its
+// owners at +0xBB0, one owner whose lists hold four records, three of the
+// changed kind; the last one's values end on the third page (read-only with
+// gunplay-readonly 1).
+constexpr size_t kHolder = 0x100, kObject = 0x1000, kOwners = 0x400, kOwnerRef = 0x500, kOwnerV = 0x600,
+                 kLists = 0x700, kArrays = 0x800, kRecords = 0x1C00, kRecordTail = 0x2000 - 32;
+constexpr int kRecordCount = 4;
+size_t recordAt(int i) { return i < 3 ? kRecords + (size_t)i * 0x40 : kRecordTail; }
+uint8_t recordFill(int i) { return (uint8_t)(0x11 * (i + 1)); }
+void placeRecoil() {
+  if (!g.recoil) g.recoil = (uint8_t*)VirtualAlloc(nullptr, 0x3000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  DWORD old;
+  VirtualProtect(g.recoil + 0x2000, 0x1000, PAGE_READWRITE, &old);
+  uint8_t* r = g.recoil;
+  memset(r, 0, 0x3000);
+  const auto addr = [&](size_t off) { return (uint64_t)(uintptr_t)(r + off); };
+  at<uint64_t>(r, kObject + 0xBB0, addr(kOwners));
+  at<uint32_t>(r, kOwners + 40, 1);
+  at<uint64_t>(r, kOwners + 16, addr(kOwnerRef));
+  at<uint64_t>(r, kOwnerRef, addr(kOwnerV));
+  at<uint64_t>(r, kOwnerV + 48, addr(kLists));
+  at<uint16_t>(r, kOwnerV + 56, 2);
+  for (int e = 0; e < 2; ++e) {
+    at<uint64_t>(r, kLists + e * 24 + 8, addr(kArrays + e * 0x40));
+    at<uint16_t>(r, kLists + e * 24 + 16, 2);
+    for (int j = 0; j < 2; ++j) at<uint64_t>(r, kArrays + e * 0x40 + j * 8, addr(recordAt(e * 2 + j)));
+  }
+  for (int i = 0; i < kRecordCount; ++i) {
+    // The second record is of another kind.
+    at<uint64_t>(r, recordAt(i), (uint64_t)(uintptr_t)(g.base + (i == 1 ? 0x063E5688 : 0x063E5680)));
+    memset(r + recordAt(i) + 16, recordFill(i), 32);
+  }
+  if (g.readOnlyTail) VirtualProtect(g.recoil + 0x2000, 0x1000, PAGE_READONLY, &old);
 }
 
 void makeObjects() {
@@ -111,6 +159,15 @@ void makeObjects() {
     at<uint64_t>(o, d + 0x28, (uint64_t)(uintptr_t)(o + d + 0x40));
     at<uint64_t>(o, d + 0x50, (uint64_t)(uintptr_t)(o + d));
     at<uint32_t>(o, d + 0x30, gameClass(tgweapontable::kGameWeapons[i].carryClass));
+  }
+  placeSpread();
+}
+
+void placeSpread() {
+  for (size_t i = 0; i < sizeof kKinds / sizeof kKinds[0]; ++i) {
+    const size_t d = kDefinitions + i * 0x400;
+    at<uint64_t>(g.objects, d + 0x100 + 0x68, (uint64_t)(uintptr_t)spreadBlock(i));
+    for (int f = 0; f < 4; ++f) at<float>(spreadBlock(i), kSpreadOffsets[f], gameSpread(i, f));
   }
 }
 
@@ -189,6 +246,48 @@ uint64_t definition(uint32_t hash) {
   return 0;
 }
 
+uint64_t weaponHolder(uint32_t field) {
+  if (g.holderFault) return *(volatile uint64_t*)(uintptr_t)8;
+  if ((field & 0x3E0000) != 0x60000 || !g.recoil) return 0;
+  return (uint64_t)(uintptr_t)(g.recoil + kHolder);
+}
+
+uint64_t weaponObject(uint64_t at, uint64_t) {
+  if (!g.recoil || at != (uint64_t)(uintptr_t)(g.recoil + kHolder) + 0x1410) return 0;
+  return (uint64_t)(uintptr_t)(g.recoil + kObject);
+}
+
+float spreadValue(uint32_t hash, int which) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  for (size_t i = 0; i < sizeof kKinds / sizeof kKinds[0]; ++i)
+    if (joaat(kKinds[i].name) == hash && g.objects) {
+      float v;
+      memcpy(&v, spreadBlock(i) + kSpreadOffsets[which], 4);
+      return v;
+    }
+  return -1.0f;
+}
+
+float gameSpreadValue(uint32_t hash, int which) {
+  for (size_t i = 0; i < sizeof kKinds / sizeof kKinds[0]; ++i)
+    if (joaat(kKinds[i].name) == hash) return gameSpread(i, which);
+  return -1.0f;
+}
+
+int recoilRecords() { return kRecordCount; }
+
+std::string recoilBytes(int i) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  std::string out;
+  if (!g.recoil || i < 0 || i >= kRecordCount) return out;
+  char hex[3];
+  for (int b = 0; b < 32; ++b) {
+    snprintf(hex, sizeof hex, "%02X", g.recoil[recordAt(i) + 16 + b]);
+    out += hex;
+  }
+  return out;
+}
+
 uint64_t playerInfo(uint8_t* base) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   g.base = base;
@@ -207,6 +306,7 @@ void place() {
     g.ammo = (uint8_t*)VirtualAlloc(nullptr, 0x1000, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   }
   fillPools();
+  placeRecoil();
   for (uint32_t rva : g.changedBytes) changeByte(rva);
 }
 
@@ -215,10 +315,32 @@ void reset() {
   for (uint32_t rva : g.changedBytes) changeByte(rva);
   g.changedBytes.clear();
   g.carryFault = 0;
-  if (g.pool) fillPools();
+  g.holderFault = g.readOnlyTail = false;
+  if (g.objects) placeSpread();
+  if (g.pool) {
+    fillPools();
+    placeRecoil();
+  }
 }
 
 int configure(const std::string& key, const std::string& value) {
+  if (key == "gunplay-fault" || key == "gunplay-readonly") {
+    if (value != "0" && value != "1") return -1;
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (key == "gunplay-fault")
+      g.holderFault = value == "1";
+    else
+      g.readOnlyTail = value == "1";
+    if (g.recoil) placeRecoil();
+    return 1;
+  }
+  if (key == "gunplay-ped-field") {
+    char* end = nullptr;
+    const unsigned long n = strtoul(value.c_str(), &end, 16);
+    if (value.empty() || *end) return -1;
+    tgclothing::setLookId(world::player(), (uint32_t)n);
+    return 1;
+  }
   if (key != "fixed-byte" && key != "carry-fault") return 0;
   char* end = nullptr;
   const unsigned long long n = strtoull(value.c_str(), &end, 16);
@@ -290,5 +412,11 @@ void dump(FILE* f) {
     fprintf(f, "weapon-pool object %llX hash %08X magazine %u total %u mine %d\n", (unsigned long long)w.object,
             (unsigned)w.hash, w.magazine, w.total, w.mine ? 1 : 0);
   }
+  for (const Kind& k : kKinds) {
+    const uint32_t h = joaat(k.name);
+    fprintf(f, "gunplay-spread %08X %g %g %g %g\n", (unsigned)h, spreadValue(h, 0), spreadValue(h, 1),
+            spreadValue(h, 2), spreadValue(h, 3));
+  }
+  for (int i = 0; i < kRecordCount; ++i) fprintf(f, "gunplay-recoil %d %s\n", i, recoilBytes(i).c_str());
 }
 }  // namespace tgweapons

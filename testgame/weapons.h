@@ -18,11 +18,24 @@ uint64_t inventoryById(uint32_t id);
 uint64_t definition(uint32_t hash);
 // The player-info pointer's value (the objects made on first use).
 uint64_t playerInfo(uint8_t* base);
+// Gunplay: the weapon holder (0x4F3A1D0) and its weapon object (0x50975B0)
+// with the recoil records; a kind's spread floats as they are now and as
+// the game made them (which: 0 spread, 1 bloom while firing, 2 recovery,
+// 3 per shot; -1 for no kind); a recoil record's 32 bytes in hex.
+uint64_t weaponHolder(uint32_t field);
+uint64_t weaponObject(uint64_t at, uint64_t zero);
+float spreadValue(uint32_t hash, int which);
+float gameSpreadValue(uint32_t hash, int which);
+int recoilRecords();
+std::string recoilBytes(int i);
 // Makes the pools (in an image laid out as the game) and applies fixed-byte.
 void place();
 bool native(uint64_t id, NativeContext* ctx);
 // fixed-byte HEX (one byte of the fixed code at that RVA changed),
-// carry-fault HEX (the definition lookup faults for that weapon hash).
+// carry-fault HEX (the definition lookup faults for that weapon hash),
+// gunplay-fault 0|1 (the weapon holder routine faults), gunplay-readonly 0|1
+// (the last recoil record's last 16 bytes on a read-only page),
+// gunplay-ped-field HEX (the player's game ped +0x9C).
 int configure(const std::string& key, const std::string& value);
 void dump(FILE* f);
 

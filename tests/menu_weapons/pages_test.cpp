@@ -52,8 +52,7 @@ struct Pages : Fixture {
 TEST_F(Pages, TheWeaponsPageLinksWhatIsBuilt) {
   const ui::Menu& m = ui::page(weaponsPage);
   EXPECT_EQ(m.id, "weapons");
-  // No Customize Weapons until its pages land.
-  EXPECT_EQ(labels(m), (std::vector<std::string>{"Loadouts", "Give Weapons", "Ammo", "Bullets & Gun Modes", "Aim Assist",
+  EXPECT_EQ(labels(m), (std::vector<std::string>{"Loadouts", "Give Weapons", "Customize Weapons", "Ammo", "Bullets & Gun Modes", "Aim Assist",
                                                  "Drop Current Weapon", "Current Weapon"}));
   const int32_t aim = row(m, "Aim Assist")->targetPage;
   ASSERT_GE(aim, 0);

@@ -19,6 +19,7 @@
 #include "ui/pads.h"
 #include "ui/textentry.h"
 #include "vehicles/vpreview.h"
+#include "weapons/wmods.h"
 
 namespace app {
 
@@ -32,6 +33,7 @@ void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
 void firstpersonShutdown(bool) { firstperson::shutdown(); }
+void wmodsShutdown(bool) { wmods::shutdown(); }
 // Not at process end: the picture loader was stopped where it stood, perhaps
 // inside the condition variable it would be woken through.
 void vpreviewShutdown(bool processEnding) {
@@ -73,6 +75,7 @@ const UndoStep kUndoChain[] = {
     {"weatherfix::shutdown", weatherfixShutdown},
     {"weather::shutdown", weatherShutdown},
     {"firstperson::shutdown", firstpersonShutdown},
+    {"wmods::shutdown", wmodsShutdown},
     {"vpreview::shutdown", vpreviewShutdown},
     {"game::shutdownRebuild", rebuildShutdown},
     {"vspawn::shutdown", vspawnShutdown},

@@ -86,4 +86,21 @@ constexpr uint32_t kWeaponOwner = 0x11C8;
 constexpr uint32_t kOwnerPlayerInfo = 0x70;  // owner - this
 constexpr uint32_t kAmmoSize = 4, kAmmoMagazine = 0xC, kAmmoTotal = 0x10;
 
+// Gunplay: the weapon info (the definition lookup above) +0x28 -> p, p +0x68
+// -> the spread block with its four floats.
+constexpr uint32_t kInfoSpreadOwner = 0x28, kSpreadBlock = 0x68;
+constexpr uint32_t kSpreadOffsets[4] = {36, 80, 88, 92};  // spread, bloom firing, recovery, per shot
+// The ped's weapon object: u32 v at ped +0x9C of the kind mask's form, the
+// holder (v) -> r, the object (r + 0x1410, 0).
+constexpr uint32_t kPedWeaponField = 0x9C, kWeaponFieldMask = 0x3E0000, kWeaponFieldKind = 0x60000;
+constexpr uint32_t kWeaponHolder = 0x04F3A1D0, kWeaponObjectOf = 0x050975B0, kHolderObjectOffset = 0x1410;
+// Recoil: owners at object +0xBB0 (count at +40, pointers from +16, at most
+// 8); each a pointer to v: list at v +48, u16 count at v +56 (at most 16 of
+// 24 bytes: array at +8, u16 count at +16, at most 16); records whose first
+// qword is base + kRecoilKind hold 32 bytes at +16.
+constexpr uint32_t kRecoilOwners = 0xBB0, kOwnerCount = 40, kOwnerList = 16, kMaxOwners = 8;
+constexpr uint32_t kRecoilList = 48, kRecoilListCount = 56, kRecoilEntrySize = 24, kRecoilEntryArray = 8,
+                   kRecoilEntryCount = 16, kMaxRecoilEntries = 16;
+constexpr uint32_t kRecoilKind = 0x063E5680, kRecoilValues = 16, kRecoilValueSize = 32;
+
 }  // namespace builds

@@ -208,9 +208,77 @@ bool queueSetup(uint32_t weapon, std::vector<PlanEntry> plan, const std::string&
 void runSetup(uint32_t weapon, int mode);
 void buildBuildsPage(ui::Menu& page);
 
-// Appends the gunplay rows to a page and returns it.
+// Gunplay values: the options of the rows, the rows (appended to a page,
+// which is returned), the step and the unload's put-back.
+extern bool noSpread, noRecoil;
+extern int32_t spreadPercent, bloomFiringPercent, bloomShotPercent, bloomRecoveryPercent;
+bool spreadActive();
 ui::Menu& addGunplayRows(ui::Menu& page);
 void tickGunplay(double now);
-// The Customize Weapons page index, -1 for none.
+void shutdown();
+// How many spread blocks and recoil records hold the game's values.
+size_t recordedSpreadBlocks();
+size_t recordedRecoilRecords();
+void resetGunplayForTests();
+
+// The Customize Weapons pages. registerPages makes them once and gives the
+// Customize Weapons page's index.
 int32_t registerPages();
+struct PageIndexes {
+  int32_t customize = -1, weapon = -1, finishes = -1, builds = -1, about = -1, finish = -1, saved = -1,
+          savedWeapon = -1, saveAs = -1, every = -1;
+};
+const PageIndexes& pages();
+// The list position a slot row shows, kept by slot hash and made with the
+// current choice; the weapon links clear them before a weapon's page opens.
+int* choiceEntry(const SlotRow& slot, const Choices& choices);
+void clearChoices();
+// The English group name of the Finish page shown.
+std::string& selectedRegion();
+// Sets the weapon the pages show and starts its rows at what is fitted.
+void selectWeapon(uint32_t weapon);
+uint32_t weaponInHand();
+struct Stats {
+  int handling = 0, accuracy = 0, range = 0;
+};
+Stats partStats(const WeaponRow& row, const WeaponState& state);
+std::string slotHelp(const Choices& choices);
+void buildCustomizePage(ui::Menu& page);
+void addWeaponRow(ui::Menu& page, uint32_t weapon, const std::string& value);
+void buildEveryWeaponPage(ui::Menu& page);
+void searchSource(ui::Menu& page, const std::string& query);
+void buildWeaponPage(ui::Menu& page);
+void buildAboutPage(ui::Menu& page);
+void addAboutRow(ui::Menu& page, const std::string& label, const std::string& value, const std::string& help);
+void addSavedRow(ui::Menu& page, size_t slot);
+void buildFinishesPage(ui::Menu& page);
+void buildFinishRegionPage(ui::Menu& page);
+
+// Saved weapons (weapons_saved.ini).
+constexpr size_t kSavedSlots = 200;
+struct SavedWeapon {
+  std::string name;
+  Setup setup;
+};
+std::vector<SavedWeapon>& savedWeapons();
+int& savedSlotCount();
+int& openSlot();
+void loadSaved();
+bool writeSaved();
+int usedSavedCount();
+void saveWeapon(size_t index, uint32_t weapon, const std::string& typedName);
+void saveInHandAt(size_t index);
+void saveInHandFirstFree();
+void saveSelectedWeapon();
+bool savedFavoriteRow(ui::Menu& page, const std::string& id);
+// Delete on the Saved Weapon page: true when this press emptied the slot.
+bool pressDelete(size_t slot, double now);
+void buildSavedPage(ui::Menu& page);
+void buildSaveAsPage(ui::Menu& page);
+void buildSavedWeaponPage(ui::Menu& page);
+// The job "Fitting %s" that puts a saved weapon back on.
+void queuePutOn(size_t slot);
+void putOnJob(const SavedWeapon& saved);
+// Tests: the list unread and the pages' state back to the start.
+void resetSavedForTests();
 }  // namespace wmods
