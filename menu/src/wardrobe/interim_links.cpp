@@ -7,6 +7,7 @@
 #include "core/story.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/storywardrobe.h"
+#include "wardrobe/undress.h"
 #include "wardrobe/wardrobe.h"
 
 namespace wardrobe {
@@ -26,6 +27,15 @@ void phoneCaseJob(uint32_t caseItem, const std::string& name) {
 void dressInOutfit(const game::Entity&, const std::string& label, const Outfit&, const std::string& name, uint32_t) {
   util::log("wardrobe: not in this build: %s not dressed in %s", label.c_str(), name.c_str());
 }
+// Replaced when the Wardrobe page's jobs land: nothing changes.
+void runTakeOffEverything(const game::Entity&, uint64_t, const std::string& name) {
+  util::log("wardrobe: not in this build: take off everything on %s", name.c_str());
+}
+void runPutClothesBack(int, const std::string& name) {
+  util::log("wardrobe: not in this build: put clothes back on %s", name.c_str());
+}
+// Replaced when the Wearing Now pages land: no fingerprint, no refresh.
+uint64_t wearingFingerprint(int32_t) { return 0; }
 }  // namespace wardrobe
 
 #include "wardrobe/dressing.h"
