@@ -4,13 +4,7 @@
 #include "wardrobe/wardrobe.h"
 
 namespace wardrobe {
-// Replaced when the wardrobe's search and single-piece dressing land.
+// Replaced when the wardrobe's search lands.
 std::vector<NamedHash> searchPieces(const std::string&, size_t) { return {}; }
-void wearItem(const game::Entity&, uint32_t item) {
-  util::log("wardrobe: not in this build: wear %08X", (unsigned)item);
-}
-void takeOffItem(const game::Entity&, uint32_t item) {
-  util::log("wardrobe: not in this build: take off %08X", (unsigned)item);
-}
 }  // namespace wardrobe
 

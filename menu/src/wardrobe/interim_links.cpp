@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/requests.h"
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/undress.h"
 #include "wardrobe/wardrobe.h"
@@ -33,6 +34,13 @@ void runTakeOffEverything(const game::Entity&, uint64_t, const std::string& name
 }
 void runPutClothesBack(int, const std::string& name) {
   util::log("wardrobe: not in this build: put clothes back on %s", name.c_str());
+}
+// Replaced when the story character's wardrobe change lands: nothing changes.
+void runPieceChange(uint32_t, const std::string& pieceName, bool on) {
+  util::log("wardrobe: not in this build: %s %s", on ? "put on" : "take off", pieceName.c_str());
+}
+void takeOffOverLook(const game::Entity&, const std::string& name, uint32_t, const std::string& pieceName) {
+  util::log("wardrobe: not in this build: take %s off %s", pieceName.c_str(), name.c_str());
 }
 // Replaced when the Wearing Now pages land: no fingerprint, no refresh.
 uint64_t wearingFingerprint(int32_t) { return 0; }
