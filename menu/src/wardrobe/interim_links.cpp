@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/outfitslots.h"
 #include "wardrobe/requests.h"
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/undress.h"
@@ -20,6 +21,8 @@ void clearOutfitOverride() {
   setStoryOutfitOverride(character, 0);
   util::log("wardrobe: %s's outfit override %08X cleared", isJason() ? "Jason" : "Lucia", (unsigned)held);
 }
+// Replaced when the given-items set lands: nothing was given.
+bool isGivenItem(uint32_t) { return false; }
 // Replaced when the phone case job lands.
 void phoneCaseJob(uint32_t caseItem, const std::string& name) {
   util::log("wardrobe: not in this build: phone case %08X for %s", (unsigned)caseItem, name.c_str());
