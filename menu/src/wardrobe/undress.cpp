@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "body/failsafe.h"
-#include "core/format.h"
 #include "core/hookapi.h"
 #include "core/i18n.h"
 #include "core/jobs.h"
