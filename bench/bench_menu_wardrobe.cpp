@@ -1,11 +1,18 @@
 // Wardrobe lookups: the synthetic tables made, the extra-pieces index built
 // at the first lookup, the name tables built once,
-// and a lookup after that, against the 16.7 ms frame they run in.
+// and a lookup after that, against the 16.7 ms frame they run in. Then the
+// clothing search with a short query that matches nothing (every name of the
+// catalogue, the extra pieces and the group table compared), and the
+// wardrobe's step with nothing on, against the same frame.
+// Targets: the search within a quarter of a frame; the idle step within 0.5 %.
 #include <cstdio>
 
 #include "bench/bench.h"
 #include "wardrobe/extrapieces.h"
+#include "wardrobe/catalogue.h"
 #include "wardrobe/lookups.h"
+#include "wardrobe/search.h"
+#include "wardrobe/undress.h"
 
 namespace {
 double msSince(const LARGE_INTEGER& a) {
@@ -41,5 +48,26 @@ int main() {
   printf("wardrobe: extra-piece name tables (%zu names, twice) %.2f ms\n", wardrobe::extraRowCount(), names);
   printf("wardrobe: a lookup after that %.0f ns\n", lookup);
   if (first + names > 16.7) ++bench::g_misses;
-  return bench::g_misses ? 1 : 0;
+
+  volatile size_t hits = wardrobe::searchPieces("zq", 40).size();  // the catalogue's name table, once
+  const double search = bench::bestNs(
+      [](uint64_t n) {
+        for (uint64_t i = 0; i < n; ++i) {
+          volatile size_t h = wardrobe::searchPieces("zq", 40).size();
+          (void)h;
+        }
+      },
+      20);
+  const size_t scanned = wardrobe::catalogueSize() + wardrobe::extraRowCount() + wardrobe::groupRowCount();
+  printf("wardrobe: a search that finds nothing (%zu hits) compares %zu names in %.3f ms\n", (size_t)hits, scanned,
+         search / 1e6);
+  bench::report("wardrobe: searchPieces(\"zq\", 40) vs the 16.7 ms frame", search, 16.7e6, 0.25);
+  double now = 100.0;
+  const double tick = bench::bestNs(
+      [&now](uint64_t n) {
+        for (uint64_t i = 0; i < n; ++i) wardrobe::tick(now += 0.0167);
+      },
+      20000);
+  bench::report("wardrobe::tick with nothing on vs the 16.7 ms frame", tick, 16.7e6, 0.005);
+  return bench::finish();
 }

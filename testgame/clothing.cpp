@@ -35,7 +35,8 @@ const ItemDef kItems[] = {
     {"tg_hair_a", "hair"},         {"tg_shirts_a", "shirts"},           {"tg_shirts_b", "shirts"},
     {"tg_pants_a", "pants"},       {"tg_pants_b", "pants"},             {"tg_shoes_a", "shoes"},
     {"tg_jackets_a", "jackets"},   {"tg_hats_a", "hats"},               {"tg_shades_a", "shades"},
-    {"tg_watches_a", "watches"},   {"tg_dress_a", "dress", false},
+    {"tg_watches_a", "watches"},   {"tg_dress_a", "dress", false},      {"tg_hair_b", "hair"},
+    {"tg_earrings_a", "piercings"},
 };
 const char* const kBody[] = {"tg_basetops_a", "tg_basebottoms_a", "tg_heads_a", "tg_hair_a"};
 

@@ -10,6 +10,7 @@
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
 #include "wardrobe/dressing.h"
+#include "wardrobe/lookups.h"
 #include "wardrobe/pieces.h"
 #include "world_fixture.h"
 
@@ -129,6 +130,26 @@ TEST_F(Dressing, AliasCandidates) {
   EXPECT_TRUE(on);
   EXPECT_EQ(logCount("taken but nothing changed: trying its next item"), 1) << "no second try of its own item";
   EXPECT_TRUE(wears(ped, alias));
+}
+
+// Story outfit pieces (kind 1) and kit pieces (kind 2) try their aliases
+// before their own item; every candidate shows here, so the first tried wins.
+TEST_F(Dressing, KindsOneAndTwoTryTheirAliasesFirst) {
+  for (size_t index : {size_t(1), size_t(50)}) {
+    const wardrobe::ExtraRow& row = wardrobe::extraRow(index);
+    ASSERT_TRUE(row.kind == 1 || row.kind == 2) << index;
+    const std::vector<uint32_t> aliases = wardrobe::pieceAliases(row.item, row.pack);
+    ASSERT_FALSE(aliases.empty()) << index;
+    const uint32_t pack = row.pack ? row.pack : wardrobe::kDefaultPack;
+    setting("clothing-extra", util::format("%08X:%08X:tanktops:1", row.item, pack));
+    for (uint32_t a : aliases) setting("clothing-extra", util::format("%08X:%08X:tanktops:1", a, pack));
+    const game::Entity ped = pedOf(kModel);
+    bool on = false;
+    onGameLong([&] { on = wardrobe::putOnPiece(ped, "Them", row.item, "Story Piece", true, 0); });
+    EXPECT_TRUE(on) << index;
+    EXPECT_TRUE(wears(ped, aliases.front())) << index;
+    EXPECT_FALSE(wears(ped, row.item)) << "its own item comes last, row " << index;
+  }
 }
 
 // The last candidate changes nothing: on, true, "it may not fit this body".

@@ -163,6 +163,30 @@ TEST_F(SavedNpcs, SavingAPed) {
   EXPECT_EQ(message, "Couldn't write saved_npcs.ini");
 }
 
+// A ped with nothing it wears readable as a piece: saved as its model in
+// its own look, and summed up so.
+TEST_F(SavedNpcs, SavedInItsOwnLook) {
+  const game::Entity ped = pedOf(0x1112);
+  tgclothing::setPieces({ped.a, ped.b}, {});
+  std::string message, label, summary;
+  bool saved = false;
+  onGameLong([&] {
+    label = wardrobe::pedLabel(ped);
+    saved = wardrobe::saveNpc(ped, 2, &message);
+    summary = wardrobe::savedNpcSummary(2);
+  });
+  ASSERT_TRUE(saved) << message;
+  EXPECT_EQ(message, label + ", in its own look (its clothes can't be saved piece by piece)");
+  const wardrobe::SavedNpc slot = wardrobe::readSavedNpc(2, true);
+  EXPECT_EQ(slot.model, 0x1112u);
+  EXPECT_EQ(slot.outfit.look, -1);
+  EXPECT_TRUE(slot.outfit.keyed.empty());
+  EXPECT_TRUE(slot.outfit.exact.empty());
+  EXPECT_NE(summary.find(", in its own look"), std::string::npos) << summary;
+  EXPECT_NE(fileText(L"saved_npcs.ini").find("\nnpc.2=0x0000000000001112|\n"), std::string::npos)
+      << fileText(L"saved_npcs.ini");
+}
+
 // Pieces without keys of their own saved as the model's learned look.
 TEST_F(SavedNpcs, SavedAsALearnedLook) {
   const game::Entity ped = pedOf(kModel);

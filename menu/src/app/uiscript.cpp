@@ -50,6 +50,7 @@
 #include "ui/pads.h"
 #include "ui/tick.h"
 #include "vehicles/vehicles.h"
+#include "wardrobe/undress.h"
 #include "weapons/weapons.h"
 
 namespace app {
@@ -82,6 +83,7 @@ void labTick(double, float) { lab::tick(); }
 void keybindsTick(double now, float) { keybinds::tick(now); }
 void rememberTick(double now, float) { remember::tick(now); }
 void vehiclesTick(double now, float) { vehicles::tick(now); }
+void wardrobeTick(double now, float) { wardrobe::tick(now); }
 const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
     {"search::tick", search::tickStep},
@@ -101,6 +103,7 @@ const Step kFeatureRows[] = {
     {"aimassist::tick", aimassist::tickStep},
     {"peds::tick", peds::tickStep},
     {"vehicles::tick", vehiclesTick},
+    {"wardrobe::tick", wardrobeTick},
     {"teleport::tick", teleport::tickStep},
     {"visuals::tick", visuals::tickStep},
     {"game::transformTick", transformTick},

@@ -35,6 +35,7 @@
 #include "ui/theme.h"
 #include "vehicles/spawner_pages.h"
 #include "vehicles/vpreview.h"
+#include "wardrobe/undress.h"
 #include "weapons/items.h"
 #include "weapons/weapons.h"
 
@@ -103,6 +104,7 @@ void wireSettings() {
   fill(c.postBareEvent, addons::postBareEvent);
   fill(c.loadBookmarks, bookmarks::load);
   fill(c.loadLocations, locations::load);
+  fill(c.stopStayUndressed, wardrobe::stopStayUndressed);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC

@@ -31,6 +31,11 @@ bool enqueue(const char* name, std::function<void()> run) {
 bool busy() { return g_running || !g_queue.empty(); }
 const std::string& currentName() { return g_current; }
 size_t queued() { return g_queue.size(); }
+std::vector<std::string> waitingNames() {
+  std::vector<std::string> out;
+  for (const Job& j : g_queue) out.push_back(j.name);
+  return out;
+}
 
 bool runNext() {
   if (g_queue.empty()) return false;

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace jobs {
 
@@ -24,6 +25,8 @@ bool busy();
 const std::string& currentName();
 // Waiting jobs, the running one not counted.
 size_t queued();
+// The waiting jobs' names, oldest first.
+std::vector<std::string> waitingNames();
 
 // The script handed to the hook.
 void workerScript();

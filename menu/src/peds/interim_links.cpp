@@ -46,6 +46,7 @@ void putOn(const game::Entity&, const metaped::Worn&) {}
 void takeOff(uint32_t) {}
 bool isRebuilding() { return false; }
 bool rebuildAfterChange() { return true; }
+void dropChanges() {}
 }  // namespace wearlook
 
 namespace npc {

@@ -36,5 +36,7 @@ void revertToSelf();
 void putOn(const game::Entity& ped, const metaped::Worn& piece);
 void takeOff(uint32_t item);
 bool isRebuilding();
+// Drops the wardrobe's changes to the player's worn look.
+void dropChanges();
 bool rebuildAfterChange();
 }  // namespace wearlook

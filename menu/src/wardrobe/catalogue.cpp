@@ -61,7 +61,7 @@ const Category kCategories[] = {
 // The synthetic names: index 0 is the empty text.
 const char* const kNames[] = {"",           "Test Shirt",  "Test Shirt B", "Test Jacket", "Test Dress", "Test Pants",
                               "Test Pants B", "Test Shoes", "Test Cap",     "Test Shades", "Test Watch", "Test Tattoo",
-                              "Black",      "White"};
+                              "Black",      "White",      "Test Hairstyle", "Test Earrings"};
 
 // Rows in category order; the item hashes are joaat of the names in the first column.
 struct Source {
@@ -76,7 +76,8 @@ const Source kRows[] = {
     {"tg_pants_a", 10, 5, 12, 0, 0, 10},   {"tg_pants_b", 10, 6, 0, 0, 0x01, 10},
     {"tg_shoes_a", 15, 7, 0, 0, 0, 15},    {"tg_hats_a", 17, 8, 0, 0, 0x02, 17},
     {"tg_shades_a", 20, 9, 0, 0, 0, 20},   {"tg_watches_a", 23, 10, 0, 0, 0x10, 23},
-    {"tg_tattoo_a", 38, 11, 0, 0, 0, 38},
+    {"tg_tattoo_a", 38, 11, 0, 0, 0, 38},  {"tg_hair_b", 31, 14, 0, 0, 0, 31},
+    {"tg_earrings_a", 39, 15, 0, 0, 0, 39},
 };
 constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 

@@ -86,6 +86,8 @@ Tables build() {
   // One item held by two packs, both known under one alias.
   t.rows[1379] = {kSharedItem, kSharedPackA, 10, t.intern("Cargo Pants"), 0, 1, 4};
   t.rows[1380] = {kSharedItem, kSharedPackB, 10, t.intern("Cargo Pants"), t.intern("style 2"), 2, 4};
+  // A catalogue piece that is an extra piece too, under the same item.
+  t.rows[2000] = {util::joaat("tg_shirts_a"), 0x5C65B9F9, 1, t.intern("Test Shirt"), t.intern("extra copy"), 1, 4};
   for (unsigned n = 1; t.names.size() < kNames; ++n) t.intern(text("Spare Note %u", n));
 
   // Aliases: the shared pair first, then rows of kinds 1, 2 and 4 in turn.

@@ -6,7 +6,10 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/outfitslots.h"
+#include "wardrobe/requests.h"
 #include "wardrobe/storywardrobe.h"
+#include "wardrobe/undress.h"
 #include "wardrobe/wardrobe.h"
 
 namespace wardrobe {
@@ -18,6 +21,8 @@ void clearOutfitOverride() {
   setStoryOutfitOverride(character, 0);
   util::log("wardrobe: %s's outfit override %08X cleared", isJason() ? "Jason" : "Lucia", (unsigned)held);
 }
+// Replaced when the given-items set lands: nothing was given.
+bool isGivenItem(uint32_t) { return false; }
 // Replaced when the phone case job lands.
 void phoneCaseJob(uint32_t caseItem, const std::string& name) {
   util::log("wardrobe: not in this build: phone case %08X for %s", (unsigned)caseItem, name.c_str());
@@ -26,6 +31,22 @@ void phoneCaseJob(uint32_t caseItem, const std::string& name) {
 void dressInOutfit(const game::Entity&, const std::string& label, const Outfit&, const std::string& name, uint32_t) {
   util::log("wardrobe: not in this build: %s not dressed in %s", label.c_str(), name.c_str());
 }
+// Replaced when the Wardrobe page's jobs land: nothing changes.
+void runTakeOffEverything(const game::Entity&, uint64_t, const std::string& name) {
+  util::log("wardrobe: not in this build: take off everything on %s", name.c_str());
+}
+void runPutClothesBack(int, const std::string& name) {
+  util::log("wardrobe: not in this build: put clothes back on %s", name.c_str());
+}
+// Replaced when the story character's wardrobe change lands: nothing changes.
+void runPieceChange(uint32_t, const std::string& pieceName, bool on) {
+  util::log("wardrobe: not in this build: %s %s", on ? "put on" : "take off", pieceName.c_str());
+}
+void takeOffOverLook(const game::Entity&, const std::string& name, uint32_t, const std::string& pieceName) {
+  util::log("wardrobe: not in this build: take %s off %s", pieceName.c_str(), name.c_str());
+}
+// Replaced when the Wearing Now pages land: no fingerprint, no refresh.
+uint64_t wearingFingerprint(int32_t) { return 0; }
 }  // namespace wardrobe
 
 #include "wardrobe/dressing.h"

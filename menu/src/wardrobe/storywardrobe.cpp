@@ -197,6 +197,7 @@ bool readCharacterWardrobe() {
 
 const CharacterWardrobe& cachedWardrobe() { return g_cache.wardrobe; }
 const std::string& lastWardrobeError() { return g_cache.error; }
+bool cachedWardrobeRead() { return g_cache.ok; }
 int32_t cachedBodyVariant() { return g_cache.variant; }
 
 const WardrobeEntry* wardrobeEntryOf(uint32_t item) {

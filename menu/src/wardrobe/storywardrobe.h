@@ -24,6 +24,8 @@ bool itemGuidOf(uint32_t inventoryId, uint32_t item, uint32_t slot, uint8_t out[
 bool readCharacterWardrobe();
 const CharacterWardrobe& cachedWardrobe();
 const std::string& lastWardrobeError();
+// Whether the last refresh of the cache found the wardrobe.
+bool cachedWardrobeRead();
 int32_t cachedBodyVariant();
 // The cached entry of an item (the first equipped copy, else the first), null without.
 const WardrobeEntry* wardrobeEntryOf(uint32_t item);

@@ -86,4 +86,6 @@ Body targetBody() {
   return g_body.body;
 }
 
+void forgetTargetBody() { g_body = BodyCache{}; }
+
 }  // namespace wardrobe

@@ -67,6 +67,8 @@ struct Body {
   int32_t variant = -1;
 };
 Body targetBody();
+// The cached body facts read again at the next targetBody().
+void forgetTargetBody();
 
 // A story character's wardrobe, as the game inventory holds it.
 struct WardrobeEntry {

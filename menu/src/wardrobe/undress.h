@@ -1,0 +1,43 @@
+// Undressing and putting clothes back: Take Off Everything, Put Clothes Back,
+// Stay Undressed for the player and for any ped, and the wardrobe's per-frame
+// step that keeps them undressed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/native.h"
+
+namespace wardrobe {
+
+// The value the Stay Undressed rows are bound to (the player's).
+bool& stayUndressed();
+// Switches the player's Stay Undressed off with the reason (nothing when off).
+void stopStayUndressed(const char* reason);
+// The Stay Undressed rows' callback, after the row flipped the value.
+void toggleStayUndressed();
+// The Wardrobe page's Take Off Everything and Put Clothes Back.
+void takeOffEverythingOnPlayer();
+void putStoryClothesBack();
+// Worker jobs on any ped.
+void takeOffEverything(const game::Entity& ped, const std::string& label);
+void putClothesBack(const game::Entity& ped, const std::string& label);
+// Switches a ped's own Stay Undressed off (and the Clothing pages' toggle
+// when that ped is their chosen ped).
+void stopPedStayUndressed(const game::Entity& ped);
+
+// The per-ped upkeep, then the wardrobe's step (now in seconds).
+void stayUndressedTick(double now);
+void tick(double now);
+
+// Jobs of the other share of the wardrobe (off states until they land).
+void runTakeOffEverything(const game::Entity& ped, uint64_t model, const std::string& name);
+void runPutClothesBack(int selector, const std::string& name);
+// What the Wearing Now page shows, 0 when it can't tell.
+uint64_t wearingFingerprint(int32_t page);
+
+// Tests: the state of a fresh load.
+void resetUndress();
+
+}  // namespace wardrobe
