@@ -4,23 +4,6 @@
 
 namespace sandbox {
 
-void punchHit(const Entity&, const PunchContext&) {}
-void tickInverter(double) {}
-void dropInverted() {}
-void restoreLowGravity() {}
-void tickLowGravity(double) {}
-void grabOrThrow() {}
-void dropHeld() {}
-void tickHold(double) {}
-void chainTick(double) {}
-void dash() {}
-void tickTornado(double) {}
-void tickTornadoEffects(double) {}
-void drawTornado() {}
-void openHole() {}
-void tickHole(double) {}
-void tickHoleEffects(double) {}
-void drawHole() {}
 void meteorTick(double) {}
 void eject() {}
 void tickEject(double) {}

@@ -88,6 +88,13 @@ struct LaunchRequest {
   Vector3 origin, direction, rotation;
   float speed;
 };
+// One thing the Gravity Inverter lifts: the height it was caught at.
+struct Lifted {
+  Entity entity;
+  float base;
+  double lastPush;
+  bool isPed;
+};
 // What the Gravity Gun holds up, and until when.
 struct Floating {
   Caught caught;
@@ -129,7 +136,7 @@ struct InverterValues {
   bool on = false;
   float radius = 30, ceiling = 15, lift = 6;
   int32_t affects = 0;
-  std::vector<Caught> floating;
+  std::vector<Lifted> floating;
   double nextScan = 0;
 };
 struct LauncherValues {
@@ -186,6 +193,8 @@ struct HoleValues {
 struct TelekinesisValues {
   float hold = 8, throwSpeed = 60, range = 80;
   Entity held;
+  bool isPed = false;
+  double lastPush = 0;
 };
 struct FireTrailValues {
   bool on = false;
@@ -205,6 +214,8 @@ struct ChainValues {
   bool on = false;
   float radius = 8, delay = 0.5f;
   std::vector<Until> pending;
+  std::vector<Entity> alive;  // near the player and intact at the last check
+  double nextCheck = 0;
 };
 struct PunchValues {
   bool on = false;
@@ -256,7 +267,7 @@ struct LowGravValues {
   int32_t gravity = 25, which = 0;
   float radius = 120;
   std::vector<Entity> vehicles;
-  double nextScan = 0;
+  double nextScan = 0, prev = 0;
 };
 struct SlamValues {
   float fallSpeed = 40, radius = 12, strength = 50;
@@ -391,9 +402,10 @@ void tickInverter(double now);
 void dropInverted();
 void restoreLowGravity();
 void tickLowGravity(double now);
+void grab();
 void grabOrThrow();
 void dropHeld();
-void tickHold(double now);
+void tickHeld(double now);
 // The Freeze, Gravity, Ragdoll and Money Guns.
 void tickShotGuns(double now);
 Entity shotTarget();
@@ -406,11 +418,19 @@ void dash();
 void startTornado();
 void tickTornado(double now);
 void tickTornadoEffects(double now);
-void drawTornado();
+void drawTornado(double now);
 void openHole();
 void tickHole(double now);
 void tickHoleEffects(double now);
-void drawHole();
+void drawHole(double now);
+// A vortex's caught things let go (gravity back); its particle slots.
+void releaseCaught(std::vector<Caught>& list);
+EffectSlot makeSlot(uint32_t effect, float scale);
+void placeSlot(EffectSlot& slot, const Vector3& position);
+void stopSlot(EffectSlot& slot);
+void stopSlots(std::vector<EffectSlot>& slots);
+// A filled disc facing the camera, in horizontal strips.
+void drawDisc(const Vector3& centre, float radius, const Vector3& right, uint32_t rgba, int strips);
 void meteorTick(double now);
 void eject();
 void tickEject(double now);
