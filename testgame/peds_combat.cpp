@@ -284,6 +284,8 @@ bool handle(uint64_t id, NativeContext* c) {
       return true;
     }
     case 0xB23102F044E65382ull: damaged.erase(key(e)); return true;
+    // A ped's default unarmed weapon.
+    case 0x12D191DEF700EF66ull: put(c, 0, entities::exists(e) && !entities::isPlayer(e) ? 0xA2719263u : 0); return true;
     // The player's melee action and its target (as a test sets them).
     case 0xE152AEA6B1DF64D3ull: putBool(c, entities::isPlayer(e) && playerMelee); return true;
     case 0xED6802C6E75C1611ull: {

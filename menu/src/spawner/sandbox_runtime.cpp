@@ -132,7 +132,7 @@ void tick(double now) {
   tickShotGuns(now);
   chainTick(now);
   tickPunch(now);
-  tickIgnite(now);
+  tickIgnition(now);
   tickRagdollDowned(now);
   keepThemAlive(now);
   shieldStep(now);

@@ -70,6 +70,11 @@ struct Fire {
   double started;
   int effect;
 };
+// One sample of the Fire Trail's history: where the player was, and when.
+struct Mark {
+  Vector3 position;
+  double time;
+};
 struct Burning {
   Entity ped;
   double caught;
@@ -201,7 +206,8 @@ struct FireTrailValues {
   float spacing = 2.5f, burnTime = 8, flameSize = 0.6f;
   int32_t most = 30;
   std::deque<Fire> fires;
-  std::deque<Vector3> marks;  // the trail's second list
+  std::deque<Mark> marks;  // one sample every 0.05 s, none older than 1 s
+  double nextSample = 0;
 };
 struct GunValues {
   bool freeze = false, gravity = false;
@@ -363,7 +369,7 @@ void tickQuake(double now);
 void fling(const Entity& e, const Vector3& source, double now, float speed, float upward);
 void tickPunch(double now);
 
-// The toys of the spawning and effects halves (sandbox_later.cpp until they land).
+// The toys of the spawning and effects halves.
 struct PunchContext {
   Entity player;
   Vector3 position;
@@ -435,7 +441,7 @@ void meteorTick(double now);
 void eject();
 void tickEject(double now);
 void tickFireTrail(double now);
-void tickIgnite(double now);
+void tickIgnition(double now);
 void releaseZombies();
 void tickZombies(double now);
 
