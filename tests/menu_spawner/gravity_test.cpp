@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/world.h"
+#include "player/bodyguards.h"
 #include "sandbox_fixture.h"
 #include "spawner/sandbox.h"
 #include "spawner/sandbox_state.h"
@@ -175,7 +176,7 @@ TEST_F(LowGravityTest, AllAroundSparesGuardsAndTheMagazineAndOthersOnlySparesYou
 using TelekinesisTest = Fixture;
 
 TEST_F(TelekinesisTest, WhatCanBeGrabbed) {
-  enum What { kPed, kDriver, kOwnCar, kMagazine, kNothing };
+  enum What { kPed, kDriver, kOwnCar, kMagazine, kGuard, kNothing };
   struct Case {
     What what;
     const char* notice;  // nullptr: grabbed
@@ -185,6 +186,7 @@ TEST_F(TelekinesisTest, WhatCanBeGrabbed) {
       {kDriver, nullptr},
       {kOwnCar, "Can't grab that"},
       {kMagazine, "Can't grab that"},
+      {kGuard, "Can't grab that"},
       {kNothing, "Nothing to grab there: look at a ped, a vehicle or a prop"},
   };
   for (const Case& c : cases) {
@@ -200,6 +202,12 @@ TEST_F(TelekinesisTest, WhatCanBeGrabbed) {
     if (c.what == kMagazine) {
       aimed = vehicleAt(0, 8);
       sandbox::launcher.magazine.push_back(aimed);
+    }
+    if (c.what == kGuard) {
+      aimed = pedAt(0, 6);
+      bodyguards::Guard g;
+      g.ped = aimed;
+      bodyguards::guards().push_back(g);
     }
     if (!aimed.zero()) aimAt(aimed);
     onGame([] { sandbox::grabOrThrow(); });
