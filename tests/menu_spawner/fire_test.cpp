@@ -90,7 +90,7 @@ TEST_F(IgnitionTest, OnFootWithinTouchDistanceAndInAVehicleByTouchOrSpeed) {
   const Case cases[] = {
       {false, 1.2f, 0, true}, {false, 2.0f, 0, false},  // Touch Distance 1.5
       {true, 2.0f, 0, true},                            // the car touches it
-      {true, 2.8f, 0, false},  {true, 2.8f, 5, true},   // slow, or fast within 3 m
+      {true, 2.8f, 0, false}, {true, 2.8f, 5, true},    // slow, or fast within 3 m
       {true, 3.5f, 5, false},
   };
   for (const Case& c : cases) {

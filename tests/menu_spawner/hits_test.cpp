@@ -148,7 +148,8 @@ TEST_F(PunchTest, OnlyAHitThatLandsThrows) {
   };
   const Case cases[] = {
       {"a shot's wound", 0.2, 20, false, false, false, nullptr},
-      {"hurt 0.6 s after the last shot", 0.6, 20, false, false, true, "sandbox: super punch ped at 2.0 m (melee 0, target 0)"},
+      {"hurt 0.6 s after the last shot", 0.6, 20, false, false, true,
+       "sandbox: super punch ped at 2.0 m (melee 0, target 0)"},
       {"no health lost", 0.6, 0, false, false, false, nullptr},
       {"in a melee action", 0.2, 20, true, false, true, "sandbox: super punch ped at 2.0 m (melee 1, target 0)"},
       {"the melee target", 0.2, 20, false, true, true, "sandbox: super punch ped at 2.0 m (melee 0, target 1)"},

@@ -69,9 +69,9 @@ TEST_F(VortexTest, TheTornadosSmokeSlotsFollowItsRadius) {
   double t = 10;
   for (const Case& c : cases) {
     sandbox::tornado.radius = c.radius;
-    for (int i = 0; i < 5; ++i) tickAt(t += 0.1);  // the asset loads after a few frames
+    for (int i = 0; i < 5; ++i) tickAt(t += 0.1);                       // the asset loads after a few frames
     EXPECT_EQ(sandbox::tornado.slots.size(), c.smoke + 1) << c.radius;  // and the dirt
-    EXPECT_EQ(tgptfx::live(), c.smoke + 1) << c.radius;                // the old ones stopped
+    EXPECT_EQ(tgptfx::live(), c.smoke + 1) << c.radius;                 // the old ones stopped
   }
   sandbox::tornado.on = false;
   tickAt(t += 0.1);

@@ -14,14 +14,14 @@
 namespace sandbox {
 
 namespace {
-constexpr uint64_t kStartScriptFire = 0xFBAFC777947C9E81ull;   // START_SCRIPT_FIRE
-constexpr uint64_t kStopFireInRange = 0x42BDE8F724C70DB8ull;   // STOP_FIRE_IN_RANGE
-constexpr uint64_t kStartEntityFire = 0x5BB297DD3B238BE7ull;   // START_ENTITY_FIRE
-constexpr uint64_t kStopEntityFire = 0x3BF3E1677C6F8AE2ull;    // STOP_ENTITY_FIRE
-constexpr uint64_t kIsOnFire = 0x31DA83C1E4283C8Eull;          // IS_ENTITY_ON_FIRE
-constexpr uint64_t kTouching = 0xB3C37BDC65DCFB59ull;          // IS_ENTITY_TOUCHING_ENTITY
-constexpr uint64_t kUsePtfx = 0x3DCB22ED5EF24F80ull;           // USE_PARTICLE_FX_ASSET
-constexpr uint64_t kLoopedOnEntity = 0x5841BD5608DDAE5Full;    // looped effect on an entity
+constexpr uint64_t kStartScriptFire = 0xFBAFC777947C9E81ull;  // START_SCRIPT_FIRE
+constexpr uint64_t kStopFireInRange = 0x42BDE8F724C70DB8ull;  // STOP_FIRE_IN_RANGE
+constexpr uint64_t kStartEntityFire = 0x5BB297DD3B238BE7ull;  // START_ENTITY_FIRE
+constexpr uint64_t kStopEntityFire = 0x3BF3E1677C6F8AE2ull;   // STOP_ENTITY_FIRE
+constexpr uint64_t kIsOnFire = 0x31DA83C1E4283C8Eull;         // IS_ENTITY_ON_FIRE
+constexpr uint64_t kTouching = 0xB3C37BDC65DCFB59ull;         // IS_ENTITY_TOUCHING_ENTITY
+constexpr uint64_t kUsePtfx = 0x3DCB22ED5EF24F80ull;          // USE_PARTICLE_FX_ASSET
+constexpr uint64_t kLoopedOnEntity = 0x5841BD5608DDAE5Full;   // looped effect on an entity
 constexpr uint32_t kEffectAsset = 0xC27BFEA1u;
 constexpr float kTwoPi = 6.2831853f;
 

@@ -12,14 +12,14 @@
 namespace sandbox {
 
 namespace {
-constexpr uint64_t kIsAPed = 0xD225B15A307E896Eull;            // IS_ENTITY_A_PED
-constexpr uint64_t kIsAVehicle = 0xA03313B33C26950Bull;        // IS_ENTITY_A_VEHICLE
-constexpr uint64_t kIsAnObject = 0x5C8A0210F5D85AB9ull;        // IS_ENTITY_AN_OBJECT
-constexpr uint64_t kIsRagdoll = 0xA7E3A4AAB81B1688ull;         // IS_PED_RAGDOLL
-constexpr uint64_t kCanRagdoll = 0xA95AB1D54ED7C88Full;        // SET_PED_CAN_RAGDOLL
-constexpr uint64_t kInAnyVehicle = 0xE2DA35F466854298ull;      // IS_PED_IN_ANY_VEHICLE
-constexpr uint64_t kVehicleUsing = 0xE5D157829F6B52FEull;      // GET_VEHICLE_PED_IS_USING
-constexpr uint64_t kSetDynamic = 0x09931CBB0403BB8Cull;        // SET_ENTITY_DYNAMIC
+constexpr uint64_t kIsAPed = 0xD225B15A307E896Eull;        // IS_ENTITY_A_PED
+constexpr uint64_t kIsAVehicle = 0xA03313B33C26950Bull;    // IS_ENTITY_A_VEHICLE
+constexpr uint64_t kIsAnObject = 0x5C8A0210F5D85AB9ull;    // IS_ENTITY_AN_OBJECT
+constexpr uint64_t kIsRagdoll = 0xA7E3A4AAB81B1688ull;     // IS_PED_RAGDOLL
+constexpr uint64_t kCanRagdoll = 0xA95AB1D54ED7C88Full;    // SET_PED_CAN_RAGDOLL
+constexpr uint64_t kInAnyVehicle = 0xE2DA35F466854298ull;  // IS_PED_IN_ANY_VEHICLE
+constexpr uint64_t kVehicleUsing = 0xE5D157829F6B52FEull;  // GET_VEHICLE_PED_IS_USING
+constexpr uint64_t kSetDynamic = 0x09931CBB0403BB8Cull;    // SET_ENTITY_DYNAMIC
 constexpr uint64_t kGameplayCamRot = 0xA7D6A859FDAD2D4Aull;
 constexpr uint64_t kGameplayCamCoord = 0xF467A691A6ACDFDFull;
 constexpr size_t kMostLifted = 60;
@@ -192,8 +192,8 @@ void tickHeld(double now) {
   const Vector3 d = cameraDirection();
   const float reach = tk.hold + game::distance(c, game::entityCoords(game::playerPed()));
   const Vector3 at = game::entityCoords(e);
-  Vector3 v = game::makeVector3((c.x + d.x * reach - at.x) * 8, (c.y + d.y * reach - at.y) * 8,
-                                (c.z + d.z * reach - at.z) * 8);
+  Vector3 v =
+      game::makeVector3((c.x + d.x * reach - at.x) * 8, (c.y + d.y * reach - at.y) * 8, (c.z + d.z * reach - at.z) * 8);
   const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
   if (len > 60) v = game::makeVector3(v.x * 60 / len, v.y * 60 / len, v.z * 60 / len);
   setVelocity(e, v);

@@ -14,10 +14,10 @@ namespace sandbox {
 
 namespace {
 constexpr uint64_t kGameplayCamRot = 0xA7D6A859FDAD2D4Aull;
-constexpr uint64_t kCoordsNoOffset = 0x53E25C7ADC65CCAEull;    // SET_ENTITY_COORDS_NO_OFFSET
-constexpr uint64_t kForwardSpeed = 0x60ED09180606D50Bull;      // SET_VEHICLE_FORWARD_SPEED
-constexpr uint64_t kIsAPed = 0xD225B15A307E896Eull;            // IS_ENTITY_A_PED
-constexpr uint64_t kExplodeVehicle = 0x13A896288A231261ull;    // EXPLODE_VEHICLE
+constexpr uint64_t kCoordsNoOffset = 0x53E25C7ADC65CCAEull;  // SET_ENTITY_COORDS_NO_OFFSET
+constexpr uint64_t kForwardSpeed = 0x60ED09180606D50Bull;    // SET_VEHICLE_FORWARD_SPEED
+constexpr uint64_t kIsAPed = 0xD225B15A307E896Eull;          // IS_ENTITY_A_PED
+constexpr uint64_t kExplodeVehicle = 0x13A896288A231261ull;  // EXPLODE_VEHICLE
 constexpr int kDashProbe = 19;
 
 float horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }

@@ -18,10 +18,10 @@ namespace sandbox {
 namespace {
 constexpr uint64_t kGameplayCamRot = 0xA7D6A859FDAD2D4Aull;
 constexpr uint64_t kGameplayCamCoord = 0xF467A691A6ACDFDFull;
-constexpr uint64_t kFxExists = 0x9E1770D5622A500Aull;      // DOES_PARTICLE_FX_LOOPED_EXIST
-constexpr uint64_t kFxOffsets = 0x36B017C42C5B56A0ull;     // SET_PARTICLE_FX_LOOPED_OFFSETS
-constexpr uint64_t kIsMission = 0xB24B442EEC7E6F09ull;     // IS_ENTITY_A_MISSION_ENTITY
-constexpr uint64_t kDrawLight = 0xF206D80B2D261FB3ull;     // DRAW_LIGHT_WITH_RANGE
+constexpr uint64_t kFxExists = 0x9E1770D5622A500Aull;   // DOES_PARTICLE_FX_LOOPED_EXIST
+constexpr uint64_t kFxOffsets = 0x36B017C42C5B56A0ull;  // SET_PARTICLE_FX_LOOPED_OFFSETS
+constexpr uint64_t kIsMission = 0xB24B442EEC7E6F09ull;  // IS_ENTITY_A_MISSION_ENTITY
+constexpr uint64_t kDrawLight = 0xF206D80B2D261FB3ull;  // DRAW_LIGHT_WITH_RANGE
 constexpr float kTwoPi = 6.2831853f;
 
 uint32_t hashOf(const char* name) { return util::joaat(name); }
@@ -232,10 +232,10 @@ void tickTornadoEffects(double now) {
     const float v = (j % 4) * 0.86f / 3 + 0.04f;
     const float w = (0.6f * v + 0.25f) * radius;
     const float b = tornado.spin * t / std::max(1.0f, w) + (j / 4) * kTwoPi / n + 2 * v;
-    const float z = std::max(1.0f, std::sin((j / 4) * 2.399963f + 1.3f * t + 1.1f * (j % 4)) * (height * 0.86f / 3) *
-                                           0.5f +
-                                       height * v) +
-                    at.z;
+    const float z =
+        std::max(1.0f,
+                 std::sin((j / 4) * 2.399963f + 1.3f * t + 1.1f * (j % 4)) * (height * 0.86f / 3) * 0.5f + height * v) +
+        at.z;
     const float sway = std::sin(3 * v + 0.9f * t) * radius * 0.12f * v;
     placeSlot(tornado.slots[j], game::makeVector3(at.x + w * std::cos(b) + sway, at.y + w * std::sin(b), z));
   }
@@ -364,8 +364,7 @@ void tickHoleEffects(double now) {
   std::vector<EffectSlot>& slots = hole.slots;
   if (slots.empty()) {
     for (int i = 0; i < 8; ++i) slots.push_back(makeSlot(smokeFx(), 0.4f * core + 1.5f));
-    for (int i = 0; i < 10; ++i)
-      slots.push_back(i % 3 == 2 ? makeSlot(sparksFx(), 1.5f) : makeSlot(smokeFx(), 2));
+    for (int i = 0; i < 10; ++i) slots.push_back(i % 3 == 2 ? makeSlot(sparksFx(), 1.5f) : makeSlot(smokeFx(), 2));
     slots.push_back(makeSlot(crackleFx(), 0.3f * core + 1));
     slots.push_back(makeSlot(burstFx(), 0.3f * core + 1));
     for (int k = 0; k < 6; ++k) slots.push_back(makeSlot(k % 2 ? burstFx() : sparksFx(), 2.5f));

@@ -10,14 +10,14 @@
 namespace sandbox {
 
 namespace {
-constexpr uint64_t kIsAPlayer = 0x73934974EDACB3CBull;      // IS_PED_A_PLAYER
-constexpr uint64_t kDeadOrDying = 0x7736AFC7CCE82124ull;    // IS_PED_DEAD_OR_DYING
-constexpr uint64_t kUnarmed = 0x12D191DEF700EF66ull;        // the ped's default unarmed weapon
-constexpr uint64_t kSetCurrent = 0xAB6883F352096D4Dull;     // SET_CURRENT_PED_WEAPON
-constexpr uint64_t kBlockEvents = 0x9268240B607556B2ull;    // SET_BLOCKING_OF_NON_TEMPORARY_EVENTS
-constexpr uint64_t kCombatAttrib = 0xF86A1FE660886B8Cull;   // SET_PED_COMBAT_ATTRIBUTES
-constexpr uint64_t kTaskCombat = 0xF8453B7B0E991B7Bull;     // TASK_COMBAT_PED
-constexpr uint64_t kClearTasks = 0xE9500D321E10C3EDull;     // CLEAR_PED_TASKS
+constexpr uint64_t kIsAPlayer = 0x73934974EDACB3CBull;     // IS_PED_A_PLAYER
+constexpr uint64_t kDeadOrDying = 0x7736AFC7CCE82124ull;   // IS_PED_DEAD_OR_DYING
+constexpr uint64_t kUnarmed = 0x12D191DEF700EF66ull;       // the ped's default unarmed weapon
+constexpr uint64_t kSetCurrent = 0xAB6883F352096D4Dull;    // SET_CURRENT_PED_WEAPON
+constexpr uint64_t kBlockEvents = 0x9268240B607556B2ull;   // SET_BLOCKING_OF_NON_TEMPORARY_EVENTS
+constexpr uint64_t kCombatAttrib = 0xF86A1FE660886B8Cull;  // SET_PED_COMBAT_ATTRIBUTES
+constexpr uint64_t kTaskCombat = 0xF8453B7B0E991B7Bull;    // TASK_COMBAT_PED
+constexpr uint64_t kClearTasks = 0xE9500D321E10C3EDull;    // CLEAR_PED_TASKS
 constexpr size_t kMostZombies = 40;
 
 bool deadOrDying(const Entity& ped) {
