@@ -9,7 +9,15 @@
 // magazine topped up to 40, with 60 launched and 100 rained things listed.
 // Measured under Wine: off about 4 us, on about 0.33 ms a frame (2 %),
 // spawning 60 to 90 us a frame (0.4 to 0.5 %, the top-up's creations included).
-// Target: off under 0.1 % of the frame, on under 10 %.
+// Then the Tornado and the Black Hole with 60 caught each and their game
+// effects (61 and 26 slots), the Gravity Inverter holding 60 and 40 zombies,
+// and the same with both Screen Drawing looks: time and natives a frame.
+// Measured under Wine: about 1.2 ms and 3800 natives a frame (7 %) with the
+// game effects, 2.1 ms and 2200 natives (13 %) with the drawing (some 400
+// projections and 600 rectangles).
+// Target: off under 0.1 % of the frame, on under 10 %, the vortices' drawing
+// under 20 %.
+#include <cmath>
 #include <cstdio>
 
 #include "bench/bench.h"
@@ -41,6 +49,18 @@ size_t g_toppedUp = 0;
 void topUp() {
   for (; sandbox::launcher.magazine.size() < 40; ++g_toppedUp)
     sandbox::launcher.magazine.push_back(make(entities::kVehicle, 0, 0, -25));
+}
+
+// The natives one frame calls.
+size_t nativesAFrame() {
+  size_t n = 0;
+  fixture::runJob([&] {
+    worldfx::clear();
+    sandbox::tick(g_now += 0.05);
+    n = worldfx::calls().size();
+    worldfx::clear();
+  });
+  return n;
 }
 
 double frameNs(bool firing = false) {
@@ -96,5 +116,45 @@ int main() {
   bench::report("sandbox::tick, both rains and the Vehicle Gun firing from 40, 60 launched, 100 rained vs the 16.7 ms "
                 "frame",
                 spawning, 16.7e6, 0.1);
+  sandbox::carRain.on = sandbox::pedRain.on = sandbox::launcher.on = false;
+
+  // The vortices, the Inverter and the zombies, each list at its cap.
+  fixture::runJob([] { sandbox::allOff(); });
+  sandbox::tornado.on = sandbox::tornado.placed = true;
+  sandbox::tornado.movement = 2;
+  sandbox::hole.on = sandbox::hole.placed = true;
+  sandbox::hole.swallow = false;
+  float p[4];
+  entities::position(world::player(), p);
+  sandbox::tornado.position = game::makeVector3(p[0] + 60, p[1], p[2] - 1);
+  sandbox::hole.centre = game::makeVector3(p[0] - 60, p[1], p[2] + 8);
+  for (int i = 0; i < 60; ++i) {
+    const float a = 0.1047f * (float)i;
+    sandbox::tornado.caught.push_back(
+        {make(entities::kVehicle, 60 + 8 * std::cos(a), 8 * std::sin(a), 3), false, 0.0});
+    sandbox::hole.caught.push_back({make(entities::kVehicle, -60 + 15 * std::cos(a), 15 * std::sin(a)), false, 0.0});
+    const game::Entity e = make(entities::kVehicle, 6 * std::cos(a), 6 * std::sin(a) + 100, 2);
+    sandbox::inverter.floating.push_back({e, p[2], 0.0, false});
+  }
+  sandbox::inverter.on = true;
+  sandbox::inverter.radius = 5;  // the held 60 are out of the scan's reach
+  sandbox::zombies.on = true;
+  for (int i = 0; i < 40; ++i) sandbox::zombies.list.push_back({make(entities::kPed, 0, -100 - (float)i), i % 2 == 0});
+  fixture::runJob([] {
+    for (int i = 0; i < 8; ++i) sandbox::tick(g_now += 0.05);  // the effect asset loads, the slots start
+  });
+  const double vortices = frameNs();
+  const size_t vorticesNatives = nativesAFrame();
+  printf("tornado %zu caught %zu slots, hole %zu caught %zu slots, inverter %zu, zombies %zu\n",
+         sandbox::tornado.caught.size(), sandbox::tornado.slots.size(), sandbox::hole.caught.size(),
+         sandbox::hole.slots.size(), sandbox::inverter.floating.size(), sandbox::zombies.list.size());
+  sandbox::tornado.look = sandbox::hole.look = 1;
+  const double drawing = frameNs();
+  const size_t drawingNatives = nativesAFrame();
+  printf("natives a frame: game effects %zu, screen drawing %zu\n", vorticesNatives, drawingNatives);
+  bench::report("sandbox::tick, Tornado and Black Hole at 60 caught with their effects, Inverter at 60, 40 zombies vs "
+                "the 16.7 ms frame",
+                vortices, 16.7e6, 0.1);
+  bench::report("sandbox::tick, the same with both Screen Drawing looks vs the 16.7 ms frame", drawing, 16.7e6, 0.2);
   return bench::finish();
 }

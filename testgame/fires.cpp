@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "testgame/callargs.h"
+#include "testgame/entities.h"
 
 namespace tgfires {
 namespace {
@@ -15,6 +16,13 @@ struct Fire {
 std::mutex mutex;
 std::map<int32_t, Fire> fires;
 int32_t serial = 0;
+std::map<uint64_t, bool> onFire;  // entities burning, by their first word
+bool near(const world::Entity& a, const world::Entity& b, float reach) {
+  float p[4], q[4];
+  if (!entities::position(a, p) || !entities::position(b, q)) return false;
+  return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2])) <=
+         reach;
+}
 }  // namespace
 
 bool native(uint64_t id, NativeContext* c) {
@@ -43,14 +51,40 @@ bool native(uint64_t id, NativeContext* c) {
       }
       return true;
     }
+    case 0x5BB297DD3B238BE7ull:  // START_ENTITY_FIRE
+      if (entities::exists(k.e(0))) onFire[k.e(0).a] = true;
+      k.putInt(entities::exists(k.e(0)) ? ++serial : 0);
+      return true;
+    case 0x3BF3E1677C6F8AE2ull:  // STOP_ENTITY_FIRE
+      onFire.erase(k.e(0).a);
+      return true;
+    case 0x31DA83C1E4283C8Eull:  // IS_ENTITY_ON_FIRE
+      k.putBool(entities::exists(k.e(0)) && onFire.count(k.e(0).a));
+      return true;
+    case 0xB3C37BDC65DCFB59ull:  // IS_ENTITY_TOUCHING_ENTITY: origins within 2.5 m
+      k.putBool(near(k.e(0), k.e(2), 2.5f));
+      return true;
     default:
       return false;
   }
 }
 
+void setOnFire(const world::Entity& e, bool on) {
+  std::lock_guard<std::mutex> lock(mutex);
+  if (on)
+    onFire[e.a] = true;
+  else
+    onFire.erase(e.a);
+}
+bool isOnFire(const world::Entity& e) {
+  std::lock_guard<std::mutex> lock(mutex);
+  return onFire.count(e.a) != 0;
+}
+
 void reset() {
   std::lock_guard<std::mutex> lock(mutex);
   fires.clear();
+  onFire.clear();
   serial = 0;
 }
 

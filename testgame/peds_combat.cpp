@@ -46,6 +46,8 @@ std::vector<std::pair<Entity, Entity>> tests;  // shape tests while walls stand:
 std::vector<std::vector<float>> testSegments;
 std::vector<uint64_t> policeModels;
 bool playerShooting = false, bulletsMiss = false;
+bool playerMelee = false;
+Entity meleeTarget{0, 0};
 uint32_t playerWeapon = 0;
 int forces = 0, protects = 0, bullets = 0;
 int64_t fighterIndex = 0;  // the N-th entity made fights the player once it exists
@@ -282,6 +284,16 @@ bool handle(uint64_t id, NativeContext* c) {
       return true;
     }
     case 0xB23102F044E65382ull: damaged.erase(key(e)); return true;
+    // A ped's default unarmed weapon.
+    case 0x12D191DEF700EF66ull: put(c, 0, entities::exists(e) && !entities::isPlayer(e) ? 0xA2719263u : 0); return true;
+    // The player's melee action and its target (as a test sets them).
+    case 0xE152AEA6B1DF64D3ull: putBool(c, entities::isPlayer(e) && playerMelee); return true;
+    case 0xED6802C6E75C1611ull: {
+      const Entity t = entities::isPlayer(e) ? meleeTarget : Entity{0, 0};
+      put(c, 0, t.a);
+      put(c, 1, t.b);
+      return true;
+    }
     // Movement, shooting and facing.
     case 0x32F80E5ECB9E97D7ull: {
       if (entities::isPlayer(e)) return putBool(c, playerShooting), true;
@@ -550,6 +562,11 @@ void setPlayerShooting(bool on, uint32_t weapon) {
   playerShooting = on;
   playerWeapon = weapon;
 }
+void setMelee(bool on, const Entity& target) {
+  std::lock_guard<std::mutex> lock(mutex);
+  playerMelee = on;
+  meleeTarget = target;
+}
 void setWeapon(const Entity& ped, uint32_t weapon) {
   std::lock_guard<std::mutex> lock(mutex);
   weapons[key(ped)] = weapon;
@@ -627,7 +644,8 @@ void reset() {
   walls.clear();
   testSegments.clear();
   policeModels.clear();
-  playerShooting = bulletsMiss = false;
+  playerShooting = bulletsMiss = playerMelee = false;
+  meleeTarget = {0, 0};
   playerWeapon = 0;
   forces = protects = bullets = 0;
   fighterIndex = 0;

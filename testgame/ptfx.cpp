@@ -13,6 +13,7 @@ namespace {
 struct Effect {
   uint32_t name, asset;
   float pos[3], scale;
+  uint64_t on = 0;  // the entity's first word for an effect on an entity
   bool stopped = false, dropped = false;
 };
 struct State {
@@ -57,6 +58,20 @@ bool native(uint64_t id, NativeContext* c) {
       k.v(1, p);
       memcpy(e.pos, p, 12);
       e.scale = k.f(5);
+      s.effects[++s.serial] = e;
+      k.putInt(s.serial);
+      return true;
+    }
+    case 0x5841BD5608DDAE5Full: {  // a looped effect on an entity, at an offset
+      if (!loaded(s.current)) return k.putInt(0), true;
+      Effect e{};
+      e.name = (uint32_t)k.w(0);
+      e.asset = s.current;
+      e.on = k.w(1);
+      float p[4];
+      k.v(3, p);
+      memcpy(e.pos, p, 12);
+      e.scale = k.f(7);
       s.effects[++s.serial] = e;
       k.putInt(s.serial);
       return true;
@@ -108,8 +123,9 @@ void reset() {
 void dump(FILE* f) {
   std::lock_guard<std::mutex> lock(mutex);
   for (const auto& [h, e] : s.effects)
-    fprintf(f, "ptfx %d effect 0x%08X asset 0x%08X at %.2f %.2f %.2f scale %.2f %s\n", h, e.name, e.asset, e.pos[0],
-            e.pos[1], e.pos[2], e.scale, e.dropped ? "dropped" : e.stopped ? "stopped" : "live");
+    fprintf(f, "ptfx %d effect 0x%08X asset 0x%08X at %.2f %.2f %.2f scale %.2f %s%s\n", h, e.name, e.asset, e.pos[0],
+            e.pos[1], e.pos[2], e.scale, e.dropped ? "dropped" : e.stopped ? "stopped" : "live",
+            e.on ? " on an entity" : "");
 }
 
 size_t kept() {

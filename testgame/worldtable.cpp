@@ -84,6 +84,7 @@ struct Settings {
   float aspect = 16.0f / 9.0f;  // the rendered picture's width over its height
   int32_t placedPopulation = 5;   // population type of the peds "peds N" places
   int64_t placedSeated = 0;       // the placed ped (1 the nearest) that sits in a car of its own; 0 none
+  bool slope = false;             // the ground west of the player rises 2 m
 };
 
 std::mutex mutex;
@@ -257,8 +258,15 @@ int64_t streamedFor(float x, float y) {
   const int i = terrainAt(x, y);
   return i < 0 || streamAsked[i] < 0 ? -1 : world::frame() - streamAsked[i];
 }
+// "slope 1": west of the player's place the ground climbs 2 m over x 95 to 75
+// and stays up to x 60 (y -215 to -185).
+float slopeRise(float x, float y) {
+  if (!settings.slope || y < -215 || y > -185 || x < 60 || x > 95) return 0;
+  return x >= 75 ? 0.1f * (95 - x) : 2.0f;
+}
 // The ground height a probe finds there, false for none (yet).
 bool groundAt(float x, float y, float* out) {
+  if (const float rise = slopeRise(x, y)) return *out = ground(x, y) + rise, true;
   switch (kindAt(x, y)) {
     case kOffMap:
     case kOpenSea:
@@ -590,6 +598,12 @@ const Row kRows[] = {
     {0x7A68274AE9918309ull, "SET_ENTITY_MAX_HEALTH",
      [](const Call& k) { entities::with(k.e(0), [&](State& s) { s.maxHealth = k.i(2); }); }},
     {0x18AFB44582A4E077ull, "IS_ENTITY_DEAD", [](const Call& k) { k.putBool(read<bool>(k.e(0), GET(dead), false)); }},
+    {0x13A896288A231261ull, "EXPLODE_VEHICLE",  // leaves a dead wreck
+     [](const Call& k) {
+       entities::with(k.e(0), [&](State& s) {
+         if (s.kind == entities::kVehicle) s.dead = true, s.health = 0;
+       });
+     }},
     {0xA7E3A4AAB81B1688ull, "IS_PED_RAGDOLL", [](const Call& k) { k.putBool(read<bool>(k.e(0), GET(ragdoll), false)); }},
     {0x566D8862467FF9E2ull, "IS_PED_HUMAN", [](const Call& k) { k.putBool(read<bool>(k.e(0), GET(human), false)); }},
     {0x3BD903475A3C78C9ull, "SET_ENTITY_INVINCIBLE",
@@ -793,11 +807,13 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "nearby-reach") {
     if (!ok || n < 0) return -1;
     settings.nearbyReach = n;
-  } else if (key == "nearby-unreadable" || key == "cam-radians" || key == "cam-rendering" || key == "waypoint") {
+  } else if (key == "nearby-unreadable" || key == "cam-radians" || key == "cam-rendering" || key == "waypoint" ||
+             key == "slope") {
     if (!ok || (n != 0 && n != 1)) return -1;
     bool& b = key == "nearby-unreadable" ? settings.nearbyUnreadable
               : key == "cam-radians"     ? settings.camRadians
               : key == "cam-rendering"   ? settings.camRendering
+              : key == "slope"           ? settings.slope
                                          : settings.waypoint;
     b = n != 0;
   } else if (key == "waypoint-at") {

@@ -171,7 +171,7 @@ TEST_F(Fixture, PutOutAllStopsEveryFireAndItsFlame) {
   sandbox::trail.fires.push_back({spots[0], 10, 4});
   sandbox::trail.fires.push_back({spots[1], 11, 5});
   sandbox::trail.fires.push_back({spots[2], 12, 0});  // no flame
-  sandbox::trail.marks.push_back(game::makeVector3(0, 0, 0));
+  sandbox::trail.marks.push_back({game::makeVector3(0, 0, 0), 12});
   onGame([] { sandbox::putOutTrail(); });
   EXPECT_EQ(worldfx::count(0x42BDE8F724C70DB8ull), 3);  // STOP_FIRE_IN_RANGE
   const std::vector<uint64_t> w = worldfx::lastWords(0x42BDE8F724C70DB8ull);

@@ -98,3 +98,48 @@ TEST(SandboxDriver, AReloadDeletesWhatTheRainAndTheVehicleGunMade) {
   for (const std::string& l : dump) vehicles += l.rfind("entity ", 0) == 0 && l.find(" vehicle model ") != std::string::npos;
   EXPECT_EQ(vehicles, 1) << e2e::joined(dump);
 }
+
+// The Tornado and the Black Hole on with their game effects, then a reload:
+// the new copy's clean-up removes the looped effects the old one left, so the
+// final dump holds no effect of the old copy.
+TEST(SandboxDriver, AReloadRemovesTheVorticesEffects) {
+  e2e::Game g = e2e::makeGame("sandbox_fx", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  writeText(g.mods() + L"\\Lumicade\\settings.ini", "remember_options=0\n");
+  writeText(g.mods() + L"\\Lumicade\\driver.txt",
+            "open\n"
+            "go Sandbox > Tornado\n"
+            "go Sandbox > Black Hole\n"
+            "wait 120\n"
+            "reload\n"
+            // The new copy's clean-up runs on its first frame, before the driver goes on.
+            "open\n"
+            "go Sandbox\n"
+            "rows\n");
+  std::atomic<bool> stop{false}, done{false};
+  std::thread ender([&] {
+    e2e::setEventOnceLogged(g, L"testgame.exe", L"Local\\LumicadeSandboxFx-", {"driver: done"}, stop, done);
+  });
+  const e2e::Run r = e2e::run(g, L"testgame.exe",
+                              L"--load-hook --frames 100000 --fps 60 --world-at 1 peds 3 "
+                              L"--input-start-event LumicadeSandboxFx --end-after 3",
+                              180000);
+  stop = true;
+  ender.join();
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(done);
+  const std::vector<std::string> log = e2e::hookLog(g);
+  EXPECT_EQ(count(log, "driver: stopped"), 0) << e2e::joined(log);
+  const std::vector<std::string> dump = e2e::dump(g);
+  auto calls = [&](const char* id) {
+    const int i = find(dump, std::string("native ") + id + " ");
+    unsigned long long n = 0;
+    if (i >= 0) sscanf(dump[i].c_str() + dump[i].rfind(" calls "), " calls %llu", &n);
+    return n;
+  };
+  EXPECT_GE(calls("0x98DF1D7AC33CD18C"), 61u + 26u) << e2e::joined(dump);  // every slot started
+  EXPECT_GE(calls("0x863676D6BA6A670A"), 61u + 26u) << e2e::joined(dump);  // and removed
+  int effects = 0;
+  for (const std::string& l : dump) effects += l.rfind("ptfx ", 0) == 0;
+  EXPECT_EQ(effects, 0) << e2e::joined(dump);
+}

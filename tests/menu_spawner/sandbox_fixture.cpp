@@ -35,6 +35,9 @@ void reset();
 namespace tgfires {
 void reset();
 }
+namespace pedscombat {
+void reset();
+}
 
 namespace sandboxfx {
 namespace {
@@ -180,6 +183,7 @@ void Fixture::SetUp() {
   worldplayer::reset();
   tgptfx::reset();
   tgfires::reset();
+  pedscombat::reset();
   world::change("vehicle", 0);
   world::change("driver", 0);
   world::change("player", 1);

@@ -44,20 +44,6 @@ bool askBool(uint64_t id, const Entity& e) {
   return game::readBool(game::call());
 }
 void dropEffect(int handle) { effects.erase(std::remove(effects.begin(), effects.end(), handle), effects.end()); }
-void stopSlots(std::vector<EffectSlot>& slots) {
-  for (EffectSlot& s : slots)
-    if (s.handle > 0) {
-      removeEffect(s.handle);
-      dropEffect(s.handle);
-      s.handle = 0;
-    }
-  slots.clear();
-}
-void releaseAll(std::vector<Caught>& list) {
-  for (const Caught& c : list)
-    if (game::entityExists(c.entity)) setGravity(c.entity, true);
-  list.clear();
-}
 
 void forceFieldStep(double now) {
   if (!field.on || now < nextPulse) return;
@@ -141,12 +127,12 @@ void tick(double now) {
   tickEject(now);
   tickTornado(now);
   tickHole(now);
-  tickHold(now);
+  tickHeld(now);
   tickFireTrail(now);
   tickShotGuns(now);
   chainTick(now);
   tickPunch(now);
-  tickIgnite(now);
+  tickIgnition(now);
   tickRagdollDowned(now);
   keepThemAlive(now);
   shieldStep(now);
@@ -158,8 +144,8 @@ void tick(double now) {
   tickTornadoEffects(now);
   tickHoleEffects(now);
   saveState(now);
-  drawTornado();
-  drawHole();
+  drawTornado(now);
+  drawHole(now);
 }
 
 void tickStep(double now, float) { tick(now); }
@@ -257,12 +243,12 @@ void allOff() {
   tornado.on = false;
   tornado.placed = false;
   stopSlots(tornado.slots);
-  releaseAll(tornado.caught);
+  releaseCaught(tornado.caught);
   tornado.thrown.clear();
   hole.on = false;
   hole.placed = false;
   stopSlots(hole.slots);
-  releaseAll(hole.caught);
+  releaseCaught(hole.caught);
   dropHeld();
   trail.on = false;
   putOutTrail();

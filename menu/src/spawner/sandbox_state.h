@@ -70,6 +70,11 @@ struct Fire {
   double started;
   int effect;
 };
+// One sample of the Fire Trail's history: where the player was, and when.
+struct Mark {
+  Vector3 position;
+  double time;
+};
 struct Burning {
   Entity ped;
   double caught;
@@ -87,6 +92,13 @@ struct Pending {
 struct LaunchRequest {
   Vector3 origin, direction, rotation;
   float speed;
+};
+// One thing the Gravity Inverter lifts: the height it was caught at.
+struct Lifted {
+  Entity entity;
+  float base;
+  double lastPush;
+  bool isPed;
 };
 // What the Gravity Gun holds up, and until when.
 struct Floating {
@@ -129,7 +141,7 @@ struct InverterValues {
   bool on = false;
   float radius = 30, ceiling = 15, lift = 6;
   int32_t affects = 0;
-  std::vector<Caught> floating;
+  std::vector<Lifted> floating;
   double nextScan = 0;
 };
 struct LauncherValues {
@@ -186,13 +198,16 @@ struct HoleValues {
 struct TelekinesisValues {
   float hold = 8, throwSpeed = 60, range = 80;
   Entity held;
+  bool isPed = false;
+  double lastPush = 0;
 };
 struct FireTrailValues {
   bool on = false;
   float spacing = 2.5f, burnTime = 8, flameSize = 0.6f;
   int32_t most = 30;
   std::deque<Fire> fires;
-  std::deque<Vector3> marks;  // the trail's second list
+  std::deque<Mark> marks;  // one sample every 0.05 s, none older than 1 s
+  double nextSample = 0;
 };
 struct GunValues {
   bool freeze = false, gravity = false;
@@ -205,6 +220,8 @@ struct ChainValues {
   bool on = false;
   float radius = 8, delay = 0.5f;
   std::vector<Until> pending;
+  std::vector<Entity> alive;  // near the player and intact at the last check
+  double nextCheck = 0;
 };
 struct PunchValues {
   bool on = false;
@@ -256,7 +273,7 @@ struct LowGravValues {
   int32_t gravity = 25, which = 0;
   float radius = 120;
   std::vector<Entity> vehicles;
-  double nextScan = 0;
+  double nextScan = 0, prev = 0;
 };
 struct SlamValues {
   float fallSpeed = 40, radius = 12, strength = 50;
@@ -352,7 +369,7 @@ void tickQuake(double now);
 void fling(const Entity& e, const Vector3& source, double now, float speed, float upward);
 void tickPunch(double now);
 
-// The toys of the spawning and effects halves (sandbox_later.cpp until they land).
+// The toys of the spawning and effects halves.
 struct PunchContext {
   Entity player;
   Vector3 position;
@@ -391,9 +408,10 @@ void tickInverter(double now);
 void dropInverted();
 void restoreLowGravity();
 void tickLowGravity(double now);
+void grab();
 void grabOrThrow();
 void dropHeld();
-void tickHold(double now);
+void tickHeld(double now);
 // The Freeze, Gravity, Ragdoll and Money Guns.
 void tickShotGuns(double now);
 Entity shotTarget();
@@ -406,16 +424,24 @@ void dash();
 void startTornado();
 void tickTornado(double now);
 void tickTornadoEffects(double now);
-void drawTornado();
+void drawTornado(double now);
 void openHole();
 void tickHole(double now);
 void tickHoleEffects(double now);
-void drawHole();
+void drawHole(double now);
+// A vortex's caught things let go (gravity back); its particle slots.
+void releaseCaught(std::vector<Caught>& list);
+EffectSlot makeSlot(uint32_t effect, float scale);
+void placeSlot(EffectSlot& slot, const Vector3& position);
+void stopSlot(EffectSlot& slot);
+void stopSlots(std::vector<EffectSlot>& slots);
+// A filled disc facing the camera, in horizontal strips.
+void drawDisc(const Vector3& centre, float radius, const Vector3& right, uint32_t rgba, int strips);
 void meteorTick(double now);
 void eject();
 void tickEject(double now);
 void tickFireTrail(double now);
-void tickIgnite(double now);
+void tickIgnition(double now);
 void releaseZombies();
 void tickZombies(double now);
 
