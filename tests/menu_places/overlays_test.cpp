@@ -417,3 +417,110 @@ TEST_F(Overlays, VehicleNeedsFourCornersOnScreen) {
 }
 
 }  // namespace
+
+// ---- waypoint marker and crosshair ----
+
+namespace {
+
+void waypointAt(float x, float y, float z) {
+  char text[96];
+  snprintf(text, sizeof text, "%.3f,%.3f,%.3f", x, y, z);
+  set("waypoint-at", text);
+}
+
+TEST_F(Overlays, WaypointDiamondAtThePlayersHeightWithItsLabels) {
+  visuals::Settings& s = visuals::settings();
+  s.wpDistance = true, s.opacity = 50, s.outline = false;
+  const engine::Vector3 p = mine();
+  ASSERT_NE(p.z, 0.0f) << "the z-0 case needs a player off the zero plane";
+  waypointAt(p.x - 30, p.y, 0);
+  float sx, sy;
+  ASSERT_TRUE(project({p.x - 30, p.y, p.z + 2}, &sx, &sy));
+  const DrawList l = shot([] { visuals::drawWaypoint(mine()); });
+  ASSERT_EQ(l.size(), 15u + 2u);
+  const uint32_t yellow = visuals::atFactor(kYellow, 0.5f), black = visuals::madeAt(0, 0.5f);
+  for (int i = -7; i <= 7; ++i) {
+    const float half = (8 - std::abs(i)) / W();
+    expectRect(l[i + 7], sx - half, sy + i / H(), 2 * half, 1 / H(), i == -7 || i == 7 ? black : yellow, 0.01f,
+               "row " + std::to_string(i));
+  }
+  const float S = 0.0135f;
+  expectText(l[15], "Waypoint", sx, sy - 16 / H(), S, yellow, 1);
+  expectText(l[16], "30 m", sx, sy + 18 / H(), S, yellow, 1);
+
+  s.wpDistance = false;
+  EXPECT_EQ(texts(shot([] { visuals::drawWaypoint(mine()); })), std::vector<std::string>{"Waypoint"});
+}
+
+TEST_F(Overlays, WaypointOffScreenDistanceIsFlatAndTheArrowSwitch) {
+  visuals::Settings& s = visuals::settings();
+  s.wpDistance = true, s.wpArrow = true;
+  const engine::Vector3 p = mine();
+  EXPECT_TRUE(shot([] { visuals::drawWaypoint(mine()); }).empty()) << "no waypoint set";
+  // Straight above the player, far above the view: the edge marker reads 0 m.
+  waypointAt(p.x, p.y, p.z + 80);
+  DrawList l = shot([] { visuals::drawWaypoint(mine()); });
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(texts(l), std::vector<std::string>{"Waypoint 0 m"});
+  // Behind the camera: the marker, or nothing with the arrow off.
+  waypointAt(p.x + 300, p.y, p.z);
+  l = shot([] { visuals::drawWaypoint(mine()); });
+  EXPECT_EQ(texts(l), std::vector<std::string>{"Waypoint 300 m"});
+  s.wpArrow = false;
+  EXPECT_TRUE(shot([] { visuals::drawWaypoint(mine()); }).empty());
+}
+
+struct Part {
+  float x, y, w, h;
+};
+void expectParts(const DrawList& l, const std::vector<Part>& parts, bool outline, uint32_t colour, uint32_t edge,
+                 const std::string& what) {
+  ASSERT_EQ(l.size(), parts.size() * (outline ? 2 : 1)) << what;
+  size_t k = 0;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const Part& p = parts[i];
+    const std::string name = what + " part " + std::to_string(i);
+    if (outline)
+      expectRect(l[k++], 0.5f + (p.x - 1) / W(), 0.5f + (p.y - 1) / H(), (p.w + 2) / W(), (p.h + 2) / H(), edge, 0.01f,
+                 name + " outline");
+    expectRect(l[k++], 0.5f + p.x / W(), 0.5f + p.y / H(), p.w / W(), p.h / H(), colour, 0.01f, name);
+  }
+}
+
+TEST_F(Overlays, CrosshairStylesDrawTheirPartsInOrder) {
+  visuals::Settings& s = visuals::settings();
+  s.chSize = 7, s.chThick = 2, s.opacity = 80;
+  const uint32_t green = visuals::atFactor(kGreen, 0.8f), edge = visuals::madeAt(0, 0.6f);
+  struct Case {
+    int style, gap;
+    bool outline;
+    std::vector<Part> parts;
+  } cases[] = {
+      {0, 3, true, {{-1.5f, -1.5f, 3, 3}}},
+      {1, 3, false, {{-10, -1, 7, 2}, {3, -1, 7, 2}, {-1, 3, 2, 7}, {-1, -10, 2, 7}}},
+      {2, 3, true, {{-10, -1, 7, 2}, {3, -1, 7, 2}, {-1, 3, 2, 7}, {-1, -10, 2, 7}, {-1.5f, -1.5f, 3, 3}}},
+      {3, 3, false, {{-10, -1, 7, 2}, {3, -1, 7, 2}, {-1, 3, 2, 7}}},
+      {4, 3, true, {{-10, -10, 20, 2}, {-10, 8, 20, 2}, {-10, -10, 2, 20}, {8, -10, 2, 20}}},
+      // Gap 0: the arms start at the centre and their outlines overlap there.
+      {1, 0, true, {{-7, -1, 7, 2}, {0, -1, 7, 2}, {-1, 0, 2, 7}, {-1, -7, 2, 7}}},
+  };
+  for (const Case& c : cases) {
+    s.chStyle = c.style, s.chGap = c.gap, s.chOutline = c.outline;
+    expectParts(shot([] { visuals::drawCrosshair(); }), c.parts, c.outline, green, edge,
+                "style " + std::to_string(c.style) + " gap " + std::to_string(c.gap));
+  }
+}
+
+TEST_F(Overlays, CrosshairOnlyWhileAimingWhenAsked) {
+  visuals::Settings& s = visuals::settings();
+  s.chStyle = 0, s.chOutline = false, s.chAiming = true;
+  set("free-aiming", "0");
+  EXPECT_TRUE(shot([] { visuals::drawCrosshair(); }).empty());
+  set("free-aiming", "1");
+  EXPECT_EQ(shot([] { visuals::drawCrosshair(); }).size(), 1u);
+  s.chAiming = false;
+  set("free-aiming", "0");
+  EXPECT_EQ(shot([] { visuals::drawCrosshair(); }).size(), 1u);
+}
+
+}  // namespace

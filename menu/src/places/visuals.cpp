@@ -241,6 +241,8 @@ void draw() {
   const engine::Vector3 pos = engine::entityCoords(player);
   if (s.veh) drawVehicleEsp(pos);
   if (s.ped) drawPedEsp(pos);
+  if (s.wp) drawWaypoint(pos);
+  if (s.ch) drawCrosshair();
 }
 
 void drawStep(double, float) { draw(); }
