@@ -524,3 +524,87 @@ TEST_F(Overlays, CrosshairOnlyWhileAimingWhenAsked) {
 }
 
 }  // namespace
+
+// ---- overlay radar ----
+
+namespace {
+
+TEST_F(Overlays, RadarPlacesBySizeCornerAndAspect) {
+  visuals::Settings& s = visuals::settings();
+  struct Case {
+    int place, size;
+    float windowW, x0, y0, w, h;
+  } cases[] = {
+      {0, 1, 1920, 1 - 0.21f / (16 / 9.0f) - 0.02f / (16 / 9.0f), 0.05f, 0.21f / (16 / 9.0f), 0.21f},
+      {1, 2, 1920, 1 - 0.27f / (16 / 9.0f) - 0.02f / (16 / 9.0f), 0.95f - 0.27f, 0.27f / (16 / 9.0f), 0.27f},
+      {2, 0, 1920, 0.02f / (16 / 9.0f), 0.05f, 0.16f / (16 / 9.0f), 0.16f},
+      {3, 0, 1440, 0.02f / (4 / 3.0f), 0.95f - 0.16f, 0.16f / (4 / 3.0f), 0.16f},
+  };
+  for (const Case& c : cases) {
+    ui::setWindowSizeForTests(c.windowW, 1080);
+    s.radarPlace = c.place, s.radarSize = c.size;
+    const visuals::RadarRect r = visuals::radarRect();
+    const std::string what = "place " + std::to_string(c.place);
+    EXPECT_NEAR(r.x0, c.x0, 1e-5f) << what;
+    EXPECT_NEAR(r.y0, c.y0, 1e-5f) << what;
+    EXPECT_NEAR(r.w, c.w, 1e-5f) << what;
+    EXPECT_NEAR(r.h, c.h, 1e-5f) << what;
+    EXPECT_NEAR(r.w * c.windowW, r.h * 1080, 0.01f) << what << ": square in pixels";
+    const DrawList l = shot([] { visuals::drawRadar(mine()); });
+    ASSERT_FALSE(l.empty());
+    expectRect(l[0], c.x0, c.y0, c.w, c.h, 0x0A0713C7, 0.01f, what + " background");
+  }
+}
+
+TEST_F(Overlays, RadarNorthUpRangeEdgeWaypointAndViewDot) {
+  visuals::Settings& s = visuals::settings();
+  s.radarPlace = 0, s.radarSize = 1, s.radarRange = 0, s.radarRotate = false, s.radarPeds = true,
+  s.radarVehicles = true, s.radarWaypoint = true, s.outline = true;
+  const engine::Vector3 p = mine();
+  const game::Entity out = spawn(entities::kPed, 0, 48), in = spawn(entities::kPed, 0, 46);
+  const game::Entity car = spawn(entities::kVehicle, 10, -20);
+  visuals::peds() = {pedRecord(in, 0), pedRecord(out, 0)};
+  visuals::vehicles() = {{car, 0, "Sedan", 0.0f}};
+  waypointAt(p.x + 5000, p.y, 0);
+  const visuals::RadarRect r = visuals::radarRect();
+  const DrawList l = shot([] { visuals::drawRadar(mine()); });
+  ASSERT_EQ(l.size(), 4u + 2u + 1u + 1u + 2u + 6u + 1u);
+  expectRect(l[1], r.x0, r.y0, r.w, 2 / H(), 0xFFFFFFFF, 0.01f, "top edge");
+  expectRect(l[2], r.x0, r.cy, r.w, 1 / H(), visuals::madeAt(0xFFFFFF, 0.1f), 0.01f, "cross across");
+  expectRect(l[3], r.cx, r.y0, 1 / W(), r.h, visuals::madeAt(0xFFFFFF, 0.1f), 0.01f, "cross down");
+  const float S = 0.0135f, A = 16 / 9.0f, width = 4 * S * 0.56f / A;
+  const float lx = r.x0 + r.w - width / 2 - 6 / W(), ly = r.y0 + r.h - S * 0.8f;
+  expectText(l[4], "50 m", lx + 1 / W(), ly + 1 / H(), S, visuals::madeAt(0, 0.45f), 1, "range shadow");
+  expectText(l[5], "50 m", lx, ly, S, visuals::madeAt(0xFFFFFF, 0.6f), 1, "range");
+  const float bx = r.cx + 0.2f * r.w / 2, by = r.cy + 0.4f * r.h / 2;
+  expectRect(l[6], bx - 4 / W(), by - 2.4f / H(), 8 / W(), 4.8f / H(), visuals::atFactor(kCyan, 0.8f), 0.01f,
+             "vehicle bar");
+  const float dy = r.cy - 0.92f * r.h / 2;
+  expectRect(l[7], r.cx - 2 / W(), dy - 2 / H(), 4 / W(), 4 / H(), 0x4A90FFFF, 0.01f, "ped at 46 m (48 m left out)");
+  const float wx = r.cx + 0.94f * r.w / 2;
+  expectRect(l[8], wx - 4 / W(), r.cy - 4 / H(), 8 / W(), 8 / H(), 0x000000FF, 0.01f, "waypoint backing on the edge");
+  expectRect(l[9], wx - 3 / W(), r.cy - 3 / H(), 6 / W(), 6 / H(), kYellow, 0.01f, "waypoint");
+  for (int i = 0; i <= 5; ++i) {
+    const float half = (0.8f * i + 1) / W();
+    expectRect(l[10 + i], r.cx - half, r.cy - 3 / H() + i / H(), 2 * half, 1 / H(), 0xFFFFFFFF, 0.01f,
+               "marker row " + std::to_string(i));
+  }
+  // The camera looks west: the view dot 5 px left of the centre.
+  expectRect(l[16], r.cx - 5 / W() - 1.5f / W(), r.cy - 1.5f / H(), 3 / W(), 3 / H(), 0xFFFFFFFF, 0.01f, "view dot");
+}
+
+TEST_F(Overlays, RadarTurnsWithTheCamera) {
+  visuals::Settings& s = visuals::settings();
+  s.radarRange = 0, s.radarRotate = true, s.radarPeds = true, s.radarVehicles = false, s.radarWaypoint = false;
+  // The camera looks west: a ped 20 m west is ahead, one 20 m north to the right.
+  const game::Entity west = spawn(entities::kPed, -20, 0), north = spawn(entities::kPed, 0, 20);
+  visuals::peds() = {pedRecord(west, 0), pedRecord(north, 0)};
+  const visuals::RadarRect r = visuals::radarRect();
+  const DrawList l = shot([] { visuals::drawRadar(mine()); });
+  ASSERT_EQ(l.size(), 4u + 1u + 2u + 6u) << "no view dot";
+  expectRect(l[5], r.cx - 2 / W(), r.cy - 0.4f * r.h / 2 - 2 / H(), 4 / W(), 4 / H(), 0x4A90FFFF, 0.6f, "ahead: up");
+  expectRect(l[6], r.cx + 0.4f * r.w / 2 - 2 / W(), r.cy - 2 / H(), 4 / W(), 4 / H(), 0x4A90FFFF, 0.6f,
+             "north: right");
+}
+
+}  // namespace

@@ -242,6 +242,7 @@ void draw() {
   if (s.veh) drawVehicleEsp(pos);
   if (s.ped) drawPedEsp(pos);
   if (s.wp) drawWaypoint(pos);
+  if (s.radar) drawRadar(pos);
   if (s.ch) drawCrosshair();
 }
 
