@@ -120,6 +120,7 @@ struct Overlays : Fixture {
   void SetUp() override {
     Fixture::SetUp();
     visuals::resetForTests();
+    visuals::resetInfoForTests();
     visuals::useClock(placesfx::now);
     ui::setWindowSizeForTests(1920, 1080);
     visuals::Settings& s = visuals::settings();
@@ -130,6 +131,7 @@ struct Overlays : Fixture {
   }
   void TearDown() override {
     visuals::resetForTests();
+    visuals::resetInfoForTests();
     ui::setWindowSizeForTests(1920, 1080);
     app::cleanRecording = false;
     Fixture::TearDown();
@@ -605,6 +607,174 @@ TEST_F(Overlays, RadarTurnsWithTheCamera) {
   expectRect(l[5], r.cx - 2 / W(), r.cy - 0.4f * r.h / 2 - 2 / H(), 4 / W(), 4 / H(), 0x4A90FFFF, 0.6f, "ahead: up");
   expectRect(l[6], r.cx + 0.4f * r.w / 2 - 2 / W(), r.cy - 2 / H(), 4 / W(), 4 / H(), 0x4A90FFFF, 0.6f,
              "north: right");
+}
+
+}  // namespace
+
+// ---- info panel ----
+
+namespace {
+
+void heading(const game::Entity& e, float degrees) {
+  entities::with({e.a, e.b}, [&](entities::State& s) { s.heading = degrees; });
+}
+std::vector<std::string> panel() {
+  visuals::resetInfoForTests();
+  return texts(shot([] { visuals::drawInfoPanel(mine(), me()); }));
+}
+void onlyLine(bool visuals::Settings::*line) {
+  visuals::Settings& s = visuals::settings();
+  s.infoCoords = s.infoHeading = s.infoSpeed = s.infoTime = s.infoFps = s.infoWanted = s.infoCounts = false;
+  if (line) s.*line = true;
+}
+
+TEST_F(Overlays, InfoHeadingCompass) {
+  onlyLine(&visuals::Settings::infoHeading);
+  struct Case {
+    float degrees;
+    const char* line;
+  } cases[] = {{0, "Heading 0° N"},     {22.4f, "Heading 22° N"}, {90, "Heading 90° W"},  {180, "Heading 180° S"},
+               {270, "Heading 270° E"}, {359, "Heading 359° N"},  {-28.64789f, "Heading 331° NE"},
+               {405, "Heading 45° NW"}};
+  for (const Case& c : cases) {
+    heading(me(), c.degrees);
+    EXPECT_EQ(panel(), std::vector<std::string>{c.line}) << c.degrees;
+  }
+  heading(me(), 22.5f);
+  const std::vector<std::string> l = panel();
+  ASSERT_EQ(l.size(), 1u);
+  EXPECT_EQ(l[0].substr(l[0].size() - 3), " NW") << "22.5 is the first of NW";
+}
+
+TEST_F(Overlays, InfoSpeedOnFootAndInACar) {
+  onlyLine(&visuals::Settings::infoSpeed);
+  visuals::Settings& s = visuals::settings();
+  pedscombat::setSpeed(world::player(), 20.0f);
+  s.infoUnits = 0;
+  EXPECT_EQ(panel(), std::vector<std::string>{"Speed 45 mph"});
+  s.infoUnits = 1;
+  EXPECT_EQ(panel(), std::vector<std::string>{"Speed 72 km/h"});
+  // In a car the car's speed: the stand-in's cars drift 0.5 m a frame, 15 m/s.
+  car();
+  set("drift", "0.5");
+  s.infoUnits = 0;
+  const std::vector<std::string> inCar = panel();
+  set("drift", "0");
+  EXPECT_EQ(inCar, std::vector<std::string>{"Speed 34 mph"});
+  pedscombat::setSpeed(world::player(), 0.0f);
+}
+
+TEST_F(Overlays, InfoLinesInOrderAndThePanelsLayout) {
+  visuals::Settings& s = visuals::settings();
+  s.infoCoords = s.infoHeading = s.infoSpeed = s.infoTime = s.infoFps = s.infoWanted = s.infoCounts = true;
+  s.infoPlace = 0, s.radar = false, s.opacity = 60, s.pedDist = 100, s.vehDist = 150;
+  set("clock", "905");
+  heading(me(), 90);
+  place(me(), 12.3f, -3.5f, 7.0f);
+  visuals::peds() = {pedRecord(me(), 2), pedRecord(me(), 2)};
+  visuals::peds()[0].distance = 10, visuals::peds()[1].distance = 150;
+  visuals::vehicles() = {{me(), 0, "", 20.0f}, {me(), 0, "", 150.0f}, {me(), 0, "", 151.0f}};
+  visuals::resetInfoForTests();
+  const DrawList l = shot([] { visuals::drawInfoPanel(mine(), me()); });
+  const std::vector<std::string> want = {"X 12.3  Y -3.5  Z 7.0", "Heading 90° W", "Speed 0 mph", "Time 09:05",
+                                         "FPS 0",                 "Wanted 0",      "Peds 1  Vehicles 2"};
+  EXPECT_EQ(texts(l), want);
+  ASSERT_EQ(l.size(), 2u + want.size());
+  const float A = 16 / 9.0f, S = 0.0135f, L = S * 1.35f;
+  const float pw = 20 / W() + 21 * S * 0.56f / A, ph = 7 * L + 8 / H();
+  const float x = 1 - pw - 0.02f / A, y = 0.05f;
+  expectRect(l[0], x, y, pw, ph, visuals::madeAt(0x0A0713, 0.6f * 0.78f), 0.01f, "background");
+  expectRect(l[1], x, y, 2 / W(), ph, visuals::atFactor(ui::accentColor(), 0.6f), 0.01f, "accent bar");
+  for (size_t i = 0; i < want.size(); ++i)
+    expectText(l[2 + i], want[i], x + 10 / W(), y + 4 / H() + (i + 0.5f) * L, S, visuals::madeAt(0xFFFFFF, 0.6f), 0,
+               "line " + std::to_string(i));
+}
+
+TEST_F(Overlays, InfoPlacesAndStacksWithTheRadarOnTheRight) {
+  visuals::Settings& s = visuals::settings();
+  onlyLine(&visuals::Settings::infoCoords);
+  place(me(), 1.0f, 2.0f, 3.0f);
+  const float A = 16 / 9.0f, S = 0.0135f, L = S * 1.35f;
+  const float pw = 20 / W() + 19 * S * 0.56f / A, ph = L + 8 / H();  // "X 1.0  Y 2.0  Z 3.0"
+  struct Case {
+    int place;
+    bool radar;
+    int radarPlace;
+    const char* what;
+  } cases[] = {{0, false, 0, "top right"},           {1, false, 1, "bottom right"},
+               {2, true, 0, "top centre"},           {3, true, 1, "bottom centre"},
+               {0, true, 0, "under the radar"},      {1, true, 1, "over the radar"},
+               {0, true, 2, "radar top left: own"},  {1, true, 0, "radar in the other corner"}};
+  for (const Case& c : cases) {
+    s.infoPlace = c.place, s.radar = c.radar, s.radarPlace = c.radarPlace, s.radarSize = 1;
+    const visuals::RadarRect r = visuals::radarRect();
+    float x = c.place >= 2 ? 0.5f - pw / 2 : 1 - pw - 0.02f / A;
+    float y = c.place == 0 ? 0.05f : c.place == 1 ? 0.95f - ph : c.place == 2 ? 0.02f : 0.975f - ph;
+    if (c.radar && c.place == c.radarPlace && c.place <= 1) {
+      x = r.x0 + r.w - pw;
+      y = c.place == 0 ? r.y0 + r.h + 8 / H() : r.y0 - ph - 8 / H();
+    }
+    visuals::resetInfoForTests();
+    const DrawList l = shot([] { visuals::drawInfoPanel(mine(), me()); });
+    ASSERT_EQ(l.size(), 3u) << c.what;
+    expectRect(l[0], x, y, pw, ph, visuals::madeAt(0x0A0713, 0.78f), 0.01f, c.what);
+  }
+}
+
+TEST_F(Overlays, InfoRebuildsTenTimesASecondAndNothingWithoutLines) {
+  visuals::Settings& s = visuals::settings();
+  onlyLine(nullptr);
+  EXPECT_TRUE(panel().empty()) << "every line off";
+  s.infoTime = true;
+  set("clock", "1230");
+  EXPECT_EQ(panel(), std::vector<std::string>{"Time 12:30"});
+  // A frame later (50 ms) the kept lines; within 0.1 s the new ones.
+  s.infoFps = true;
+  EXPECT_EQ(texts(shot([] { visuals::drawInfoPanel(mine(), me()); })), std::vector<std::string>{"Time 12:30"});
+  std::vector<std::string> l;
+  for (int i = 0; i < 2 && l.size() != 2; ++i) l = texts(shot([] { visuals::drawInfoPanel(mine(), me()); }));
+  EXPECT_EQ(l, (std::vector<std::string>{"Time 12:30", "FPS 0"}));
+}
+
+// ---- the draw step ----
+
+TEST_F(Overlays, DrawOrderCleanRecordingAndOpacity) {
+  visuals::Settings& s = visuals::settings();
+  s.ped = s.veh = s.wp = s.radar = s.info = s.ch = true;
+  s.chStyle = 0, s.chOutline = false, s.radarPlace = 2;
+  spawn(entities::kPed, -10, 0);
+  spawn(entities::kVehicle, -20, 6);
+  waypointAt(mine().x - 40, mine().y, 0);
+  for (int i = 0; i < 215; ++i) onGame([] { visuals::tick(placesfx::now()); });
+  ASSERT_FALSE(visuals::peds().empty());
+  ASSERT_FALSE(visuals::vehicles().empty());
+  DrawList l = shot([] { visuals::draw(); });
+  ASSERT_GT(l.size(), 20u);
+  const std::vector<std::string> t = texts(l);
+  // The first text that starts with a prefix (the end when none does).
+  auto at = [&](const std::string& prefix) {
+    size_t i = 0;
+    while (i < t.size() && t[i].rfind(prefix, 0) != 0) ++i;
+    return i;
+  };
+  ASSERT_LT(at("Ped  10 m"), t.size());
+  ASSERT_LT(at("X "), t.size());
+  EXPECT_LT(at("Ped  10 m"), at("Waypoint")) << "the ESP before the waypoint";
+  EXPECT_LT(at("Waypoint"), at("100 m")) << "the waypoint before the radar";
+  EXPECT_LT(at("100 m"), at("X ")) << "the radar before the panel";
+  expectRect(l.back(), 0.5f - 1.5f / W(), 0.5f - 1.5f / H(), 3 / W(), 3 / H(), kGreen, 0.01f, "the crosshair last");
+
+  // Clean Recording with the menu closed hides everything, unless asked.
+  app::cleanRecording = true;
+  EXPECT_TRUE(shot([] { visuals::draw(); }).empty());
+  s.showInClean = true;
+  EXPECT_EQ(shot([] { visuals::draw(); }).size(), l.size());
+  app::cleanRecording = false;
+
+  s.opacity = 20;
+  l = shot([] { visuals::draw(); });
+  ASSERT_GT(l.size(), 20u);
+  for (const DrawCommand& c : l) EXPECT_LE(c.rgba & 0xFF, 51u) << narrow(c.text);
 }
 
 }  // namespace

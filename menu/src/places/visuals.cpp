@@ -243,6 +243,7 @@ void draw() {
   if (s.ped) drawPedEsp(pos);
   if (s.wp) drawWaypoint(pos);
   if (s.radar) drawRadar(pos);
+  if (s.info) drawInfoPanel(pos, player);
   if (s.ch) drawCrosshair();
 }
 
