@@ -7,8 +7,12 @@
 // The scan's cost is its natives (about 7,500 at the caps; the cost of one
 // native in this program is printed beside it). Measured under Wine: a scan
 // about 5.5 ms, an update about 40 us, a frame between scans about 35 us.
+// Then visuals::draw with every overlay on over 64 peds and 48 vehicles: its
+// time and its number of draw commands (measured: about 3,700 commands in
+// 2.5 ms on a busy machine; a native about 0.7 us, a command about 0.4 us).
 // Target: a scan under half the frame (it runs four times a second, alone in
-// its frame), an update under 10 %, a frame between scans under 2 %.
+// its frame), an update under 10 %, a frame between scans under 2 %, the
+// full draw, the worst case with every tracer and label on, under a quarter.
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -18,6 +22,7 @@
 #include "peds/catalogue_synthetic.h"
 #include "core/engine.h"
 #include "core/hash.h"
+#include "hook/overlay/drawlist.h"
 #include "peds/models.h"
 #include "places/visuals.h"
 #include "places/visuals_internal.h"
@@ -136,6 +141,48 @@ int main() {
       },
       60, 5);
 
+  // Every overlay over 64 peds and 48 vehicles ahead of the camera (it looks
+  // west), with a waypoint: one draw, its commands counted.
+  story::configure({{L"waypoint-at", L"-200,-400,0"}}, &error);
+  s.ped = s.veh = s.wp = s.ch = s.radar = s.info = true;
+  s.pedMax = 64, s.vehMax = 48;
+  s.pedHead = s.pedTracer = s.pedName = s.vehHealth = s.vehTracer = true;
+  s.infoWanted = s.infoCounts = true;
+  s.chOutline = true;
+  fixture::runJob([] {
+    const engine::Vector3 me = engine::entityCoords(engine::playerPed());
+    std::vector<visuals::PedRecord> peds;
+    std::vector<visuals::VehicleRecord> vehicles;
+    for (const game::Entity& e : visuals::nearbyPeds())
+      if (peds.size() < 64 && engine::entityCoords(e).x < me.x - 3)
+        peds.push_back({e, 2, peds.size() % 4 == 0, false, false, "Ped", 1});
+    for (const game::Entity& e : visuals::nearbyVehicles())
+      if (vehicles.size() < 48 && engine::entityCoords(e).x < me.x - 3) vehicles.push_back({e, 0, "Car", 1});
+    visuals::peds() = peds;
+    visuals::vehicles() = vehicles;
+  });
+  size_t commands = 0;
+  fixture::runJob([&] {
+    overlay::beginFrame();
+    visuals::draw();
+    commands = overlay::frameCount();
+    overlay::beginFrame();
+  });
+  printf("draw with every overlay: %zu peds, %zu vehicles, %zu draw commands\n", visuals::peds().size(),
+         visuals::vehicles().size(), commands);
+  const double drawAll = bench::bestNs(
+      [](uint64_t n) {
+        fixture::runJob([&] {
+          for (uint64_t i = 0; i < n; ++i) {
+            overlay::beginFrame();
+            visuals::draw();
+          }
+          overlay::beginFrame();
+          worldfx::clear();
+        });
+      },
+      20, 5);
+
   const double native = bench::bestNs(
       [](uint64_t n) {
         fixture::runJob([&] {
@@ -150,5 +197,7 @@ int main() {
   bench::report("a minimap update with 70 blips vs the 16.7 ms frame", update, 16.7e6, 0.10);
   bench::report("a Visuals frame between scans, 70 blips moved by the menu, vs the 16.7 ms frame", between, 16.7e6,
                 0.02);
+  bench::report("visuals::draw, every overlay over 64 peds and 48 vehicles, vs the 16.7 ms frame", drawAll, 16.7e6,
+                0.25);
   return bench::finish();
 }

@@ -177,6 +177,7 @@ bool giveWeapon(const world::Entity& ped, uint32_t hash) {
 }
 
 void setDrift(float dy) { drift = dy; }
+float driftPerFrame() { return drift; }
 void setPedDrift(float dy) { pedDrift = dy; }
 
 void frame() {

@@ -51,6 +51,7 @@ bool remove(const world::Entity& e);
 bool giveWeapon(const world::Entity& ped, uint32_t hash);
 // Vehicles move by dy along y at every frame start (0: they stand).
 void setDrift(float dy);
+float driftPerFrame();
 // Peds other than the player walk along y at dy metres a second (real time)
 // unless frozen.
 void setPedDrift(float dy);

@@ -149,7 +149,11 @@ const Row kRows[] = {
      }},
     {0x582C0998B0981713ull, false, false,  // GET_GAME_TIMER
      [](const Call& k) { k.putInt((int32_t)std::lround((double)world::frame() * settings.dt * 1000.0)); }},
-    {0x5ACC207E04945AEFull, true, true, [](const Call& k) { k.putFloat(speedOf(of(k.e(0)))); }},  // GET_ENTITY_SPEED
+    // GET_ENTITY_SPEED: without the physics, the drift's metres a frame.
+    {0x5ACC207E04945AEFull, true, false,
+     [](const Call& k) {
+       k.putFloat(settings.physics ? speedOf(of(k.e(0))) : std::fabs(entities::driftPerFrame()) / settings.dt);
+     }},
     {0x95BE623A0D24F67Eull, true, true, [](const Call& k) { k.putVector(of(k.e(0)).vel); }},      // GET_ENTITY_SPEED_VECTOR
     {0x91692E90E3664484ull, true, true,                                                           // SET_ENTITY_VELOCITY
      [](const Call& k) {

@@ -70,6 +70,7 @@ struct Settings {
   bool camRadians = false;
   bool camRendering = true;
   int64_t aimAt = 0;
+  bool freeAiming = false;
   bool waypoint = false;
   float waypointAt[3] = {250.0f, -420.0f, 0.0f};
   int32_t clock = 1230;
@@ -702,6 +703,7 @@ const Row kRows[] = {
      }},
     {0x3D4E6E6637D30DF7ull, "GET_CLOCK_HOURS", [](const Call& k) { k.putInt(settings.clock / 100); }},
     {0x47DC2440B1E9DDCEull, "GET_CLOCK_MINUTES", [](const Call& k) { k.putInt(settings.clock % 100); }},
+    {0xB41E31626C906982ull, "IS_PLAYER_FREE_AIMING", [](const Call& k) { k.putBool(settings.freeAiming); }},
     {0x3954A11BDFD4E440ull, "IS_WAYPOINT_ACTIVE", [](const Call& k) { k.putBool(settings.waypoint); }},
     {0x3C0878C4D64CF2F8ull, "_GET_WAYPOINT_COORDS",
      [](const Call& k) {
@@ -808,12 +810,13 @@ int configure(const std::string& key, const std::string& value) {
     if (!ok || n < 0) return -1;
     settings.nearbyReach = n;
   } else if (key == "nearby-unreadable" || key == "cam-radians" || key == "cam-rendering" || key == "waypoint" ||
-             key == "slope") {
+             key == "slope" || key == "free-aiming") {
     if (!ok || (n != 0 && n != 1)) return -1;
     bool& b = key == "nearby-unreadable" ? settings.nearbyUnreadable
               : key == "cam-radians"     ? settings.camRadians
               : key == "cam-rendering"   ? settings.camRendering
               : key == "slope"           ? settings.slope
+              : key == "free-aiming"     ? settings.freeAiming
                                          : settings.waypoint;
     b = n != 0;
   } else if (key == "waypoint-at") {

@@ -36,8 +36,6 @@ struct Tick {
 Tick g_tick;
 float g_fps = 0.0f;
 
-double clockNow() { return g_clock ? g_clock() : util::now(); }
-
 float distance3(const engine::Vector3& a, const engine::Vector3& b) {
   const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
@@ -69,6 +67,8 @@ bool vehicleFilter(int category) {
 }
 int32_t range(int32_t index) { return RANGES[std::max(0, std::min(index, 3))]; }
 }  // namespace
+
+double clockNow() { return g_clock ? g_clock() : util::now(); }
 
 std::vector<Entity>& nearbyPeds() { return g_nearbyPeds; }
 std::vector<Entity>& nearbyVehicles() { return g_nearbyVehicles; }
@@ -238,8 +238,13 @@ void draw() {
   if (ui::hudHidden() && !s.showInClean) return;
   const Entity player = engine::playerPed();
   if (player.zero()) return;
-  // The overlays (ESP, waypoint, radar, info panel, crosshair) draw here in
-  // that order as they land.
+  const engine::Vector3 pos = engine::entityCoords(player);
+  if (s.veh) drawVehicleEsp(pos);
+  if (s.ped) drawPedEsp(pos);
+  if (s.wp) drawWaypoint(pos);
+  if (s.radar) drawRadar(pos);
+  if (s.info) drawInfoPanel(pos, player);
+  if (s.ch) drawCrosshair();
 }
 
 void drawStep(double, float) { draw(); }

@@ -71,6 +71,41 @@ bool& leftoverChecked();
 void useBlipNativesCheck(bool (*check)());
 uint64_t lookKeyOf(uint32_t styleHash, uint32_t spriteHash, bool pulse);
 
+// The overlays, in the order draw calls them, and their shared pieces.
+void drawVehicleEsp(const engine::Vector3& playerPos);
+void drawPedEsp(const engine::Vector3& playerPos);
+void drawWaypoint(const engine::Vector3& playerPos);
+void drawRadar(const engine::Vector3& playerPos);
+void drawInfoPanel(const engine::Vector3& playerPos, const Entity& player);
+void drawCrosshair();
+void drawCrosshairPart(float x, float y, float w, float h);
+void drawBox(float x, float y, float w, float h, uint32_t colour, float factor, bool corners);
+void drawDottedLine(float x0, float y0, float x1, float y1, uint32_t colour, float factor);
+void drawHealthBar(float left, float top, float height, int health, int maxHealth, float factor);
+void drawLabel(const std::string& text, float x, float y, uint32_t colour, float factor);
+std::string distanceText(float metres);
+void drawOffscreenMarker(const engine::Vector3& target, uint32_t colour, float factor, const std::string& label);
+
+// A colour at factor f keeps its RGB and scales its own alpha; an RGB made at
+// factor f gets alpha f x 255.
+uint32_t atFactor(uint32_t colour, float f);
+uint32_t madeAt(uint32_t rgb, float f);
+// 1, or the fade in sixteenths down to 0.45 at the limit.
+float fadeAt(float metres, float limit);
+// The label text size of vis_text_size.
+float textSize();
+// The ped colour of a record: the hostile colour wins over the category's.
+uint32_t pedColour(const PedRecord& r);
+struct RadarRect {
+  float x0, y0, w, h, cx, cy;
+};
+RadarRect radarRect();
+// The info panel's kept lines (rebuilt at most ten times a second).
+const std::vector<std::string>& infoLines();
+void resetInfoForTests();
+// The Visuals' clock (util::now unless a test set one).
+double clockNow();
+
 void resetSettingsForTests();
 void resetClassesForTests();
 void resetScanForTests();

@@ -188,6 +188,12 @@ void tick(double now, float dt) {
   if (drawNotices(dt, noticeLook())) noteDrew();
 }
 
+void setWindowSizeForTests(float w, float h) {
+  g_w = w;
+  g_h = h;
+  setDrawSize(w, h);
+}
+
 void resetTick() {
   keepInputUntil = 0.0;
   g_fade = 0.0f;

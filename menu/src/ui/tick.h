@@ -19,5 +19,7 @@ extern double keepInputUntil;
 
 // The tick's state back to the start (tests).
 void resetTick();
+// A measured window of w x h pixels, drawing included (tests).
+void setWindowSizeForTests(float w, float h);
 
 }  // namespace ui
