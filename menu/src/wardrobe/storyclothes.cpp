@@ -46,7 +46,7 @@ uint64_t clashOfCategory(uint16_t index) {
 }  // namespace
 
 int32_t equipItemByGuid(uint32_t inventoryId, const uint8_t guid[16], bool equip, uint32_t value) {
-  uint8_t buffer[32] = {};
+  alignas(16) uint8_t buffer[32] = {};
   memcpy(buffer, guid, 16);
   return (int32_t)game::invokeNative(kEquipWithGuid, inventoryId, (const void*)buffer, equip, value);
 }
