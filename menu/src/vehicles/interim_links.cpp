@@ -2,15 +2,13 @@
 // area lands.
 #include "core/log.h"
 #include "vehicles/autodrive.h"
-#include "vehicles/vehiclemods.h"
+#include "vehicles/modshop.h"
+#include "vehicles/savedveh.h"
+#include "vehicles/siren.h"
+#include "vehicles/speedometer.h"
 #include "vehicles/trackers.h"
+#include "vehicles/vehiclemods.h"
 #include "vehicles/vehicles.h"
-
-namespace vehicles {
-// Replaced by the vehicle page's Brake Power.
-void holdBrakePower(const game::Entity&) {}
-void resetBrakePower() {}
-}  // namespace vehicles
 
 namespace trackers {
 // Replaced by tracker removal.
@@ -20,12 +18,40 @@ bool& noTrackers() {
 }
 void tick(double) {}
 void watchVehicle(const game::Entity&, bool, const std::string&, bool) {}
+std::string statusText(const game::Entity&) { return std::string(); }
+bool isTrackerPreset(uint32_t) { return false; }
 }  // namespace trackers
 
-// Replaced by Auto Drive and the Vehicle Modifications page.
+// Replaced by the police siren.
+namespace siren {
+void add(const game::Entity&) { util::log("siren: not in this build"); }
+}  // namespace siren
+
+// Replaced by Auto Drive.
 namespace autodrive {
 void tick(double) {}
+bool isActive() { return false; }
+int32_t registerPage() { return -1; }
 }  // namespace autodrive
+
+// Replaced by the speedometer.
+namespace speedometer {
+int32_t registerPage() { return -1; }
+bool isOn() { return false; }
+}  // namespace speedometer
+
+// Replaced by the Vehicle Modifications page.
 namespace vehiclemods {
+int32_t registerPage(const std::function<void(ui::Menu&)>&) { return -1; }
 void tick(double) {}
 }  // namespace vehiclemods
+
+// Replaced by the Mod Shop pages and Saved Vehicles.
+namespace modshop {
+int32_t registerPages() { return -1; }
+int32_t registerWheelsPage() { return -1; }
+}  // namespace modshop
+namespace savedveh {
+int32_t registerPages() { return -1; }
+std::string usedText() { return std::string(); }
+}  // namespace savedveh

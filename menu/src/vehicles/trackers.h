@@ -1,6 +1,7 @@
 // Tracker removal of spawned vehicles.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "core/native.h"
@@ -10,4 +11,7 @@ namespace trackers {
 bool& noTrackers();
 void tick(double now);
 void watchVehicle(const game::Entity& vehicle, bool keepPreset, const std::string& name, bool manual);
+// "Fitted", "None", "?"; empty when the vehicle does not exist.
+std::string statusText(const game::Entity& vehicle);
+bool isTrackerPreset(uint32_t preset);
 }  // namespace trackers
