@@ -27,10 +27,8 @@ namespace siren {
 void add(const game::Entity&) { util::log("siren: not in this build"); }
 }  // namespace siren
 
-// Replaced by Auto Drive.
+// Replaced by the Auto Drive page.
 namespace autodrive {
-void tick(double) {}
-bool isActive() { return false; }
 int32_t registerPage() { return -1; }
 }  // namespace autodrive
 
