@@ -13,6 +13,7 @@
 #include "ui/menu.h"
 #include "ui/pads.h"
 #include "vehicles/options.h"
+#include "vehicles/speedometer.h"
 #include "vehicles/vehicle_page.h"
 #include "vehicles/vehicles.h"
 #include "vehicles_fixture.h"
@@ -67,6 +68,7 @@ struct VehiclePage : Fixture {
     worlddriving::reset();
     vehicles::resetActionsForTests();
     vehicles::resetVehiclePagesForTests();
+    speedometer::resetForTests();
     vehicles::options() = vehicles::VehicleOptions{};
     page = vehicles::registerVehiclePages();
   }
@@ -81,11 +83,17 @@ struct VehiclePage : Fixture {
 };
 
 TEST_F(VehiclePage, TheTreeHasItsPagesRowsAndRememberGroup) {
-  // Mod Shop, Wheels, Saved Vehicles, Auto Drive, Vehicle Modifications and
-  // the Speedometer have no page yet: their links are left out.
+  // Mod Shop, Wheels, Saved Vehicles, Auto Drive and Vehicle Modifications
+  // have no page yet: their links are left out.
   EXPECT_EQ(ui::page(page).id, "vehicle_options");
-  EXPECT_EQ(labels(page), (std::vector<std::string>{"Instant Repair", "Flip Upright", "Performance", "Vehicle Jump",
-                                                     "Protection & Repair", "Fuel & Keys", "Delete Current Vehicle"}));
+  EXPECT_EQ(labels(page),
+            (std::vector<std::string>{"Instant Repair", "Flip Upright", "Performance", "Vehicle Jump",
+                                      "Protection & Repair", "Fuel & Keys", "Speedometer", "Delete Current Vehicle"}));
+  EXPECT_EQ(ui::Row::valueText(*row(page, "Speedometer")), "Off");
+  speedometer::settings().on = true;
+  EXPECT_EQ(ui::Row::valueText(*row(page, "Speedometer")), "On");
+  speedometer::settings().on = false;
+  EXPECT_EQ(ui::page(pageById("speedometer")).rows.size(), 6u);
   for (const char* id : {"vehicle_performance", "vehicle_jump", "vehicle_protection", "vehicle_fuel"}) {
     ASSERT_GE(pageById(id), 0) << id;
     EXPECT_EQ(ui::page(pageById(id)).rememberGroup, "vehicle_options") << id;

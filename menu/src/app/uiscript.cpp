@@ -49,6 +49,7 @@
 #include "ui/menu.h"
 #include "ui/pads.h"
 #include "ui/tick.h"
+#include "vehicles/speedometer.h"
 #include "vehicles/vehicles.h"
 #include "weapons/weapons.h"
 
@@ -82,6 +83,8 @@ void labTick(double, float) { lab::tick(); }
 void keybindsTick(double now, float) { keybinds::tick(now); }
 void rememberTick(double now, float) { remember::tick(now); }
 void vehiclesTick(double now, float) { vehicles::tick(now); }
+void speedometerTick(double now, float) { speedometer::tick(now); }
+void speedometerDraw(double, float) { speedometer::draw(); }
 const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
     {"search::tick", search::tickStep},
@@ -102,6 +105,7 @@ const Step kFeatureRows[] = {
     {"peds::tick", peds::tickStep},
     {"vehicles::tick", vehiclesTick},
     {"teleport::tick", teleport::tickStep},
+    {"speedometer::tick", speedometerTick},
     {"visuals::tick", visuals::tickStep},
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},
@@ -120,6 +124,7 @@ const Step kFeatureRows[] = {
     {"spooner::drawHud", spooner::drawHudStep},
     {"visuals::draw", visuals::drawStep},
     {"aimassist::draw", aimassist::drawStep},
+    {"speedometer::draw", speedometerDraw},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
@@ -134,8 +139,9 @@ const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
-void (*const kLoaders[])() = {keybinds::load, remember::load, visuals::loadSettings, models::load,
-                              bookmarks::load, locations::load};
+void (*const kLoaders[])() = {keybinds::load,         remember::load, speedometer::loadSettings,
+                              visuals::loadSettings,  models::load,   bookmarks::load,
+                              locations::load};
 const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();

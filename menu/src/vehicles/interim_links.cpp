@@ -5,7 +5,6 @@
 #include "vehicles/modshop.h"
 #include "vehicles/savedveh.h"
 #include "vehicles/siren.h"
-#include "vehicles/speedometer.h"
 #include "vehicles/trackers.h"
 #include "vehicles/vehiclemods.h"
 #include "vehicles/vehicles.h"
@@ -31,12 +30,6 @@ void add(const game::Entity&) { util::log("siren: not in this build"); }
 namespace autodrive {
 int32_t registerPage() { return -1; }
 }  // namespace autodrive
-
-// Replaced by the speedometer.
-namespace speedometer {
-int32_t registerPage() { return -1; }
-bool isOn() { return false; }
-}  // namespace speedometer
 
 // Replaced by the Vehicle Modifications page.
 namespace vehiclemods {
