@@ -12,6 +12,7 @@
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/pads.h"
+#include "vehicles/autodrive.h"
 #include "vehicles/options.h"
 #include "vehicles/speedometer.h"
 #include "vehicles/vehicle_page.h"
@@ -69,6 +70,7 @@ struct VehiclePage : Fixture {
     vehicles::resetActionsForTests();
     vehicles::resetVehiclePagesForTests();
     speedometer::resetForTests();
+    autodrive::resetPagesForTests();
     vehicles::options() = vehicles::VehicleOptions{};
     page = vehicles::registerVehiclePages();
   }
@@ -83,12 +85,13 @@ struct VehiclePage : Fixture {
 };
 
 TEST_F(VehiclePage, TheTreeHasItsPagesRowsAndRememberGroup) {
-  // Mod Shop, Wheels, Saved Vehicles, Auto Drive and Vehicle Modifications
-  // have no page yet: their links are left out.
+  // Mod Shop, Wheels, Saved Vehicles and Vehicle Modifications have no page
+  // yet: their links are left out.
   EXPECT_EQ(ui::page(page).id, "vehicle_options");
   EXPECT_EQ(labels(page),
-            (std::vector<std::string>{"Instant Repair", "Flip Upright", "Performance", "Vehicle Jump",
+            (std::vector<std::string>{"Instant Repair", "Flip Upright", "Auto Drive", "Performance", "Vehicle Jump",
                                       "Protection & Repair", "Fuel & Keys", "Speedometer", "Delete Current Vehicle"}));
+  EXPECT_EQ(ui::page(row(page, "Auto Drive")->targetPage).id, "auto_drive");
   EXPECT_EQ(ui::Row::valueText(*row(page, "Speedometer")), "Off");
   speedometer::settings().on = true;
   EXPECT_EQ(ui::Row::valueText(*row(page, "Speedometer")), "On");

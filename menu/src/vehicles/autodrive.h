@@ -7,6 +7,10 @@
 
 #include "core/native.h"
 
+namespace ui {
+struct Menu;
+}
+
 namespace autodrive {
 
 enum Kind : int { kCar = 0, kBoat = 1, kHelicopter = 2, kPlane = 3 };
@@ -63,7 +67,16 @@ bool waypoint(game::Vector3& out);
 
 // The Auto Drive page and its two pickers; the page.
 int32_t registerPage();
+void buildSavedPage(ui::Menu& page);
+void buildPlacesPage(ui::Menu& page);
+std::string statusText();
+std::string vehicleTypeText();
+std::string searchText();
+void askSearch();
+std::string& placeSearch();
 
-// Tests: the drive off, the settings unread, the defaults back.
+// Tests: the drive off, the settings unread, the defaults back; the pages
+// made again by the next registerPage.
 void resetForTests();
+void resetPagesForTests();
 }  // namespace autodrive

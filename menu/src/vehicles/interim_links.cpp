@@ -1,7 +1,6 @@
 // Off states of the vehicle features not in the menu yet; each goes when its
 // area lands.
 #include "core/log.h"
-#include "vehicles/autodrive.h"
 #include "vehicles/modshop.h"
 #include "vehicles/savedveh.h"
 #include "vehicles/siren.h"
@@ -25,11 +24,6 @@ bool isTrackerPreset(uint32_t) { return false; }
 namespace siren {
 void add(const game::Entity&) { util::log("siren: not in this build"); }
 }  // namespace siren
-
-// Replaced by the Auto Drive page.
-namespace autodrive {
-int32_t registerPage() { return -1; }
-}  // namespace autodrive
 
 // Replaced by the Vehicle Modifications page.
 namespace vehiclemods {
