@@ -17,6 +17,7 @@
 #include "testgame/world.h"
 #include "testgame/world_driving.h"
 #include "testgame/world_vehicles.h"
+#include "ui/hotkeys.h"
 #include "ui/keys.h"
 #include "ui/nav.h"
 #include "ui/pads.h"
@@ -59,6 +60,7 @@ struct AutoDrive : Fixture {
     Fixture::SetUp();
     worlddriving::reset();
     autodrive::resetForTests();
+    util::flushWrites();  // a settings.ini queued by an earlier test lands first
     DeleteFileW(settings::iniPath().c_str());
     models::loadKind(models::kVehicles, L"autodrive_none.txt", kCatalogue, 2);
   }
@@ -68,6 +70,7 @@ struct AutoDrive : Fixture {
     ui::setOpen(false);
     pads::setSources(nullptr, nullptr);
     g_pad = pads::PadState{};
+    util::flushWrites();  // a settings.ini queued by an earlier test lands first
     DeleteFileW(settings::iniPath().c_str());
     models::load();
     Fixture::TearDown();
@@ -422,14 +425,47 @@ TEST_F(AutoDrive, ASpeedChangeDuringADriveGivesTheTaskAgainAndIsWrittenOnce) {
   onGame(autodrive::applySettings);
   EXPECT_EQ(task().issued, issued + 1);
   EXPECT_NEAR(task().speed, 33.333f, 0.01f);
+  util::flushWrites();  // the menu's own keys written after it keep these
   const std::string text = readSettings();
   EXPECT_NE(text.find("auto_drive_speed=120\n"), std::string::npos) << text;
   EXPECT_NE(text.find("auto_drive_style=0\n"), std::string::npos) << text;
   // The same values again: nothing written.
   DeleteFileW(settings::iniPath().c_str());
   onGame(autodrive::applySettings);
+  util::flushWrites();
   EXPECT_EQ(readSettings(), "");
   EXPECT_EQ(task().issued, issued + 2);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(AutoDrive, TheHotkeyStartsAndStopsADriveOrAsksForAWaypoint) {
+  set("no-road-nodes", "1");
+  const game::Entity v = drivingCar();
+  const Pos p = where(v);
+  ui::hotkeyKeys[7] = 'K';
+  double input = 10.0;
+  auto press = [&] {
+    ui::keyboardHandler('K', 1, 0, 0, 0, 0, 0);
+    ui::inputFrame(input += 0.016);
+    t += kFrame;
+    onGame([&] { autodrive::tick(t); });
+    ui::keyboardHandler('K', 1, 0, 0, 0, 1, 1);
+    ui::inputFrame(input += 0.016);
+  };
+  press();
+  EXPECT_EQ(notices(), (std::vector<std::string>{"No waypoint set: put one on the map first"}));
+  EXPECT_FALSE(autodrive::isActive());
+  waypointAt(p.x + 300, p.y);
+  ui::clearNotices();
+  press();
+  EXPECT_TRUE(autodrive::isActive());
+  EXPECT_TRUE(hasNotice("Auto Drive: on the way (90 km/h, 0.3 km). A driving key or K takes over"));
+  press();
+  EXPECT_FALSE(autodrive::isActive());
+  EXPECT_TRUE(hasNotice("Auto Drive stopped"));
+  EXPECT_EQ(task().kind, worlddriving::kNone);
+  ui::resetHotkeySettings();
+}
 }  // namespace

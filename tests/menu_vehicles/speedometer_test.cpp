@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/files.h"
 #include "core/notices.h"
 #include "core/world.h"
 #include "services/settings.h"
@@ -32,6 +33,7 @@ struct Speedometer : Fixture {
     Fixture::SetUp();
     worlddriving::reset();
     speedometer::resetForTests();
+    util::flushWrites();  // a settings.ini queued by an earlier test lands first
     DeleteFileW(settings::iniPath().c_str());
     speedometer::settings().on = true;
     v = car();
@@ -40,6 +42,7 @@ struct Speedometer : Fixture {
   }
   void TearDown() override {
     speedometer::resetForTests();
+    util::flushWrites();  // a settings.ini queued by an earlier test lands first
     DeleteFileW(settings::iniPath().c_str());
     Fixture::TearDown();
   }
