@@ -8,6 +8,7 @@
 
 #include "core/files.h"
 #include "core/notices.h"
+#include "core/process.h"
 #include "core/world.h"
 #include "services/settings.h"
 #include "testgame/world_driving.h"
@@ -199,4 +200,20 @@ TEST_F(Speedometer, SettingsLoadAndSave) {
   EXPECT_STREQ(buf, "other=7\nspeedo_on=1\nspeedo_pos=2\nspeedo_units=km/h\n");
 }
 
+}  // namespace
+
+namespace {
+TEST_F(Speedometer, NoBoxInCleanRecordingWithTheMenuClosed) {
+  drive(30, 20);
+  app::cleanRecording = true;
+  onGame(speedometer::draw);
+  EXPECT_EQ(speedometer::speedText(), "");
+  app::cleanRecording = false;
+  onGame(speedometer::draw);
+  EXPECT_EQ(speedometer::speedText(), "45");  // mph
+  // Switched off: the box goes at once, the tick does nothing.
+  speedometer::settings().on = false;
+  drive(1, 20);
+  EXPECT_FALSE(speedometer::reading().hasVehicle);
+}
 }  // namespace
