@@ -328,3 +328,19 @@ TEST_F(VehiclePage, BrakePowerLeavesTheseAlone) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(VehiclePage, TheModificationRowsAndTheirValues) {
+  const int32_t mods = ui::addPage("Vehicle Modifications", "vehicle_mods");
+  vehicles::addModificationRows(ui::page(mods));
+  EXPECT_EQ(labels(mods), (std::vector<std::string>{"Next Preset", "Previous Preset", "Remove Tracker", "Police Siren"}));
+  EXPECT_EQ(ui::Row::valueText(*row(mods, "Next Preset")), "");
+  EXPECT_STREQ(row(mods, "Police Siren")->since, "0.11.0");
+  // On foot every one asks for a vehicle.
+  for (const char* label : {"Next Preset", "Previous Preset", "Remove Tracker", "Police Siren"}) {
+    ui::clearNotices();
+    onGame([&] { ui::page(mods).rows[(size_t)ui::findRow(mods, label)].action(); });
+    EXPECT_EQ(notices(), (std::vector<std::string>{"Get in a vehicle first"})) << label;
+  }
+}
+}  // namespace

@@ -1,6 +1,5 @@
 // The vehicle actions behind the Vehicle page's rows, their value texts, the
 // preset step and the per-frame Brake Power hold.
-#include <algorithm>
 #include <cmath>
 
 #include "core/clock.h"
@@ -14,7 +13,6 @@
 #include "player/noclip.h"
 #include "ui/inputcontext.h"
 #include "ui/keys.h"
-#include "ui/menu.h"
 #include "ui/pads.h"
 #include "vehicles/autodrive.h"
 #include "vehicles/fuel.h"
