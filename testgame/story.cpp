@@ -19,6 +19,7 @@
 #include "testgame/weatherfix.h"
 #include "testgame/world_population.h"
 #include "testgame/world_player.h"
+#include "testgame/world_driving.h"
 #include "testgame/world_vehicles.h"
 #include "testgame/world_placement.h"
 #include "testgame/firstperson.h"
@@ -81,6 +82,7 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (placed) return placed;
   const int wv = worldvehicles::configure(narrow(key), narrow(value));
   if (wv) return wv;
+  if (const int drive = worlddriving::configure(narrow(key), narrow(value))) return drive;
   const int fits = tgoutfits::configure(narrow(key), narrow(value));
   if (fits) return fits;
   for (int i = 0; i < partCount; ++i)
@@ -181,6 +183,7 @@ void frame(int64_t f) {
   if (gcEvery && f % gcEvery == 0) machine::collect();
   worldplayer::frame(f);
   worldtable::frame();
+  worlddriving::frame();
   worldvehicles::frame(f);
   placement::frame();
   for (int i = 0; i < partCount; ++i) parts[i].frame(f);
@@ -195,6 +198,7 @@ void addPart(const Part& part) {
 bool native(uint64_t id, NativeContext* c) {
   if (moreNatives && moreNatives(id, c)) return true;
   if (phone::native(id, c)) return true;
+  if (worlddriving::native(id, c)) return true;
   if (worldvehicles::native(id, c)) return true;
   if (placement::native(id, c)) return true;
   for (int i = 0; i < partCount; ++i)
@@ -279,6 +283,7 @@ void dump(FILE* f) {
   tgclothing::dump(f);
   worldplayer::dump(f);
   worldvehicles::dump(f);
+  worlddriving::dump(f);
   placement::dump(f);
   for (int i = 0; i < partCount; ++i) parts[i].dump(f);
   tginventory::dump(f);

@@ -9,11 +9,12 @@
 #include "player/world.h"
 #include "spawner/sandbox.h"
 #include "spawner/spooner.h"
+#include "vehicles/autodrive.h"
 
 namespace app {
 
-// When their areas land, the NPC selection and auto drive join after the
-// visuals, in that order.
+// When its area lands, the NPC selection joins after the visuals, before
+// auto drive.
 void allOff() {
   freecam::setGhostObserver(false);
   freecam::setDetached(false);
@@ -24,6 +25,7 @@ void allOff() {
   world::turnOff();
   sandbox::allOff();
   visuals::allOff();
+  autodrive::reset();
   aimassist::turnOff();
 }
 

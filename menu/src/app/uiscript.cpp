@@ -49,6 +49,7 @@
 #include "ui/menu.h"
 #include "ui/pads.h"
 #include "ui/tick.h"
+#include "vehicles/speedometer.h"
 #include "vehicles/vehicles.h"
 #include "wardrobe/undress.h"
 #include "weapons/weapons.h"
@@ -84,6 +85,8 @@ void keybindsTick(double now, float) { keybinds::tick(now); }
 void rememberTick(double now, float) { remember::tick(now); }
 void vehiclesTick(double now, float) { vehicles::tick(now); }
 void wardrobeTick(double now, float) { wardrobe::tick(now); }
+void speedometerTick(double now, float) { speedometer::tick(now); }
+void speedometerDraw(double, float) { speedometer::draw(); }
 const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
     {"search::tick", search::tickStep},
@@ -105,6 +108,7 @@ const Step kFeatureRows[] = {
     {"vehicles::tick", vehiclesTick},
     {"wardrobe::tick", wardrobeTick},
     {"teleport::tick", teleport::tickStep},
+    {"speedometer::tick", speedometerTick},
     {"visuals::tick", visuals::tickStep},
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},
@@ -123,6 +127,7 @@ const Step kFeatureRows[] = {
     {"spooner::drawHud", spooner::drawHudStep},
     {"visuals::draw", visuals::drawStep},
     {"aimassist::draw", aimassist::drawStep},
+    {"speedometer::draw", speedometerDraw},
 };
 const StepList kFeatureSteps{kFeatureRows, sizeof kFeatureRows / sizeof kFeatureRows[0]};
 // freecam, noclip, spooner, sandbox recoverAfterReload, in that order.
@@ -137,8 +142,9 @@ const size_t kRecoveryCount = sizeof kRecoveryRows / sizeof kRecoveryRows[0];
 // The start-up's data loaders after settings.ini: keybinds, remember,
 // speedometer and visuals settings, models, bookmarks, locations; then the
 // page tree and the Remember Options pass.
-void (*const kLoaders[])() = {keybinds::load, remember::load, visuals::loadSettings, models::load,
-                              bookmarks::load, locations::load};
+void (*const kLoaders[])() = {keybinds::load,         remember::load, speedometer::loadSettings,
+                              visuals::loadSettings,  models::load,   bookmarks::load,
+                              locations::load};
 const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();

@@ -34,6 +34,7 @@
 #include "spawner/spooner.h"
 #include "ui/theme.h"
 #include "vehicles/spawner_pages.h"
+#include "vehicles/vehicle_page.h"
 #include "vehicles/vpreview.h"
 #include "wardrobe/undress.h"
 #include "weapons/items.h"
@@ -73,6 +74,7 @@ void wirePages() {
   fill(r.spooner, spooner::registerPages);
   fill(r.weapons, weapons::registerPages);
   fill(r.items, items::registerPages);
+  fill(r.vehicles, vehicles::registerVehiclePages);
   fill(r.vehicleSpawner, vehicles::registerSpawnerPages);
   fill(r.spawnByHash, spawnByHash::registerPages);
   fill(r.spawnByHashSetType, +[](int t) { spawnByHash::setType((unsigned)t); });

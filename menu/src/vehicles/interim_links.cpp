@@ -1,16 +1,14 @@
 // Off states of the vehicle features not in the menu yet; each goes when its
 // area lands.
-#include "core/log.h"
-#include "vehicles/autodrive.h"
-#include "vehicles/vehicles.h"
+#include "vehicles/modshop.h"
+#include "vehicles/savedveh.h"
 
-namespace vehicles {
-// Replaced by the vehicle page's Brake Power.
-void holdBrakePower(const game::Entity&) {}
-void resetBrakePower() {}
-}  // namespace vehicles
-
-// Replaced by Auto Drive.
-namespace autodrive {
-void tick(double) {}
-}  // namespace autodrive
+// Replaced by the Mod Shop pages and Saved Vehicles.
+namespace modshop {
+int32_t registerPages() { return -1; }
+int32_t registerWheelsPage() { return -1; }
+}  // namespace modshop
+namespace savedveh {
+int32_t registerPages() { return -1; }
+std::string usedText() { return std::string(); }
+}  // namespace savedveh

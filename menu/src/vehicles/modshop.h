@@ -15,6 +15,10 @@
 
 namespace modshop {
 
+// The Mod Shop and Wheels & Tires pages (both made by the first call of either).
+int32_t registerPages();
+int32_t registerWheelsPage();
+
 // The parts files.
 void loadPartsFile();
 std::string partName(uint32_t part);
