@@ -85,6 +85,22 @@ extern bool bulletproofTires;
 extern int32_t everyPartPage;
 void tick(double now);
 
+// Part labels: the paint colour (0xRRGGBB, -1 for none, asked once), the
+// translated colour name, the row label (counter numbers a page's factory
+// parts; may be null) and the order group (0 named, 1 coloured, 2 the rest).
+int partColour(uint32_t part);
+std::string colourName(int r, int g, int b);
+std::string partLabel(uint32_t slot, uint32_t part, int* counter);
+int orderGroup(uint32_t part);
+
+// The Mod Shop page's actions on many slots, each one batch; outcomes are notices.
+void fullUpgrade();
+void backToStock();
+void randomLook();
+bool isUpgradeSlot(uint32_t slot);
+// The part Full Upgrade fits from a slot's list (0 for none).
+uint32_t bestUpgradePart(const std::vector<uint32_t>& parts);
+
 // Tests: everything back to the start, the parts files read again.
 void resetForTests();
 
