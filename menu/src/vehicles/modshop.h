@@ -13,6 +13,10 @@
 #include "vehicles/partsfile.h"
 #include "vehicles/vmods.h"
 
+namespace ui {
+struct Menu;
+}
+
 namespace modshop {
 
 // The parts files.
@@ -100,6 +104,20 @@ void randomLook();
 bool isUpgradeSlot(uint32_t slot);
 // The part Full Upgrade fits from a slot's list (0 for none).
 uint32_t bestUpgradePart(const std::vector<uint32_t>& parts);
+
+// The Mod Shop pages: the first call of either makes all six; each gives its page.
+int32_t registerPages();
+int32_t registerWheelsPage();
+// The slot the Slot pages show, the category page's category, Show Every Slot.
+extern uint32_t currentSlot;
+extern int currentCategory;
+extern bool showEverySlot;
+std::string vehicleTitle();
+std::vector<uint32_t> slotsOfCategory(int category);
+void addSlotLinks(ui::Menu& m, std::vector<uint32_t> slots);
+void addPartRow(ui::Menu& m, uint32_t slot, uint32_t part, bool useGameAdd, const char* help);
+// Tests: no pages, the page state back to the start.
+void resetPagesForTests();
 
 // Tests: everything back to the start, the parts files read again.
 void resetForTests();
