@@ -36,6 +36,7 @@
 #include "peds/models.h"
 #include "vehicles/modshop.h"
 #include "vehicles/options.h"
+#include "vehicles/savedveh.h"
 #include "vehicles/vehicles.h"
 
 namespace driver {
@@ -530,11 +531,12 @@ int32_t addCustodySection() {
 
 // Until the vehicle spawner's page lands: a row per catalogue vehicle (its
 // thing is the vehicle: the picture card; Enter queues the spawn) and the
-// spawner's switches. Until the Vehicle page lands: the Mod Shop.
+// spawner's switches. Until the Vehicle page lands: the Mod Shop and Saved
+// Vehicles.
 int32_t addVehicleSection() {
   const int32_t page = ui::addPage("Driver Vehicles", "driver_vehicles");
-  const int32_t shop = modshop::registerPages();
-  ui::page(page).builder = [shop](ui::Menu& m) {
+  const int32_t shop = modshop::registerPages(), saved = savedveh::registerPages();
+  ui::page(page).builder = [shop, saved](ui::Menu& m) {
     vehicles::SpawnerSettings& s = vehicles::spawner();
     m.addToggle("Spawn Inside", &s.spawnInside, "", nullptr);
     m.addToggle("Despawn Previous", &s.despawnPrevious, "", nullptr);
@@ -546,6 +548,7 @@ int32_t addVehicleSection() {
       m.addAction(v.name, "", [model, name] { vehicles::queueSpawn(model, name, "", nullptr); }).thing("vehicle", key);
     }
     m.addLink("Mod Shop", shop, "", nullptr);
+    m.addLink("Saved Vehicles", saved, "", nullptr).value(savedveh::usedText);
   };
   return page;
 }
