@@ -181,6 +181,13 @@ const Row kRows[] = {
        const int32_t i = k.i(2);
        k.putBool(i >= 0 && i < 8 && of(k.e(0)).tyres[i]);
      }},
+    {0xE96DF8FD94B93678ull, true, false,  // SET_VEHICLE_TYRE_FIXED
+     [](const Call& k) {
+       Vehicle& v = of(k.e(0));
+       const int32_t i = k.i(2);
+       if (i >= 0 && i < 8) v.tyres[i] = false;
+       ++v.tyreFixes;
+     }},
     {0x562E51A9867EED7Dull, true, false,  // SET_VEHICLE_FIXED
      [](const Call& k) {
        Vehicle& v = of(k.e(0));
@@ -361,10 +368,10 @@ void dump(FILE* f) {
     fprintf(f,
             "vehicle-state %016llX vel %.2f %.2f %.2f health %.0f %.0f %.0f dirt %.1f power %.2f top-speed %.1f "
             "(%d) fixes %d damageable %d tyres-burstable %d pushes %d push-z %.2f lock %d (%d) immobilizer %d %d "
-            "fuel %.1f/%.1f refuels %d infinite-fuel %.1f (%d)\n",
+            "fuel %.1f/%.1f refuels %d infinite-fuel %.1f (%d) tyre-fixes %d\n",
             (unsigned long long)a, v.vel[0], v.vel[1], v.vel[2], v.engine, v.body, v.tank, v.dirt, v.power,
             v.topSpeed, v.topSpeedCalls, v.fixes, v.visiblyDamageable, v.tyresCanBurst, v.pushes, v.pushZ,
             v.lockState, v.lockCalls, v.immobilizerA, v.immobilizerB, v.fuelLevel, v.fuelCapacity, v.refuels,
-            v.infiniteFuel, v.infiniteCalls);
+            v.infiniteFuel, v.infiniteCalls, v.tyreFixes);
 }
 }  // namespace worldvehicles

@@ -31,7 +31,7 @@ struct Vehicle {
   float engine = 1000, body = 1000, tank = 1000, dirt = 5;
   bool tyres[8] = {};
   float power = 1, topSpeed = 0;
-  int topSpeedCalls = 0, fixes = 0;
+  int topSpeedCalls = 0, fixes = 0, tyreFixes = 0;
   bool visiblyDamageable = true, tyresCanBurst = true;
   float pushZ = 0;  // the vertical velocity changes applied, summed
   int pushes = 0;

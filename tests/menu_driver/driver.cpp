@@ -34,7 +34,9 @@
 #include "ui/tick.h"
 #include "ui/theme.h"
 #include "peds/models.h"
+#include "vehicles/modshop.h"
 #include "vehicles/options.h"
+#include "vehicles/savedveh.h"
 #include "vehicles/vehicles.h"
 
 namespace driver {
@@ -529,10 +531,12 @@ int32_t addCustodySection() {
 
 // Until the vehicle spawner's page lands: a row per catalogue vehicle (its
 // thing is the vehicle: the picture card; Enter queues the spawn) and the
-// spawner's switches.
+// spawner's switches. Until the Vehicle page lands: the Mod Shop and Saved
+// Vehicles.
 int32_t addVehicleSection() {
   const int32_t page = ui::addPage("Driver Vehicles", "driver_vehicles");
-  ui::page(page).builder = [](ui::Menu& m) {
+  const int32_t shop = modshop::registerPages(), saved = savedveh::registerPages();
+  ui::page(page).builder = [shop, saved](ui::Menu& m) {
     vehicles::SpawnerSettings& s = vehicles::spawner();
     m.addToggle("Spawn Inside", &s.spawnInside, "", nullptr);
     m.addToggle("Despawn Previous", &s.despawnPrevious, "", nullptr);
@@ -543,6 +547,8 @@ int32_t addVehicleSection() {
       const std::string name = v.name;
       m.addAction(v.name, "", [model, name] { vehicles::queueSpawn(model, name, "", nullptr); }).thing("vehicle", key);
     }
+    m.addLink("Mod Shop", shop, "", nullptr);
+    m.addLink("Saved Vehicles", saved, "", nullptr).value(savedveh::usedText);
   };
   return page;
 }

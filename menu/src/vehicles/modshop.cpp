@@ -15,6 +15,7 @@
 
 namespace modshop {
 void resetNamesForTests();
+void forgetColoursForTests();
 
 bool bulletproofTires = false;
 int32_t everyPartPage = -1;
@@ -322,6 +323,7 @@ void tick(double now) {
 
 void resetForTests() {
   resetNamesForTests();
+  forgetColoursForTests();
   g_reading = VehicleReading{};
   g_lastLogged = {};
   g_mods = ModsCache{};

@@ -13,6 +13,10 @@
 #include "vehicles/partsfile.h"
 #include "vehicles/vmods.h"
 
+namespace ui {
+struct Menu;
+}
+
 namespace modshop {
 
 // The Mod Shop and Wheels & Tires pages (both made by the first call of either).
@@ -88,6 +92,36 @@ extern bool bulletproofTires;
 // The "Every Part in the Game" page (its id once the pages made it; -1 before).
 extern int32_t everyPartPage;
 void tick(double now);
+
+// Part labels: the paint colour (0xRRGGBB, -1 for none, asked once), the
+// translated colour name, the row label (counter numbers a page's factory
+// parts; may be null) and the order group (0 named, 1 coloured, 2 the rest).
+int partColour(uint32_t part);
+std::string colourName(int r, int g, int b);
+std::string partLabel(uint32_t slot, uint32_t part, int* counter);
+int orderGroup(uint32_t part);
+
+// The Mod Shop page's actions on many slots, each one batch; outcomes are notices.
+void fullUpgrade();
+void backToStock();
+void randomLook();
+bool isUpgradeSlot(uint32_t slot);
+// The part Full Upgrade fits from a slot's list (0 for none).
+uint32_t bestUpgradePart(const std::vector<uint32_t>& parts);
+
+// The Mod Shop pages: the first call of either makes all six; each gives its page.
+int32_t registerPages();
+int32_t registerWheelsPage();
+// The slot the Slot pages show, the category page's category, Show Every Slot.
+extern uint32_t currentSlot;
+extern int currentCategory;
+extern bool showEverySlot;
+std::string vehicleTitle();
+std::vector<uint32_t> slotsOfCategory(int category);
+void addSlotLinks(ui::Menu& m, std::vector<uint32_t> slots);
+void addPartRow(ui::Menu& m, uint32_t slot, uint32_t part, bool useGameAdd, const char* help);
+// Tests: no pages, the page state back to the start.
+void resetPagesForTests();
 
 // Tests: everything back to the start, the parts files read again.
 void resetForTests();
