@@ -828,6 +828,14 @@ int configure(const std::string& key, const std::string& value) {
     if (sscanf(t.c_str(), "%f %f %f", &w[0], &w[1], &w[2]) != 3) return -1;
     memcpy(settings.waypointAt, w, sizeof w);
     settings.waypoint = true;
+  } else if (key == "vehicle-at") {
+    // "DX,DY,HEADING": a vehicle (0x2222) that far from the player, turned so.
+    float v[3];
+    if (sscanf(value.c_str(), "%f,%f,%f", &v[0], &v[1], &v[2]) != 3) return -1;
+    float p[4];
+    playerPos(p);
+    const float at[3] = {p[0] + v[0], p[1] + v[1], p[2]};
+    entities::setVisible(entities::create(entities::kVehicle, 0x2222, at, v[2], 1.0f), true);
   } else if (key == "aim-at") {
     if (!ok || n < -1) return -1;
     settings.aimAt = n;

@@ -20,7 +20,8 @@ const uint64_t* ids(size_t* count);
 // nearby-count N (the arrays' count is N whatever they hold; -1 the truth),
 // nearby-unreadable 0|1, cam-radians 0|1, cam-rendering 0|1, aim-at N (the
 // N-th entity made, 0 none, -1 the player's ped), free-aiming 0|1 (the
-// player aims freely), waypoint 0|1, clock HHMM,
+// player aims freely), vehicle-at DX,DY,HEADING (a vehicle 0x2222 placed
+// that far from the player, turned so), waypoint 0|1, clock HHMM,
 // model-frames N (frames a requested model takes to load), cam-fov F,
 // cam-away 0|1, blip-attach N (1: the bind makes a new blip that follows the
 // entity; else N is the answer), blip-drop-bound N (bound blips dropped after
