@@ -29,24 +29,12 @@
 #include "world_natives.h"
 
 namespace {
-constexpr uint32_t kStamp = 0x6AF783D4, kSize = 0x0B06D000;
 constexpr double kFrameNs = 16.7e6;
 
 double nowNs() {
   LARGE_INTEGER c;
   QueryPerformanceCounter(&c);
   return (double)c.QuadPart * bench::ticksToNs();
-}
-
-uint8_t* header() {
-  auto* h = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  h[0] = 'M', h[1] = 'Z';
-  const int32_t lfanew = 0x80;
-  memcpy(h + 0x3C, &lfanew, 4);
-  memcpy(h + 0x80, "PE\0\0", 4);
-  memcpy(h + 0x88, &kStamp, 4);
-  memcpy(h + 0xD0, &kSize, 4);
-  return h;
 }
 
 double timed(int32_t page) {
@@ -67,7 +55,7 @@ int main() {
     printf("bench_modshop: this image is not laid out as the game\n");
     return 1;
   }
-  gameimage::setImageForTests(GetModuleHandleW(nullptr), header());
+  gameimage::setImageForTests(GetModuleHandleW(nullptr), fixture::buildHeader());
   // 20,000 more items: a quarter of them in the spoiler slot.
   vkits::configure("vparts-catalogue", "20000");
   world::change("driver", 1);

@@ -28,25 +28,12 @@
 #include "world_natives.h"
 
 namespace {
-constexpr uint32_t kStamp = 0x6AF783D4, kSize = 0x0B06D000;
 constexpr size_t kFiller = 256u << 20;
 
 double nowNs() {
   LARGE_INTEGER c;
   QueryPerformanceCounter(&c);
   return (double)c.QuadPart * bench::ticksToNs();
-}
-
-// The known build's header: this program's own SizeOfImage is another.
-uint8_t* header() {
-  auto* h = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  h[0] = 'M', h[1] = 'Z';
-  const int32_t lfanew = 0x80;
-  memcpy(h + 0x3C, &lfanew, 4);
-  memcpy(h + 0x80, "PE\0\0", 4);
-  memcpy(h + 0x88, &kStamp, 4);
-  memcpy(h + 0xD0, &kSize, 4);
-  return h;
 }
 
 // The player-info word the pool's owners are matched against.
@@ -114,7 +101,7 @@ int main() {
     return 1;
   }
   uint8_t* base = (uint8_t*)GetModuleHandleW(nullptr);
-  gameimage::setImageForTests(base, header());
+  gameimage::setImageForTests(base, fixture::buildHeader());
   auto* filler = (uint8_t*)VirtualAlloc(nullptr, kFiller, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (!filler) {
     printf("bench_weapons: no filler\n");

@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "natives.h"
+#include "story_fixture.h"
 #include "testgame/fixedcode.h"
 #include "testgame/joaat.h"
 #include "testgame/vkits.h"
@@ -17,22 +18,12 @@
 namespace vpfx {
 namespace {
 constexpr uint64_t kFit = 0xF8D9720AB9633C40ull, kRemove = 0xBAF45734DD937C4Eull;
-uint8_t* g_header = nullptr;
 }  // namespace
 
 uint32_t joaat(const char* name) { return tghash::joaat(name); }
 
 void knownBuild(bool known) {
-  if (!g_header) g_header = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-  memset(g_header, 0, 4096);
-  g_header[0] = 'M', g_header[1] = 'Z';
-  const int32_t lfanew = 0x80;
-  const uint32_t stamp = known ? 0x6AF783D4 : 0x5E0A1B2C, size = 0x0B06D000;
-  memcpy(g_header + 0x3C, &lfanew, 4);
-  memcpy(g_header + 0x80, "PE\0\0", 4);
-  memcpy(g_header + 0x88, &stamp, 4);
-  memcpy(g_header + 0xD0, &size, 4);
-  gameimage::setImageForTests(GetModuleHandleW(nullptr), g_header);
+  gameimage::setImageForTests(GetModuleHandleW(nullptr), fixture::buildHeader(known ? 0x6AF783D4 : 0x5E0A1B2C));
   vmods::resetForTests();
 }
 

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <cstring>
+
 #include "harness.h"
 #include "image.h"
 #include "natives.h"
@@ -72,4 +74,19 @@ int runJob(std::function<void()> job, int limit) {
   }
   return -1;
 }
+uint8_t* buildHeader(uint32_t stamp, uint32_t sizeOfImage) {
+  static uint8_t* page = nullptr;
+  if (!page) page = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  DWORD old;
+  VirtualProtect(page, 4096, PAGE_READWRITE, &old);
+  memset(page, 0, 4096);
+  page[0] = 'M', page[1] = 'Z';
+  const int32_t lfanew = 0x80;
+  memcpy(page + 0x3C, &lfanew, 4);
+  memcpy(page + 0x80, "PE\0\0", 4);
+  memcpy(page + 0x88, &stamp, 4);
+  memcpy(page + 0xD0, &sizeOfImage, 4);
+  return page;
+}
+
 }  // namespace fixture

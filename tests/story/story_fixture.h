@@ -1,6 +1,7 @@
 // The hook's runtime in-process over the stand-in's script machine: this
 // program is the game image (known build stamp, the engine code linked in).
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "spawn.h"
@@ -15,4 +16,8 @@ int64_t frames();
 int runJob(std::function<void()> job, int limit = 400);
 // Called at each frame start when set.
 extern std::function<void()> onFrame;
+// A page holding a PE header with this time stamp and SizeOfImage (the known
+// build's by default), for image checks that must not read this program's
+// own size; one page, written again at each call.
+uint8_t* buildHeader(uint32_t stamp = 0x6AF783D4, uint32_t sizeOfImage = 0x0B06D000);
 }  // namespace fixture
