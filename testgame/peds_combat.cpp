@@ -575,6 +575,13 @@ void setSpeed(const Entity& e, float speed) {
   std::lock_guard<std::mutex> lock(mutex);
   speeds[key(e)] = speed;
 }
+bool speedSet(const Entity& e, float* speed) {
+  std::lock_guard<std::mutex> lock(mutex);
+  const auto it = speeds.find(key(e));
+  if (it == speeds.end()) return false;
+  *speed = it->second;
+  return true;
+}
 void addWall(const float* lo, const float* hi) {
   std::lock_guard<std::mutex> lock(mutex);
   Wall w;

@@ -48,6 +48,8 @@ void setShooting(const world::Entity& ped, bool on);
 void setPlayerShooting(bool on, uint32_t weapon);
 void setWeapon(const world::Entity& ped, uint32_t weapon);
 void setSpeed(const world::Entity& e, float speed);
+// The speed setSpeed gave the entity, if it gave one.
+bool speedSet(const world::Entity& e, float* speed);
 // The player's melee action now, and its melee target.
 void setMelee(bool on, const world::Entity& target);
 void addWall(const float* lo, const float* hi);

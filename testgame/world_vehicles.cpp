@@ -12,6 +12,7 @@
 #include "testgame/callargs.h"
 #include "testgame/context.h"
 #include "testgame/entities.h"
+#include "testgame/peds_combat.h"
 #include "testgame/world_placement.h"
 #include "testgame/worldtable.h"
 
@@ -149,10 +150,17 @@ const Row kRows[] = {
      }},
     {0x582C0998B0981713ull, false, false,  // GET_GAME_TIMER
      [](const Call& k) { k.putInt((int32_t)std::lround((double)world::frame() * settings.dt * 1000.0)); }},
-    // GET_ENTITY_SPEED: without the physics, the drift's metres a frame.
+    // GET_ENTITY_SPEED: without the physics, a speed a test set, else the
+    // drift's metres a frame.
     {0x5ACC207E04945AEFull, true, false,
      [](const Call& k) {
-       k.putFloat(settings.physics ? speedOf(of(k.e(0))) : std::fabs(entities::driftPerFrame()) / settings.dt);
+       float set = 0;
+       if (settings.physics)
+         k.putFloat(speedOf(of(k.e(0))));
+       else if (pedscombat::speedSet(k.e(0), &set))
+         k.putFloat(set);
+       else
+         k.putFloat(std::fabs(entities::driftPerFrame()) / settings.dt);
      }},
     {0x95BE623A0D24F67Eull, true, true, [](const Call& k) { k.putVector(of(k.e(0)).vel); }},      // GET_ENTITY_SPEED_VECTOR
     {0x91692E90E3664484ull, true, true,                                                           // SET_ENTITY_VELOCITY
