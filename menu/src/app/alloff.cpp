@@ -1,5 +1,6 @@
 #include "app/alloff.h"
 
+#include "peds/npc.h"
 #include "places/visuals.h"
 #include "player/aimassist.h"
 #include "player/firstperson.h"
@@ -12,8 +13,7 @@
 
 namespace app {
 
-// When their areas land, the NPC selection and auto drive join after the
-// visuals, in that order.
+// When its area lands, auto drive joins after the NPC selection.
 void allOff() {
   freecam::setGhostObserver(false);
   freecam::setDetached(false);
@@ -24,6 +24,7 @@ void allOff() {
   world::turnOff();
   sandbox::allOff();
   visuals::allOff();
+  npc::clearSelection();
   aimassist::turnOff();
 }
 

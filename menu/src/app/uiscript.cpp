@@ -21,6 +21,7 @@
 #include "core/vspawn.h"
 #include "core/wine.h"
 #include "peds/models.h"
+#include "peds/npc.h"
 #include "peds/peds.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
@@ -104,6 +105,7 @@ const Step kFeatureRows[] = {
     {"teleport::tick", teleport::tickStep},
     {"visuals::tick", visuals::tickStep},
     {"game::transformTick", transformTick},
+    {"npc::tick", npc::tickStep},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
     {"sandbox::tick", sandbox::tickStep},
@@ -115,6 +117,7 @@ const Step kFeatureRows[] = {
     {"selftest::tick", selftest::tickStep},
     {"lab::tick", labTick},
     {"addons::tick", addons::tick},
+    {"npc::drawHud", npc::drawHudStep},
     {"freecam::drawHud", freecam::drawHudStep},
     {"noclip::drawHud", noclip::drawHudStep},
     {"spooner::drawHud", spooner::drawHudStep},

@@ -11,6 +11,7 @@
 #include "body/failsafe.h"
 #include "core/listeners.h"
 #include "peds/models.h"
+#include "peds/npc.h"
 #include "peds/pages.h"
 #include "peds/peds.h"
 #include "places/bookmarks.h"
@@ -69,6 +70,7 @@ void wirePages() {
   fill(r.settings, settings::registerPages);
   fill(r.peds, peds::registerPages);
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
+  fill(r.npc, npc::registerPages);
   fill(r.spooner, spooner::registerPages);
   fill(r.weapons, weapons::registerPages);
   fill(r.items, items::registerPages);

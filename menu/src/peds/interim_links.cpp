@@ -10,7 +10,6 @@
 #include "core/custody.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "peds/npc.h"
 #include "peds/wearlook.h"
 #include "wardrobe/wardrobe.h"
 
@@ -47,12 +46,6 @@ void takeOff(uint32_t) {}
 bool isRebuilding() { return false; }
 bool rebuildAfterChange() { return true; }
 }  // namespace wearlook
-
-namespace npc {
-// Replaced when the NPC Inspector lands: no selection.
-void select(const game::Entity&) {}
-game::Entity selected() { return {}; }
-}  // namespace npc
 
 namespace wardrobe {
 // Replaced when dressing to a list lands: the model change without the look.
