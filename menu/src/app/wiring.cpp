@@ -10,6 +10,7 @@
 #include "app/mainmenu.h"
 #include "body/failsafe.h"
 #include "core/listeners.h"
+#include "peds/animations.h"
 #include "peds/models.h"
 #include "peds/npc.h"
 #include "peds/pages.h"
@@ -71,6 +72,7 @@ void wirePages() {
   fill(r.peds, peds::registerPages);
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
   fill(r.npc, npc::registerPages);
+  fill(r.animations, animations::registerPages);
   fill(r.spooner, spooner::registerPages);
   fill(r.weapons, weapons::registerPages);
   fill(r.items, items::registerPages);
