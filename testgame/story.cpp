@@ -204,8 +204,8 @@ bool native(uint64_t id, NativeContext* c) {
     if (parts[i].native(id, c)) return true;
   if (tgclothing::native(id, c)) return true;
   if (tgarsenal::native(id, c)) return true;
-  if (pedscombat::native(id, c)) return true;
   if (pedsextra::native(id, c)) return true;
+  if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
   if (tginventory::native(id, c) || tgweapons::native(id, c)) return true;
   if (tgoutfits::native(id, c)) return true;

@@ -11,6 +11,7 @@
 #include "body/failsafe.h"
 #include "core/listeners.h"
 #include "peds/animations.h"
+#include "peds/asplayer.h"
 #include "peds/models.h"
 #include "peds/npc.h"
 #include "peds/pages.h"
@@ -114,6 +115,10 @@ void wireSettings() {
 void wireCustody() {
   game::Listeners& l = game::listeners();
   l.isOwnPed.add(bodyguards::isGuard);
+  l.leavingBody.add(asplayer::onLeavingBody);
+  l.takingOver.add(asplayer::onTakingOver);
+  l.bodyChanged.add(asplayer::onBodyChanged);
+  l.givingBack.add(asplayer::onGivingBack);
   l.givingBack.add(player::undoOptionsOn);
   l.playerHidden.add([] { return player::options().invisible; });
   l.playerHidden.add(freecam::ghostObserverOn);

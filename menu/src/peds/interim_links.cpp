@@ -6,7 +6,6 @@
 
 #include "body/failsafe.h"
 #include "peds/animals.h"
-#include "peds/asplayer.h"
 #include "core/custody.h"
 #include "core/story.h"
 #include "core/world.h"
@@ -66,16 +65,6 @@ namespace failsafe {
 int32_t registerPage() { return -1; }
 bool restore(int, bool) { return false; }
 }  // namespace failsafe
-
-namespace asplayer {
-// Replaced when acting as the player lands: the options alone.
-namespace {
-bool g_fight = true, g_flags = false;
-}
-bool* fightLikeYouOption() { return &g_fight; }
-bool* copyFlagsOption() { return &g_flags; }
-std::string check() { return "not in this build"; }
-}  // namespace asplayer
 
 namespace animals {
 // Replaced when playing as an animal lands: no controls.
