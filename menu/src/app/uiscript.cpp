@@ -20,6 +20,7 @@
 #include "core/updates.h"
 #include "core/vspawn.h"
 #include "core/wine.h"
+#include "peds/animals.h"
 #include "peds/models.h"
 #include "peds/npc.h"
 #include "peds/peds.h"
@@ -110,6 +111,7 @@ const Step kFeatureRows[] = {
     {"world::tick", world::tickStep},
     {"sandbox::tick", sandbox::tickStep},
     {"noclip::tick", noclip::tickStep},
+    {"animals::tick", animals::tickStep},
     {"freecam::tick", freecam::tickStep},
     {"spooner::tick", spooner::tickStep},
     {"vspawn::tickLate", lateCreates},

@@ -10,6 +10,7 @@
 #include "app/mainmenu.h"
 #include "body/failsafe.h"
 #include "core/listeners.h"
+#include "peds/animals.h"
 #include "peds/animations.h"
 #include "peds/asplayer.h"
 #include "peds/models.h"
@@ -115,6 +116,7 @@ void wireSettings() {
 void wireCustody() {
   game::Listeners& l = game::listeners();
   l.isOwnPed.add(bodyguards::isGuard);
+  l.playerIsAnimal.add(animals::isPlayerAnimal);
   l.leavingBody.add(asplayer::onLeavingBody);
   l.takingOver.add(asplayer::onTakingOver);
   l.bodyChanged.add(asplayer::onBodyChanged);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "body/failsafe.h"
-#include "peds/animals.h"
 #include "core/custody.h"
 #include "core/story.h"
 #include "core/world.h"
@@ -66,8 +65,3 @@ int32_t registerPage() { return -1; }
 bool restore(int, bool) { return false; }
 }  // namespace failsafe
 
-namespace animals {
-// Replaced when playing as an animal lands: no controls.
-void onBecome(const game::Entity&) {}
-void buildControlsPage(ui::Menu&) {}
-}  // namespace animals
