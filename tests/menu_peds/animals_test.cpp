@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/format.h"
 #include "core/hash.h"
 #include "core/world.h"
 #include "peds/animals.h"
@@ -246,5 +247,21 @@ TEST_F(Animals, FlightSpaceClimbsXLandsAndARefusedBird) {
   });
   EXPECT_TRUE(worldtest::hasNotice("Only birds fly"));
   EXPECT_EQ(worldfx::count(kTaskJump), 1);
+}
+}  // namespace
+
+namespace {
+TEST_F(Animals, OnBecomePutsItsWeaponInItsPawsAndSaysHow) {
+  be("a_c_bear_rat");
+  onGameLong([&] { animals::onBecome(me); });
+  const uint32_t bear = util::joaat("weapon_bear");
+  EXPECT_EQ(logCount("animal: became a_c_bear_rat (bird 0, water 0, size 0): weapon in paws "), 1);
+  EXPECT_EQ(logCount(util::format("its animal weapon %08X ", bear)), 1);
+  EXPECT_TRUE(worldtest::hasNotice("Animal controls: R attack, Space jump, E call. Pad: B attack, A jump, X call"));
+  // A water animal on land is told so.
+  be("crf_whale_blue");
+  onGameLong([&] { animals::onBecome(me); });
+  EXPECT_TRUE(worldtest::hasNotice("Crf Whale Blue lives in the water: it can't get along on land. Become it in the "
+                                   "water, or teleport it to the sea"));
 }
 }  // namespace

@@ -348,3 +348,39 @@ TEST_F(Npc, ScenariosFromTheFileAndTheRow) {
   EXPECT_EQ(rowOf(tasks, "Play Animation").availability, 2);
 }
 }  // namespace
+
+namespace {
+TEST_F(Npc, CloneStandsBesideAndIsNotSelected) {
+  pages();
+  const game::Entity ped = worldtest::make(entities::kPed, 0, 4);
+  worldtest::setState(ped, [](entities::State& s) {
+    s.model = util::nameHash("g_m_m_guardia_00");
+    s.heading = 30;
+  });
+  game::Vector3 beside{};
+  worldtest::onGame([&] {
+    npc::select(ped);
+    beside = game::offsetFromEntity(ped, 1.5f, 0, 0);
+    npc::clone();
+  });
+  EXPECT_EQ(jobs::queued(), 1u);
+  onGameLong([] {
+    while (jobs::runNext()) {
+    }
+  });
+  EXPECT_TRUE(worldtest::hasNotice("Cloned"));
+  EXPECT_EQ(selectedNow(), ped);
+  int clones = 0;
+  for (const world::Entity& e : entities::all()) {
+    entities::State s{};
+    entities::with(e, [&](entities::State& st) { s = st; });
+    if (e.a == ped.a && e.b == ped.b) continue;
+    if (s.model != util::nameHash("g_m_m_guardia_00")) continue;
+    ++clones;
+    EXPECT_NEAR(s.pos[0], beside.x, 0.01);
+    EXPECT_NEAR(s.pos[1], beside.y, 0.01);
+    EXPECT_NEAR(s.heading, 30, 0.01);
+  }
+  EXPECT_EQ(clones, 1);
+}
+}  // namespace
