@@ -19,6 +19,7 @@ struct Call {
   std::vector<uint64_t> words;
 };
 std::vector<Call> g_calls;
+uint64_t g_ids[unlisted::kCount] = {};
 
 uint64_t manifestId(const char* name) {
   for (const tgmanifest::Row& r : tgmanifest::kRows)
@@ -31,7 +32,7 @@ void handler(NativeCallContext* c) {
   Call call{(int)I, {}};
   for (uint32_t i = 0; c->args && i < c->argCount && i < 32; ++i) call.words.push_back(c->args[i]);
   g_calls.push_back(std::move(call));
-  story::native(idOf((unlisted::Native)I), (NativeContext*)c);
+  story::native(g_ids[I], (NativeContext*)c);
 }
 template <size_t... I>
 constexpr std::array<void (*)(NativeCallContext*), sizeof...(I)> makeHandlers(std::index_sequence<I...>) {
@@ -44,7 +45,7 @@ uint64_t idOf(unlisted::Native n) { return manifestId(unlisted::name(n)); }
 
 void bindAll() {
   for (int i = 0; i < unlisted::kCount; ++i) {
-    const uint64_t id = idOf((unlisted::Native)i);
+    const uint64_t id = g_ids[i] = idOf((unlisted::Native)i);
     unlisted::setId(unlisted::name((unlisted::Native)i), id);
     natives::setHandler(id, (void*)kHandlers[i]);
   }
