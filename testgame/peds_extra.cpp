@@ -1,6 +1,7 @@
 #include "testgame/peds_extra.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -17,6 +18,7 @@ using Key = std::pair<uint64_t, uint64_t>;
 
 std::recursive_mutex mutex;
 uint64_t keptModel = 0;  // DELETE_* leave mission peds of this model in the world
+bool flightIgnored = false;  // TASK_FLY_TO_COORD leaves birds on the ground
 std::map<Key, Ped> peds;
 
 constexpr uint64_t kBase = 0x7E57A11000000000ull;
@@ -101,13 +103,28 @@ bool native(uint64_t id, NativeContext* ctx) {
     case kGetBrawl: put(ctx, 0, p ? p->brawlingStyle : 0); break;
     case kSetBrawl: if (p) p->brawlingStyle = (uint32_t)arg(ctx, 2); break;
     case kHealthConfig: if (p) p->healthConfig = (uint32_t)arg(ctx, 2); break;
+    case kFly:  // a bird of a record is set at the point it flies to
+      if (p && p->bird && !flightIgnored) {
+        const uint64_t xy = arg(ctx, 3), zw = arg(ctx, 4);
+        entities::with(e, [&](entities::State& s) {
+          memcpy(&s.pos[0], &xy, 8);
+          memcpy(&s.pos[2], &zw, 4);
+        });
+      }
+      break;
     case kUnarmed: put(ctx, 0, there && human(e) ? tghash::joaat("weapon_unarmed") : 0); break;
-    default: break;  // pain, the animal tasks, flight and scenarios: recorded only
+    default: break;  // pain, the animal tasks and scenarios: recorded only
   }
   return true;
 }
 
 int configure(const std::string& k, const std::string& value) {
+  if (k == "bird-flight-ignored") {
+    if (value != "0" && value != "1") return -1;
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    flightIgnored = value == "1";
+    return 1;
+  }
   if (k != "ped-delete-refuse") return 0;
   char* end = nullptr;
   const uint64_t model = strtoull(value.c_str(), &end, 16);
@@ -120,6 +137,7 @@ int configure(const std::string& k, const std::string& value) {
 void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   keptModel = 0;
+  flightIgnored = false;
   peds.clear();
 }
 }  // namespace pedsextra

@@ -2,7 +2,8 @@
 // the player: mission peds of a model that refuse deletion
 // ("ped-delete-refuse" with the model key in hex; 0 none), and the natives
 // of test_natives.tsv's "world" rows: animal and bird, pain, animal tasks,
-// damage, flight, ped config flags, combat attributes, personality,
+// damage, flight (a bird of a record is put at the point it flies to, unless
+// "bird-flight-ignored" is 1), ped config flags, combat attributes, personality,
 // brawling style, health config, the unarmed weapon and per-ped attribute
 // ranks (for peds given a record).
 #pragma once

@@ -19,6 +19,7 @@
 #include "unlisted_fixture.h"
 #include "world_fixture.h"
 #include "world_natives.h"
+#include "world_settings.h"
 
 using namespace pedstest;
 
@@ -206,6 +207,7 @@ TEST_F(Animals, ControlsOffMeansNoBlockingButTheRowsStillAct) {
 }
 
 TEST_F(Animals, FlightSpaceClimbsXLandsAndARefusedBird) {
+  worldfx::setting("bird-flight-ignored", "1");
   be("crb_parrot_blue");
   double t = worldtest::now;
   tickAt(t);
@@ -263,5 +265,24 @@ TEST_F(Animals, OnBecomePutsItsWeaponInItsPawsAndSaysHow) {
   onGameLong([&] { animals::onBecome(me); });
   EXPECT_TRUE(worldtest::hasNotice("Crf Whale Blue lives in the water: it can't get along on land. Become it in the "
                                    "water, or teleport it to the sea"));
+}
+}  // namespace
+
+namespace {
+TEST_F(Animals, ABirdTheGameFliesStaysUpAndLandsAfterEightSeconds) {
+  be("crb_parrot_blue");
+  pedsextra::with({me.a, me.b}, [](pedsextra::Ped& p) { p.bird = true; });
+  double t = worldtest::now;
+  tickAt(t);
+  worldtest::onGame([] { animals::toggleFlight(); });
+  for (int i = 0; i < 6; ++i) tickAt(t += 0.3);  // past the take-off check
+  EXPECT_TRUE(animals::peek().flying);
+  EXPECT_FALSE(worldtest::hasNotice("The game won't fly this bird: Player > Noclip moves it through the air instead"));
+  for (int i = 0; i < 25; ++i) tickAt(t += 0.3);  // 9 s up
+  worldtest::onGame([] { animals::toggleFlight(); });
+  ASSERT_TRUE(animals::peek().landing);
+  tickAt(t += 0.3);
+  EXPECT_FALSE(animals::peek().flying);
+  EXPECT_EQ(logCount("animal: crb_parrot_blue landed"), 1);
 }
 }  // namespace
