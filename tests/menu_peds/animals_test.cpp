@@ -286,3 +286,45 @@ TEST_F(Animals, ABirdTheGameFliesStaysUpAndLandsAfterEightSeconds) {
   EXPECT_EQ(logCount("animal: crb_parrot_blue landed"), 1);
 }
 }  // namespace
+
+namespace {
+TEST_F(Animals, CallsBarkWarnOrCry) {
+  struct Case {
+    const char* name;
+    bool target;
+    unlisted::Native native;
+    const char* word;
+  };
+  const Case cases[] = {{"a_c_dog_husky", true, unlisted::kBark, "bark"},
+                        {"a_c_dog_husky", false, unlisted::kBark, "bark"},
+                        {"a_c_deer", true, unlisted::kWarn, "warn"},
+                        {"a_c_deer", false, unlisted::kPlayPain, "cry"}};
+  for (const Case& c : cases) {
+    animals::resetForTests();
+    unlistedfx::clear();
+    be(c.name);
+    game::Entity other{};
+    if (c.target) other = worldtest::make(entities::kPed, 0, 6);
+    tickAt(worldtest::now += 1);
+    worldtest::onGame([] { animals::call(); });
+    const std::vector<uint64_t> w = unlistedfx::lastWords(c.native);
+    ASSERT_GE(w.size(), 4u) << c.name << " " << c.target;
+    const game::Entity at = c.native == unlisted::kPlayPain ? me : c.target ? other : me;
+    if (c.native != unlisted::kPlayPain) EXPECT_EQ((std::vector<uint64_t>{w[2], w[3]}), (std::vector<uint64_t>{at.a, at.b}));
+    if (c.native == unlisted::kWarn) EXPECT_EQ(w[4], 1500u);
+    if (c.native == unlisted::kPlayPain) EXPECT_EQ(w[2], 1u);
+    EXPECT_EQ(logCount(util::format("animal: %s calls (%s)", c.name, c.word)), c.target || c.native != unlisted::kBark ? 1 : 2)
+        << c.name;
+    EXPECT_EQ(animals::peek().calling, c.native != unlisted::kPlayPain);
+    // An attack during a call ends the call first.
+    if (animals::peek().calling) {
+      worldtest::onGame([] { animals::attack(); });
+      EXPECT_FALSE(animals::peek().calling);
+    }
+    if (c.target) {
+      game::Entity gone = other;
+      worldtest::onGame([&] { game::deleteEntity(gone); });
+    }
+  }
+}
+}  // namespace
