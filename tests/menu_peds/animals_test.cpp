@@ -16,6 +16,7 @@
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "ui/pads.h"
 #include "unlisted_fixture.h"
 #include "world_fixture.h"
 #include "world_natives.h"
@@ -326,5 +327,45 @@ TEST_F(Animals, CallsBarkWarnOrCry) {
       worldtest::onGame([&] { game::deleteEntity(gone); });
     }
   }
+}
+}  // namespace
+
+namespace {
+pads::PadState g_pad{};
+int fakePad(pads::PadState* out) {
+  *out = g_pad;
+  return 1;
+}
+
+TEST_F(Animals, PadButtonsActOnlyWithTheMenuClosedAndOnlyWhenNewlyPressed) {
+  pads::setSources(fakePad, nullptr);
+  be("a_c_deer");
+  for (bool open : {true, false}) {
+    worldfx::clear();
+    worldtest::onGame([&] {
+      if (open) ui::open();
+      else ui::close();
+    });
+    g_pad = {};
+    tickAt(worldtest::now += 1);
+    g_pad.buttons = 0x1000;  // A: jump
+    tickAt(worldtest::now += 1);
+    tickAt(worldtest::now += 1);  // held: not again
+    EXPECT_EQ(worldfx::count(kTaskJump), open ? 0 : 1) << open;
+  }
+  g_pad = {};
+  tickAt(worldtest::now += 1);
+  unlistedfx::clear();
+  g_pad.buttons = 0x4000;  // X: call (nobody near: a cry)
+  tickAt(worldtest::now += 1);
+  EXPECT_EQ(unlistedfx::count(unlisted::kPlayPain), 1);
+  g_pad = {};
+  tickAt(worldtest::now += 1);
+  g_pad.buttons = 0x2000;  // B: attack (nobody in front: the pain sound again)
+  tickAt(worldtest::now += 1);
+  EXPECT_EQ(unlistedfx::count(unlisted::kPlayPain), 2);
+  EXPECT_EQ(logCount("animal: a_c_deer attacks: nobody within 5.9 m in front"), 1);
+  g_pad = {};
+  pads::setSources(nullptr, nullptr);
 }
 }  // namespace
