@@ -369,3 +369,35 @@ TEST_F(Animals, PadButtonsActOnlyWithTheMenuClosedAndOnlyWhenNewlyPressed) {
   pads::setSources(nullptr, nullptr);
 }
 }  // namespace
+
+namespace {
+TEST_F(Animals, APounceTakesThreePushesThenMissesShort) {
+  constexpr uint64_t kSetVelocity = 0x91692E90E3664484ull;
+  be("a_c_deer");
+  const game::Entity prey = worldtest::make(entities::kPed, 0, 1);
+  worldtest::setState(prey, [](entities::State& s) { s.pos[1] = 5.0f; });
+  double t = worldtest::now;
+  tickAt(t);
+  worldtest::onGame([] { animals::attack(); });
+  ASSERT_TRUE(animals::peek().lunging);
+  const float speed = animals::peek().lungeSpeed;
+  worldfx::clear();
+  std::vector<std::vector<uint64_t>> pushes;
+  for (int i = 0; i < 4; ++i) {
+    tickAt(t += 0.02);
+    for (const worldfx::Call& c : worldfx::calls())
+      if (c.id == kSetVelocity) pushes.push_back(c.words);
+    worldfx::clear();
+  }
+  ASSERT_EQ(pushes.size(), 3u);  // the fourth frame only measures
+  float v[4];
+  memcpy(v, &pushes[0][2], 8);
+  memcpy(v + 2, &pushes[0][3], 8);
+  EXPECT_NEAR(v[0], 0, 1e-4);  // straight along +y, at the pounce's speed, 3 m/s up on the first push
+  EXPECT_NEAR(v[1], speed, 1e-4);
+  EXPECT_NEAR(v[2], 3.0f, 1e-4);
+  tickAt(t += 1);  // past the lunge's 0.85 s, still 5 m off
+  EXPECT_FALSE(animals::peek().lunging);
+  EXPECT_EQ(logCount("animal: a_c_deer missed (2.6 m short)"), 1);
+}
+}  // namespace
