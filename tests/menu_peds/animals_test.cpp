@@ -401,3 +401,31 @@ TEST_F(Animals, APounceTakesThreePushesThenMissesShort) {
   EXPECT_EQ(logCount("animal: a_c_deer missed (2.6 m short)"), 1);
 }
 }  // namespace
+
+namespace {
+TEST_F(Animals, TheRunawayGuardClearsThenClearsAtOnce) {
+  constexpr uint64_t kSetVelocity = 0x91692E90E3664484ull, kClearTasks = 0xE9500D321E10C3EDull,
+                     kClearAtOnce = 0x834CDF67555CB075ull;
+  be("a_c_deer");
+  worldtest::onGame([&] { game::invokeNative(kSetVelocity, me, game::makeVector3(2, 0, 0)); });
+  double t = worldtest::now;
+  // With W held it is the player moving it.
+  ui::keyState().down[0x57] = true;
+  worldfx::clear();
+  tickAt(t += 1);
+  tickAt(t += 1);
+  ui::keyState().down[0x57] = false;
+  EXPECT_EQ(worldfx::count(kClearTasks) + worldfx::count(kClearAtOnce), 0);
+  tickAt(t += 0.7);  // no input for more than 0.6 s and still going
+  EXPECT_EQ(worldfx::count(kClearTasks), 1);
+  EXPECT_EQ(worldfx::count(kClearAtOnce), 0);
+  tickAt(t += 0.3);
+  EXPECT_EQ(worldfx::count(kClearAtOnce), 0);  // not 0.6 s since
+  tickAt(t += 0.4);
+  EXPECT_EQ(worldfx::count(kClearAtOnce), 1);
+  EXPECT_EQ(logCount("animal: a_c_deer moved on its own (2.0 m/s, no input): tasks cleared"), 1);
+  EXPECT_EQ(logCount("animal: a_c_deer kept moving (2.0 m/s): tasks cleared at once"), 1);
+  tickAt(t += 0.7);  // once per classification
+  EXPECT_EQ(logCount("kept moving"), 1);
+}
+}  // namespace
