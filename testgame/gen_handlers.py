@@ -134,7 +134,7 @@ def game(natives_tsv, test_tsv, out_s, out_h, external=None):
     for ident, name, params, ret, kind in read_tsv(test_tsv, 5):
         handlers, found = {"dup2": (2, 2), "dup3": (3, 3), "nonsign": (1, 0),
                               "before_text": (1, 0)}.get(kind, (1, 1))
-        if kind not in ("echo", "context", "sleep", "fault", "fault_if", "dup2", "dup3",
+        if kind not in ("echo", "context", "sleep", "fault", "fault_if", "dup2", "dup3", "world",
                         "nonsign", "before_text"):
             sys.exit(f"{test_tsv}: unknown kind {kind!r}")
         add(ident, name, params, ret, kind, handlers, found, test_tsv)

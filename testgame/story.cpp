@@ -29,6 +29,7 @@
 #include "testgame/weapons.h"
 #include "testgame/world_custody.h"
 #include "testgame/peds_combat.h"
+#include "testgame/peds_extra.h"
 #include "testgame/profile.h"
 #include "testgame/ptfx.h"
 #include "testgame/fires.h"
@@ -93,6 +94,8 @@ int moreSetting(const std::wstring& key, const std::wstring& value) {
   if (arms) return arms;
   const int carried = tgarsenal::configure(narrow(key), narrow(value));
   if (carried) return carried;
+  const int extra = pedsextra::configure(narrow(key), narrow(value));
+  if (extra) return extra;
   const int money = tgwallet::configure(narrow(key), narrow(value));
   if (money) return money;
   const int wp = worldplayer::configure(narrow(key), narrow(value));
@@ -205,6 +208,7 @@ bool native(uint64_t id, NativeContext* c) {
     if (parts[i].native(id, c)) return true;
   if (tgclothing::native(id, c)) return true;
   if (tgarsenal::native(id, c)) return true;
+  if (pedsextra::native(id, c)) return true;
   if (pedscombat::native(id, c)) return true;
   if (worldplayer::native(id, c)) return true;
   if (tginventory::native(id, c) || tgweapons::native(id, c)) return true;

@@ -3,6 +3,7 @@
 // the keyboard handler at the start of the UI frame, before ui::tick.
 #include <windows.h>
 
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -34,6 +35,8 @@
 #include "ui/tick.h"
 #include "ui/theme.h"
 #include "peds/models.h"
+#include "peds/unlisted.h"
+#include "testgame/handlers_manifest.h"
 #include "vehicles/modshop.h"
 #include "vehicles/options.h"
 #include "vehicles/savedveh.h"
@@ -743,7 +746,12 @@ const app::Step kDriverInput[] = {{"pads::tick", padsTick}, {"driver::frameStart
 
 }  // namespace
 
-void install() { app::loopParts().input = app::StepList{kDriverInput, 3}; }
+void install() {
+  app::loopParts().input = app::StepList{kDriverInput, 3};
+  // The natives with no id in the game's list: the stand-in's made-up ones.
+  for (const tgmanifest::Row& r : tgmanifest::kRows)
+    if (!strcmp(r.kind, "world")) unlisted::setId(r.name, r.id);
+}
 
 }  // namespace driver
 

@@ -1,5 +1,6 @@
 #include "app/alloff.h"
 
+#include "peds/npc.h"
 #include "places/visuals.h"
 #include "player/aimassist.h"
 #include "player/firstperson.h"
@@ -13,8 +14,6 @@
 
 namespace app {
 
-// When its area lands, the NPC selection joins after the visuals, before
-// auto drive.
 void allOff() {
   freecam::setGhostObserver(false);
   freecam::setDetached(false);
@@ -25,6 +24,7 @@ void allOff() {
   world::turnOff();
   sandbox::allOff();
   visuals::allOff();
+  npc::clearSelection();
   autodrive::reset();
   aimassist::turnOff();
 }

@@ -20,7 +20,9 @@
 #include "core/updates.h"
 #include "core/vspawn.h"
 #include "core/wine.h"
+#include "peds/animals.h"
 #include "peds/models.h"
+#include "peds/npc.h"
 #include "peds/peds.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
@@ -111,10 +113,12 @@ const Step kFeatureRows[] = {
     {"speedometer::tick", speedometerTick},
     {"visuals::tick", visuals::tickStep},
     {"game::transformTick", transformTick},
+    {"npc::tick", npc::tickStep},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},
     {"sandbox::tick", sandbox::tickStep},
     {"noclip::tick", noclip::tickStep},
+    {"animals::tick", animals::tickStep},
     {"freecam::tick", freecam::tickStep},
     {"spooner::tick", spooner::tickStep},
     {"vspawn::tickLate", lateCreates},
@@ -122,6 +126,7 @@ const Step kFeatureRows[] = {
     {"selftest::tick", selftest::tickStep},
     {"lab::tick", labTick},
     {"addons::tick", addons::tick},
+    {"npc::drawHud", npc::drawHudStep},
     {"freecam::drawHud", freecam::drawHudStep},
     {"noclip::drawHud", noclip::drawHudStep},
     {"spooner::drawHud", spooner::drawHudStep},

@@ -10,7 +10,11 @@
 #include "app/mainmenu.h"
 #include "body/failsafe.h"
 #include "core/listeners.h"
+#include "peds/animals.h"
+#include "peds/animations.h"
+#include "peds/asplayer.h"
 #include "peds/models.h"
+#include "peds/npc.h"
 #include "peds/pages.h"
 #include "peds/peds.h"
 #include "places/bookmarks.h"
@@ -71,6 +75,8 @@ void wirePages() {
   fill(r.settings, settings::registerPages);
   fill(r.peds, peds::registerPages);
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
+  fill(r.npc, npc::registerPages);
+  fill(r.animations, animations::registerPages);
   fill(r.spooner, spooner::registerPages);
   fill(r.weapons, weapons::registerPages);
   fill(r.items, items::registerPages);
@@ -114,6 +120,11 @@ void wireSettings() {
 void wireCustody() {
   game::Listeners& l = game::listeners();
   l.isOwnPed.add(bodyguards::isGuard);
+  l.playerIsAnimal.add(animals::isPlayerAnimal);
+  l.leavingBody.add(asplayer::onLeavingBody);
+  l.takingOver.add(asplayer::onTakingOver);
+  l.bodyChanged.add(asplayer::onBodyChanged);
+  l.givingBack.add(asplayer::onGivingBack);
   l.givingBack.add(player::undoOptionsOn);
   l.playerHidden.add([] { return player::options().invisible; });
   l.playerHidden.add(freecam::ghostObserverOn);

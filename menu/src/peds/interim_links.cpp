@@ -5,12 +5,9 @@
 #include <vector>
 
 #include "body/failsafe.h"
-#include "peds/animals.h"
-#include "peds/asplayer.h"
 #include "core/custody.h"
 #include "core/story.h"
 #include "core/world.h"
-#include "peds/npc.h"
 #include "peds/wearlook.h"
 #include "wardrobe/wardrobe.h"
 
@@ -49,12 +46,6 @@ bool rebuildAfterChange() { return true; }
 void dropChanges() {}
 }  // namespace wearlook
 
-namespace npc {
-// Replaced when the NPC Inspector lands: no selection.
-void select(const game::Entity&) {}
-game::Entity selected() { return {}; }
-}  // namespace npc
-
 namespace wardrobe {
 // Replaced when dressing to a list lands: the model change without the look.
 bool becomeSavedLook(uint64_t, int) { return false; }
@@ -75,18 +66,3 @@ int32_t registerPage() { return -1; }
 bool restore(int, bool) { return false; }
 }  // namespace failsafe
 
-namespace asplayer {
-// Replaced when acting as the player lands: the options alone.
-namespace {
-bool g_fight = true, g_flags = false;
-}
-bool* fightLikeYouOption() { return &g_fight; }
-bool* copyFlagsOption() { return &g_flags; }
-std::string check() { return "not in this build"; }
-}  // namespace asplayer
-
-namespace animals {
-// Replaced when playing as an animal lands: no controls.
-void onBecome(const game::Entity&) {}
-void buildControlsPage(ui::Menu&) {}
-}  // namespace animals
