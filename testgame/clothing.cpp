@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <cstring>
 #include <map>
@@ -71,6 +72,11 @@ const std::vector<ModelDef>& modelDefs() {
        {{0x7A000500, {"tg_shirts_a", "tg_pants_a"}}, {0x7A000501, {"tg_shirts_b", "tg_pants_b"}},
         {0x7A000500, {"tg_shirts_a", "tg_pants_a"}}},  // the list repeats its first key
        {}},
+      // An NPC model whose kit carries extra pieces (clothing-kit): the game
+      // knows them once the files of its look 0 are in.
+      {0x2D34ABA2A214D70Cull, 0, 0x5A000006,
+       {{0x7A000600, {"tg_jackets_a", "tg_pants_b", "tg_shoes_a"}}, {0x7A000601, {"tg_shirts_a", "tg_pants_a"}}},
+       {}},
   };
   return defs;
 }
@@ -86,6 +92,7 @@ struct Ped {
   uint8_t* record = nullptr;
   int removal = 0, readsSinceRemoval = 0;
   std::vector<Piece> removed;
+  std::vector<Piece> layersOff;  // body layers taken off, which clothing-layers-back puts back
 };
 struct Inventory {
   int ped = -1;  // index into peds, -1 untied
@@ -111,6 +118,9 @@ struct Settings {
   int refuse = 0;
   std::vector<ExtraDef> extras;
   std::set<uint32_t> stuck;  // items their removal by item leaves on
+  std::set<std::pair<uint32_t, uint32_t>> noVersion;  // (item, body variant) the game has no version of
+  std::vector<std::pair<uint32_t, uint64_t>> kits;     // (extra item, NPC model whose look 0 makes it known)
+  double layersBack = 0;                               // seconds between put-backs of removed body layers
 };
 
 std::recursive_mutex mutex;
@@ -132,7 +142,8 @@ std::set<uint64_t> loadedFiles;
 std::vector<Build> builds;
 std::vector<std::pair<int, int>> comeBack;
 std::map<std::string, int> callCount;
-int removalCount = 0;
+int removalCount = 0, layerReturns = 0;
+std::chrono::steady_clock::time_point lastLayersBack{};
 std::vector<uint8_t*> modelRecords;  // by model index
 
 uint8_t* alloc(size_t n) {
@@ -278,11 +289,44 @@ void count(const char* name) {
   }
 }
 
+// The categories of the body's own layers, which the game puts back on its own.
+bool isBodyLayer(uint32_t category) {
+  for (const char* c : {"bodyuppers", "bodylowers", "basetops", "basebottoms"})
+    if (joaat(c) == category) return true;
+  return false;
+}
+
 void removeWhere(Ped& p, const std::function<bool(const Piece&)>& drop, std::vector<Piece>* out) {
   std::vector<Piece> kept;
-  for (const Piece& x : p.pieces) (drop(x) ? *out : kept).push_back(x);
+  for (const Piece& x : p.pieces) {
+    const bool gone = drop(x);
+    (gone ? *out : kept).push_back(x);
+    if (gone && isBodyLayer(x.category) &&
+        std::none_of(p.layersOff.begin(), p.layersOff.end(), [&](const Piece& y) { return y.item == x.item; }))
+      p.layersOff.push_back(x);
+  }
   p.pieces.swap(kept);
   buildRecord(p);
+}
+
+// The files of a model's look 0 are in.
+bool lookZeroLoaded(uint64_t model) {
+  const ModelDef& m = modelDef(model);
+  return !m.looks.empty() && loadedFiles.count((uint64_t)m.group << 32 | m.looks[0].key);
+}
+// The key of an extra piece that a loaded NPC kit made known; 0 for none.
+uint64_t kitKey(uint32_t item) {
+  for (const auto& k : settings.kits) {
+    if (k.first != item || !lookZeroLoaded(k.second)) continue;
+    uint32_t pack = 0x44E21C90;
+    for (const ExtraDef& x : settings.extras)
+      if (x.item == item) {
+        pack = x.pack;
+        break;
+      }
+    return (uint64_t)pack << 32 | item;
+  }
+  return 0;
 }
 
 // --- The routines' working code, entered from the placed bytes. ---
@@ -325,10 +369,14 @@ void removeCode(uint8_t* object, const CategoryList* list, uint64_t, uint64_t) {
 }
 void keyLookupCode(uint8_t* record, uint32_t item, uint32_t variant, uint32_t) {
   count("key lookup");
+  std::lock_guard<std::recursive_mutex> lock(mutex);
   const ItemDef* d = itemDef(item);
   memset(record, 0, 12);
-  if (!d || variant > 1 || (variant == 1 && !d->body1)) return;
-  const uint64_t key = itemKey(item);
+  if (variant > 1 || settings.noVersion.count({item, variant})) return;
+  const uint64_t kit = d ? 0 : kitKey(item);
+  if (!d && !kit) return;
+  if (d && variant == 1 && !d->body1) return;
+  const uint64_t key = d ? itemKey(item) : kit;
   const uint32_t extra = keyExtra((int)variant);
   memcpy(record, &key, 8);
   memcpy(record + 8, &extra, 4);
@@ -666,6 +714,20 @@ int configure(const std::string& key, const std::string& value) {
     char category[64] = {};
     if (sscanf(value.c_str(), "%x:%x:%63[^:]:%u", &item, &pack, category, &shows) != 4) return -1;
     settings.extras.push_back({item, pack, category, shows != 0});
+  } else if (key == "clothing-no-version") {
+    unsigned item = 0, variant = 0;
+    if (sscanf(value.c_str(), "%x:%u", &item, &variant) != 2 || variant > 1) return -1;
+    settings.noVersion.insert({item, variant});
+  } else if (key == "clothing-kit") {
+    unsigned item = 0;
+    unsigned long long model = 0;
+    if (sscanf(value.c_str(), "%x:%llx", &item, &model) != 2 || modelIndexOf(model) < 0) return -1;
+    settings.kits.push_back({item, model});
+  } else if (key == "clothing-layers-back") {
+    char* end = nullptr;
+    const double s = strtod(value.c_str(), &end);
+    if (value.empty() || *end || s < 0) return -1;
+    settings.layersBack = s;
   } else {
     return 0;
   }
@@ -718,6 +780,21 @@ void frame(int64_t) {
     buildRecord(p);
     builds.erase(builds.begin() + (long)i);
   }
+  // The game puts the body's own layers back on its own, every so often.
+  const auto now = std::chrono::steady_clock::now();
+  if (settings.layersBack > 0 && now - lastLayersBack >= std::chrono::duration<double>(settings.layersBack)) {
+    lastLayersBack = now;
+    for (Ped& p : peds) {
+      if (p.layersOff.empty()) continue;
+      for (const Piece& x : p.layersOff)
+        if (std::none_of(p.pieces.begin(), p.pieces.end(), [&](const Piece& y) { return y.item == x.item; })) {
+          p.pieces.push_back(x);
+          ++layerReturns;
+        }
+      p.layersOff.clear();
+      buildRecord(p);
+    }
+  }
 }
 
 void reset() {
@@ -730,7 +807,8 @@ void reset() {
   builds.clear();
   comeBack.clear();
   callCount.clear();
-  removalCount = 0;
+  removalCount = layerReturns = 0;
+  lastLayersBack = {};
   nextInventory = 0x30001;
   nextLookId = 0x100;
   if (arena || isPlaced) placeData();
@@ -849,6 +927,10 @@ int calls(const char* name) {
   return it == callCount.end() ? 0 : it->second;
 }
 int removals() { return removalCount; }
+int layersPutBack() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return layerReturns;
+}
 std::vector<uint32_t> lookKeys(uint64_t model) {
   std::vector<uint32_t> out;
   for (const LookDef& l : modelDef(model).looks) out.push_back(l.key);

@@ -26,7 +26,11 @@ namespace tgclothing {
 // faults when called), clothing-files-frames N (frames a requested file takes,
 // default 2), clothing-refuse N (the next N file requests are turned away),
 // clothing-build-frames N (frames from a started build to the new look,
-// default 2), clothing-untied 0|1 (an inventory can't be tied to a ped).
+// default 2), clothing-untied 0|1 (an inventory can't be tied to a ped),
+// clothing-no-version ITEM:V (hex item; the game has no version of it for
+// body variant V), clothing-kit ITEM:MODEL (hex; an extra piece the game
+// knows only once the files of MODEL's look 0 are in), clothing-layers-back S
+// (every S seconds the body layers taken off a ped are put back on it).
 // 1 taken, -1 bad, 0 not ours.
 int configure(const std::string& key, const std::string& value);
 void place();
@@ -58,6 +62,8 @@ void setComeBack(const std::vector<std::pair<int, int>>& removalAndRead);
 // Calls of a routine by its layout name; removals so far.
 int calls(const char* routine);
 int removals();
+// Body layers the game has put back so far (clothing-layers-back).
+int layersPutBack();
 // The game's key of an item for a body variant.
 uint64_t itemKey(uint32_t item);
 uint32_t keyExtra(int variant);

@@ -14,6 +14,7 @@
 #include "testgame/joaat.h"
 #include "testgame/outfits.h"
 #include "testgame/wallet.h"
+#include "testgame/world.h"
 #include "testgame/world_custody.h"
 
 namespace tginventory {
@@ -36,7 +37,17 @@ struct Settings {
   bool variantOnce = false;
   bool catalogue = false;
   int countExtra = 0;
+  int equipFrames = 0;      // frames until an equip or unequip lands
+  uint32_t equipNever = 0;  // the item whose equips never land
 };
+// An equip or unequip on its way: the tree, the item's GUID, the state.
+struct Equip {
+  int64_t at;
+  int tree;
+  uint64_t lo, hi;
+  uint8_t equipped;
+};
+std::vector<Equip> equips;
 // The player's given items (hash, slot), under Jason's node.
 std::vector<std::pair<uint32_t, uint32_t>> given;
 std::recursive_mutex mutex;
@@ -271,12 +282,18 @@ const struct {
        if (collectionOf((uint32_t)k.w(0))) found[(uint32_t)k.w(0)] += (int)k.i(1);
        k.putInt(0);
      }},
-    {0x7AD89F2F8CBCEE1Dull,  // _INVENTORY_EQUIP_ITEM_WITH_GUID: flag 1 equips, 0 unequips
+    {0x7AD89F2F8CBCEE1Dull,  // _INVENTORY_EQUIP_ITEM_WITH_GUID: flag 1 equips, 0 unequips, at once or later
      [](const Call& k) {
        std::vector<Item>* items = tree((uint32_t)k.i(0));
        const int i = find(items, k.ptr(1));
        if (i < 0) return k.putInt(0);
-       (*items)[i].equipped = (k.w(2) & 1) ? 1 : 0;
+       const uint8_t on = (k.w(2) & 1) ? 1 : 0;
+       Item& it = (*items)[i];
+       if (s.equipNever && it.hash == s.equipNever) return k.putInt(1);
+       if (s.equipFrames > 0)
+         equips.push_back({world::frame() + s.equipFrames, (int)(items - trees), it.lo, it.hi, on});
+       else
+         it.equipped = on;
        k.putInt(1);
      }},
     {0x3B546F7668FF1710ull,  // INVENTORY_GET_INVENTORY_ITEM
@@ -286,14 +303,6 @@ const struct {
        if (i < 0 || !writable(k.ptr(2), 128)) return k.putBool(false);
        fill(*items, i, k.ptr(2));
        k.putBool(true);
-     }},
-    {0x7AD89F2F8CBCEE1Dull,  // _INVENTORY_EQUIP_ITEM_WITH_GUID: the item of the GUID on or off
-     [](const Call& k) {
-       auto* items = const_cast<std::vector<Item>*>(tree((uint32_t)k.i(0)));
-       const int i = find(items, k.ptr(1));
-       if (i < 0) return k.putInt(0);
-       (*items)[i].equipped = k.w(2) & 0xFF ? 1 : 0;
-       k.putInt(1);
      }},
     {0xD4C7C4BB3265B7A0ull,  // _INVENTORY_GET_INVENTORY_ITEM_CHILD
      [](const Call& k) {
@@ -321,7 +330,8 @@ int configure(const std::string& key, const std::string& value) {
   if (key != "wallet-cash" && key != "inv-no-wardrobe" && key != "inv-wide" && key != "inv-deep" &&
       key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries" &&
       key != "inv-catalogue" && key != "inv-count-extra" && key != "inv-guns" &&
-      key != "guns-variant-room" && key != "guns-variant-once")
+      key != "guns-variant-room" && key != "guns-variant-once" && key != "inv-equip-frames" &&
+      key != "inv-equip-never")
     return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 0);
@@ -334,6 +344,11 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "inv-no-wardrobe") s.noWardrobe = n != 0;
   if (key == "inv-catalogue") s.catalogue = n != 0;
   if (key == "inv-count-extra") s.countExtra = (int)n;
+  if (key == "inv-equip-never") s.equipNever = (uint32_t)n;
+  if (key == "inv-equip-frames") {
+    if (n < 0 || n > 100000) return -1;
+    s.equipFrames = (int)n;
+  }
   if (key == "inv-wide" || key == "inv-deep") {
     if (n < 0 || n > 100000) return -1;
     (key == "inv-wide" ? s.wide : s.deep) = (int)n;
@@ -349,6 +364,7 @@ int configure(const std::string& key, const std::string& value) {
 void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   s = Settings{};
+  equips.clear();
   given.clear();
   tgwallet::reset();
   tgwallet::setWalletCash(-1);
@@ -358,6 +374,21 @@ void reset() {
 }
 
 int64_t walletCash() { return tgwallet::walletCash(); }
+
+void frame() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  const int64_t f = world::frame();
+  for (size_t e = 0; e < equips.size();) {
+    if (equips[e].at > f) {
+      ++e;
+      continue;
+    }
+    const uint64_t g[2] = {equips[e].lo, equips[e].hi};
+    const int i = find(&trees[equips[e].tree], g);
+    if (i >= 0) trees[equips[e].tree][(size_t)i].equipped = equips[e].equipped;
+    equips.erase(equips.begin() + (long)e);
+  }
+}
 
 bool addUnder(uint32_t inventory, uint64_t lo, uint64_t hi, uint32_t hash, uint32_t slot, int count) {
   std::lock_guard<std::recursive_mutex> lock(mutex);

@@ -25,9 +25,13 @@ bool native(uint64_t id, NativeContext* ctx);
 // 2: the carried copy equipped; 3: also the first copy in a weapon slot,
 // without a base part), guns-variant-room N (the variant offers
 // part slots with that room), guns-variant-once 1 (the variant is offered
-// by the next slot search only: its slot is gone when the part is booked).
+// by the next slot search only: its slot is gone when the part is booked),
+// inv-equip-frames N (an equip or unequip lands N frames later),
+// inv-equip-never HASH (equips and unequips of that item never land).
 int configure(const std::string& key, const std::string& value);
 void reset();
+// Lands the equips that are due.
+void frame();
 void dump(FILE* f);
 int64_t walletCash();
 // Items the player's character gets (the weapons given), kept across rebuilds.

@@ -183,6 +183,7 @@ void frame(int64_t f) {
   custody::frame(f);
   pedscombat::frame(f);
   tgclothing::frame(f);
+  tginventory::frame();
   if (gcEvery && f % gcEvery == 0) machine::collect();
   worldplayer::frame(f);
   worldtable::frame();

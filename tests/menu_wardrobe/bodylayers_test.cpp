@@ -2,12 +2,15 @@
 // and kept off by the upkeep, the give-up after 30 returns, and put back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 
+#include "core/clock.h"
 #include "core/folders.h"
 #include "core/format.h"
 #include "core/jobs.h"
 #include "core/hash.h"
+#include "core/hookapi.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
@@ -148,6 +151,86 @@ TEST_F(BodyLayers, PutBackThreeOneWithoutKey) {
   onGameLong([&] { on = wardrobe::putBodyLayersBack(jason, "Jason", layers); });
   EXPECT_EQ(on, 2);
   EXPECT_EQ(logCount("wardrobe: body layers back on Jason: 2 of 3 (1 can't go back on their own)"), 1);
+}
+
+// Pubic hair on Jason, taken off through its row and kept off.
+std::vector<tgclothing::Piece> keepLayerOff(const game::Entity& jason) {
+  std::vector<tgclothing::Piece> p = tgclothing::worn(w(jason));
+  p.push_back({kPubic, h("bodylowers")});
+  tgclothing::setPieces(w(jason), p);
+  menufx::onGame([&] { wardrobe::toggleBodyLayer({kPubic, h("bodylowers"), {}, false}, false); });
+  onGameLong([] {
+    while (jobs::runNext()) {
+    }
+  });
+  return p;
+}
+bool wears(const game::Entity& ped, uint32_t item) {
+  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
+    if (p.item == item) return true;
+  return false;
+}
+
+// The game puts the layer back every 0.25 s; the upkeep, ticked every frame
+// at the real time, has it off again within its 0.4 s check.
+TEST_F(BodyLayers, PutBackByTheGameOffAgainSoon) {
+  const game::Entity jason = worldtest::me();
+  keepLayerOff(jason);
+  ASSERT_FALSE(wears(jason, kPubic));
+  setting("clothing-layers-back", "0.25");
+  int returns = 0;
+  double longest = 0;
+  onGameLong([&] {
+    const double t0 = util::now();
+    double since = -1;
+    while (util::now() - t0 < 3.0) {
+      wardrobe::keepBodyLayersOff(util::now());
+      const bool on = wears(jason, kPubic);
+      if (on && since < 0) {
+        since = util::now();
+        ++returns;
+      } else if (!on && since >= 0) {
+        longest = std::max(longest, util::now() - since);
+        since = -1;
+      }
+      hookapi::scriptWait(0);
+    }
+    if (since >= 0) longest = std::max(longest, util::now() - since);  // still on at the end
+  });
+  EXPECT_GE(returns, 4);
+  EXPECT_GE(tgclothing::layersPutBack(), returns);
+  EXPECT_LE(longest, 0.5) << "off again at the next 0.4 s check";
+  EXPECT_GE(logCount("wardrobe: body layer 1058A252 back on, taken off again"), returns - 1);
+  EXPECT_EQ(wardrobe::keptBodyLayers().size(), 1u);
+}
+
+// The game puts it back at once each time: the 31st return inside 60 s gives
+// up and leaves it on.
+TEST_F(BodyLayers, TheThirtyFirstReturnGivesUp) {
+  const game::Entity jason = worldtest::me();
+  keepLayerOff(jason);
+  setting("clothing-layers-back", "0.002");
+  int checks = 0;
+  bool cameBack = true;
+  onGameLong([&] {
+    double t = util::now();
+    while (!wardrobe::keptBodyLayers().empty() && checks < 40) {
+      const double wait = util::now();
+      while (!wears(jason, kPubic) && util::now() - wait < 2.0) hookapi::scriptWait(0);
+      cameBack = cameBack && wears(jason, kPubic);
+      wardrobe::keepBodyLayersOff(t += 0.5);
+      ++checks;
+    }
+  });
+  EXPECT_TRUE(cameBack) << "the game put it back before every check";
+  EXPECT_EQ(checks, 31);
+  EXPECT_EQ(logCount("back on, taken off again"), 30);
+  EXPECT_EQ(logCount("wardrobe: body layers: the game keeps putting them back, left on"), 1);
+  EXPECT_TRUE(worldtest::hasNotice("Body Layers: the game keeps putting them back, so they're left on"));
+  EXPECT_TRUE(wardrobe::keptBodyLayers().empty());
+  EXPECT_TRUE(wears(jason, kPubic)) << "left on";
+  EXPECT_NE(fileText(L"body_layers.ini").find("keyed (hex; delete a line, or the file, to stop)\n"), std::string::npos);
+  EXPECT_EQ(fileText(L"body_layers.ini").find("1058A252="), std::string::npos) << "its line gone";
 }
 
 }  // namespace

@@ -5,10 +5,18 @@
 
 #include <set>
 
+#include "core/clock.h"
+#include "core/format.h"
 #include "core/hash.h"
+#include "core/hookapi.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
+#include "peds/looks.h"
+#include "peds/metaped.h"
+#include "testgame/clothing.h"
+#include "wardrobe/dressing.h"
 #include "wardrobe/lookups.h"
+#include "wardrobe/pieces.h"
 #include "world_fixture.h"
 
 using namespace pedstest;
@@ -206,6 +214,76 @@ TEST_F(Lookups, BodyFitsAndCounts) {
     wardrobe::showEveryPiece() = false;
     EXPECT_EQ(wardrobe::categoryCounts(false, 0), women);
   });
+}
+
+// A piece for both bodies that the game has for body 0 only: it fits body 0,
+// not body 1, and can't go on Jason (body 1) while it goes on Lucia's model.
+TEST_F(Lookups, ABothBodiesPieceWithOneVersion) {
+  const uint32_t watch = h("tg_watches_a");
+  const wardrobe::CatalogRow& row = *wardrobe::catalogueEntry(watch);
+  ASSERT_EQ(row.gender, 0);
+  setting("clothing-no-version", util::format("%08X:1", (unsigned)watch));
+  wardrobe::clearPedRecords();
+  wardrobe::resetDressing();
+  struct Case {
+    bool men;
+    int variant;
+    bool fits;
+  } cases[] = {{false, 0, true}, {true, 0, true}, {true, 1, false}, {false, 1, false}, {true, 2, true}, {true, -1, true}};
+  menufx::onGame([&] {
+    for (const Case& c : cases) EXPECT_EQ(wardrobe::fitsBody(row, c.men, c.variant), c.fits) << c.men << " " << c.variant;
+  });
+  const int n = (int)wardrobe::catalogueSize();
+  EXPECT_EQ(logCount(util::format("wardrobe: %d of %d catalog pieces have a version for body 0", n - 1, n)), 1);
+  EXPECT_EQ(logCount(util::format("wardrobe: %d of %d catalog pieces have a version for body 1", n - 3, n)), 1)
+      << "the tattoo, the dress and the watch";
+  const game::Entity jason = worldtest::me(), women = pedOf(0x6B13B6B43F959856ull);
+  bool onJason = true, onWomen = false;
+  onGameLong([&] {
+    onJason = wardrobe::putOnPiece(jason, "Jason", watch, "Test Watch", false, 0);
+    onWomen = wardrobe::putOnPiece(women, "Her", watch, "Test Watch", false, 0);
+  });
+  EXPECT_FALSE(onJason);
+  EXPECT_TRUE(worldtest::hasNotice("Jason: Test Watch can't go on: the game has no such piece for this body"));
+  EXPECT_TRUE(onWomen) << "her look 0 has the watch or it goes on";
+}
+
+// An extra piece an NPC kit carries: the game knows it for a body only once
+// the files of the kit model's look 0 are in; another model's look 0 doesn't.
+TEST_F(Lookups, AnNpcLookZeroRegistersItsKitPieces) {
+  const uint32_t item = 0x0003458D, pack = 0x6FA34840;
+  const std::vector<uint64_t> models = wardrobe::kitModels(item);
+  ASSERT_FALSE(models.empty());
+  const uint64_t kit = models.front();
+  setting("clothing-extra", util::format("%08X:%08X:tanktops:1", item, pack));
+  setting("clothing-kit", util::format("%08X:%016llX", item, (unsigned long long)kit));
+  const game::Entity ped = pedOf(0x1111);
+  int before[2] = {-2, -2}, other = -2, after[2] = {-2, -2}, asked[2] = {-2, -2};
+  double took = -1;
+  metaped::Piece key;
+  bool keyed = false;
+  onGameLong([&] {
+    for (uint32_t v : {0u, 1u}) before[v] = metaped::hasItemForBody(item, v);
+    asked[0] = looks::requestDefaultLook(0x1111);
+    for (int i = 0; i < 30; ++i) hookapi::scriptWait(0);
+    other = metaped::hasItemForBody(item, 0);
+    asked[1] = looks::requestDefaultLook(kit);
+    const double t0 = util::now();
+    while (metaped::hasItemForBody(item, 0) != 1 && util::now() - t0 < 2.0) hookapi::scriptWait(0);
+    took = util::now() - t0;
+    for (uint32_t v : {0u, 1u}) after[v] = metaped::hasItemForBody(item, v);
+    keyed = metaped::itemKey(ped, item, &key);
+  });
+  EXPECT_EQ(before[0], 0);
+  EXPECT_EQ(before[1], 0);
+  EXPECT_EQ(asked[0], 1);
+  EXPECT_EQ(other, 0) << "another model's look 0 carries no kit";
+  EXPECT_EQ(asked[1], 1);
+  EXPECT_LT(took, 2.0);
+  EXPECT_EQ(after[0], 1);
+  EXPECT_EQ(after[1], 1);
+  ASSERT_TRUE(keyed);
+  EXPECT_EQ(key.key, (uint64_t)pack << 32 | item) << "the game's key, in the piece's pack";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/clock.h"
+#include "core/format.h"
 #include "core/hash.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
@@ -29,7 +30,10 @@ struct StoryClothes : Fixture {
     wardrobe::clearPedRecords();
   }
   void TearDown() override {
+    setting("inv-equip-frames", "0");
+    setting("inv-equip-never", "0");
     setting("inv-wardrobes", "0");
+    wardrobe::characterOverride() = 0;
     Fixture::TearDown();
   }
 };
@@ -139,6 +143,47 @@ TEST_F(StoryClothes, WaitingForAnEquippedState) {
   });
   EXPECT_TRUE(got) << "a missing entry is not equipped";
   EXPECT_LT(took, 1.0);
+}
+
+// The game lands an unequip frames later: still equipped right after the
+// call, and the wait sees it land; an unequip that never lands: false after
+// about 1.5 s, the entry still equipped.
+TEST_F(StoryClothes, UnequipsLandingLaterOrNever) {
+  const uint32_t dress = h("tg_dress_a");
+  struct Case {
+    const char* frames;
+    bool never;
+  } cases[] = {{"40", false}, {"0", true}};
+  for (const Case& c : cases) {
+    setting("inv-wardrobes", "1");
+    setting("inv-equip-frames", c.frames);
+    setting("inv-equip-never", c.never ? util::format("0x%08X", (unsigned)dress) : "0");
+    custody::bringIn(custody::kLucia);
+    wardrobe::characterOverride() = 2;
+    bool right = false, got = !c.never, after = false;
+    double took = 0;
+    size_t off = 0;
+    onGameLong([&] {
+      ASSERT_TRUE(wardrobe::readCharacterWardrobe()) << wardrobe::lastWardrobeError();
+      off = wardrobe::unequipClashing(h("tg_shirts_a")).size();
+      wardrobe::readCharacterWardrobe();
+      right = wardrobe::wardrobeEntryOf(dress) && wardrobe::wardrobeEntryOf(dress)->equipped;
+      const double t0 = util::now();
+      got = wardrobe::waitForEquipped(dress, false);
+      took = util::now() - t0;
+      after = wardrobe::wardrobeEntryOf(dress) && wardrobe::wardrobeEntryOf(dress)->equipped;
+    });
+    EXPECT_EQ(off, 1u) << c.frames;
+    EXPECT_TRUE(right) << "not landed yet, " << c.frames;
+    EXPECT_EQ(got, !c.never) << c.frames;
+    EXPECT_EQ(after, c.never) << c.frames;
+    if (c.never) {
+      EXPECT_GE(took, 1.4);
+      EXPECT_LT(took, 5.0);
+    } else {
+      EXPECT_LT(took, 1.4) << "seen as soon as it landed";
+    }
+  }
 }
 
 }  // namespace
