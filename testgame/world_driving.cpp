@@ -25,7 +25,6 @@ struct Settings {
 std::recursive_mutex mutex;
 Settings settings;
 std::map<uint64_t, Task> tasks;       // by the ped's first word
-std::map<uint64_t, int> fixes;        // tyre fixes by the vehicle's first word
 std::map<uint64_t, bool> backedOut;   // stalled cars that backed up
 
 float ground(float x, float y) {
@@ -151,9 +150,6 @@ bool native(uint64_t id, NativeContext* ctx) {
       if (!settings.reading || !isVehicle(k.e(0))) return false;
       k.putFloat(settings.readingValue);
       return true;
-    case 0xE96DF8FD94B93678ull:  // SET_VEHICLE_TYRE_FIXED
-      ++fixes[k.w(0)];
-      return true;
     default:
       return false;
   }
@@ -196,7 +192,6 @@ void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   settings = Settings{};
   tasks.clear();
-  fixes.clear();
   backedOut.clear();
 }
 
@@ -204,11 +199,6 @@ Task task(const world::Entity& ped) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   auto it = tasks.find(ped.a);
   return it == tasks.end() ? Task{} : it->second;
-}
-int tyreFixes(const world::Entity& vehicle) {
-  std::lock_guard<std::recursive_mutex> lock(mutex);
-  auto it = fixes.find(vehicle.a);
-  return it == fixes.end() ? 0 : it->second;
 }
 
 void dump(FILE* f) {
@@ -225,6 +215,5 @@ void dump(FILE* f) {
             s.pos[0], s.pos[1], s.pos[2], std::sqrt(v.vel[0] * v.vel[0] + v.vel[1] * v.vel[1] + v.vel[2] * v.vel[2]),
             there ? "" : " (gone)");
   }
-  for (const auto& [a, n] : fixes) fprintf(f, "tyre-fixes %016llX %d\n", (unsigned long long)a, n);
 }
 }  // namespace worlddriving

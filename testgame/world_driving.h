@@ -1,7 +1,7 @@
 // The stand-in's driving AI and what the vehicle page asks of a vehicle:
 // drive tasks that move the driver's vehicle (to a point, wandering a road
 // loop, boat, helicopter with its landing, plane), a car that stalls, the
-// height above ground, the speed the game reports, and tyre fixes.
+// height above ground and the speed the game reports.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -30,7 +30,6 @@ int configure(const std::string& key, const std::string& value);
 void frame();
 void reset();
 void dump(FILE* f);
-// Tests: the ped's task (kind none when it has none), the tyre fixes of a vehicle.
+// Tests: the ped's task (kind none when it has none).
 Task task(const world::Entity& ped);
-int tyreFixes(const world::Entity& vehicle);
 }  // namespace worlddriving

@@ -85,12 +85,11 @@ struct VehiclePage : Fixture {
 };
 
 TEST_F(VehiclePage, TheTreeHasItsPagesRowsAndRememberGroup) {
-  // Mod Shop, Wheels, Saved Vehicles and Vehicle Modifications have no page
-  // yet: their links are left out.
   EXPECT_EQ(ui::page(page).id, "vehicle_options");
-  EXPECT_EQ(labels(page),
-            (std::vector<std::string>{"Instant Repair", "Flip Upright", "Auto Drive", "Performance", "Vehicle Jump",
-                                      "Protection & Repair", "Fuel & Keys", "Speedometer", "Delete Current Vehicle"}));
+  EXPECT_EQ(labels(page), (std::vector<std::string>{"Instant Repair", "Flip Upright", "Mod Shop", "Wheels & Tires",
+                                                    "Saved Vehicles", "Auto Drive", "Vehicle Modifications",
+                                                    "Performance", "Vehicle Jump", "Protection & Repair", "Fuel & Keys",
+                                                    "Speedometer", "Delete Current Vehicle"}));
   EXPECT_EQ(ui::page(row(page, "Auto Drive")->targetPage).id, "auto_drive");
   EXPECT_EQ(ui::Row::valueText(*row(page, "Speedometer")), "Off");
   speedometer::settings().on = true;
@@ -187,7 +186,7 @@ TEST_F(VehiclePage, EnginePowerBackToStockResetsAtOnceOtherIndicesWaitForTheTick
 TEST_F(VehiclePage, FixTyresFlipUprightBoostAndStop) {
   const game::Entity v = restingCar();
   onGame(vehicles::fixTyres);
-  EXPECT_EQ(worlddriving::tyreFixes({v.a, v.b}), 8);
+  EXPECT_EQ(state(v).tyreFixes, 8);
   entities::with({v.a, v.b}, [](entities::State& e) { e.pitch = 30, e.roll = -120, e.heading = 123; });
   onGame(vehicles::flipUpright);
   entities::State e{};

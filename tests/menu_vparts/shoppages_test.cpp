@@ -130,7 +130,7 @@ TEST_F(ShopPages, CategoriesWithCountsAndNoEmptyOnesUnlessEverySlotShows) {
   EXPECT_EQ(value(shop, "Lights"), "");
   // A category link sets the category page's category.
   EXPECT_EQ(follow(shop, "Police & Emergency"), shop + 1);
-  EXPECT_EQ(labels(shop + 1), L{"Siren"});
+  EXPECT_EQ(labels(shop + 1), (L{"Siren", "Siren Parts"}));
   EXPECT_EQ(ui::page(shop + 1).title, "Police & Emergency");
   EXPECT_EQ(ui::page(shop + 1).rows[0].availability, 1);  // not listed by this vehicle
   modshop::showEverySlot = false;
