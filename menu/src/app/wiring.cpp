@@ -8,6 +8,7 @@
 #include "addons/addons.h"
 #include "app/alloff.h"
 #include "app/mainmenu.h"
+#include "body/bodyshape.h"
 #include "body/failsafe.h"
 #include "core/listeners.h"
 #include "peds/models.h"
@@ -107,6 +108,7 @@ void wireSettings() {
   fill(c.loadBookmarks, bookmarks::load);
   fill(c.loadLocations, locations::load);
   fill(c.stopStayUndressed, wardrobe::stopStayUndressed);
+  fill(c.resetCharacters, bodyshape::resetCharacters);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC
