@@ -3,6 +3,7 @@
 
 #include "addons/addons.h"
 #include "app/app.h"
+#include "body/shapehooks.h"
 #include "core/files.h"
 #include "core/hookapi.h"
 #include "core/custody.h"
@@ -28,6 +29,9 @@ namespace {
 // body shape, spooner, UI, weather fix, weather, first person, weapon
 // values, vehicle pictures), before the keyboard handler's row.
 void padsShutdown(bool processEnding) { pads::shutdown(processEnding); }
+// Body Shape's hooks stay in the game: only their handlers are cleared
+// (waited for on an unload, not at process end).
+void bodyshapeShutdown(bool processEnding) { bodyshape::shutdown(processEnding); }
 void spoonerShutdown(bool) { spooner::shutdown(); }
 void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
@@ -70,6 +74,7 @@ void flushWrites(bool processEnding) {
 
 const UndoStep kUndoChain[] = {
     {"pads::shutdown", padsShutdown},
+    {"bodyshape::shutdown", bodyshapeShutdown},
     {"spooner::shutdown", spoonerShutdown},
     {"ui::shutdown", uiShutdown},
     {"weatherfix::shutdown", weatherfixShutdown},
