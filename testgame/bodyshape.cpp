@@ -3,8 +3,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace tgbody {
@@ -48,8 +50,65 @@ uint64_t target(void* arg) {
   return work(I, arg);
 }
 using Target = uint64_t (*)(void*);
-const Target kTargets[kRoutines] = {target<0>, target<1>, target<2>, target<3>, target<4>,
-                                    target<5>, target<6>, target<7>, target<8>};
+
+constexpr uint32_t kTag = 0x2DEEFADD;
+struct BodyRecord {
+  uint32_t handle;
+  uint8_t* owner;
+  Body body;
+  std::vector<int> writes;
+  uint32_t fightHash = 0;
+  float fightValue = 0;
+};
+std::mutex g_mutex;
+std::vector<BodyRecord*> g_bodies;
+bool g_fault = false;
+int* volatile g_nowhere = nullptr;  // a write here faults
+
+BodyRecord* recordOf(const uint8_t* block) {
+  for (BodyRecord* r : g_bodies)
+    if (r->body.block == block) return r;
+  return nullptr;
+}
+int entryOf(const Body& b, uint32_t hash) {
+  const uint8_t* entries = *(uint8_t* const*)(b.block + 0x20);
+  for (uint32_t i = 0; i < b.count; ++i) {
+    uint32_t h, tag;
+    memcpy(&h, entries + 12 * i, 4);
+    memcpy(&tag, entries + 12 * i + 4, 4);
+    if (h == hash && tag == kTag) return (int)i;
+  }
+  return -1;
+}
+uint16_t indexAt(const Body& b, int entry) {
+  uint16_t index;
+  memcpy(&index, *(uint8_t* const*)(b.block + 0x20) + 12 * entry + 10, 2);
+  return index;
+}
+
+uint64_t bodyOwnerTarget(uint32_t handle) {
+  g_calls[kBodyOwner].fetch_add(1);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  // The latest body made for a handle is the ped's.
+  for (auto it = g_bodies.rbegin(); it != g_bodies.rend(); ++it)
+    if ((*it)->handle == handle) return (uint64_t)(uintptr_t)(*it)->owner;
+  return 0;
+}
+uint64_t setControlTarget(uint8_t* block, uint32_t hash, float value) {
+  g_calls[kSetControl].fetch_add(1);
+  if (g_fault) *g_nowhere = 1;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  BodyRecord* r = recordOf(block);
+  if (!r) return 0;
+  const int e = entryOf(r->body, hash);
+  if (e < 0) return 0;
+  r->body.values[indexAt(r->body, e)] = value;
+  ++r->writes[e];
+  return 1;
+}
+
+const Target kTargets[kRoutines] = {(Target)(void*)bodyOwnerTarget, (Target)(void*)setControlTarget, target<2>, target<3>,
+                                    target<4>, target<5>, target<6>, target<7>, target<8>};
 
 // The eight pushes of the long prologues (r15, r14, r13, r12, rsi, rdi, rbp, rbx) and their pops.
 const uint8_t kPush8[] = {0x41, 0x57, 0x41, 0x56, 0x41, 0x55, 0x41, 0x54, 0x56, 0x57, 0x55, 0x53};
@@ -226,8 +285,88 @@ bool place(uint8_t* base) {
             [](const RUNTIME_FUNCTION& a, const RUNTIME_FUNCTION& b) { return a.BeginAddress < b.BeginAddress; });
   if (g_base != base) RtlAddFunctionTable(entries, kRoutines, (DWORD64)(uintptr_t)base);
   g_base = base;
+  const uint8_t types[3] = {kT1, kT2, kT3};
+  const uint32_t at[3] = {kT1Rva, kT2Rva, kT3Rva};
+  for (int i = 0; i < 3; ++i) {
+    if (!writable(base + at[i], 1)) return false;
+    base[at[i]] = types[i];
+  }
   return true;
 }
+
+namespace {
+// An object whose extension for a type is next: slot bytes 30, then the slot.
+uint8_t* objectWith(uint8_t type, uint8_t slot, void* next) {
+  auto* o = new uint8_t[256]();
+  memset(o + 24 + 6 * type, 30, 6);
+  o[24 + 6 * type + 1] = slot;
+  *(void**)(o + (slot + 20) * 8) = next;
+  return o;
+}
+}  // namespace
+
+Body makeBody(uint32_t handle, const uint32_t* hashes, const float* values, uint32_t count) {
+  auto* block = new uint8_t[0x80]();
+  auto* entries = new uint8_t[12 * (count + 1)]();
+  auto* vals = new float[count + 1]();
+  for (uint32_t i = 0; i <= count; ++i) {
+    // The last entry carries another tag: not a control.
+    const uint32_t h = i < count ? hashes[i] : 0x12345678u, tag = i < count ? kTag : 0x1111u;
+    const uint16_t index = (uint16_t)(count - i);  // values in reverse order
+    memcpy(entries + 12 * i, &h, 4);
+    memcpy(entries + 12 * i + 4, &tag, 4);
+    memcpy(entries + 12 * i + 10, &index, 2);
+    vals[index] = i < count ? values[i] : 9.0f;
+  }
+  *(uint8_t**)(block + 0x20) = entries;
+  const uint32_t n = count + 1;
+  memcpy(block + 0x50, &n, 4);
+  *(float**)(block + 0x68) = vals;
+  // D: the block at slot K, named by the byte at 192 + T3.
+  auto* d = new uint8_t[256]();
+  memset(d + 192, 255, 8);
+  d[192 + kT3] = 3;
+  *(uint8_t**)(d + 16 + 8 * 3) = block;
+  auto* e2 = new uint8_t[64]();
+  *(uint8_t**)(e2 + 24) = d;
+  uint8_t* o = objectWith(kT2, 2, e2);
+  auto* e1 = new uint8_t[64]();
+  *(uint8_t**)(e1 + 8) = o;
+  uint8_t* owner = objectWith(kT1, 1, e1);
+  auto* r = new BodyRecord{handle, owner, {block, vals, n}, std::vector<int>(n, 0)};
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_bodies.push_back(r);
+  return r->body;
+}
+
+float control(const Body& b, uint32_t hash) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const int e = entryOf(b, hash);
+  return e < 0 ? NAN : b.values[indexAt(b, e)];
+}
+
+int writes(const Body& b, uint32_t hash) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  const BodyRecord* r = recordOf(b.block);
+  const int e = r ? entryOf(b, hash) : -1;
+  return e < 0 ? 0 : r->writes[e];
+}
+
+void fightControl(const Body& b, uint32_t hash, float value) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (BodyRecord* r = recordOf(b.block)) r->fightHash = hash, r->fightValue = value;
+}
+
+void frame() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  for (BodyRecord* r : g_bodies) {
+    if (!r->fightHash) continue;
+    const int e = entryOf(r->body, r->fightHash);
+    if (e >= 0) r->body.values[indexAt(r->body, e)] = r->fightValue;
+  }
+}
+
+void faultControls(bool on) { g_fault = on; }
 
 uint64_t run(int index, void* arg) {
   if (!g_base) return 0;

@@ -33,4 +33,26 @@ int64_t calls(int index);
 void* park(int index);
 void release(void* parked);
 void dump(FILE* f);
+
+// The type numbers T1, T2 and T3 and where they lie.
+constexpr uint32_t kT1Rva = 0x0ABC3B18, kT2Rva = 0x099A9FE8, kT3Rva = 0x0A95DF30;
+constexpr uint8_t kT1 = 2, kT2 = 4, kT3 = 1;
+// A ped's body: its owner found by handle through the chain of extensions
+// down to its control block (entries tagged as the game tags them, one of
+// another tag), with these controls and values.
+struct Body {
+  uint8_t* block;
+  float* values;
+  uint32_t count;
+};
+Body makeBody(uint32_t handle, const uint32_t* hashes, const float* values, uint32_t count);
+// The value the game holds for a control of the body (NaN when it has none).
+float control(const Body& body, uint32_t hash);
+// Writes of a control through the game's routine since the body was made.
+int writes(const Body& body, uint32_t hash);
+// Every frame (frame()), the game sets this control back to value; hash 0: none.
+void fightControl(const Body& body, uint32_t hash, float value);
+void frame();
+// The control routine faults (1) or works (0).
+void faultControls(bool on);
 }  // namespace tgbody

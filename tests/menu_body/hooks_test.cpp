@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "body/shapehooks.h"
+#include "body_image.h"
 #include "peds_fixture.h"
 #include "testgame/bodyshape.h"
 #include "weapons/gameimage.h"
@@ -24,8 +25,7 @@ extern "C" void bodyStubReference();
 using namespace pedstest;
 
 namespace {
-constexpr uint32_t kSize = 0x0B06D000, kStamp = 0x6AF783D4;
-uint8_t* g_image = nullptr;
+using namespace bodytest;
 uintptr_t g_savedHeader = 0;
 
 std::atomic<int> g_handled{0};
@@ -37,28 +37,6 @@ void handler(void* arg) {
   ++g_handled;
 }
 
-void commit(uint32_t rva, uint32_t n) {
-  ASSERT_TRUE(VirtualAlloc(g_image + (rva & ~0xFFFu), n, MEM_COMMIT, PAGE_EXECUTE_READWRITE));
-}
-void header(uint32_t stamp, uint32_t size, int32_t lfanew = 0x80) {
-  memset(g_image, 0, 0x1000);
-  g_image[0] = 'M', g_image[1] = 'Z';
-  memcpy(g_image + 0x3C, &lfanew, 4);
-  memcpy(g_image + 0x80, "PE\0\0", 4);
-  memcpy(g_image + 0x80 + 8, &stamp, 4);
-  memcpy(g_image + 0x80 + 0x50, &size, 4);
-}
-void makeImage() {
-  if (!g_image) {
-    g_image = (uint8_t*)VirtualAlloc(nullptr, kSize, MEM_RESERVE, PAGE_NOACCESS);
-    ASSERT_TRUE(g_image);
-    commit(0, 0x1000);
-    commit(tgbody::kUnwindRva, 0x1000);
-    for (int i = 0; i < tgbody::kRoutines; ++i) commit(tgbody::routines()[i].rva, 0x2000);
-  }
-  header(kStamp, kSize);
-  ASSERT_TRUE(tgbody::place(g_image));
-}
 void clearVariables() {
   for (int i = 0; i < bodyshape::kHookCount; ++i) SetEnvironmentVariableA(bodyshape::hookRecord(i).variable, nullptr);
 }
@@ -67,7 +45,6 @@ std::string variable(int i) {
   GetEnvironmentVariableA(bodyshape::hookRecord(i).variable, text, sizeof text);
   return text;
 }
-uint8_t* routine(int tgIndex) { return g_image + tgbody::routines()[tgIndex].rva; }
 void setHandler(uint8_t* page, void (*fn)(void*)) {
   InterlockedExchange64((volatile LONG64*)(page + bodyshape::stub::kHandler), (LONG64)(uintptr_t)fn);
 }
@@ -84,7 +61,7 @@ struct Hooks : Fixture {
     Fixture::SetUp();
     g_savedHeader = gameimage::header();
     makeImage();
-    gameimage::setImageForTests(g_image, nullptr);
+    gameimage::setImageForTests(image, nullptr);
     bodyshape::resetHooksForTests();
     clearVariables();
     g_handled = 0;
@@ -143,7 +120,7 @@ TEST_F(Hooks, BindChecksTheBuildAndTheRoutinesBytes) {
   }
   EXPECT_EQ(logCount("; pose features off"), 1);
   char line[64];
-  snprintf(line, sizeof line, "bodyshape: bound (image %llX)", (unsigned long long)(uintptr_t)g_image);
+  snprintf(line, sizeof line, "bodyshape: bound (image %llX)", (unsigned long long)(uintptr_t)image);
   EXPECT_GE(logCount(line), 2);
 }
 

@@ -3,6 +3,7 @@
 
 #include "addons/addons.h"
 #include "app/app.h"
+#include "body/shapecontrols.h"
 #include "body/shapehooks.h"
 #include "core/files.h"
 #include "core/hookapi.h"
@@ -29,9 +30,12 @@ namespace {
 // body shape, spooner, UI, weather fix, weather, first person, weapon
 // values, vehicle pictures), before the keyboard handler's row.
 void padsShutdown(bool processEnding) { pads::shutdown(processEnding); }
-// Body Shape's hooks stay in the game: only their handlers are cleared
-// (waited for on an unload, not at process end).
-void bodyshapeShutdown(bool processEnding) { bodyshape::shutdown(processEnding); }
+// The character's own body back (not at process end: the game is called);
+// the hooks stay in the game, only their handlers are cleared.
+void bodyshapeShutdown(bool processEnding) {
+  if (!processEnding) bodyshape::putOwnBodyBack();
+  bodyshape::shutdown(processEnding);
+}
 void spoonerShutdown(bool) { spooner::shutdown(); }
 void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }

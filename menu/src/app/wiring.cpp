@@ -9,6 +9,7 @@
 #include "app/alloff.h"
 #include "app/mainmenu.h"
 #include "body/bodyshape.h"
+#include "body/shapecontrols.h"
 #include "body/failsafe.h"
 #include "core/listeners.h"
 #include "peds/models.h"
@@ -108,6 +109,7 @@ void wireSettings() {
   fill(c.loadBookmarks, bookmarks::load);
   fill(c.loadLocations, locations::load);
   fill(c.stopStayUndressed, wardrobe::stopStayUndressed);
+  fill(c.putOwnBodyBack, bodyshape::putOwnBodyBack);
   fill(c.resetCharacters, bodyshape::resetCharacters);
 }
 
