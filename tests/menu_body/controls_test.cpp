@@ -12,9 +12,13 @@
 #include "body/bodyshape.h"
 #include "body/shapecontrols.h"
 #include "body/shapehooks.h"
+#include "body/shapepages.h"
 #include "body_image.h"
 #include "peds_fixture.h"
 #include "testgame/bodyshape.h"
+#include "testgame/world_custody.h"
+#include "ui/menu.h"
+#include "ui/nav.h"
 #include "weapons/gameimage.h"
 #include "world_fixture.h"
 
@@ -264,4 +268,199 @@ TEST_F(Controls, AQuietTickAsksNothingOfTheGame) {
   EXPECT_EQ(logCount("bodyshape: the ped played is"), 0);
 }
 
+}  // namespace
+
+namespace {
+struct Pages : Controls {
+  void SetUp() override {
+    Controls::SetUp();
+    ui::resetPages();
+    bodyshape::resetPagesForTests();
+    ui::addPage("Main", "main_menu");
+  }
+  void TearDown() override {
+    ui::resetPages();
+    bodyshape::resetPagesForTests();
+    Controls::TearDown();
+  }
+  // The page opened (built) on the game thread; its rows.
+  std::vector<ui::Row> open(int32_t index) {
+    std::vector<ui::Row> rows;
+    onGameLong([&] {
+      ui::openPage(index);
+      rows = ui::page(index).rows;
+    });
+    return rows;
+  }
+  static const ui::Row* find(const std::vector<ui::Row>& rows, const std::string& label) {
+    for (const ui::Row& r : rows)
+      if (r.label == label) return &r;
+    return nullptr;
+  }
+};
+
+TEST_F(Pages, SixteenPagesOutOfRememberOptions) {
+  const int32_t main = bodyshape::registerPages();
+  EXPECT_EQ(bodyshape::registerPages(), main);  // once
+  EXPECT_EQ(ui::page(main).id, "body_shape");
+  EXPECT_EQ(ui::pageCount(), 1 + 16);
+  for (int32_t i = main; i < main + 16; ++i) {
+    EXPECT_FALSE(ui::page(i).remember) << ui::page(i).title;
+    EXPECT_TRUE(bodyshape::isBodyShapePage(i)) << i;
+    if (i != main) {
+      EXPECT_EQ(ui::page(i).id, "") << ui::page(i).title;
+    }
+  }
+  EXPECT_FALSE(bodyshape::isBodyShapePage(0));
+  const std::vector<ui::Row> rows = open(main);
+  ASSERT_EQ(rows.size(), 1u + 4 + 6 + 3 + 3);
+  EXPECT_EQ(rows[0].label, "Character");
+  std::string character;
+  onGameLong([&] { character = rows[0].valueProvider(); });
+  EXPECT_EQ(character, "Jason");
+  EXPECT_EQ(rows[1].label, "Body Fat");
+  EXPECT_EQ(rows[1].availability, 1);
+  EXPECT_EQ(rows[5].label, "Chest");
+  EXPECT_EQ(rows[5].availability, 0);
+  EXPECT_EQ(rows[14].label, "Random Body");
+  EXPECT_EQ(rows[14].availability, 1);
+  EXPECT_EQ(rows[16].label, "Reset Everything");
+}
+
+TEST_F(Pages, BodySizeStopsAt125OrBelowWithALargerOwnSize) {
+  const int32_t main = bodyshape::registerPages();
+  struct Case {
+    float own;
+    float max;
+  };
+  for (const Case& c : {Case{0, 125}, Case{1.0f, 125}, Case{1.05f, 119}, Case{1.2f, 104}}) {
+    bodyshape::character(0).ownSize = c.own;
+    const ui::Row* size = find(open(main), "Body Size");
+    ASSERT_TRUE(size);
+    EXPECT_EQ(size->floatMin, 100);
+    EXPECT_EQ(size->floatMax, c.max) << c.own;
+  }
+}
+
+TEST_F(Pages, BodyFatSetsTheTwelveFatRowsAndShowsTheirMean) {
+  const int32_t main = bodyshape::registerPages();
+  bodyshape::Character& j = bodyshape::character(0);
+  j.body[row("biceps")] = 15;
+  j.body[row("hip_width")] = -10;
+  std::vector<ui::Row> rows = open(main);
+  const ui::Row* fat = find(rows, "Body Fat");
+  ASSERT_TRUE(fat);
+  *fat->floatTarget = 20;
+  onGameLong([&] { fat->action(); });
+  int fats = 0;
+  for (int i = 0; i < bodyshape::kBodyRows; ++i)
+    if (bodyshape::kSliders[i].kind == bodyshape::kFat) {
+      EXPECT_EQ(j.body[i], 20) << bodyshape::kSliders[i].key;
+      ++fats;
+    }
+  EXPECT_EQ(fats, 12);
+  EXPECT_EQ(j.body[row("biceps")], 15);
+  EXPECT_EQ(j.body[row("hip_width")], -10);
+  EXPECT_TRUE(bodyshape::changes().body);
+  EXPECT_TRUE(bodyshape::saveSchedule().pending);
+  j.body[row("chest_fat")] = 32;
+  rows = open(main);
+  EXPECT_FLOAT_EQ(*find(rows, "Body Fat")->floatTarget, 21);
+  EXPECT_FLOAT_EQ(*find(rows, "Body Muscle")->floatTarget, 15.0f / 14);
+}
+
+TEST_F(Pages, APartPageShowsOnlyTheControlsThePedHas) {
+  const int32_t main = bodyshape::registerPages();
+  const int32_t belly = main + 2;
+  ASSERT_EQ(ui::page(belly).title, "Belly & Waist");
+  PedObject o = makePed(0);
+  const uint32_t handle = 0x4712;  // a ped with no body yet
+  memcpy(o.ped + 0x9C, &handle, 4);
+  bodyshape::setPedObjectForTests(o.ped);
+  std::vector<ui::Row> rows = open(belly);  // no block for the ped: every row
+  EXPECT_TRUE(find(rows, "Love Handles Muscle"));
+  EXPECT_EQ(rows.size(), 5u + 1);
+  std::vector<uint32_t> hashes;
+  std::vector<float> values;
+  for (const char* k : {"belly_fat", "belly_muscle", "belly_round", "love_handles"}) {
+    hashes.push_back(slider(k).control);
+    values.push_back(0);
+  }
+  tgbody::makeBody(handle, hashes.data(), values.data(), (uint32_t)hashes.size());
+  rows = open(belly);
+  EXPECT_FALSE(find(rows, "Love Handles Muscle"));
+  ASSERT_EQ(rows.size(), 4u + 1);
+  EXPECT_EQ(find(rows, "Belly Fat")->floatMin, -100);   // with a negative control
+  EXPECT_EQ(find(rows, "Belly Roundness")->floatMin, -50);
+  bodyshape::character(0).body[row("belly_fat")] = 30;
+  onGameLong([&] { find(rows, "Reset This Page")->action(); });
+  EXPECT_EQ(bodyshape::character(0).body[row("belly_fat")], 0);
+}
+
+TEST_F(Pages, FaceBounceAndResetActions) {
+  bodyshape::registerPages();
+  onGameLong([] { bodyshape::playedCharacter(); });
+  bodyshape::Character& j = bodyshape::character(0);
+  j.face[19] = j.face[20] = j.face[27] = 40;
+  std::srand(5);
+  onGameLong([] { bodyshape::randomFace(); });
+  int nonZero = 0;
+  for (int i = 0; i < bodyshape::kFaceRows; ++i) {
+    if (!bodyshape::kFaceSliders[i].inRandomFace) {
+      EXPECT_EQ(j.face[i], 0) << bodyshape::kFaceSliders[i].key;
+      continue;
+    }
+    EXPECT_EQ(std::fmod(j.face[i], 5.0f), 0.0f);
+    EXPECT_GE(j.face[i], -60);
+    EXPECT_LE(j.face[i], 60);
+    nonZero += j.face[i] != 0;
+  }
+  EXPECT_GT(nonZero, 10);
+  EXPECT_TRUE(bodyshape::changes().face);
+
+  j.bounce[0] = 120;
+  j.bounce[2] = 80;
+  j.bounce[3] = 10;
+  onGameLong([] { bodyshape::bounceOff(); });
+  EXPECT_EQ(j.bounce[0], 0);
+  EXPECT_EQ(j.bounce[2], 50);
+  EXPECT_EQ(j.bounce[3], 50);
+
+  j.base = {{0x1234, 0.3f}};
+  j.ownSize = 1.1f;
+  j.size = 140;
+  j.fit[2] = 3;
+  j.stand = false;
+  onGameLong([] { bodyshape::resetEverything(); });
+  EXPECT_FALSE(bodyshape::isActive(j));
+  EXPECT_TRUE(j.stand);
+  EXPECT_EQ(j.base.size(), 1u);
+  EXPECT_FLOAT_EQ(j.ownSize, 1.1f);
+  EXPECT_EQ(logCount("Body Shape: Jason's own body is back"), 1);
+  const bodyshape::Changes ch = bodyshape::changes();
+  EXPECT_TRUE(ch.body && ch.face && ch.fit && ch.bounce);
+}
+
+TEST_F(Pages, AModelChangedPedSeesOnlyTheCharacterRowAndWhy) {
+  const int32_t main = bodyshape::registerPages();
+  const game::Entity other = pedOf(0x1111);
+  const ::world::Entity own = custody::characterPed(custody::kJason);
+  custody::setCharacterPed(custody::kJason, {other.a, other.b});
+  std::vector<ui::Row> rows = open(main);
+  custody::setCharacterPed(custody::kJason, own);
+  ASSERT_EQ(rows.size(), 2u);
+  std::string character;
+  onGameLong([&] { character = rows[0].valueProvider(); });
+  EXPECT_EQ(character, "Only on Jason or Lucia");
+  EXPECT_EQ(rows[1].label, "Not Available");
+  EXPECT_EQ(rows[1].help,
+            "Body Shape works on Jason and Lucia: go back to your story character (Model Changer > Restore Original "
+            "Character).");
+  // Another build: the lock reason.
+  bodyshape::resetHooksForTests();
+  bodytest::header(bodytest::kStamp, bodytest::kSize + 0x1000);
+  rows = open(main + 7);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].help, "needs game build 1.0.2.1");
+}
 }  // namespace

@@ -9,10 +9,12 @@
 #include "body/failsafe.h"
 #include "body/shapecontrols.h"
 #include "body/shapehooks.h"
+#include "body/shapepages.h"
 #include "common/guard/guard.h"
 #include "core/log.h"
 #include "core/world.h"
 #include "peds/metaped.h"
+#include "ui/nav.h"
 #include "weapons/ammo.h"
 
 namespace bodyshape {
@@ -39,6 +41,7 @@ struct Apply {
   bool off = false;
   bool offReported = false;
   int poseFault = 0;
+  int lastPlayed = -1;
 };
 Apply g;
 void* g_testPed = nullptr;
@@ -342,6 +345,8 @@ void tick(double now) {
   }
   if (!isActive(character(0)) && !isActive(character(1)) && g.written.empty() && !g.sizeApplied) return;
   const int c = playedCharacter();
+  if (c != g.lastPlayed && isBodyShapePage(ui::currentPage())) ui::refresh();
+  g.lastPlayed = c;
   if (c < 0) return;
   void* ped = playerObject();
   if (!ped) return;
