@@ -464,3 +464,45 @@ TEST_F(Pages, AModelChangedPedSeesOnlyTheCharacterRowAndWhy) {
   EXPECT_EQ(rows[0].help, "needs game build 1.0.2.1");
 }
 }  // namespace
+
+namespace {
+bool fileThere() { return GetFileAttributesW(bodyshape::iniPath().c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+TEST_F(Controls, QuickEditsGiveOneWriteASecondAfterTheLast) {
+  dataFile(L"bodyshape.ini", "");
+  ASSERT_FALSE(fileThere());
+  bodyshape::Character& j = bodyshape::character(0);
+  double t = 100;
+  for (int i = 0; i < 4; ++i) {  // an edit every 0.3 s
+    onGameLong([&] {
+      j.face[i] = 10.0f * (i + 1);
+      bodyshape::saveSchedule().pending = true;
+      bodyshape::saveSchedule().due = t + 1.0;
+      bodyshape::tick(t);
+    });
+    EXPECT_FALSE(fileThere()) << i;
+    t += 0.3;
+  }
+  // The last edit at t - 0.3: nothing until a second after it.
+  onGameLong([&] { bodyshape::tick(t + 0.6); });
+  EXPECT_FALSE(fileThere());
+  onGameLong([&] { bodyshape::tick(t + 0.75); });
+  ASSERT_TRUE(fileThere());
+  EXPECT_FALSE(bodyshape::saveSchedule().pending);
+  dataFile(L"bodyshape.ini", "");
+  onGameLong([&] { bodyshape::tick(t + 5); });
+  EXPECT_FALSE(fileThere());  // written once
+}
+
+TEST_F(Controls, AFaultInsideAPoseHandlerIsReportedOnce) {
+  PedObject o = makePed(0);
+  bodyshape::setPedObjectForTests(o.ped);
+  bodyshape::poseFaultState() = 1;
+  ticks(4);
+  EXPECT_EQ(bodyshape::poseFaultState(), 2);
+  EXPECT_EQ(logCount("bodyshape: a fault inside the game's pose: face, fit, bounce and standing are off until you "
+                     "restart"),
+            1);
+  EXPECT_FALSE(bodyshape::isOff());  // body controls and size go on
+}
+}  // namespace
