@@ -22,6 +22,7 @@
 #include "testgame/world_driving.h"
 #include "testgame/world_vehicles.h"
 #include "testgame/world_placement.h"
+#include "testgame/bodyshape.h"
 #include "testgame/firstperson.h"
 #include "testgame/inventory.h"
 #include "testgame/outfits.h"
@@ -162,6 +163,7 @@ void start() {
   fixedcode::place();
   tgweapons::place();
   fpcam::place((uint8_t*)GetModuleHandleW(nullptr));
+  tgbody::place((uint8_t*)GetModuleHandleW(nullptr));
   machine::start(cutRecord);
   tgEngineStory[0] = (void*)&tgScriptPin;
   tgEngineStory[1] = (void*)&tgScriptUnpin;

@@ -10,6 +10,7 @@
 
 #include "testgame/callargs.h"
 #include "testgame/entities.h"
+#include "testgame/bodyshape.h"
 #include "testgame/firstperson.h"
 #include "testgame/arsenal.h"
 #include "testgame/inventory.h"
@@ -628,6 +629,7 @@ void dump(FILE* f) {
   }
   fprintf(f, "script-cams render %d calls %lld\n", w.renderScript, (long long)w.renderCalls);
   fpcam::dump(f);
+  tgbody::dump(f);
 }
 
 }  // namespace worldplayer

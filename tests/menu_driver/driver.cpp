@@ -10,6 +10,7 @@
 
 #include "addons/addons.h"
 #include "app/app.h"
+#include "body/shapepages.h"
 #include "core/create.h"
 #include "core/custody.h"
 #include "core/story.h"
@@ -613,9 +614,12 @@ void addTestLink() {
   };
   // The Addon Settings page, linked here until the page that links it lands.
   auto withTests = ui::page(0).builder;
-  ui::page(0).builder = [withTests](ui::Menu& m) {
+  // Body Shape likewise, until the Wardrobe page links it.
+  const int32_t bodyShape = bodyshape::registerPages();
+  ui::page(0).builder = [withTests, bodyShape](ui::Menu& m) {
     withTests(m);
     if (addons::settingsPageId() >= 0) m.addLink("Addon Settings", addons::settingsPageId(), "", nullptr);
+    m.addLink("Body Shape", bodyShape, "", nullptr);
   };
 }
 

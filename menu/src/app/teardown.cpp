@@ -3,6 +3,8 @@
 
 #include "addons/addons.h"
 #include "app/app.h"
+#include "body/shapecontrols.h"
+#include "body/shapehooks.h"
 #include "core/files.h"
 #include "core/hookapi.h"
 #include "core/custody.h"
@@ -28,6 +30,12 @@ namespace {
 // body shape, spooner, UI, weather fix, weather, first person, weapon
 // values, vehicle pictures), before the keyboard handler's row.
 void padsShutdown(bool processEnding) { pads::shutdown(processEnding); }
+// The character's own body back (not at process end: the game is called);
+// the hooks stay in the game, only their handlers are cleared.
+void bodyshapeShutdown(bool processEnding) {
+  if (!processEnding) bodyshape::putOwnBodyBack();
+  bodyshape::shutdown(processEnding);
+}
 void spoonerShutdown(bool) { spooner::shutdown(); }
 void uiShutdown(bool) { ui::shutdown(); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
@@ -70,6 +78,7 @@ void flushWrites(bool processEnding) {
 
 const UndoStep kUndoChain[] = {
     {"pads::shutdown", padsShutdown},
+    {"bodyshape::shutdown", bodyshapeShutdown},
     {"spooner::shutdown", spoonerShutdown},
     {"ui::shutdown", uiShutdown},
     {"weatherfix::shutdown", weatherfixShutdown},

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/mainmenu.h"
 #include "app/wiring.h"
+#include "body/shapecontrols.h"
 #include "core/aim.h"
 #include "core/clock.h"
 #include "core/custody.h"
@@ -83,6 +84,7 @@ const StepList kInputSteps{kInputRows, sizeof kInputRows / sizeof kInputRows[0]}
 void updatesTick(double now, float) { updates::tick(now); }
 void weaponsTick(double now, float) { weapons::tick(now); }
 void labTick(double, float) { lab::tick(); }
+void bodyshapeTick(double now, float) { bodyshape::tick(now); }
 void keybindsTick(double now, float) { keybinds::tick(now); }
 void rememberTick(double now, float) { remember::tick(now); }
 void vehiclesTick(double now, float) { vehicles::tick(now); }
@@ -125,6 +127,7 @@ const Step kFeatureRows[] = {
     {"firstperson::tick", firstperson::tickStep},
     {"selftest::tick", selftest::tickStep},
     {"lab::tick", labTick},
+    {"bodyshape::tick", bodyshapeTick},
     {"addons::tick", addons::tick},
     {"npc::drawHud", npc::drawHudStep},
     {"freecam::drawHud", freecam::drawHudStep},

@@ -8,6 +8,8 @@
 #include "addons/addons.h"
 #include "app/alloff.h"
 #include "app/mainmenu.h"
+#include "body/bodyshape.h"
+#include "body/shapecontrols.h"
 #include "body/failsafe.h"
 #include "core/listeners.h"
 #include "peds/animals.h"
@@ -113,6 +115,8 @@ void wireSettings() {
   fill(c.loadBookmarks, bookmarks::load);
   fill(c.loadLocations, locations::load);
   fill(c.stopStayUndressed, wardrobe::stopStayUndressed);
+  fill(c.putOwnBodyBack, bodyshape::putOwnBodyBack);
+  fill(c.resetCharacters, bodyshape::resetCharacters);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC
