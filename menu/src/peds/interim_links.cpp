@@ -62,8 +62,6 @@ bool becomeSavedLook(uint64_t, int) { return false; }
 int32_t pedClothingPage() { return -1; }
 // Replaced when dressing to a list lands: the copy is the model alone.
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
-// Replaced when the wardrobe's dressing engine lands: no look is put on.
-bool putLookOn(const game::Entity&, int) { return false; }
 // Replaced when dressing to a list lands: nothing is dressed, nobody becomes the slot.
 void dressInSavedNpc(const game::Entity&, int) {}
 void becomeSavedNpc(int) {}

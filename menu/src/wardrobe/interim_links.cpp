@@ -2,6 +2,7 @@
 // when its area lands.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/log.h"
 #include "core/story.h"
@@ -9,6 +10,7 @@
 #include "wardrobe/outfitslots.h"
 #include "wardrobe/requests.h"
 #include "wardrobe/storywardrobe.h"
+#include "wardrobe/tolist.h"
 #include "wardrobe/undress.h"
 #include "wardrobe/wardrobe.h"
 
@@ -30,6 +32,11 @@ void phoneCaseJob(uint32_t caseItem, const std::string& name) {
 // Replaced when outfits for any ped land: the outfit is not put on.
 void dressInOutfit(const game::Entity&, const std::string& label, const Outfit&, const std::string& name, uint32_t) {
   util::log("wardrobe: not in this build: %s not dressed in %s", label.c_str(), name.c_str());
+}
+// Replaced when outfits for the player land: the player is not changed.
+bool becomeModelInOutfit(uint64_t model, const Outfit&, const std::string& label) {
+  util::log("wardrobe: not in this build: becoming %016llX in %s", (unsigned long long)model, label.c_str());
+  return false;
 }
 // Replaced when the Wardrobe page's jobs land: nothing changes.
 void runTakeOffEverything(const game::Entity&, uint64_t, const std::string& name) {
