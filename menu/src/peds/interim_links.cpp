@@ -58,8 +58,6 @@ game::Entity selected() { return {}; }
 namespace wardrobe {
 // Replaced when dressing to a list lands: the model change without the look.
 bool becomeSavedLook(uint64_t, int) { return false; }
-// Replaced when clothing for any ped lands: no page, no target.
-int32_t pedClothingPage() { return -1; }
 // Replaced when dressing to a list lands: the copy is the model alone.
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
 // Replaced when dressing to a list lands: nothing is dressed, nobody becomes the slot.
