@@ -47,6 +47,8 @@ void takeOff(uint32_t) {}
 bool isRebuilding() { return false; }
 bool rebuildAfterChange() { return true; }
 void dropChanges() {}
+void switchOffAll() {}
+void setCleanLook(int, const std::vector<uint32_t>&) {}
 }  // namespace wearlook
 
 namespace npc {
@@ -66,9 +68,8 @@ void becomeSavedNpc(int) {}
 }  // namespace wardrobe
 
 namespace failsafe {
-// Replaced when restore points land: no page, nothing to restore.
+// Replaced when the Restore Character page lands: no page.
 int32_t registerPage() { return -1; }
-bool restore(int, bool) { return false; }
 }  // namespace failsafe
 
 namespace asplayer {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/native.h"
 #include "peds/metaped.h"
@@ -39,4 +40,8 @@ bool isRebuilding();
 // Drops the wardrobe's changes to the player's worn look.
 void dropChanges();
 bool rebuildAfterChange();
+// The restore failsafe: every worn look off, and the character's clean look
+// (c 1 Jason, 0 Lucia) for the way back.
+void switchOffAll();
+void setCleanLook(int c, const std::vector<uint32_t>& items);
 }  // namespace wearlook

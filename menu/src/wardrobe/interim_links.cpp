@@ -26,6 +26,8 @@ void clearOutfitOverride() {
   setStoryOutfitOverride(character, 0);
   util::log("wardrobe: %s's outfit override %08X cleared", isJason() ? "Jason" : "Lucia", (unsigned)held);
 }
+// Replaced when outfits land: the bare clear.
+void clearStoryOutfitOverride() { clearOutfitOverride(); }
 // Replaced when the given-items set lands: nothing was given.
 bool isGivenItem(uint32_t) { return false; }
 // Replaced when the phone case job lands.
