@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/mainmenu.h"
 #include "app/wiring.h"
+#include "body/failsafe.h"
 #include "core/aim.h"
 #include "core/clock.h"
 #include "core/custody.h"
@@ -86,6 +87,7 @@ void rememberTick(double now, float) { remember::tick(now); }
 void vehiclesTick(double now, float) { vehicles::tick(now); }
 void wardrobeTick(double now, float) { wardrobe::tick(now); }
 void speedometerTick(double now, float) { speedometer::tick(now); }
+void failsafeTick(double now, float) { failsafe::tick(now); }
 void speedometerDraw(double, float) { speedometer::draw(); }
 const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
@@ -110,6 +112,7 @@ const Step kFeatureRows[] = {
     {"teleport::tick", teleport::tickStep},
     {"speedometer::tick", speedometerTick},
     {"visuals::tick", visuals::tickStep},
+    {"failsafe::tick", failsafeTick},
     {"game::transformTick", transformTick},
     {"bodyguards::tick", bodyguards::tickStep},
     {"world::tick", world::tickStep},

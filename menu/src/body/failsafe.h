@@ -92,6 +92,15 @@ void fillPoint(RestorePoint* point, const game::Entity& ped, const std::string& 
 void keepPointBefore(const char* change);
 void saveCurrentAsPoint();
 
+// The per-frame step: the head and body watch, the holding of the game's
+// saves and the point kept at a session's start (now in seconds).
+void tick(double now);
+void watchHeadBody(double now);
+void holdSaves(double now);
+// Whether the game's saves are held now.
+bool savesHeld();
+
 // Tests: the state of a fresh load.
 void resetState();
+void resetWatch();
 }  // namespace failsafe

@@ -49,6 +49,8 @@ bool rebuildAfterChange() { return true; }
 void dropChanges() {}
 void switchOffAll() {}
 void setCleanLook(int, const std::vector<uint32_t>&) {}
+int onMask() { return 0; }
+void resumeAfterRepair(int) {}
 }  // namespace wearlook
 
 namespace npc {

@@ -44,4 +44,8 @@ bool rebuildAfterChange();
 // (c 1 Jason, 0 Lucia) for the way back.
 void switchOffAll();
 void setCleanLook(int c, const std::vector<uint32_t>& items);
+// Bits of the story characters wearing a look (1 Lucia, 2 Jason), and those
+// looks put back on after a repair.
+int onMask();
+void resumeAfterRepair(int mask);
 }  // namespace wearlook
