@@ -10,11 +10,15 @@
 
 #include "core/native.h"
 #include "peds/metaped.h"
+#include "ui/menu.h"
 
 namespace failsafe {
 struct RestorePoint;
-// The Restore Character (Failsafe) page; -1 when there is none.
+// The Restore Character (Failsafe) page ("restore_failsafe"), made on the
+// first call; its builder and the value of its row Now (kept for 1 s).
 int32_t registerPage();
+void buildPage(ui::Menu& page);
+std::string nowText();
 bool playedLacksHeadOrBody();
 // Restores the character played (-1) or c from its latest, or with fromGolden
 // its first good point. Worker jobs only (they wait).
@@ -103,4 +107,5 @@ bool savesHeld();
 // Tests: the state of a fresh load.
 void resetState();
 void resetWatch();
+void resetPage();
 }  // namespace failsafe

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "body/failsafe.h"
 #include "peds/animals.h"
 #include "peds/asplayer.h"
 #include "core/custody.h"
@@ -69,10 +68,6 @@ void dressInSavedNpc(const game::Entity&, int) {}
 void becomeSavedNpc(int) {}
 }  // namespace wardrobe
 
-namespace failsafe {
-// Replaced when the Restore Character page lands: no page.
-int32_t registerPage() { return -1; }
-}  // namespace failsafe
 
 namespace asplayer {
 // Replaced when acting as the player lands: the options alone.
