@@ -5,6 +5,7 @@
 
 #include "body/failsafe.h"
 #include "core/hash.h"
+#include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/story.h"
 #include "core/world.h"
@@ -153,3 +154,66 @@ TEST_F(Watch, ALookThatKeepsChangingIsNeverTaken) {
 }
 
 }  // namespace
+
+// The holding over stand-ins for the hook's two save calls.
+namespace {
+int32_t g_waiting = 0;
+std::vector<uint32_t> g_holds;
+int32_t fakeHold(uint32_t ms) {
+  g_holds.push_back(ms);
+  return g_waiting;
+}
+int32_t fakeRunning() { return 0; }
+struct Holding : Watch {
+  void SetUp() override {
+    Watch::SetUp();
+    g_waiting = 0;
+    g_holds.clear();
+    hookapi::setSaveCallsForTests(fakeHold, fakeRunning);
+  }
+  void TearDown() override {
+    hookapi::setSaveCallsForTests(nullptr, nullptr);
+    Watch::TearDown();
+  }
+};
+}  // namespace
+
+TEST_F(Holding, AfterAChangeUntilTheLookIsJudged) {
+  g_waiting = 1;
+  tickAt(1000);  // the ped just seen: checked after a change
+  EXPECT_TRUE(failsafe::savesHeld());
+  ASSERT_FALSE(g_holds.empty());
+  EXPECT_EQ(g_holds.back(), 1500u);
+  EXPECT_EQ(logCount("failsafe: a save of the game's waits (the lead you play is checked after a change, 0x1)"), 1);
+  EXPECT_EQ(logCount("failsafe: the game's saves wait while"), 0) << "not announced for a change";
+  tickAt(1002);
+  EXPECT_TRUE(failsafe::savesHeld());
+  tickAt(1004);  // judged whole: the waiting save goes on
+  EXPECT_FALSE(failsafe::savesHeld());
+  EXPECT_EQ(g_holds.back(), 0u);
+  EXPECT_EQ(logCount("failsafe: the game's saves go ahead again (the waiting one now)"), 1);
+  const size_t calls = g_holds.size();
+  tickAt(1006);
+  EXPECT_EQ(g_holds.size(), calls) << "nothing held, no call";
+}
+
+TEST_F(Holding, ABrokenCharacterHoldsAndTellsAfterAMinute) {
+  failsafe::load();
+  *failsafe::repairAutoOption() = false;
+  breakHead();
+  tickAt(1000);
+  tickAt(1004);
+  EXPECT_EQ(logCount("failsafe: the game's saves wait while the lead you play has no head or body"), 1);
+  g_waiting = 2;
+  double t = 1006;
+  tickAt(t);
+  EXPECT_EQ(logCount("failsafe: a save of the game's waits (the lead you play has no head or body, 0x2)"), 1);
+  for (t += 2; t <= 1066; t += 2) tickAt(t);
+  EXPECT_FALSE(worldtest::hasNotice(
+      "The game's autosave waits until your character has a head and body again (Model Changer > Restore Character)"));
+  tickAt(1068);
+  EXPECT_TRUE(worldtest::hasNotice(
+      "The game's autosave waits until your character has a head and body again (Model Changer > Restore Character)"));
+  EXPECT_TRUE(failsafe::savesHeld());
+  EXPECT_EQ(logCount("failsafe: the game's saves wait while"), 1) << "announced once per hold";
+}

@@ -85,6 +85,11 @@ int bindSaveHolding() {
   return g_holdSaves ? 1 : 0;
 }
 
+void setSaveCallsForTests(int32_t (*hold)(uint32_t), int32_t (*running)()) {
+  g_holdSaves = hold;
+  g_autosaveRunning = running;
+}
+
 int32_t holdGameSaves(uint32_t ms) { return g_holdSaves ? g_holdSaves(ms) : -1; }
 int32_t autosaveRunning() { return g_autosaveRunning ? g_autosaveRunning() : -1; }
 

@@ -41,6 +41,8 @@ bool setPerfLog(int on);
 int bindSaveHolding();
 int32_t holdGameSaves(uint32_t ms);
 int32_t autosaveRunning();
+// Tests: stand-ins for the two save calls (both null: bound by name again).
+void setSaveCallsForTests(int32_t (*hold)(uint32_t), int32_t (*running)());
 // The overlay's own width of a text at a size (fractions of the game
 // window); 0 when the hook lacks it or knows no game window yet.
 float getTextWidth(const char* text, float size);
