@@ -26,7 +26,9 @@ namespace tgclothing {
 // faults when called), clothing-files-frames N (frames a requested file takes,
 // default 2), clothing-refuse N (the next N file requests are turned away),
 // clothing-build-frames N (frames from a started build to the new look,
-// default 2), clothing-untied 0|1 (an inventory can't be tied to a ped).
+// default 2), clothing-untied 0|1 (an inventory can't be tied to a ped),
+// clothing-headless-at F (a broken save: at frame F the player's ped loses
+// its head; a rebuilt ped has one).
 // 1 taken, -1 bad, 0 not ours.
 int configure(const std::string& key, const std::string& value);
 void place();
