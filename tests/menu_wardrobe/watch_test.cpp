@@ -7,6 +7,7 @@
 #include "core/hash.h"
 #include "core/hookapi.h"
 #include "core/jobs.h"
+#include "core/custody.h"
 #include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
@@ -216,4 +217,26 @@ TEST_F(Holding, ABrokenCharacterHoldsAndTellsAfterAMinute) {
       "The game's autosave waits until your character has a head and body again (Model Changer > Restore Character)"));
   EXPECT_TRUE(failsafe::savesHeld());
   EXPECT_EQ(logCount("failsafe: the game's saves wait while"), 1) << "announced once per hold";
+}
+
+// As a model the saves wait, unless Hold Saves While a Model is off.
+TEST_F(Holding, AsAModelUnlessHoldSavesWhileAModelIsOff) {
+  bool ok = false;
+  onGameLong([&] { ok = game::changeModel(0x1111); });
+  ASSERT_TRUE(ok);
+  bool away = false;
+  worldtest::onGame([&] { away = game::isAway(); });
+  ASSERT_TRUE(away);
+  failsafe::load();
+  tickAt(1000);
+  EXPECT_TRUE(failsafe::savesHeld());
+  EXPECT_EQ(logCount("failsafe: the game's saves wait while you're not Jason or Lucia"), 1);
+  *failsafe::holdSavesModelOption() = false;
+  tickAt(1001);
+  EXPECT_FALSE(failsafe::savesHeld());
+  EXPECT_EQ(g_holds.back(), 0u);
+  EXPECT_EQ(logCount("failsafe: the game's saves go ahead again"), 1);
+  const size_t calls = g_holds.size();
+  for (double t = 1002; t <= 1030; t += 2) tickAt(t);
+  EXPECT_EQ(g_holds.size(), calls) << "nothing held while away";
 }
