@@ -4,10 +4,13 @@
 // clothing search with a short query that matches nothing (every name of the
 // catalogue, the extra pieces and the group table compared), and the
 // wardrobe's step with nothing on, against the same frame.
-// Targets: the search within a quarter of a frame; the idle step within 0.5 %.
+// Then the failsafe's step idle and while it holds the game's saves.
+// Targets: the search within a quarter of a frame; the idle steps within 0.5 %.
 #include <cstdio>
 
 #include "bench/bench.h"
+#include "body/failsafe.h"
+#include "core/hookapi.h"
 #include "wardrobe/extrapieces.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/lookups.h"
@@ -69,5 +72,24 @@ int main() {
       },
       20000);
   bench::report("wardrobe::tick with nothing on vs the 16.7 ms frame", tick, 16.7e6, 0.005);
+
+  // The failsafe's step idle, and while it holds the game's saves (one hook call a frame).
+  const double idle = bench::bestNs(
+      [&now](uint64_t n) {
+        for (uint64_t i = 0; i < n; ++i) failsafe::tick(now += 0.0167);
+      },
+      20000);
+  bench::report("failsafe::tick idle vs the 16.7 ms frame", idle, 16.7e6, 0.005);
+  hookapi::setSaveCallsForTests(+[](uint32_t) -> int32_t { return 0; }, +[]() -> int32_t { return 0; });
+  failsafe::restoreBusy() = true;
+  const double holding = bench::bestNs(
+      [&now](uint64_t n) {
+        for (uint64_t i = 0; i < n; ++i) failsafe::tick(now += 0.0167);
+      },
+      20000);
+  failsafe::restoreBusy() = false;
+  hookapi::setSaveCallsForTests(nullptr, nullptr);
+  printf("failsafe: holding the saves %s\n", failsafe::savesHeld() ? "(held)" : "(NOT held)");
+  bench::report("failsafe::tick while holding the saves vs the 16.7 ms frame", holding, 16.7e6, 0.005);
   return bench::finish();
 }

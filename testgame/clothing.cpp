@@ -121,6 +121,7 @@ struct Settings {
   std::set<std::pair<uint32_t, uint32_t>> noVersion;  // (item, body variant) the game has no version of
   std::vector<std::pair<uint32_t, uint64_t>> kits;     // (extra item, NPC model whose look 0 makes it known)
   double layersBack = 0;                               // seconds between put-backs of removed body layers
+  int64_t headlessAt = 0;                              // a broken save: from this frame the player's ped has no head
 };
 
 std::recursive_mutex mutex;
@@ -709,6 +710,9 @@ int configure(const std::string& key, const std::string& value) {
     unsigned item = 0;
     if (sscanf(value.c_str(), "%x", &item) != 1) return -1;
     settings.stuck.insert(item);
+  } else if (key == "clothing-headless-at") {
+    if (!number(value, &n)) return -1;
+    settings.headlessAt = n;
   } else if (key == "clothing-extra") {
     unsigned item = 0, pack = 0, shows = 0;
     char category[64] = {};
@@ -761,6 +765,15 @@ bool placed() { return isPlaced; }
 void frame(int64_t) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   const int64_t f = world::frame();
+  if (settings.headlessAt > 0 && f == settings.headlessAt)
+    if (Ped* p = live(world::player())) {
+      const uint32_t heads = joaat("heads");
+      std::vector<Piece> kept;
+      for (const Piece& piece : p->pieces)
+        if (piece.category != heads) kept.push_back(piece);
+      p->pieces = kept;
+      buildRecord(*p);
+    }
   for (auto it = pendingFiles.begin(); it != pendingFiles.end();)
     if (f >= it->second) {
       loadedFiles.insert(it->first);

@@ -30,7 +30,9 @@ namespace tgclothing {
 // clothing-no-version ITEM:V (hex item; the game has no version of it for
 // body variant V), clothing-kit ITEM:MODEL (hex; an extra piece the game
 // knows only once the files of MODEL's look 0 are in), clothing-layers-back S
-// (every S seconds the body layers taken off a ped are put back on it).
+// (every S seconds the body layers taken off a ped are put back on it),
+// clothing-headless-at F (a broken save: at frame F the player's ped loses
+// its head; a rebuilt ped has one).
 // 1 taken, -1 bad, 0 not ours.
 int configure(const std::string& key, const std::string& value);
 void place();

@@ -58,6 +58,18 @@ bool spawnPed(uint64_t, const float*, float, uint64_t* out) { out[0] = out[1] = 
 bool spawnVehicle(uint64_t, const float*, float, uint64_t* out) { out[0] = out[1] = 0; return false; }
 bool spawnObject(uint64_t, const float*, uint64_t* out) { out[0] = out[1] = 0; return false; }
 bool setPerfLog(int) { return false; }
+// No hook module: the saves can't be held, unless a test gives stand-ins.
+namespace {
+int32_t (*g_holdSaves)(uint32_t) = nullptr;
+int32_t (*g_autosaveRunning)() = nullptr;
+}  // namespace
+int bindSaveHolding() { return g_holdSaves ? 1 : -1; }
+int32_t holdGameSaves(uint32_t ms) { return g_holdSaves ? g_holdSaves(ms) : -1; }
+int32_t autosaveRunning() { return g_autosaveRunning ? g_autosaveRunning() : -1; }
+void setSaveCallsForTests(int32_t (*hold)(uint32_t), int32_t (*running)()) {
+  g_holdSaves = hold;
+  g_autosaveRunning = running;
+}
 bool texturePixelCalls(TextureFromPixels* create, TexturePixels* set) {
   *create = nullptr;
   *set = nullptr;

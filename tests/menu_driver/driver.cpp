@@ -10,6 +10,7 @@
 
 #include "addons/addons.h"
 #include "app/app.h"
+#include "body/failsafe.h"
 #include "body/shapepages.h"
 #include "core/create.h"
 #include "core/custody.h"
@@ -42,6 +43,7 @@
 #include "vehicles/options.h"
 #include "vehicles/savedveh.h"
 #include "vehicles/vehicles.h"
+#include "wardrobe/wardrobe.h"
 
 namespace driver {
 
@@ -620,6 +622,14 @@ void addTestLink() {
     withTests(m);
     if (addons::settingsPageId() >= 0) m.addLink("Addon Settings", addons::settingsPageId(), "", nullptr);
     m.addLink("Body Shape", bodyShape, "", nullptr);
+  };
+  // The Restore Character and Clothing pages, linked here until the pages
+  // that link them land.
+  auto withAddons = ui::page(0).builder;
+  ui::page(0).builder = [withAddons](ui::Menu& m) {
+    withAddons(m);
+    m.addLink("Restore Character (Failsafe)", failsafe::registerPage(), "", nullptr);
+    m.addLink("Clothing for Peds", wardrobe::pedClothingPage(), "", nullptr);
   };
 }
 

@@ -492,19 +492,20 @@ TEST_F(Story, ModelChangerRowsAndLinkValues) {
   ui::resetPages();
   peds::registerPages();
   const ui::Menu& c = ui::page(ui::findPage("ped_clothing"));
-  // No failsafe page in this build: its link is left out.
   EXPECT_EQ(labelsOf(c), (std::vector<std::string>{"Current Model", "Mode", "Wear Their Look",
-                                                   "Restore Original Character", "Choose a Model", "Story Characters",
-                                                   "Play as Nearest NPC", "Copy Nearest NPC", "Saved NPCs",
-                                                   "Saved Character Looks", "While You're a Model"}));
-  EXPECT_EQ(c.rows[8].help,
+                                                   "Restore Original Character", "Restore Character (Failsafe)",
+                                                   "Choose a Model", "Story Characters", "Play as Nearest NPC",
+                                                   "Copy Nearest NPC", "Saved NPCs", "Saved Character Looks",
+                                                   "While You're a Model"}));
+  EXPECT_EQ(ui::pageKey(c.rows[4].targetPage), "restore_failsafe");
+  EXPECT_EQ(c.rows[9].help,
             "Save the person you face with their exact outfit, then spawn or become them any time. 20 slots, kept "
             "between sessions.");
-  EXPECT_EQ(ui::Row::valueText(c.rows[8]), "0 / 20");
-  EXPECT_EQ(ui::Row::valueText(c.rows[9]), "0");
+  EXPECT_EQ(ui::Row::valueText(c.rows[9]), "0 / 20");
+  EXPECT_EQ(ui::Row::valueText(c.rows[10]), "0");
   dataFile(kLooksFile, "0000000000000ABC.1=1\n");
   peds::resetStarred();
-  EXPECT_EQ(ui::Row::valueText(c.rows[9]), "1");
+  EXPECT_EQ(ui::Row::valueText(c.rows[10]), "1");
   // The row queues the restore job.
   ui::Row restore = c.rows[3];
   worldtest::onGame([&] { ui::Row::activate(restore); });

@@ -42,3 +42,68 @@ TEST(WardrobeE2E, AModelChangeKeepsJasonsRestorePointFirst) {
   EXPECT_GE(find(file, "repair_auto=1"), 0);
   EXPECT_GE(find(file, "hold_saves_model=1"), 0);
 }
+
+// The Restore Character page in the stand-in game: its values, Repair
+// Automatically written at once, and Restore Jason pressed twice making one
+// job.
+TEST(WardrobeE2E, RestoreCharacterPage) {
+  e2e::Game g = e2e::makeGame("wardrobe-restore-page", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  std::string layers;
+  for (int i = 0; i < 4; ++i) {
+    char token[32];
+    snprintf(token, sizeof token, ",=%08X:EA24B45E", 0x60 + i);  // eyes, a body layer
+    layers += token;
+  }
+  e2e::writeText(data + L"\\outfits.ini", "lucia_original=look:2,=00000050:378AD10C" + layers + "\n");
+  e2e::writeText(data + L"\\driver.txt",
+                 "open\ngo Restore Character (Failsafe)\nwait-value Jason: head, body ok\nwait-value none yet\n"
+                 "wait-value Original Outfit, 5 pieces\nrows\n"
+                 "go Restore Character (Failsafe) > Repair Automatically\n"
+                 "go Restore Character (Failsafe) > Restore Jason\ngo Restore Character (Failsafe) > Restore Jason\n"
+                 "wait-log failsafe: Jason restored: \nwait-idle\nreload\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story end-at-log \"driver: done\"",
+                        120000);
+  ASSERT_FALSE(r.timedOut);
+  const auto log = e2e::hookLog(g);
+  EXPECT_LT(find(log, "driver: stopped at line"), 0) << e2e::joined(log);
+  EXPECT_GE(find(log, "driver: done"), 0) << e2e::joined(log);
+  EXPECT_EQ(e2e::count(log, "[Lumicade] failsafe: restoring Jason from "), 1) << "the second press only toasts";
+  const auto file = e2e::lines(data + L"\\restore_point.ini", false);
+  EXPECT_GE(find(file, "repair_auto=0"), 0) << e2e::joined(file);
+}
+
+// A broken save: from frame 400 Jason has no head. The watch finds it, the
+// game's save asked meanwhile waits, the repair rebuilds him, and the save
+// reaches the game after it.
+TEST(WardrobeE2E, ABrokenSaveIsRepairedWhileTheSavesWait) {
+  e2e::Game g = e2e::makeGame("wardrobe-broken-save", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  e2e::writeText(data + L"\\driver.txt",
+                 "wait-log failsafe: Jason has\nwait-log repairing them now\nwait-log failsafe: Jason restored: \n"
+                 "wait-log failsafe: the game's saves go ahead again\nwait-idle\nreload\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story clothing-headless-at 400 "
+                        L"--traffic save 900/0 --story end-at-log \"driver: done\"",
+                        150000);
+  ASSERT_FALSE(r.timedOut);
+  const auto log = e2e::hookLog(g);
+  const auto dump = e2e::dump(g);
+  EXPECT_LT(find(log, "driver: stopped at line"), 0) << e2e::joined(log);
+  const int found = find(log, "[Lumicade] failsafe: Jason has no head: repaired in 8 s unless it comes back");
+  const int held = find(log, "[Lumicade] failsafe: the game's saves wait while the lead you play has no head or body");
+  const int repair = find(log, "[Lumicade] failsafe: Jason has had no head for ");
+  const int queued = find(log, "saves: the save the game asked for (op 0) is queued");
+  const int restored = find(log, "[Lumicade] failsafe: Jason restored: head, body ok");
+  ASSERT_GE(found, 0) << e2e::joined(log);
+  EXPECT_GT(held, 0);
+  EXPECT_GT(repair, found);
+  EXPECT_GE(find(log, "repairing them now (Repair Automatically)"), 0);
+  EXPECT_GT(restored, repair) << e2e::joined(log);
+  EXPECT_GT(queued, restored) << "the save waited for the repair";
+  EXPECT_GE(find(dump, "save ask 900 op 0"), 0) << e2e::joined(dump);
+  EXPECT_GE(find(dump, "save run "), 0) << e2e::joined(dump);
+}

@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/mainmenu.h"
 #include "app/wiring.h"
+#include "body/failsafe.h"
 #include "body/shapecontrols.h"
 #include "core/aim.h"
 #include "core/clock.h"
@@ -90,6 +91,7 @@ void rememberTick(double now, float) { remember::tick(now); }
 void vehiclesTick(double now, float) { vehicles::tick(now); }
 void wardrobeTick(double now, float) { wardrobe::tick(now); }
 void speedometerTick(double now, float) { speedometer::tick(now); }
+void failsafeTick(double now, float) { failsafe::tick(now); }
 void speedometerDraw(double, float) { speedometer::draw(); }
 const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
@@ -114,6 +116,7 @@ const Step kFeatureRows[] = {
     {"teleport::tick", teleport::tickStep},
     {"speedometer::tick", speedometerTick},
     {"visuals::tick", visuals::tickStep},
+    {"failsafe::tick", failsafeTick},
     {"game::transformTick", transformTick},
     {"npc::tick", npc::tickStep},
     {"bodyguards::tick", bodyguards::tickStep},

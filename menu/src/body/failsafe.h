@@ -4,17 +4,34 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/native.h"
 #include "peds/metaped.h"
+#include "ui/menu.h"
 
 namespace failsafe {
-// The Restore Character (Failsafe) page; -1 when there is none.
+struct RestorePoint;
+// The Restore Character (Failsafe) page ("restore_failsafe"), made on the
+// first call; its builder and the value of its row Now (kept for 1 s).
 int32_t registerPage();
+void buildPage(ui::Menu& page);
+std::string nowText();
 bool playedLacksHeadOrBody();
-bool restore(int point, bool quiet);
+// Restores the character played (-1) or c from its latest, or with fromGolden
+// its first good point. Worker jobs only (they wait).
+bool restore(int character, bool fromGolden);
+bool restoreCharacter(int c, bool fromGolden, bool automatic);
+int restoreBoth(bool fromGolden);
+void restoreBothLatest();
+// Head and body put back by key, else look 0 of the model; true when both are there.
+bool repairCharacter(int c, const game::Entity& ped, const RestorePoint* point);
+void repairHeadBody(int c, const game::Entity& ped);
+void syncWardrobe(int c, const RestorePoint& point);
+// Queues one restore job, or only toasts while another is queued or running.
+void startRestoreJob(const std::string& name, std::function<void()> action);
 
 constexpr uint32_t kHeads = 0x378AD10C, kAltHeads = 0xC43CD230, kProxyHeads = 0x61326BC9, kCostume = 0x596DBAB8;
 constexpr size_t kMostPieces = 96, kMostLookItems = 64;
@@ -70,6 +87,8 @@ LookSummary summaryOf(const std::vector<metaped::Worn>& pieces);
 bool bodyOk(const LookSummary& summary, int c, bool strict);
 // 1 head and body there, 0 one missing, 255 unreadable, -1 not a character index.
 int32_t checkHeadBody(const game::Entity& ped, int c);
+// "head, body ok", "no body", "no head" or "no head and no body".
+std::string statusText(bool head, bool body);
 bool canTakePoint(const game::Entity& ped, std::string* reason);
 bool takeLook(int c, const game::Entity& ped, RestorePoint* point, std::string* reason);
 void fillPoint(RestorePoint* point, const game::Entity& ped, const std::string& reason);
@@ -77,6 +96,16 @@ void fillPoint(RestorePoint* point, const game::Entity& ped, const std::string& 
 void keepPointBefore(const char* change);
 void saveCurrentAsPoint();
 
+// The per-frame step: the head and body watch, the holding of the game's
+// saves and the point kept at a session's start (now in seconds).
+void tick(double now);
+void watchHeadBody(double now);
+void holdSaves(double now);
+// Whether the game's saves are held now.
+bool savesHeld();
+
 // Tests: the state of a fresh load.
 void resetState();
+void resetWatch();
+void resetPage();
 }  // namespace failsafe

@@ -23,13 +23,14 @@ bool g_tried[2] = {};
 bool g_restoreBusy = false;
 
 bool ask(uint64_t id) { return (uint32_t)game::invokeNative(id) != 0; }
+}  // namespace
+
 std::string statusText(bool head, bool body) {
   if (head && body) return "head, body ok";
   if (head) return "no body";
   if (body) return "no head";
   return "no head and no body";
 }
-}  // namespace
 
 bool triedThisSession(int c) { return (c == 0 || c == 1) && g_tried[c]; }
 bool& restoreBusy() { return g_restoreBusy; }

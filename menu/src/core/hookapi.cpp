@@ -8,12 +8,15 @@ namespace hookapi {
 namespace {
 // The exports an older hook may lack, looked up in the loaded hook module
 // (in-process tests built with the hook's runtime look in the program).
-FARPROC runtimeExport(const char* name) {
+HMODULE runtimeModule() {
 #if defined(LUMICADE_HOOK_IN_PROGRAM)
-  HMODULE hook = GetModuleHandleW(nullptr);
+  return GetModuleHandleW(nullptr);
 #else
-  HMODULE hook = GetModuleHandleW(L"Torvalen.dll");
+  return GetModuleHandleW(L"Torvalen.dll");
 #endif
+}
+FARPROC runtimeExport(const char* name) {
+  HMODULE hook = runtimeModule();
   return hook ? GetProcAddress(hook, name) : nullptr;
 }
 }  // namespace
@@ -68,6 +71,27 @@ bool setPerfLog(int on) {
   fn(on);
   return true;
 }
+
+namespace {
+int32_t (*g_holdSaves)(uint32_t) = nullptr;
+int32_t (*g_autosaveRunning)() = nullptr;
+}  // namespace
+
+int bindSaveHolding() {
+  if (g_holdSaves) return 1;
+  if (!runtimeModule()) return -1;
+  g_holdSaves = reinterpret_cast<int32_t (*)(uint32_t)>(reinterpret_cast<void*>(runtimeExport("holdGameSaves")));
+  g_autosaveRunning = reinterpret_cast<int32_t (*)()>(reinterpret_cast<void*>(runtimeExport("autosaveRunning")));
+  return g_holdSaves ? 1 : 0;
+}
+
+void setSaveCallsForTests(int32_t (*hold)(uint32_t), int32_t (*running)()) {
+  g_holdSaves = hold;
+  g_autosaveRunning = running;
+}
+
+int32_t holdGameSaves(uint32_t ms) { return g_holdSaves ? g_holdSaves(ms) : -1; }
+int32_t autosaveRunning() { return g_autosaveRunning ? g_autosaveRunning() : -1; }
 
 bool texturePixelCalls(TextureFromPixels* create, TexturePixels* set) {
   auto c = reinterpret_cast<TextureFromPixels>(reinterpret_cast<void*>(runtimeExport("createTextureFromPixels")));

@@ -32,6 +32,17 @@ bool spawnObject(uint64_t model, const float* position, uint64_t* out);
 
 // Bound at run time by name; false (nothing done) when the hook lacks them.
 bool setPerfLog(int on);
+// The hook's holding of the game's saves (0.9.1 and newer), looked up by
+// name: 1 bound, 0 the loaded hook lacks holdGameSaves, -1 no hook loaded.
+// Once bound, holdGameSaves
+// holds for ms (0 ends the hold): -1 when the hook couldn't hook the saves,
+// else the bits of the saves waiting; autosaveRunning 1, 0, or -1 unknown
+// (also while unbound).
+int bindSaveHolding();
+int32_t holdGameSaves(uint32_t ms);
+int32_t autosaveRunning();
+// Tests: stand-ins for the two save calls (both null: bound by name again).
+void setSaveCallsForTests(int32_t (*hold)(uint32_t), int32_t (*running)());
 // The overlay's own width of a text at a size (fractions of the game
 // window); 0 when the hook lacks it or knows no game window yet.
 float getTextWidth(const char* text, float size);

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "body/failsafe.h"
 #include "core/custody.h"
 #include "core/story.h"
 #include "core/world.h"
@@ -44,25 +43,20 @@ void takeOff(uint32_t) {}
 bool isRebuilding() { return false; }
 bool rebuildAfterChange() { return true; }
 void dropChanges() {}
+void switchOffAll() {}
+void setCleanLook(int, const std::vector<uint32_t>&) {}
+int onMask() { return 0; }
+void resumeAfterRepair(int) {}
 }  // namespace wearlook
 
 namespace wardrobe {
 // Replaced when dressing to a list lands: the model change without the look.
 bool becomeSavedLook(uint64_t, int) { return false; }
-// Replaced when clothing for any ped lands: no page, no target.
-int32_t pedClothingPage() { return -1; }
 // Replaced when dressing to a list lands: the copy is the model alone.
 void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
-// Replaced when the wardrobe's dressing engine lands: no look is put on.
-bool putLookOn(const game::Entity&, int) { return false; }
 // Replaced when dressing to a list lands: nothing is dressed, nobody becomes the slot.
 void dressInSavedNpc(const game::Entity&, int) {}
 void becomeSavedNpc(int) {}
 }  // namespace wardrobe
 
-namespace failsafe {
-// Replaced when restore points land: no page, nothing to restore.
-int32_t registerPage() { return -1; }
-bool restore(int, bool) { return false; }
-}  // namespace failsafe
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/native.h"
 #include "peds/metaped.h"
@@ -39,4 +40,12 @@ bool isRebuilding();
 // Drops the wardrobe's changes to the player's worn look.
 void dropChanges();
 bool rebuildAfterChange();
+// The restore failsafe: every worn look off, and the character's clean look
+// (c 1 Jason, 0 Lucia) for the way back.
+void switchOffAll();
+void setCleanLook(int c, const std::vector<uint32_t>& items);
+// Bits of the story characters wearing a look (1 Lucia, 2 Jason), and those
+// looks put back on after a repair.
+int onMask();
+void resumeAfterRepair(int mask);
 }  // namespace wearlook

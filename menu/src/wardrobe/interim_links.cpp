@@ -2,13 +2,18 @@
 // when its area lands.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/i18n.h"
+#include "core/jobs.h"
 #include "core/log.h"
 #include "core/story.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/outfitslots.h"
+#include "wardrobe/pedpage.h"
 #include "wardrobe/requests.h"
 #include "wardrobe/storywardrobe.h"
+#include "wardrobe/tolist.h"
 #include "wardrobe/undress.h"
 #include "wardrobe/wardrobe.h"
 
@@ -21,6 +26,8 @@ void clearOutfitOverride() {
   setStoryOutfitOverride(character, 0);
   util::log("wardrobe: %s's outfit override %08X cleared", isJason() ? "Jason" : "Lucia", (unsigned)held);
 }
+// Replaced when outfits land: the bare clear.
+void clearStoryOutfitOverride() { clearOutfitOverride(); }
 // Replaced when the given-items set lands: nothing was given.
 bool isGivenItem(uint32_t) { return false; }
 // Replaced when the phone case job lands.
@@ -30,6 +37,46 @@ void phoneCaseJob(uint32_t caseItem, const std::string& name) {
 // Replaced when outfits for any ped land: the outfit is not put on.
 void dressInOutfit(const game::Entity&, const std::string& label, const Outfit&, const std::string& name, uint32_t) {
   util::log("wardrobe: not in this build: %s not dressed in %s", label.c_str(), name.c_str());
+}
+// Replaced when outfits for the player land: the player is not changed.
+bool becomeModelInOutfit(uint64_t model, const Outfit&, const std::string& label) {
+  util::log("wardrobe: not in this build: becoming %016llX in %s", (unsigned long long)model, label.c_str());
+  return false;
+}
+// Replaced when the Clothing pages for any ped land: no sub-pages; their
+// rows' own actions and the job that dresses a ped in pieces change nothing.
+void registerPedClothingPages() {}
+namespace {
+void offRow(const char* what) {
+  util::log("wardrobe: not in this build: %s", what);
+  util::notify("%s: not in this build", what);
+}
+}  // namespace
+void selectNearestPed() { offRow("Select Nearest Ped"); }
+void dressLikeMe() { offRow("Dress Like Me"); }
+void dressMeLikePed() { offRow("Dress Me Like This Ped"); }
+// Until then the two undressing rows queue the landed jobs on the target.
+void takeOffEverythingOnTarget() {
+  if (clothingTargetRecord().mode == 0) {
+    takeOffEverythingOnPlayer();
+    return;
+  }
+  game::Entity ped;
+  std::string label;
+  if (!clothingTarget(&ped, &label)) return;
+  jobs::enqueue(i18n::tr("Taking clothes off").c_str(), [ped, label] { takeOffEverything(ped, label); });
+}
+void putClothesBackOnTarget() {
+  game::Entity ped;
+  std::string label;
+  if (!clothingTarget(&ped, &label)) return;
+  if (clothingTargetRecord().mode == 0) stopStayUndressed("you asked for the clothes back");
+  else stopPedStayUndressed(ped);
+  jobs::enqueue(i18n::tr("Putting clothes back").c_str(), [ped, label] { putClothesBack(ped, label); });
+}
+void toggleTargetStayUndressed() { offRow("Stay Undressed"); }
+void dressPedInPieces(const game::Entity&, const std::vector<metaped::Worn>& pieces, const std::string& name) {
+  util::log("wardrobe: not in this build: %zu pieces of %s not put on", pieces.size(), name.c_str());
 }
 // Replaced when the Wardrobe page's jobs land: nothing changes.
 void runTakeOffEverything(const game::Entity&, uint64_t, const std::string& name) {

@@ -73,6 +73,9 @@ void phoneCaseJob(uint32_t caseItem, const std::string& name);
 
 // The bare clear of the current character's held outfit.
 void clearOutfitOverride();
+// Clears the played character's held outfit, recording it first (the other
+// share of the wardrobe; an off state until it lands).
+void clearStoryOutfitOverride();
 
 // Tests: the state of a fresh load.
 void resetStoryWardrobe();
