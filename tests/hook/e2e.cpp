@@ -210,6 +210,18 @@ void setEventOnceLogged(const Game& g, const wchar_t* exe, const std::wstring& p
   }
 }
 
+void shootOnceFaded(const Game& g, std::atomic<bool>& stop, std::atomic<bool>& asked) {
+  while (!stop) {
+    const std::vector<std::string> log = hookLog(g);
+    if (find(log, "overlay: covering window") >= 0 && find(log, "[Lumicade] driver: wait-faded: page") >= 0) {
+      writeText(g.mods() + L"\\TorvConsole.run", "overlayshot\n");
+      asked = true;
+      return;
+    }
+    Sleep(20);
+  }
+}
+
 DriverRun runDriver(const Game& g, const wchar_t* exe, const std::wstring& args, DWORD timeoutMs, const char* endOn,
                     const std::wstring& env) {
   std::atomic<bool> stop{false}, done{false};

@@ -62,6 +62,11 @@ bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix);
 void setEventOnceLogged(const Game& g, const wchar_t* exe, const std::wstring& prefix,
                         std::initializer_list<const char*> texts, std::atomic<bool>& stop, std::atomic<bool>& done);
 
+// Once the overlay covers the game window and the driver's closed menu has
+// faded ("driver: wait-faded"), asks the hook's console for an overlay shot;
+// asked tells whether it did before stop.
+void shootOnceFaded(const Game& g, std::atomic<bool>& stop, std::atomic<bool>& asked);
+
 // Runs exe in the game folder (args as for run) until the log holds endOn
 // ("driver: done" of the menu driver), then 3 frames more, so the stand-in
 // writes its dump: args gain --input-start-event DriverDone --end-after 3.

@@ -18,21 +18,6 @@ using e2e::find;
 using e2e::writeText;
 
 namespace {
-// Once the overlay covers the game window and the driver has seen aim assist
-// find the gun and the closed menu fade out, the hook's console is asked for
-// an overlay shot.
-void shootWhenClosed(const e2e::Game& g, std::atomic<bool>& stop, std::atomic<bool>& asked) {
-  while (!stop) {
-    const auto log = e2e::hookLog(g);
-    if (find(log, "overlay: covering window") >= 0 && find(log, "[Lumicade] driver: wait-faded: page") >= 0) {
-      writeText(g.mods() + L"\\TorvConsole.run", "overlayshot\n");
-      asked = true;
-      return;
-    }
-    Sleep(20);
-  }
-}
-
 struct Shot {
   int w = 0, h = 0;
   std::vector<uint32_t> px;
@@ -50,7 +35,7 @@ Shot shoot(const std::string& name, int radius) {
   actions += "close\nwait-gun\nwait-faded\nwait 100000\n";
   writeText(g.mods() + L"\\Lumicade\\driver.txt", actions);
   std::atomic<bool> stop{false}, asked{false};
-  std::thread shooter([&] { shootWhenClosed(g, stop, asked); });
+  std::thread shooter([&] { e2e::shootOnceFaded(g, stop, asked); });
   e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --fps 60 --frames 100000 --story guards-player-weapon 1B06D571",
                         120000, L"", "overlay: saved TorvOverlay.png");
   stop = true;

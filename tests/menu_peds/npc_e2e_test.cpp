@@ -16,22 +16,6 @@
 using e2e::count;
 using e2e::find;
 
-namespace {
-// Once the driver has closed the menu over the selected ped and it faded,
-// the hook's console is asked for an overlay shot.
-void shootWhenClosed(const e2e::Game& g, std::atomic<bool>& stop, std::atomic<bool>& asked) {
-  while (!stop) {
-    const auto log = e2e::hookLog(g);
-    if (find(log, "overlay: covering window") >= 0 && find(log, "[Lumicade] driver: wait-faded: page") >= 0) {
-      e2e::writeText(g.mods() + L"\\TorvConsole.run", "overlayshot\n");
-      asked = true;
-      return;
-    }
-    Sleep(20);
-  }
-}
-}  // namespace
-
 TEST(NpcDriver, PlayAnimationRefusedDanceSearchAndTheMarker) {
   e2e::Game g = e2e::makeGame("npc", {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
@@ -54,7 +38,7 @@ TEST(NpcDriver, PlayAnimationRefusedDanceSearchAndTheMarker) {
                  "wait-faded\n"
                  "wait 100000\n");
   std::atomic<bool> stop{false}, asked{false};
-  std::thread shooter([&] { shootWhenClosed(g, stop, asked); });
+  std::thread shooter([&] { e2e::shootOnceFaded(g, stop, asked); });
   const e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --fps 60 --frames 100000", 240000,
                               L"", "overlay: saved TorvOverlay.png");
   stop = true;

@@ -17,20 +17,6 @@
 using e2e::find;
 
 namespace {
-// Once the menu has faded out after the drive, the hook's console is asked
-// for an overlay shot.
-void shootWhenClosed(const e2e::Game& g, std::atomic<bool>& stop, std::atomic<bool>& asked) {
-  while (!stop) {
-    const auto log = e2e::hookLog(g);
-    if (find(log, "overlay: covering window") >= 0 && find(log, "[Lumicade] driver: wait-faded: page") >= 0) {
-      e2e::writeText(g.mods() + L"\\TorvConsole.run", "overlayshot\n");
-      asked = true;
-      return;
-    }
-    Sleep(20);
-  }
-}
-
 // Pixels of the box [x0, x1) x [y0, y1) (screen fractions) with any cover.
 double covered(const std::vector<uint32_t>& px, int w, int h, float x0, float x1, float y0, float y1) {
   int on = 0, all = 0;
@@ -57,7 +43,7 @@ TEST(VehiclePageDriver, OnFootAtTheWheelAutoDriveAndTheSpeedBox) {
                  "wait-faded\n"
                  "wait 100000\n");
   std::atomic<bool> stop{false}, asked{false};
-  std::thread shooter([&] { shootWhenClosed(g, stop, asked); });
+  std::thread shooter([&] { e2e::shootOnceFaded(g, stop, asked); });
   const e2e::DriverRun r = e2e::runDriver(
       g, L"testgame.exe",
       L"--load-hook --fps 60 --frames 200000 --story vehicle-physics 1 --story waypoint-at 400,-200,0 "
