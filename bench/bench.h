@@ -20,6 +20,14 @@ inline double ticksToNs()
     return factor;
 }
 
+// Now, in ns from the performance counter (only differences mean anything).
+inline double nowNs()
+{
+    LARGE_INTEGER c;
+    QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) * ticksToNs();
+}
+
 // Time of one body(iterations) call, in ns per iteration.
 template <class Body>
 double timeNs(Body& body, uint64_t iterations)

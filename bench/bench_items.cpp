@@ -25,11 +25,6 @@
 #include "world_natives.h"
 
 namespace {
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
 double g_clock = 0;
 double clock() { return g_clock; }
 
@@ -41,9 +36,9 @@ double onGameNs(Fn fn) {
     double ns = 0;
     fixture::runJob(
         [&] {
-          const double a = nowNs();
+          const double a = bench::nowNs();
           fn();
-          ns = nowNs() - a;
+          ns = bench::nowNs() - a;
         },
         1000000);
     if (ns < best) best = ns;
@@ -98,9 +93,9 @@ int main() {
 
   const std::vector<items::ItemRow> rows = generated();
   items::useCatalogueForTests(rows.data(), rows.size());
-  const double first = nowNs();
+  const double first = bench::nowNs();
   size_t hits = items::search("golden", 200).size();
-  const double built = nowNs() - first;
+  const double built = bench::nowNs() - first;
   const char* const kKeys[] = {"g", "go", "gol", "gold", "golde", "golden", "golden d", "golden do", "golden doub"};
   const double key = bench::bestNs(
       [&](uint64_t n) {

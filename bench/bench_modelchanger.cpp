@@ -28,11 +28,6 @@
 #include "world_natives.h"
 
 namespace {
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
 
 // 5,000 distinct models in 40 categories, every 9th with a display name.
 std::vector<std::string> pedLines() {
@@ -68,9 +63,9 @@ int main() {
   size_t rows = 0;
   fixture::runJob([&] {
     for (int run = 0; run < 5; ++run) {
-      const double a = nowNs();
+      const double a = bench::nowNs();
       ui::buildPage(search);
-      const double t = nowNs() - a;
+      const double t = bench::nowNs() - a;
       if (t < build) build = t;
     }
     rows = ui::page(search).rows.size();

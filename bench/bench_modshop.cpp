@@ -31,18 +31,12 @@
 namespace {
 constexpr double kFrameNs = 16.7e6;
 
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
-
 double timed(int32_t page) {
   double t = 0;
   fixture::runJob([&] {
-    const double a = nowNs();
+    const double a = bench::nowNs();
     ui::buildPage(page);
-    t = nowNs() - a;
+    t = bench::nowNs() - a;
   });
   return t;
 }

@@ -30,11 +30,6 @@
 #include "world_natives.h"
 
 namespace {
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
 
 bool writeData(const wchar_t* name, const std::string& text) {
   const std::wstring path = util::dataFolder() + name;
@@ -88,9 +83,9 @@ int main() {
   double load = 1e300;
   for (int run = 0; run < 5; ++run) {
     fixture::runJob([&] {
-      const double a = nowNs();
+      const double a = bench::nowNs();
       loadPeds();
-      const double t = nowNs() - a;
+      const double t = bench::nowNs() - a;
       if (t < load) load = t;
     });
   }
@@ -107,9 +102,9 @@ int main() {
     int n = 0;
     while (!models::allChecked() && n < 1000) {
       fixture::runJob([&] {
-        const double a = nowNs();
+        const double a = bench::nowNs();
         models::validateSome(40);
-        const double t = nowNs() - a;
+        const double t = bench::nowNs() - a;
         total += t;
         if (t > worst) worst = t;
       });

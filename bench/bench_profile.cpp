@@ -21,11 +21,6 @@
 #include "world_natives.h"
 
 namespace {
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
 double lastFrame = 0;
 std::vector<double> gaps;
 }  // namespace
@@ -44,9 +39,9 @@ int main() {
   for (int run = 0; run < 7; ++run) {
     trainingMenu::resetState();
     fixture::runJob([&] {
-      const double a = nowNs();
+      const double a = bench::nowNs();
       trainingMenu::locate(1000.0, 3);
-      const double t = nowNs() - a;
+      const double t = bench::nowNs() - a;
       if (t < step) step = t;
     });
   }
@@ -59,19 +54,19 @@ int main() {
     lastFrame = 0;
     gaps.clear();
     fixture::onFrame = [] {
-      const double t = nowNs();
+      const double t = bench::nowNs();
       if (lastFrame > 0) gaps.push_back(t - lastFrame);
       lastFrame = t;
     };
     int found = 0;
-    const double a = nowNs();
+    const double a = bench::nowNs();
     const int frames = fixture::runJob(
         [&] {
           std::vector<uintptr_t> out;
           found = heat::search(&out, 32);
         },
         1000000);
-    const double whole = nowNs() - a;
+    const double whole = bench::nowNs() - a;
     fixture::onFrame = nullptr;
     for (double g : gaps)
       if (g > gapMax) gapMax = g;

@@ -15,14 +15,6 @@
 #include "vehicles/siren.h"
 #include "world_natives.h"
 
-namespace {
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
-}  // namespace
-
 int main() {
   fixture::setUp();
   worldfx::bind();
@@ -44,7 +36,7 @@ int main() {
   double started = 0;
   fixture::onFrame = [&] {
     ::world::setFrame(::world::frame() + 1);
-    if (started > 0) frames.push_back(nowNs());
+    if (started > 0) frames.push_back(bench::nowNs());
   };
   std::vector<uint8_t> buffer(0x10000);
   double best = 1e300, longest = 0;
@@ -56,10 +48,10 @@ int main() {
     uint64_t yieldCount = 0, read = 0;
     fixture::runJob(
         [&] {
-          started = nowNs();
+          started = bench::nowNs();
           siren::scanRange((uint64_t)(uintptr_t)region, (uint64_t)(uintptr_t)region + kSize, buffer.data(), yieldCount,
                            read);
-          frames.push_back(nowNs());
+          frames.push_back(bench::nowNs());
         },
         4000);
     double worst = 0, previous = started;

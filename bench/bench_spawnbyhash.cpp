@@ -21,11 +21,6 @@
 #include "world_natives.h"
 
 namespace {
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
 std::vector<std::string> lines(const char* form, int n) {
   std::vector<std::string> out;
   char line[160];
@@ -60,9 +55,9 @@ int main() {
       spawnByHash::typedText() = queries[q];
       spawnByHash::typeIndex() = 0;
       for (int run = 0; run < 5; ++run) {
-        const double a = nowNs();
+        const double a = bench::nowNs();
         spawnByHash::resolve();
-        const double t = nowNs() - a;
+        const double t = bench::nowNs() - a;
         if (t < best[q]) best[q] = t;
       }
       hits[q] = spawnByHash::results().size();

@@ -30,12 +30,6 @@
 namespace {
 constexpr double kFrameNs = 16.7e6;
 
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
-
 // Best of runs of fn on the game thread, in ns.
 template <typename F>
 double best(int runs, F&& fn) {
@@ -43,9 +37,9 @@ double best(int runs, F&& fn) {
   for (int r = 0; r < runs; ++r) {
     double t = 0;
     fixture::runJob([&] {
-      const double a = nowNs();
+      const double a = bench::nowNs();
       fn();
-      t = nowNs() - a;
+      t = bench::nowNs() - a;
     });
     if (t < b) b = t;
   }

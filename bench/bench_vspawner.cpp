@@ -22,11 +22,6 @@
 #include "world_natives.h"
 
 namespace {
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
 
 std::vector<std::string> vehicleLines(size_t* distinct) {
   std::vector<std::string> out;
@@ -52,9 +47,9 @@ double bestBuild(int32_t page, size_t& rows) {
   double best = 1e300;
   fixture::runJob([&] {
     for (int run = 0; run < 5; ++run) {
-      const double a = nowNs();
+      const double a = bench::nowNs();
       ui::buildPage(page);
-      const double t = nowNs() - a;
+      const double t = bench::nowNs() - a;
       if (t < best) best = t;
     }
     rows = ui::page(page).rows.size();

@@ -23,14 +23,6 @@ namespace story {
 bool configure(const std::vector<std::pair<std::wstring, std::wstring>>& settings, std::wstring* error);
 }
 
-namespace {
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
-}  // namespace
-
 int main() {
   fixture::setUp();
   worldfx::bind();
@@ -43,17 +35,17 @@ int main() {
   size_t entries = 0;
   for (int r = 0; r < 5; ++r) {
     fixture::runJob([&] {
-      const double a = nowNs();
+      const double a = bench::nowNs();
       const bool ok = wardrobe::readCharacterWardrobe();
-      const double t = nowNs() - a;
+      const double t = bench::nowNs() - a;
       entries = ok ? wardrobe::cachedWardrobe().entries.size() : 0;
       if (t < refresh) refresh = t;
       // The bare reads: the same entries' records, one native call each.
       const wardrobe::CharacterWardrobe& w = wardrobe::cachedWardrobe();
       inventory::ItemInfo info;
-      const double b = nowNs();
+      const double b = bench::nowNs();
       for (size_t i = 0; i < entries; ++i) wardrobe::inventoryItemChild(w.inventoryId, w.nodeGuid, (uint32_t)i, info);
-      const double bt = nowNs() - b;
+      const double bt = bench::nowNs() - b;
       if (bt < bare) bare = bt;
     });
   }

@@ -30,12 +30,6 @@
 namespace {
 constexpr size_t kFiller = 256u << 20;
 
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
-
 // The player-info word the pool's owners are matched against.
 void setPlayerInfo(uint64_t v) {
   uint8_t* at = (uint8_t*)GetModuleHandleW(nullptr) + builds::kPlayerInfo;
@@ -59,17 +53,17 @@ Search run(const char* line) {
   ammo::resetForTests();
   lastFrame = 0, longest = 0, frames = 0;
   fixture::onFrame = [] {
-    const double t = nowNs();
+    const double t = bench::nowNs();
     if (lastFrame > 0 && t - lastFrame > longest) longest = t - lastFrame;
     lastFrame = t;
     ++frames;
   };
   const uint64_t m = harness::mark();
   if (!ammo::removeAll()) return {};
-  const double a = nowNs();
+  const double a = bench::nowNs();
   fixture::runJob([] { jobs::runNext(); }, 1000000);
   Search s;
-  s.ms = (nowNs() - a) / 1e6;
+  s.ms = (bench::nowNs() - a) / 1e6;
   fixture::onFrame = nullptr;
   s.longestMs = longest / 1e6;
   s.frames = frames;
@@ -121,9 +115,9 @@ int main() {
     const Search w = run("ammo: none of your weapons found");
     setPlayerInfo(info);
     const Search f = run("ammo: weapon pool at ");
-    const double a = nowNs();
+    const double a = bench::nowNs();
     plainRead(filler, kFiller, va, vb);
-    const double p = (nowNs() - a) / (double)kFiller;
+    const double p = (bench::nowNs() - a) / (double)kFiller;
     printf("run %d: whole walk %zu MB in %.1f ms (%d frames, longest %.2f ms); found after %zu MB in %.1f ms "
            "(%d frames, longest %.2f ms); plain read %.3f ns/byte\n",
            r, w.mb, w.ms, w.frames, w.longestMs, f.mb, f.ms, f.frames, f.longestMs, p);

@@ -22,11 +22,6 @@
 #include "world_natives.h"
 
 namespace {
-double nowNs() {
-  LARGE_INTEGER c;
-  QueryPerformanceCounter(&c);
-  return (double)c.QuadPart * bench::ticksToNs();
-}
 
 void populate() {
   entities::resetAll();
@@ -58,9 +53,9 @@ int main() {
     populate();
     worldfx::clear();
     fixture::runJob([&] {
-      const double a = nowNs();
+      const double a = bench::nowNs();
       const ::world::ClearResult r = ::world::clearArea(250.0f, 0, 40, false, false);
-      const double t = nowNs() - a;
+      const double t = bench::nowNs() - a;
       if (t < clear) clear = t;
       removed = r.pedsRemoved + r.vehiclesRemoved;
     });
@@ -92,7 +87,7 @@ int main() {
     worldfx::clear();
     gapMax = 0;
     fixture::onFrame = [] {
-      const double t = nowNs();
+      const double t = bench::nowNs();
       if (lastFrame > 0) gaps.push_back(t - lastFrame);
       lastFrame = t;
     };
@@ -102,12 +97,12 @@ int main() {
     });
     lastFrame = 0;
     gaps.clear();
-    const double a = nowNs();
+    const double a = bench::nowNs();
     const int frames = fixture::runJob([] { jobs::runNext(); }, 1000000);
     // The last frame also writes the end's log line and notice.
     for (size_t i = 0; i + 1 < gaps.size(); ++i)
       if (gaps[i] > gapMax) gapMax = gaps[i];
-    printf("reveal %d: %d frames in %.1f ms, longest %.2f ms, last %.2f ms\n", run, frames, (nowNs() - a) / 1e6,
+    printf("reveal %d: %d frames in %.1f ms, longest %.2f ms, last %.2f ms\n", run, frames, (bench::nowNs() - a) / 1e6,
            gapMax / 1e6, gaps.empty() ? 0.0 : gaps.back() / 1e6);
     fixture::onFrame = nullptr;
     fog = worldfx::count(0xA99134918CCB7BFDull);
