@@ -1,5 +1,7 @@
 #include "testgame/bodyshape.h"
 
+#include "testgame/skeleton.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -39,6 +41,8 @@ const Routine kTable[kRoutines] = {
 };
 
 uint8_t* g_base = nullptr;
+// Where the pose job's call of the pose returns.
+constexpr size_t kPoseCallEnd = 0x4B;
 std::atomic<int64_t> g_calls[kRoutines];
 
 uint64_t work(int index, void* arg) {
@@ -107,8 +111,43 @@ uint64_t setControlTarget(uint8_t* block, uint32_t hash, float value) {
   return 1;
 }
 
-const Target kTargets[kRoutines] = {(Target)(void*)bodyOwnerTarget, (Target)(void*)setControlTarget, target<2>, target<3>,
-                                    target<4>, target<5>, target<6>, target<7>, target<8>};
+uint64_t findBoneTarget(const uint8_t* s, uint32_t hash, int* id) {
+  g_calls[kFindBone].fetch_add(1);
+  return findBone(s, hash, id) ? 1 : 0;
+}
+uint64_t recomputeTarget(const uint8_t* s) {
+  g_calls[kRecompute].fetch_add(1);
+  recomputeWorld(s);
+  return resultFor(kRecompute, (void*)s);
+}
+uint64_t positionTarget(const uint8_t* s, float* out, int id) {
+  g_calls[kBonePosition].fetch_add(1);
+  boneWorldOut(s, out, id, false);
+  return 0;
+}
+uint64_t rotationTarget(const uint8_t* s, float* out, int id) {
+  g_calls[kBoneRotation].fetch_add(1);
+  boneWorldOut(s, out, id, true);
+  return 0;
+}
+uint64_t poseTarget(const uint8_t* s) {
+  pose(s);
+  return work(kPose, (void*)s);
+}
+uint64_t copyJobTarget(const uint8_t* job) {
+  copyJob(job);
+  return work(kCopyJob, (void*)job);
+}
+uint64_t animateTarget(const uint8_t* job) {
+  animate(job);
+  return 0;
+}
+
+const Target kTargets[kRoutines] = {(Target)(void*)bodyOwnerTarget, (Target)(void*)setControlTarget,
+                                    (Target)(void*)findBoneTarget,  (Target)(void*)recomputeTarget,
+                                    (Target)(void*)positionTarget,  (Target)(void*)rotationTarget,
+                                    (Target)(void*)poseTarget,      (Target)(void*)copyJobTarget,
+                                    target<8>};
 
 // The eight pushes of the long prologues (r15, r14, r13, r12, rsi, rdi, rbp, rbx) and their pops.
 const uint8_t kPush8[] = {0x41, 0x57, 0x41, 0x56, 0x41, 0x55, 0x41, 0x54, 0x56, 0x57, 0x55, 0x53};
@@ -224,9 +263,23 @@ void build(int i, Code& c, Unwind& u) {
       u.codes.push_back(0x98 / 8);
       pushRsiRdi(u.codes);
       break;
-    case kPoseJob:
-      // mov rax,[rcx+40h] reads the job's first argument
+    case kPoseJob: {
+      // mov rax,[rcx+40h] reads the job's first argument. The animation fills
+      // the pose buffer; then the pose is called with RBX the skeleton, RSI
+      // the pose buffer and RDI the index table, returning at +4Bh.
       c.add(r.bytes, 15);
+      c.add({0x48, 0x89, 0x4C, 0x24, 0x20});  // mov [rsp+20h],rcx
+      c.callTarget((Target)(void*)animateTarget);
+      c.add({0x48, 0x8B, 0x4C, 0x24, 0x20});  // mov rcx,[rsp+20h]
+      c.add({0x48, 0x8B, 0x59, 0x30});        // mov rbx,[rcx+30h]
+      c.add({0x48, 0x8B, 0x79, 0x38});        // mov rdi,[rcx+38h]
+      c.add({0x48, 0x8B, 0x71, 0x48});        // mov rsi,[rcx+48h]
+      c.add({0x48, 0x89, 0xD9});              // mov rcx,rbx
+      c.padTo(kPoseCallEnd - 5);
+      const int32_t rel = (int32_t)(kTable[kPose].rva - (r.rva + kPoseCallEnd));
+      c.add({0xE8});
+      c.add((const uint8_t*)&rel, 4);
+      c.add({0x48, 0x8B, 0x4C, 0x24, 0x20});  // mov rcx,[rsp+20h]
       c.callTarget(kTargets[i]);
       c.add({0x48, 0x83, 0xC4, 0x30, 0x5B, 0x5F, 0x5E, 0x41, 0x5E, 0x41, 0x5F, 0xC3});
       u.prologue = 11;
@@ -237,6 +290,7 @@ void build(int i, Code& c, Unwind& u) {
       u.codes.push_back(code(4, 0, 14));
       u.codes.push_back(code(2, 0, 15));
       break;
+    }
   }
 }
 
@@ -285,6 +339,13 @@ bool place(uint8_t* base) {
             [](const RUNTIME_FUNCTION& a, const RUNTIME_FUNCTION& b) { return a.BeginAddress < b.BeginAddress; });
   if (g_base != base) RtlAddFunctionTable(entries, kRoutines, (DWORD64)(uintptr_t)base);
   g_base = base;
+  // The ped object's vtable, its skeleton getter at 0xA8: mov rax,[rcx+200h]; ret.
+  if (!writable(base + kPedVtableRva, 0x200)) return false;
+  memset(base + kPedVtableRva, 0, 0x100);
+  *(uint8_t**)(base + kPedVtableRva + 0xA8) = base + kSkeletonGetterRva;
+  const uint8_t getter[] = {0x48, 0x8B, 0x81, (uint8_t)kSkeletonField, (uint8_t)(kSkeletonField >> 8), 0, 0, 0xC3};
+  memcpy(base + kSkeletonGetterRva, getter, sizeof getter);
+  FlushInstructionCache(GetCurrentProcess(), base + kSkeletonGetterRva, sizeof getter);
   const uint8_t types[3] = {kT1, kT2, kT3};
   const uint32_t at[3] = {kT1Rva, kT2Rva, kT3Rva};
   for (int i = 0; i < 3; ++i) {
@@ -375,6 +436,8 @@ uint64_t run(int index, void* arg) {
 
 int64_t calls(int index) { return g_calls[index].load(); }
 
+uint8_t* placedBase() { return g_base; }
+
 void* park(int index) {
   if (!g_base) return nullptr;
   HANDLE t = CreateThread(nullptr, 1 << 16, parkedStart, nullptr, CREATE_SUSPENDED, nullptr);
@@ -430,5 +493,6 @@ void dump(FILE* f) {
     for (int k = 0; k < kTable[i].length; ++k) fprintf(f, " %02X", g_base[kTable[i].rva + k]);
     fprintf(f, "\n");
   }
+  dumpSkeletons(f);
 }
 }  // namespace tgbody

@@ -33,6 +33,8 @@ int64_t calls(int index);
 void* park(int index);
 void release(void* parked);
 void dump(FILE* f);
+// The image the routines were placed in (null: not yet).
+uint8_t* placedBase();
 
 // The type numbers T1, T2 and T3 and where they lie.
 constexpr uint32_t kT1Rva = 0x0ABC3B18, kT2Rva = 0x099A9FE8, kT3Rva = 0x0A95DF30;

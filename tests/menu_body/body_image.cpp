@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "testgame/bodyshape.h"
+#include "testgame/skeleton.h"
 
 namespace bodytest {
 uint8_t* image = nullptr;
@@ -32,6 +33,7 @@ void makeImage() {
     ASSERT_TRUE(image);
     commit(0, 0x1000);
     commit(tgbody::kUnwindRva, 0x1000);
+    commit(tgbody::kPedVtableRva, 0x1000);
     for (uint32_t rva : {tgbody::kT1Rva, tgbody::kT2Rva, tgbody::kT3Rva}) commit(rva, 0x1000);
     for (int i = 0; i < tgbody::kRoutines; ++i) commit(tgbody::routines()[i].rva, 0x2000);
   }

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "body/bodyshape.h"
+#include "body/pose.h"
 #include "body/shapecontrols.h"
 #include "body/shapehooks.h"
 #include "body/shapepages.h"
@@ -67,6 +68,10 @@ PedObject makePed(float scaleMinusOne) {
 float entry7(uint8_t* m) { return matrixAt(m)[7]; }
 float entry11(uint8_t* m) { return matrixAt(m)[11]; }
 
+void clearHookVariables() {
+  for (int i = 0; i < bodyshape::kHookCount; ++i) SetEnvironmentVariableA(bodyshape::hookRecord(i).variable, nullptr);
+}
+
 struct Controls : Fixture {
   uintptr_t savedHeader = 0;
   double now = 10;
@@ -78,12 +83,17 @@ struct Controls : Fixture {
     bodyshape::resetState();
     bodyshape::resetHooksForTests();
     bodyshape::resetControlsForTests();
+    bodyshape::resetPoseForTests();
+    clearHookVariables();
     tgbody::faultControls(false);
     dataFile(L"bodyshape.ini", "");
     bodyshape::loadIni();
   }
   void TearDown() override {
     tgbody::faultControls(false);
+    bodyshape::shutdown(true);
+    clearHookVariables();
+    bodyshape::resetPoseForTests();
     bodyshape::setPedObjectForTests(nullptr);
     bodyshape::resetControlsForTests();
     bodyshape::resetState();
@@ -499,7 +509,7 @@ TEST_F(Controls, AFaultInsideAPoseHandlerIsReportedOnce) {
   bodyshape::setPedObjectForTests(o.ped);
   bodyshape::poseFaultState() = 1;
   ticks(4);
-  EXPECT_EQ(bodyshape::poseFaultState(), 2);
+  EXPECT_EQ(bodyshape::poseFaultState().load(), 2);
   EXPECT_EQ(logCount("bodyshape: a fault inside the game's pose: face, fit, bounce and standing are off until you "
                      "restart"),
             1);

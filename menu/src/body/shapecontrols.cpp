@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "body/failsafe.h"
+#include "body/pose.h"
 #include "body/shapecontrols.h"
 #include "body/shapehooks.h"
 #include "body/shapepages.h"
@@ -40,10 +41,10 @@ struct Apply {
   bool sizeApplied = false;
   bool off = false;
   bool offReported = false;
-  int poseFault = 0;
   int lastPlayed = -1;
 };
 Apply g;
+std::atomic<int> g_poseFault{0};
 void* g_testPed = nullptr;
 
 const char* nameOf(int c) { return c == 0 ? "Jason" : "Lucia"; }
@@ -156,9 +157,12 @@ void* playerObject() { return g_testPed ? g_testPed : metaped::gamePed(game::pla
 const std::map<uint32_t, float>& written() { return g.written; }
 bool isOff() { return g.off; }
 bool sizeApplied() { return g.sizeApplied; }
-int& poseFaultState() { return g.poseFault; }
+std::atomic<int>& poseFaultState() { return g_poseFault; }
 void setPedObjectForTests(void* ped) { g_testPed = ped; }
-void resetControlsForTests() { g = Apply{}; }
+void resetControlsForTests() {
+  g = Apply{};
+  g_poseFault = 0;
+}
 
 void* controlBlock(void* pedObject) {
   const uintptr_t ped = (uintptr_t)pedObject, base = imageBase();
@@ -303,6 +307,8 @@ void putOwnBodyBack() {
   }
   g.written.clear();
   g.sizeApplied = false;
+  clearPlans();
+  clearStanding();
   g.ped = nullptr;
   g.character = -1;
   if (saveSchedule().pending) {
@@ -338,16 +344,22 @@ void tick(double now) {
     }
     return;
   }
-  if (g.poseFault == 1) {
-    g.poseFault = 2;
+  if (g_poseFault.load() == 1) {
+    g_poseFault.store(2);
     util::log("bodyshape: a fault inside the game's pose: face, fit, bounce and standing are off until you restart");
     util::toast("Body Shape: face, fit and bounce switched off after a fault (Torvalen.log)");
   }
-  if (!isActive(character(0)) && !isActive(character(1)) && g.written.empty() && !g.sizeApplied) return;
+  if (!isActive(character(0)) && !isActive(character(1)) && g.written.empty() && !g.sizeApplied && !anyPlan() &&
+      standingAmount() == 0)
+    return;
   const int c = playedCharacter();
   if (c != g.lastPlayed && isBodyShapePage(ui::currentPage())) ui::refresh();
   g.lastPlayed = c;
-  if (c < 0) return;
+  if (c < 0) {
+    clearPlans();
+    clearStanding();
+    return;
+  }
   void* ped = playerObject();
   if (!ped) return;
   Character& r = character(c);
@@ -364,6 +376,7 @@ void tick(double now) {
     g.sizeApplied = false;
     g.ped = ped;
     g.character = c;
+    forgetSkeleton();
     ch.body = true;
     g.baseRead = false;
   }
@@ -411,7 +424,9 @@ void tick(double now) {
     writeScale(ped, m - 1.0f);
     g.sizeApplied = false;
   }
+  const bool rebuild = ch.body || ch.face || ch.fit || ch.bounce;
   ch = Changes{};
+  runPose(ped, r, now, rebuild);
 }
 
 }  // namespace bodyshape

@@ -2,6 +2,7 @@
 // ped, the wanted control values, the ped's scale and the per-frame tick.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -32,7 +33,7 @@ const std::map<uint32_t, float>& written();
 bool isOff();
 bool sizeApplied();
 // Set to 1 by a pose handler that faulted; the tick reports it once (then 2).
-int& poseFaultState();
+std::atomic<int>& poseFaultState();
 
 // Tests: the game's ped object the tick works on (null: the player's).
 void setPedObjectForTests(void* ped);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "body/pose.h"
 #include "body/shapehooks.h"
 #include "core/log.h"
 #include "weapons/ammo.h"
@@ -284,6 +285,8 @@ void releaseHooks(bool wait) {
 }
 
 void shutdown(bool processEnding) {
+  clearPlans();
+  clearStanding();
   if (g_bind == kBound) releaseHooks(!processEnding);
 }
 
