@@ -152,6 +152,8 @@ float wantedRaise(float h, float r, float amount);
 // The pose features' state for tests: a fresh load.
 void resetPoseForTests();
 void resetStandingForTests();
+// Benchmarks: publish a face plan as given (up to 40 entries).
+void publishFacePlanForTests(const FacePlan& plan);
 // Tests: the performance counter read from ticks (null: the real one).
 void setPoseClockForTests(const int64_t* ticks, int64_t frequency);
 // Tries of the pose hook so far.

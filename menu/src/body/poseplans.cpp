@@ -684,6 +684,12 @@ void setPoseClockForTests(const int64_t* ticks, int64_t frequency) {
   g_frequency = ticks ? frequency : 0;
 }
 
+void publishFacePlanForTests(const FacePlan& plan) {
+  FacePlan* p = g_face.next();
+  *p = plan;
+  g_face.live.store(p, std::memory_order_release);
+}
+
 void resetPoseForTests() {
   clearPlans();
   resetStandingForTests();
