@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -492,6 +493,17 @@ void dump(FILE* f) {
     fprintf(f, "bodyshape %s calls %lld first", kTable[i].name, (long long)g_calls[i].load());
     for (int k = 0; k < kTable[i].length; ++k) fprintf(f, " %02X", g_base[kTable[i].rva + k]);
     fprintf(f, "\n");
+  }
+  // The pose hook's stub page as the menu published it, and whether a copy
+  // of the menu holds its handler.
+  char text[40] = {};
+  const DWORD n = GetEnvironmentVariableA("LUMICADE_POSE_HOOK", text, sizeof text);
+  const uintptr_t page = n && n < sizeof text ? (uintptr_t)strtoull(text, nullptr, 16) : 0;
+  MEMORY_BASIC_INFORMATION mbi{};
+  if (page > 0xFFFF && VirtualQuery((const void*)page, &mbi, sizeof mbi) && mbi.State == MEM_COMMIT) {
+    uint64_t handler = 0;
+    memcpy(&handler, (const void*)(page + 16), 8);
+    fprintf(f, "bodyshape pose stub %llx handler %s\n", (unsigned long long)page, handler ? "set" : "none");
   }
   dumpSkeletons(f);
 }

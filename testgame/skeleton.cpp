@@ -530,8 +530,11 @@ void copyJob(const uint8_t* job) {
 }
 
 void renderFrame(PosedPed* p) {
-  run(kPoseJob, p->bodyJob);
+  // The animation fills the body's buffer, the copy job gives the hair its
+  // copy of it, then both are posed (the pose job fills the body's again).
+  animate(p->bodyJob);
   run(kCopyJob, p->copy);
+  run(kPoseJob, p->bodyJob);
   run(kPoseJob, p->hairJob);
 }
 

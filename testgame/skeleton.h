@@ -1,9 +1,10 @@
 // Peds with skeletons laid out as build 1.0.2.1 lays them out: the ped
 // object's vtable with the skeleton getter, bone ids and slots, parents, 48-byte
 // local and world transforms, a pose buffer per skeleton, and the game's
-// per-frame work on a render thread: the pose job poses the body (bending the
-// knees as the scale grows so the feet stay on the ground), the copy job
-// copies its pose buffer into the hair's, and the hair is posed from it.
+// per-frame work on a render thread: the animation fills the body's pose
+// buffer, the copy job copies it into the hair's, the pose job poses the body
+// (bending the knees as the scale grows so the feet stay on the ground) and
+// the hair from its copy.
 #pragma once
 #include <cstdint>
 #include <cstdio>
@@ -30,8 +31,8 @@ void setScale(PosedPed* p, float scaleMinusOne);
 // The hip height the animation asks for (metres above the ped's position).
 void setHipHeight(PosedPed* p, float height);
 
-// One frame of the game's work on the ped: pose job of the body, copy job
-// into the hair's buffer, pose job of the hair.
+// One frame of the game's work on the ped: the animation, the copy job into
+// the hair's buffer, the pose jobs of the body and of the hair.
 void renderFrame(PosedPed* p);
 // The same each frame on a thread of its own, allocating as it goes.
 void startRender(PosedPed* p);

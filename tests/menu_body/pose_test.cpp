@@ -445,9 +445,12 @@ TEST_F(Pose, ATallerBodyStandsStraightFeetAndHairFollowing) {
     for (int side = 0; side < 2; ++side)
       EXPECT_LE(dist(world(S(), side ? "skel_r_foot" : "skel_l_foot"), tgbody::gameFoot(p, side)), 0.001f)
           << f << " " << side;
-    EXPECT_NEAR(world(tgbody::hairSkeleton(p), "skel_root").z, world(S(), "skel_root").z, 1e-4) << f;
+    // The hair's copy was raised by the last frame's raise: at most a frame behind.
+    EXPECT_NEAR(world(tgbody::hairSkeleton(p), "skel_root").z, world(S(), "skel_root").z, 0.003f + 1e-5f) << f;
     raised = root - 0.98f;
   }
+  EXPECT_GT(world(tgbody::hairSkeleton(p), "skel_root").z - ground, 0.98f + 0.15f);
+  EXPECT_NEAR(world(tgbody::hairSkeleton(p), "skel_root").z, world(S(), "skel_root").z, 1e-5);  // settled
   EXPECT_NEAR(j.ownSize, 1.0f, 1e-6);
   EXPECT_NEAR(bodyshape::readScale(tgbody::pedObject(p)), 1.2f, 1e-6);
   EXPECT_NEAR(bodyshape::standingAmount(), 0.2f, 1e-6);
@@ -471,6 +474,22 @@ TEST_F(Pose, ATallerBodyStandsStraightFeetAndHairFollowing) {
   frames(3, 0.2);
   EXPECT_EQ(bodyshape::standingAmount(), 0.0f);
   EXPECT_NEAR(world(S(), "skel_root").z - ground, 0.98f, 1e-5);
+}
+
+TEST_F(Pose, WithoutTheJobHooksTheBodyStillStandsStraightAndTheHairDoesNot) {
+  void* parked = tgbody::park(tgbody::kPoseJob);  // the pose job's hook can't be placed
+  ASSERT_TRUE(parked);
+  bodyshape::character(0).size = 120;
+  frames(75, 0.05);
+  tgbody::release(parked);
+  EXPECT_EQ(logCount("bodyshape: standing height: hair and lashes may not follow a taller body: a game thread stayed "
+                     "inside the routine"),
+            1);
+  EXPECT_EQ(logCount("bodyshape: pose hook in place at "), 1);
+  EXPECT_NEAR(world(S(), "skel_root").z - 30, 0.98f + 0.1624f, 0.002f);
+  EXPECT_NEAR(world(tgbody::hairSkeleton(p), "skel_root").z - 30, 0.98f, 1e-5);
+  for (int side = 0; side < 2; ++side)
+    EXPECT_LE(dist(world(S(), side ? "skel_r_foot" : "skel_l_foot"), tgbody::gameFoot(p, side)), 0.001f);
 }
 
 TEST_F(Pose, PuttingTheOwnBodyBackAndShutdownClearThePlans) {
