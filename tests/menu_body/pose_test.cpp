@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -474,6 +475,33 @@ TEST_F(Pose, ATallerBodyStandsStraightFeetAndHairFollowing) {
   frames(3, 0.2);
   EXPECT_EQ(bodyshape::standingAmount(), 0.0f);
   EXPECT_NEAR(world(S(), "skel_root").z - ground, 0.98f, 1e-5);
+}
+
+TEST_F(Pose, ARaiseAboveHalfAMetreLeavesThePoseAsTheGameMadeIt) {
+  // A giant (scale 2.4) with its hips 1.2 m above its ankles and legs that
+  // reach 2 m: the wanted raise, 0.54 m, is more than half a metre.
+  ASSERT_TRUE(bodyshape::bind());
+  ASSERT_EQ(bodyshape::installHook(bodyshape::kPoseHook), "");
+  InterlockedExchange64((volatile LONG64*)(bodyshape::hookRecord(bodyshape::kPoseHook).stub + bodyshape::stub::kHandler),
+                        (LONG64)(uintptr_t)&bodyshape::onPose);
+  const float hip = 1.536f;
+  tgbody::setScale(p, 1.4f);
+  tgbody::setHipHeight(p, hip);
+  tgbody::renderFrame(p);
+  ASSERT_EQ(bodyshape::prepareStand(tgbody::pedObject(p), 0.45f), "");
+  float most = 0, before = 0;
+  int drops = 0;
+  for (int f = 0; f < 220; ++f) {
+    tgbody::renderFrame(p);
+    const float raise = localT(S(), "skel_root").z - hip;
+    EXPECT_LE(raise, 0.5f + 1e-5f) << f;
+    EXPECT_LE(raise - before, 0.003f + 1e-5f) << f;
+    drops += before > 0.49f && raise < 1e-5f;
+    most = std::max(most, raise);
+    before = raise;
+  }
+  EXPECT_GT(most, 0.49f);
+  EXPECT_EQ(drops, 1);
 }
 
 TEST_F(Pose, WithoutTheJobHooksTheBodyStillStandsStraightAndTheHairDoesNot) {
