@@ -638,7 +638,7 @@ void runPose(void* pedObject, const Character& r, double now, bool rebuild) {
       }
       setPoseReason(why);
       util::log("bodyshape: face, fit, bounce and standing can't run: %s", why.c_str());
-      util::toast(i18n::tr("Body Shape: face, fit and bounce aren't available: %s").c_str(), i18n::tr(why).c_str());
+      util::toast("Body Shape: face, fit and bounce aren't available: %s", i18n::tr(why).c_str());
       return;
     }
     setHandler(kPoseHook, onPose);

@@ -211,7 +211,8 @@ std::string prepareStand(void* pedObject, float extra) {
 
 void standStraight(uintptr_t s) {
   const float amount = g_amount.load();
-  if (amount == 0 || g_root < 0 || s != g_skeleton.load(std::memory_order_acquire)) return;
+  // The slots are stored before the skeleton is published.
+  if (amount == 0 || s != g_skeleton.load(std::memory_order_acquire) || g_root < 0) return;
   const int n = countOf(s);
   for (int leg : g_legs)
     if (leg < 0 || leg >= n) {
