@@ -390,6 +390,34 @@ TEST_F(Pose, AThreadInThePoseRoutineGivesFourTriesFiveSecondsApartThenOneNotice)
   EXPECT_EQ(bodyshape::poseHookTries(), 4);
 }
 
+TEST_F(Pose, AnotherModsPoseRoutineSwitchesThePoseFeaturesOffAtOnce) {
+  bodytest::routine(tgbody::kPose)[15] ^= 0x08;  // another stack size: not the build's bytes
+  bodyshape::character(0).face[faceRow("jaw_s")] = 30;
+  for (double t = now; t <= now + 12; t += 1.0) onGameLong([&] { bodyshape::tick(t); });
+  EXPECT_EQ(bodyshape::poseHookTries(), 1);
+  EXPECT_EQ(logCount("trying again in 5 s"), 0);
+  EXPECT_EQ(logCount("bodyshape: face, fit, bounce and standing can't run: the game's pose routine isn't what 1.0.2.1 "
+                     "has (another mod may hook it)"),
+            1);
+  EXPECT_EQ(notices("Body Shape: face, fit and bounce aren't available: "), 1);
+  EXPECT_FALSE(bodyshape::anyPlan());
+}
+
+TEST_F(Pose, ABodyWithoutASkeletonYetIsLoggedOnceAndShapedOnceItHasOne) {
+  uint8_t* ped = tgbody::pedObject(p);
+  uint8_t* vtable = *(uint8_t**)ped;
+  *(uint8_t**)ped = nullptr;  // still loading
+  bodyshape::character(0).face[faceRow("pupil_s")] = 100;
+  frames(8, 0.3);
+  EXPECT_FALSE(bodyshape::facePlan());
+  EXPECT_EQ(logCount("bodyshape: this body has no skeleton to shape yet (loading?): tried again in a second"), 1);
+  *(uint8_t**)ped = vtable;
+  frames(6, 0.3);  // the skeleton is looked for each second
+  ASSERT_TRUE(bodyshape::facePlan());
+  EXPECT_NEAR(localS(S(), "fb_l_pupil").x, 1.8f, 1e-5);
+  EXPECT_EQ(logCount("no skeleton to shape yet"), 1);
+}
+
 TEST_F(Pose, AChangedSkeletonRoutineStopsOnlyThePoseFeatures) {
   bodytest::routine(tgbody::kRecompute)[3] ^= 0xFF;
   const uint32_t hashes[] = {bodyshape::kSliders[0].control};
