@@ -34,15 +34,6 @@ bool isGivenItem(uint32_t) { return false; }
 void phoneCaseJob(uint32_t caseItem, const std::string& name) {
   util::log("wardrobe: not in this build: phone case %08X for %s", (unsigned)caseItem, name.c_str());
 }
-// Replaced when outfits for any ped land: the outfit is not put on.
-void dressInOutfit(const game::Entity&, const std::string& label, const Outfit&, const std::string& name, uint32_t) {
-  util::log("wardrobe: not in this build: %s not dressed in %s", label.c_str(), name.c_str());
-}
-// Replaced when outfits for the player land: the player is not changed.
-bool becomeModelInOutfit(uint64_t model, const Outfit&, const std::string& label) {
-  util::log("wardrobe: not in this build: becoming %016llX in %s", (unsigned long long)model, label.c_str());
-  return false;
-}
 // Replaced when the Clothing pages for any ped land: no sub-pages; their
 // rows' own actions and the job that dresses a ped in pieces change nothing.
 void registerPedClothingPages() {}
@@ -99,8 +90,6 @@ uint64_t wearingFingerprint(int32_t) { return 0; }
 #include "wardrobe/dressing.h"
 
 namespace wardrobe {
-// Replaced when kit pieces land: taken as registered, as when the game can't tell.
-bool registerKitPiece(uint32_t, int32_t, const game::Entity&) { return true; }
 // Replaced when costumes land: no head of its own, nothing to take off.
 bool costumeOn(const game::Entity&) { return false; }
 void costumeOff(const game::Entity&) {}

@@ -84,7 +84,7 @@ void swapModel(const game::Entity& ped, uint64_t model, const Outfit& outfit, co
   const int32_t page = ui::findPage("wardrobe_ped");
   if (page >= 0) ui::page(page).filter.clear();
   util::log("wardrobe: swapped %s for %s for %s", old.c_str(), name.c_str(), reason.c_str());
-  dressInOutfit(made, pedLabel(made), outfit, reason, 0);
+  dressPedInOutfit(made, pedLabel(made), outfit, reason);
 }
 
 }  // namespace wardrobe

@@ -25,9 +25,12 @@ std::string outfitText(const Outfit& outfit);
 Outfit captureOutfit(const game::Entity& ped, bool allowLook);
 Outfit parseOutfit(const std::string& text);
 
-// Dresses the ped in an outfit of its own model (a worker job's body).
-void dressInOutfit(const game::Entity& ped, const std::string& label, const Outfit& outfit, const std::string& name,
-                   uint32_t change);
+// Dresses the ped (called name in notices) in the outfit (called label), in
+// place; one notice. A worker job's body.
+void dressPedInOutfit(const game::Entity& ped, const std::string& name, const Outfit& outfit, const std::string& label);
+// The player becomes the model, then is dressed in the outfit; false when the
+// change was refused. A worker job's body.
+bool becomeModelInOutfit(uint64_t model, const Outfit& outfit, const std::string& label);
 // Replaces a ped by one of another model at its place and dresses it (a worker job's body).
 void swapModel(const game::Entity& ped, uint64_t model, const Outfit& outfit, const std::string& reason);
 

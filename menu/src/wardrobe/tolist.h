@@ -46,9 +46,6 @@ int keepPiecesOverChange(const game::Entity& ped, const std::vector<metaped::Wor
 // Whether an outfit's text holds exact pieces.
 bool isSavedOneToOne(const std::string& outfitText);
 
-// Jobs of the other share of the wardrobe (off states until they land).
-bool becomeModelInOutfit(uint64_t model, const Outfit& outfit, const std::string& label);
-
 // Tests: the state of a fresh load.
 void resetToList();
 

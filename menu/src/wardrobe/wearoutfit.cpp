@@ -49,7 +49,7 @@ void wearOutfit(int n) {
   if (game::entityModel(ped) == slot.model) {
     jobs::enqueue((i18n::tr("Dressing") + " " + label).c_str(), [ped, label, outfit, name, change] {
       if (change != g_change) return;
-      dressInOutfit(ped, label, outfit, name, change);
+      dressPedInOutfit(ped, label, outfit, name);
     });
     return;
   }
