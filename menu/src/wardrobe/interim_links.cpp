@@ -28,12 +28,6 @@ void clearOutfitOverride() {
 }
 // Replaced when outfits land: the bare clear.
 void clearStoryOutfitOverride() { clearOutfitOverride(); }
-// Replaced when the given-items set lands: nothing was given.
-bool isGivenItem(uint32_t) { return false; }
-// Replaced when the phone case job lands.
-void phoneCaseJob(uint32_t caseItem, const std::string& name) {
-  util::log("wardrobe: not in this build: phone case %08X for %s", (unsigned)caseItem, name.c_str());
-}
 // Replaced when the Clothing pages for any ped land: no sub-pages; their
 // rows' own actions and the job that dresses a ped in pieces change nothing.
 void registerPedClothingPages() {}
