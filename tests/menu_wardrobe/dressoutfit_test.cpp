@@ -8,10 +8,13 @@
 
 #include "core/format.h"
 #include "core/hash.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
+#include "testgame/entities.h"
+#include "testgame/world_custody.h"
 #include "wardrobe/dressing.h"
 #include "wardrobe/extrapieces.h"
 #include "wardrobe/lookups.h"
@@ -35,6 +38,14 @@ struct DressOutfit : Fixture {
     wardrobe::clearPedRecords();
     wardrobe::resetDressing();
     wardrobe::resetStoryWardrobe();
+  }
+  void TearDown() override {
+    // Becoming a model changes the player and the story records.
+    ::world::setPlayer({0, 0});
+    custody::reset();
+    entities::resetAll();
+    game::resetStoryState();
+    Fixture::TearDown();
   }
 };
 

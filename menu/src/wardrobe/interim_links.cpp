@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/outfitchange.h"
 #include "wardrobe/outfitslots.h"
 #include "wardrobe/pedpage.h"
 #include "wardrobe/requests.h"
@@ -26,6 +27,8 @@ void clearOutfitOverride() {
   setStoryOutfitOverride(character, 0);
   util::log("wardrobe: %s's outfit override %08X cleared", isJason() ? "Jason" : "Lucia", (unsigned)held);
 }
+// Replaced when the piece put-on lands: nothing is given into the wardrobe.
+bool giveToWardrobe(uint32_t) { return false; }
 // Replaced when outfits land: the bare clear.
 void clearStoryOutfitOverride() { clearOutfitOverride(); }
 // Replaced when the Clothing pages for any ped land: no sub-pages; their

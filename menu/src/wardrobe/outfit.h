@@ -21,6 +21,21 @@ struct Outfit {
 };
 
 std::string outfitText(const Outfit& outfit);
+
+// A story character's outfit text read element by element: wardrobe items
+// ("%08X"), live pieces ("live:"), a look ("look:", the last wins), a worn
+// look of another character ("wear:MODEL:LOOK") and exact pieces ("=").
+struct StoryOutfit {
+  std::vector<uint32_t> items;
+  std::vector<uint32_t> live;
+  int32_t look = -1;
+  uint64_t wornModel = 0;  // 0: no worn look
+  int32_t wornLook = 0;
+  std::vector<metaped::Worn> exact;
+};
+StoryOutfit readStoryOutfit(const std::string& text);
+// Whether the text holds a worn look ("wear:" at its start or ",wear:").
+bool hasWornLook(const std::string& text);
 // What the ped wears: a learned look of its model (when allowed) plus pieces.
 Outfit captureOutfit(const game::Entity& ped, bool allowLook);
 Outfit parseOutfit(const std::string& text);

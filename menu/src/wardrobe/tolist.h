@@ -39,6 +39,8 @@ bool blockedByWornLook();
 // The pages' ped into outfit slot N (queues the job); the outfit change number.
 void wearOutfit(int slot);
 uint32_t outfitChange();
+// Raises the outfit change number for a change being queued; its new value.
+uint32_t newOutfitChange();
 
 // Puts back the accessories and hair the ped wore before a change; how many went back on.
 int keepPiecesOverChange(const game::Entity& ped, const std::vector<metaped::Worn>& before,
