@@ -118,6 +118,23 @@ TEST_F(OutfitChange, TheWardrobeSwitchedAndOneBuild) {
   EXPECT_FALSE(wears(me, h("tg_hats_a")));
 }
 
+// A live piece outside the catalogue: the build takes the wardrobe's items,
+// the piece goes on by hand after it and is kept as one of Jason's live pieces.
+TEST_F(OutfitChange, APieceOutsideTheCatalogueAfterTheBuild) {
+  const uint32_t extra = 0x00EAF759;  // Casual Tank Top 1, its own pack
+  setting("clothing-extra", "00EAF759:5C65B9F9:tanktops:1");
+  const game::Entity me = worldtest::me();
+  change(kWorn + ",live:00EAF759", "outfit 9");
+  EXPECT_EQ(logCount("wardrobe: Jason in one build: 4 pieces (+1 outside the catalog, by hand), 4 taken by the build, 1 "
+                     "put on by hand after it, 0 didn't go on"),
+            1);
+  EXPECT_TRUE(worldtest::hasNotice("Jason: outfit 9, exactly as saved"));
+  EXPECT_TRUE(wears(me, extra));
+  const wardrobe::PedRecord* r = wardrobe::findPedRecord(me);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(std::count(r->added.begin(), r->added.end(), extra), 1);
+}
+
 // An outfit already on: by its exact pieces before any build, and, without
 // live dressing, the wardrobe's clothing showing (no build).
 TEST_F(OutfitChange, AlreadyOn) {
