@@ -133,6 +133,15 @@ TEST_F(OutfitChange, APieceOutsideTheCatalogueAfterTheBuild) {
   const wardrobe::PedRecord* r = wardrobe::findPedRecord(me);
   ASSERT_NE(r, nullptr);
   EXPECT_EQ(std::count(r->added.begin(), r->added.end(), extra), 1);
+  // An outfit without it, dressed without a build: the live-look rounds take it off.
+  setting("clothing-changed-byte", "start-build");
+  metaped::resetState();
+  change(kWorn, "outfit 10");
+  EXPECT_FALSE(wears(me, extra));
+  EXPECT_EQ(logCount("wardrobe: Jason into outfit 10: 0 off, 0 on in the wardrobe (already showing: no build); live "
+                     "look: 0 of 0 on (0 put on, 1 taken off, 0 rounds)"),
+            1);
+  EXPECT_TRUE(worldtest::hasNotice("Jason: outfit 10 (1 item changed)"));
 }
 
 // An outfit already on: by its exact pieces before any build, and, without
