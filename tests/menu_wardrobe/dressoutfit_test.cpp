@@ -69,6 +69,8 @@ TEST_F(DressOutfit, OnAPedInPlace) {
     const char* notice;  // after "Them is wearing Outfit"
     std::vector<const char*> on, off;
     std::vector<std::string> logs;
+    const char* reason = "";  // the loader's reason left behind
+    uint32_t alsoOn = 0;      // an item outside the names above that ends worn
   };
   const Case cases[] = {
       {"a look alone keeps all the look brought", nullptr,
@@ -128,7 +130,7 @@ TEST_F(DressOutfit, OnAPedInPlace) {
          o.keyed = {extraKey(kKitItem, kKitPack, 0)};
          return o;
        },
-       "", {}, {}, {"wardrobe: kit for 0003458D: registered with model 2D34ABA2A214D70C's kit in "}},
+       "", {}, {}, {"wardrobe: kit for 0003458D: registered with model 2D34ABA2A214D70C's kit in "}, "", kKitItem},
       {"an item no kit lists fails at once", nullptr,
        [] {
          wardrobe::Outfit o;
@@ -137,7 +139,8 @@ TEST_F(DressOutfit, OnAPedInPlace) {
        },
        ": 0 pieces on, 0 don't fit this body, 1 didn't load", {}, {},
        {"wardrobe: kit for 04FE4273: the game doesn't know it for gender 0 and no kit to register is listed",
-        "1 didn't load, 0 don't fit this body"}},
+        "1 didn't load, 0 don't fit this body"},
+       "no NPC kit the game has defines it for this body"},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -162,9 +165,10 @@ TEST_F(DressOutfit, OnAPedInPlace) {
     const wardrobe::PedRecord* r = wardrobe::findPedRecord(ped);
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->putOnLook, outfit.look);
-    if (std::string(c.what) == "an item no kit lists fails at once")
-      EXPECT_EQ(reason, "no NPC kit the game has defines it for this body");
-    if (std::string(c.what).rfind("a kit piece", 0) == 0) EXPECT_TRUE(wears(ped, kKitItem));
+    EXPECT_EQ(reason, c.reason);
+    if (c.alsoOn) {
+      EXPECT_TRUE(wears(ped, c.alsoOn));
+    }
     wardrobe::clearPedRecords();
     wardrobe::resetDressing();
     wardrobe::resetStoryWardrobe();

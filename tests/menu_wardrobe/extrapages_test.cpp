@@ -209,7 +209,9 @@ TEST_F(ExtraPages, PhoneCases) {
     drainJobs();
     EXPECT_TRUE(worldtest::hasNotice(c.notice));
     EXPECT_EQ(logCount(prefix), c.givenLog ? 1 : 0);
-    if (c.givenLog) EXPECT_EQ(logCount(prefix + c.givenLog), 1);
+    if (c.givenLog) {
+      EXPECT_EQ(logCount(prefix + c.givenLog), 1);
+    }
     EXPECT_EQ(wardrobe::isGivenItem(c.item), c.givenLog != nullptr);
     const bool on = c.item != never;
     EXPECT_EQ(logCount(util::format("wardrobe: phone case %08X on Jason's phone: equip -> 1", (unsigned)c.item)),

@@ -41,7 +41,6 @@ int knownLookOf(const game::Entity& ped) {
   const PedRecord* r = findPedRecord(ped);
   return r && r->model == game::entityModel(ped) ? r->putOnLook : -1;
 }
-void notice(const std::string& text) { util::notify("%s", text.c_str()); }
 std::string names(const std::vector<uint32_t>& items) {
   std::string out;
   for (uint32_t item : items) out += (out.empty() ? "" : ", ") + pieceTitle(item);
