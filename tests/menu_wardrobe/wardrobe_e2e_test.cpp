@@ -131,8 +131,10 @@ TEST(WardrobeE2E, ExtraPiecesAndAPhoneCase) {
   const auto dump = e2e::dump(g);
   EXPECT_LT(find(log, "driver: stopped at line"), 0) << e2e::joined(log);
   EXPECT_GE(find(log, "driver: done"), 0) << e2e::joined(log);
-  const std::string first = "Jason Story Piece 1 (from a story outfit set) on Jason: ";
-  EXPECT_GE(find(log, "[Lumicade] wardrobe: " + first + "given up after "), 0) << e2e::joined(log);
+  // The first gives up while it loads (or, when its job hadn't started yet, is skipped).
+  const std::string first = "[Lumicade] wardrobe: Jason Story Piece 1 (from a story outfit set) on Jason: ";
+  EXPECT_EQ(e2e::count(log, first + "given up after ") + e2e::count(log, first + "skipped for a newer pick"), 1)
+      << e2e::joined(log);
   EXPECT_EQ(e2e::count(log, "[Lumicade] wardrobe: Jason Story Piece 2 (from a story outfit set) on Jason: skipped for a "
                             "newer pick"), 1);
   EXPECT_GE(find(log, "[Lumicade] wardrobe: Jason Story Piece 3 (from a story outfit set) on Jason: key "), 0);
