@@ -4,13 +4,16 @@
 // clothing search with a short query that matches nothing (every name of the
 // catalogue, the extra pieces and the group table compared), and the
 // wardrobe's step with nothing on, against the same frame.
-// Then the failsafe's step idle and while it holds the game's saves.
+// Then the failsafe's step idle and while it holds the game's saves, and the
+// largest group page of the Extra Pieces pages built with a filter.
 // Targets: the search within a quarter of a frame; the idle steps within 0.5 %.
 #include <cstdio>
 
 #include "bench/bench.h"
 #include "body/failsafe.h"
 #include "core/hookapi.h"
+#include "ui/menu.h"
+#include "wardrobe/extrapages.h"
 #include "wardrobe/extrapieces.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/lookups.h"
@@ -72,6 +75,33 @@ int main() {
       },
       20000);
   bench::report("wardrobe::tick with nothing on vs the 16.7 ms frame", tick, 16.7e6, 0.005);
+
+  // The largest extra-pieces group of both genders, built with a filter that
+  // every name is compared against.
+  wardrobe::showEveryPiece() = true;
+  const wardrobe::PieceIndex& index = wardrobe::pieceIndex(true, true, true, -1);
+  int32_t largest = 0;
+  size_t most = 0;
+  for (const auto& [group, list] : index.sections)
+    if (list.size() > most) {
+      most = list.size();
+      largest = group;
+    }
+  wardrobe::extraGroup() = largest;
+  size_t shown = 0;
+  const double groupPage = bench::bestNs(
+      [&shown](uint64_t n) {
+        for (uint64_t i = 0; i < n; ++i) {
+          ui::Menu m;
+          m.filter = "Piece 1";
+          wardrobe::buildExtraGroupPage(m);
+          shown = m.rows.size();
+        }
+      },
+      50);
+  printf("wardrobe: extra-pieces group %d: %zu pieces, %zu rows with the filter\n", (int)largest, most, shown);
+  bench::report("wardrobe: an extra-pieces group page with a filter vs the 16.7 ms frame", groupPage, 16.7e6, 0.25);
+  wardrobe::showEveryPiece() = false;
 
   // The failsafe's step idle, and while it holds the game's saves (one hook call a frame).
   const double idle = bench::bestNs(

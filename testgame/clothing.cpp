@@ -315,19 +315,24 @@ bool lookZeroLoaded(uint64_t model) {
   const ModelDef& m = modelDef(model);
   return !m.looks.empty() && loadedFiles.count((uint64_t)m.group << 32 | m.looks[0].key);
 }
-// The key of an extra piece that a loaded NPC kit made known; 0 for none.
+// The key of an extra piece the game knows: one of clothing-extra, unless an
+// NPC kit carries it (clothing-kit), then only once that kit is loaded; 0 for none.
 uint64_t kitKey(uint32_t item) {
+  uint32_t pack = 0x44E21C90;
+  bool extra = false;
+  for (const ExtraDef& x : settings.extras)
+    if (x.item == item) {
+      pack = x.pack ? x.pack : pack;
+      extra = true;
+      break;
+    }
+  bool kit = false;
   for (const auto& k : settings.kits) {
-    if (k.first != item || !lookZeroLoaded(k.second)) continue;
-    uint32_t pack = 0x44E21C90;
-    for (const ExtraDef& x : settings.extras)
-      if (x.item == item) {
-        pack = x.pack;
-        break;
-      }
-    return (uint64_t)pack << 32 | item;
+    if (k.first != item) continue;
+    kit = true;
+    if (lookZeroLoaded(k.second)) return (uint64_t)pack << 32 | item;
   }
-  return 0;
+  return extra && !kit ? (uint64_t)pack << 32 | item : 0;
 }
 
 // --- The routines' working code, entered from the placed bytes. ---

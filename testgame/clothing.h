@@ -31,6 +31,8 @@ namespace tgclothing {
 // body variant V), clothing-kit ITEM:MODEL (hex; an extra piece the game
 // knows only once the files of MODEL's look 0 are in), clothing-layers-back S
 // (every S seconds the body layers taken off a ped are put back on it),
+// clothing-extra ITEM:PACK:CATEGORY:SHOWS (hex; an extra piece the game knows
+// for both bodies, which shows on a ped or not),
 // clothing-headless-at F (a broken save: at frame F the player's ped loses
 // its head; a rebuilt ped has one).
 // 1 taken, -1 bad, 0 not ours.

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -39,6 +40,8 @@ struct Settings {
   int countExtra = 0;
   int equipFrames = 0;      // frames until an equip or unequip lands
   uint32_t equipNever = 0;  // the item whose equips never land
+  std::vector<uint32_t> phoneCases;  // items a give puts on the character's phone
+  std::vector<uint32_t> phoneOwned;  // phone cases the character holds at the start
 };
 // An equip or unequip on its way: the tree, the item's GUID, the state.
 struct Equip {
@@ -141,6 +144,7 @@ void buildJason() {
   }
   for (int i = 0, at = jason; i < s.deep; ++i) at = add(at, 0xD0000003, 0);
   for (const auto& [hash, slot] : given) add(jason, hash, slot);
+  for (uint32_t hash : s.phoneOwned) add(jason, hash, kPhoneType);
   if (s.guns > 0) addDukeCopies(jason);
   if (s.wardrobes > 1) addWardrobe(lucia, 0xF31883A7, {{"tg_dress_a", 1}}, 0);
   if (s.wardrobes > 0)
@@ -331,7 +335,7 @@ int configure(const std::string& key, const std::string& value) {
       key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries" &&
       key != "inv-catalogue" && key != "inv-count-extra" && key != "inv-guns" &&
       key != "guns-variant-room" && key != "guns-variant-once" && key != "inv-equip-frames" &&
-      key != "inv-equip-never")
+      key != "inv-equip-never" && key != "inv-phone-case" && key != "inv-phone-case-owned")
     return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 0);
@@ -345,6 +349,8 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "inv-catalogue") s.catalogue = n != 0;
   if (key == "inv-count-extra") s.countExtra = (int)n;
   if (key == "inv-equip-never") s.equipNever = (uint32_t)n;
+  if (key == "inv-phone-case" || key == "inv-phone-case-owned") s.phoneCases.push_back((uint32_t)n);
+  if (key == "inv-phone-case-owned") s.phoneOwned.push_back((uint32_t)n);
   if (key == "inv-equip-frames") {
     if (n < 0 || n > 100000) return -1;
     s.equipFrames = (int)n;
@@ -446,6 +452,15 @@ void removePlayerItem(uint32_t hash, uint32_t slot) {
   build();
 }
 
+bool givePhoneCase(const world::Entity& ped, uint32_t hash) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  if (std::find(s.phoneCases.begin(), s.phoneCases.end(), hash) == s.phoneCases.end()) return false;
+  if (idOf(ped) != (int32_t)kPlayerInventory) return false;
+  given.push_back({hash, kPhoneType});
+  build();
+  return true;
+}
+
 bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   const std::vector<Item>* items = tree(inventory);
@@ -465,6 +480,9 @@ void dump(FILE* f) {
     fprintf(f, "inventory %u items %zu\n", ids[t], items.size());
     for (const tgitems::GameItem& g : tgitems::kGameItems)
       if (const int n = countOf(ids[t], g.hash)) fprintf(f, "inventory %u holds %08X x%d\n", ids[t], (unsigned)g.hash, n);
+    for (const Item& it : items)
+      if (it.slot == kPhoneType)
+        fprintf(f, "inventory %u phone-case %08X equipped %d\n", ids[t], (unsigned)it.hash, (int)it.equipped);
     for (size_t i = 0; i < items.size() && i < 64; ++i)
       fprintf(f, "inventory %u item %zu hash %08X parent %d slot %08X equipped %d children %zu\n", ids[t], i,
               (unsigned)items[i].hash, items[i].parent, (unsigned)items[i].slot, (int)items[i].equipped,

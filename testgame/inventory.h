@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "testgame/world.h"
+
 struct NativeContext;
 
 namespace tginventory {
 constexpr uint32_t kPlayerInventory = 7, kLuciaInventory = 8;
+constexpr uint32_t kPhoneType = 0x851847C4;
 bool native(uint64_t id, NativeContext* ctx);
 // wallet-cash N (the cash item's amount, -1 no cash item), inv-no-wardrobe 0|1,
 // inv-wide N (a bag of N items under the character's node), inv-deep N (a
@@ -27,7 +30,9 @@ bool native(uint64_t id, NativeContext* ctx);
 // part slots with that room), guns-variant-once 1 (the variant is offered
 // by the next slot search only: its slot is gone when the part is booked),
 // inv-equip-frames N (an equip or unequip lands N frames later),
-// inv-equip-never HASH (equips and unequips of that item never land).
+// inv-equip-never HASH (equips and unequips of that item never land),
+// inv-phone-case HASH (a give of that item puts it under the character as a
+// phone case, type kPhoneType), inv-phone-case-owned HASH (also held from the start).
 int configure(const std::string& key, const std::string& value);
 void reset();
 // Lands the equips that are due.
@@ -37,6 +42,8 @@ int64_t walletCash();
 // Items the player's character gets (the weapons given), kept across rebuilds.
 void addPlayerItem(uint32_t hash, uint32_t slot);
 void removePlayerItem(uint32_t hash, uint32_t slot);
+// A give of a phone case to the player's character; false for other items.
+bool givePhoneCase(const world::Entity& ped, uint32_t hash);
 // The item hash of the item with that 16-byte GUID in that inventory.
 bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash);
 

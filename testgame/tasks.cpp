@@ -93,6 +93,7 @@ namespace {
 // A catalogue item goes into the player's inventory: under the container
 // given, else under the character's own node.
 bool giveItem(const Params& p) {
+  if (tginventory::givePhoneCase(p.ped, p.weapon)) return true;
   bool item = false;
   for (const tgitems::GameItem& g : tgitems::kGameItems) item = item || g.hash == p.weapon;
   if (!item) return false;

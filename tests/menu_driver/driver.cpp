@@ -43,6 +43,7 @@
 #include "vehicles/options.h"
 #include "vehicles/savedveh.h"
 #include "vehicles/vehicles.h"
+#include "wardrobe/extrapages.h"
 #include "wardrobe/wardrobe.h"
 
 namespace driver {
@@ -623,13 +624,14 @@ void addTestLink() {
     if (addons::settingsPageId() >= 0) m.addLink("Addon Settings", addons::settingsPageId(), "", nullptr);
     m.addLink("Body Shape", bodyShape, "", nullptr);
   };
-  // The Restore Character and Clothing pages, linked here until the pages
-  // that link them land.
+  // The Restore Character, Clothing and (story) Extra Pieces pages, linked
+  // here until the pages that link them land.
   auto withAddons = ui::page(0).builder;
   ui::page(0).builder = [withAddons](ui::Menu& m) {
     withAddons(m);
     m.addLink("Restore Character (Failsafe)", failsafe::registerPage(), "", nullptr);
     m.addLink("Clothing for Peds", wardrobe::pedClothingPage(), "", nullptr);
+    m.addLink("Extra Pieces", wardrobe::extraPiecesPage(), "", [] { wardrobe::pagesMode() = true; });
   };
 }
 

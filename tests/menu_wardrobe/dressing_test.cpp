@@ -170,6 +170,9 @@ TEST_F(Dressing, NothingChangedOnTheLastCandidate) {
 TEST_F(Dressing, AnExtraPieceThatNeverLoads) {
   const game::Entity ped = pedOf(kModel);
   setting("clothing-files-frames", "100000");
+  // The game knows the piece and its alias (no kit to register), but their files never come.
+  setting("clothing-extra", "0003458D:6FA34840:tanktops:1");
+  setting("clothing-extra", "74FD6A36:6FA34840:tanktops:1");
   bool on = true;
   onGameLong([&] { on = wardrobe::putOnPiece(ped, "Them", 0x0003458D, "Cargo Pants", false, 0); });
   EXPECT_FALSE(on);

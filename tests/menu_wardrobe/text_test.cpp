@@ -123,6 +123,39 @@ TEST(OutfitText, WritesAndReads) {
   EXPECT_TRUE(wardrobe::parseOutfit("-0,?zz,0:5").takenOff.empty());
 }
 
+// The story outfit text: items, live pieces, the last look, a worn look and
+// exact pieces, element by element.
+TEST(StoryOutfitText, Reads) {
+  struct Case {
+    const char* text;
+    std::vector<uint32_t> items, live;
+    int look;
+    uint64_t model;
+    int wornLook;
+    size_t exact;
+    bool worn;
+  };
+  const Case cases[] = {
+      {"", {}, {}, -1, 0, 0, 0, false},
+      {" 0000ABCD , live:00000011,look:3,look:5\r\n", {0xABCD}, {0x11}, 5, 0, 0, 0, false},
+      {"0,live:0,zz,00000012", {0x12}, {}, -1, 0, 0, 0, false},
+      {"00000012,wear:FBF1DAE41545B75D:2,=00000033:00000044", {0x12}, {}, -1, 0xFBF1DAE41545B75Dull, 2, 1, true},
+      {"wear:1111", {}, {}, -1, 0x1111, 0, 0, true},
+      {"look:,=00000033", {}, {}, 0, 0, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    const wardrobe::StoryOutfit o = wardrobe::readStoryOutfit(c.text);
+    EXPECT_EQ(o.items, c.items) << c.text;
+    EXPECT_EQ(o.live, c.live) << c.text;
+    EXPECT_EQ(o.look, c.look) << c.text;
+    EXPECT_EQ(o.wornModel, c.model) << c.text;
+    EXPECT_EQ(o.wornLook, c.wornLook) << c.text;
+    EXPECT_EQ(o.exact.size(), c.exact) << c.text;
+    EXPECT_EQ(wardrobe::hasWornLook(c.text), c.worn) << c.text;
+  }
+  EXPECT_FALSE(wardrobe::hasWornLook("00000012,nowear:1"));
+}
+
 TEST(RestorePoints, WholeRule) {
   const struct {
     const char* name;

@@ -259,8 +259,8 @@ TEST_F(ToList, OutfitSlots) {
   EXPECT_FALSE(wardrobe::clothingTargetRecord().stayUndressed);
   EXPECT_FALSE(wardrobe::findPedRecord(ped)->stayUndressed);
   drainJobs();
-  EXPECT_EQ(logCount(" not dressed in outfit 1"), 0);
-  EXPECT_EQ(logCount(" not dressed in outfit 2"), 1);
+  EXPECT_EQ(logCount(" in outfit 1: look "), 0);
+  EXPECT_EQ(logCount(" in outfit 2: look 0, "), 1);
   // Another model's outfit on a bodyguard is refused.
   bodyguards::Guard g;
   g.ped = ped;
@@ -276,7 +276,8 @@ TEST_F(ToList, OutfitSlots) {
   EXPECT_EQ(logCount("wardrobe: stay undressed off: you changed into an outfit"), 1);
   EXPECT_EQ(jobs::queued(), 1u);
   drainJobs();
-  EXPECT_EQ(logCount("wardrobe: not in this build: becoming 0000000000001112 in outfit 3"), 1);
+  EXPECT_TRUE(noticeWith(" is not a ped model in this game build")) << "the stand-in has no ped of model 0x1112";
+  EXPECT_EQ(logCount("wardrobe: became "), 0);
 }
 
 TEST_F(ToList, InPlaceRefusedUnderStayUndressed) {

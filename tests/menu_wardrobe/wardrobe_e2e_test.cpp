@@ -107,3 +107,39 @@ TEST(WardrobeE2E, ABrokenSaveIsRepairedWhileTheSavesWait) {
   EXPECT_GE(find(dump, "save ask 900 op 0"), 0) << e2e::joined(dump);
   EXPECT_GE(find(dump, "save run "), 0) << e2e::joined(dump);
 }
+
+// Extra Pieces for Jason in the stand-in game: three pieces of a group picked
+// quickly (their files take two seconds) put only the last on, the middle one
+// skipped; then a phone case, given first, goes on his phone.
+TEST(WardrobeE2E, ExtraPiecesAndAPhoneCase) {
+  e2e::Game g = e2e::makeGame("wardrobe-extra-pieces", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  e2e::writeText(data + L"\\driver.txt",
+                 "open\ngo Extra Pieces > Story Outfit Pieces\nselect\ndown\nselect\ndown\nselect\n"
+                 "wait-log skipped for a newer pick\nwait-log Jason Story Piece 3 (from a story outfit set) on Jason: key\n"
+                 "wait-idle\ngo Extra Pieces > Phone Cases > Branded Phone Case (Leonida)\n"
+                 "wait-log on Jason's phone: equip\nwait-idle\nreload\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story clothing-files-frames 120 "
+                        L"--story clothing-extra 04FE4273:44E21C90:hats:1 --story clothing-extra C45976D6:44E21C90:hats:1 "
+                        L"--story clothing-extra D1E511ED:44E21C90:hats:1 --story inv-phone-case 0x3122AF83 "
+                        L"--story end-at-log \"driver: done\"",
+                        120000);
+  ASSERT_FALSE(r.timedOut);
+  const auto log = e2e::hookLog(g);
+  const auto dump = e2e::dump(g);
+  EXPECT_LT(find(log, "driver: stopped at line"), 0) << e2e::joined(log);
+  EXPECT_GE(find(log, "driver: done"), 0) << e2e::joined(log);
+  // The first gives up while it loads (or, when its job hadn't started yet, is skipped).
+  const std::string first = "[Lumicade] wardrobe: Jason Story Piece 1 (from a story outfit set) on Jason: ";
+  EXPECT_EQ(e2e::count(log, first + "given up after ") + e2e::count(log, first + "skipped for a newer pick"), 1)
+      << e2e::joined(log);
+  EXPECT_EQ(e2e::count(log, "[Lumicade] wardrobe: Jason Story Piece 2 (from a story outfit set) on Jason: skipped for a "
+                            "newer pick"), 1);
+  EXPECT_GE(find(log, "[Lumicade] wardrobe: Jason Story Piece 3 (from a story outfit set) on Jason: key "), 0);
+  EXPECT_GE(find(log, "[Lumicade] wardrobe: phone case 3122AF83 for Jason: given, in the inventory"), 0);
+  EXPECT_GE(find(log, "[Lumicade] wardrobe: phone case 3122AF83 on Jason's phone: equip -> 1"), 0);
+  EXPECT_GE(find(log, "Jason's phone: Branded Phone Case (Leonida)"), 0) << "the notice";
+  EXPECT_GE(find(dump, "inventory 7 phone-case 3122AF83 equipped 1"), 0) << e2e::joined(dump);
+}

@@ -41,6 +41,7 @@ void revertToSelf() {}
 void putOn(const game::Entity&, const metaped::Worn&) {}
 void takeOff(uint32_t) {}
 bool isRebuilding() { return false; }
+void noteOwnPieces(const game::Entity&) {}
 bool rebuildAfterChange() { return true; }
 void dropChanges() {}
 void switchOffAll() {}

@@ -37,6 +37,9 @@ void revertToSelf();
 void putOn(const game::Entity& ped, const metaped::Worn& piece);
 void takeOff(uint32_t item);
 bool isRebuilding();
+// While the ped's character wears no look: its clothing, accessories and
+// hair as the character's own items.
+void noteOwnPieces(const game::Entity& ped);
 // Drops the wardrobe's changes to the player's worn look.
 void dropChanges();
 bool rebuildAfterChange();

@@ -11,6 +11,7 @@
 #include "core/world.h"
 #include "wardrobe/dressing.h"
 #include "wardrobe/lookups.h"
+#include "wardrobe/outfitchange.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/tolist.h"
@@ -27,6 +28,7 @@ bool has(const std::vector<uint32_t>& list, uint32_t v) { return std::find(list.
 
 std::string& dressingReason() { return g_reason; }
 double lastInPlaceDressing() { return g_lastDressing; }
+double& lastDressingBuild() { return g_lastDressing; }
 
 std::vector<uint32_t> takeOffInPlace(const game::Entity& ped, const std::vector<uint32_t>& items, bool* notFound) {
   if (items.empty()) return {};

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/outfitchange.h"
 #include "wardrobe/outfitslots.h"
 #include "wardrobe/pedpage.h"
 #include "wardrobe/requests.h"
@@ -26,23 +27,10 @@ void clearOutfitOverride() {
   setStoryOutfitOverride(character, 0);
   util::log("wardrobe: %s's outfit override %08X cleared", isJason() ? "Jason" : "Lucia", (unsigned)held);
 }
+// Replaced when the piece put-on lands: nothing is given into the wardrobe.
+bool giveToWardrobe(uint32_t) { return false; }
 // Replaced when outfits land: the bare clear.
 void clearStoryOutfitOverride() { clearOutfitOverride(); }
-// Replaced when the given-items set lands: nothing was given.
-bool isGivenItem(uint32_t) { return false; }
-// Replaced when the phone case job lands.
-void phoneCaseJob(uint32_t caseItem, const std::string& name) {
-  util::log("wardrobe: not in this build: phone case %08X for %s", (unsigned)caseItem, name.c_str());
-}
-// Replaced when outfits for any ped land: the outfit is not put on.
-void dressInOutfit(const game::Entity&, const std::string& label, const Outfit&, const std::string& name, uint32_t) {
-  util::log("wardrobe: not in this build: %s not dressed in %s", label.c_str(), name.c_str());
-}
-// Replaced when outfits for the player land: the player is not changed.
-bool becomeModelInOutfit(uint64_t model, const Outfit&, const std::string& label) {
-  util::log("wardrobe: not in this build: becoming %016llX in %s", (unsigned long long)model, label.c_str());
-  return false;
-}
 // Replaced when the Clothing pages for any ped land: no sub-pages; their
 // rows' own actions and the job that dresses a ped in pieces change nothing.
 void registerPedClothingPages() {}
@@ -99,8 +87,6 @@ uint64_t wearingFingerprint(int32_t) { return 0; }
 #include "wardrobe/dressing.h"
 
 namespace wardrobe {
-// Replaced when kit pieces land: taken as registered, as when the game can't tell.
-bool registerKitPiece(uint32_t, int32_t, const game::Entity&) { return true; }
 // Replaced when costumes land: no head of its own, nothing to take off.
 bool costumeOn(const game::Entity&) { return false; }
 void costumeOff(const game::Entity&) {}

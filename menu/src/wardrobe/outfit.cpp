@@ -52,6 +52,29 @@ Outfit parseOutfit(const std::string& text) {
   return o;
 }
 
+StoryOutfit readStoryOutfit(const std::string& text) {
+  StoryOutfit o;
+  for (const std::string& part : util::split(text, ',')) {
+    const std::string t = util::trim(part);
+    if (t.empty() || readPieceToken(t, &o.exact)) continue;
+    if (t.rfind("wear:", 0) == 0) {
+      const std::string rest = t.substr(5);
+      const size_t colon = rest.find(':');
+      o.wornModel = readHex64(rest.substr(0, colon));
+      o.wornLook = colon == std::string::npos ? 0 : readDecimal(rest.substr(colon + 1));
+    } else if (t.rfind("live:", 0) == 0) {
+      if (const uint32_t item = readHex32(t.substr(5))) o.live.push_back(item);
+    } else if (t.rfind("look:", 0) == 0) {
+      o.look = readDecimal(t.substr(5));
+    } else if (const uint32_t item = readHex32(t)) {
+      o.items.push_back(item);
+    }
+  }
+  return o;
+}
+
+bool hasWornLook(const std::string& text) { return text.rfind("wear:", 0) == 0 || text.find(",wear:") != std::string::npos; }
+
 void swapModel(const game::Entity& ped, uint64_t model, const Outfit& outfit, const std::string& reason) {
   const std::string old = pedLabel(ped);
   if (!isAlive(ped)) {
@@ -84,7 +107,7 @@ void swapModel(const game::Entity& ped, uint64_t model, const Outfit& outfit, co
   const int32_t page = ui::findPage("wardrobe_ped");
   if (page >= 0) ui::page(page).filter.clear();
   util::log("wardrobe: swapped %s for %s for %s", old.c_str(), name.c_str(), reason.c_str());
-  dressInOutfit(made, pedLabel(made), outfit, reason, 0);
+  dressPedInOutfit(made, pedLabel(made), outfit, reason);
 }
 
 }  // namespace wardrobe

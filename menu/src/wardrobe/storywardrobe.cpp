@@ -9,7 +9,6 @@
 #include "core/format.h"
 #include "core/hookapi.h"
 #include "core/i18n.h"
-#include "core/jobs.h"
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
@@ -382,11 +381,8 @@ void releaseUnwornKitPins(double now) {
 
 const std::vector<KitPin>& kitPins() { return g_pins; }
 
-void changePhoneCase(uint32_t caseItem, const std::string& name) {
-  jobs::enqueue(i18n::tr("Changing the phone case").c_str(), [caseItem, name] { phoneCaseJob(caseItem, name); });
-}
-
 void resetStoryWardrobe() {
+  resetGivenItems();
   g_cache = Cache{};
   g_holds = 0;
   for (bool& s : g_stripped) s = false;

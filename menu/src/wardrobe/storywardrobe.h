@@ -67,9 +67,13 @@ void refreshKitPins(double now);
 void releaseUnwornKitPins(double now);
 const std::vector<KitPin>& kitPins();
 
-// Queues the job that puts a phone case on.
+// Queues the job that puts a phone case on the story character's phone, and the job.
 void changePhoneCase(uint32_t caseItem, const std::string& name);
-void phoneCaseJob(uint32_t caseItem, const std::string& name);
+void runPhoneCase(uint32_t caseItem, const std::string& name);
+// Items given into a story character's inventory since the menu was loaded.
+void noteGivenItem(uint32_t item);
+bool isGivenItem(uint32_t item);
+void resetGivenItems();
 
 // The bare clear of the current character's held outfit.
 void clearOutfitOverride();

@@ -39,15 +39,14 @@ bool blockedByWornLook();
 // The pages' ped into outfit slot N (queues the job); the outfit change number.
 void wearOutfit(int slot);
 uint32_t outfitChange();
+// Raises the outfit change number for a change being queued; its new value.
+uint32_t newOutfitChange();
 
 // Puts back the accessories and hair the ped wore before a change; how many went back on.
 int keepPiecesOverChange(const game::Entity& ped, const std::vector<metaped::Worn>& before,
                          const std::function<bool(const metaped::Worn&)>& skip, double changeTime, bool includeAdded);
 // Whether an outfit's text holds exact pieces.
 bool isSavedOneToOne(const std::string& outfitText);
-
-// Jobs of the other share of the wardrobe (off states until they land).
-bool becomeModelInOutfit(uint64_t model, const Outfit& outfit, const std::string& label);
 
 // Tests: the state of a fresh load.
 void resetToList();

@@ -21,6 +21,7 @@ uint32_t g_change = 0;
 }  // namespace
 
 uint32_t outfitChange() { return g_change; }
+uint32_t newOutfitChange() { return ++g_change; }
 
 void wearOutfit(int n) {
   util::Ini ini;
@@ -43,13 +44,13 @@ void wearOutfit(int n) {
   } else {
     stopStayUndressed("you changed into an outfit");
   }
-  const uint32_t change = ++g_change;
+  const uint32_t change = newOutfitChange();
   util::toast(i18n::tr("Changing into %s...").c_str(), name.c_str());
   const Outfit outfit = o;
   if (game::entityModel(ped) == slot.model) {
     jobs::enqueue((i18n::tr("Dressing") + " " + label).c_str(), [ped, label, outfit, name, change] {
       if (change != g_change) return;
-      dressInOutfit(ped, label, outfit, name, change);
+      dressPedInOutfit(ped, label, outfit, name);
     });
     return;
   }
