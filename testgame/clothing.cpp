@@ -833,12 +833,15 @@ void frame(int64_t) {
   }
   // The game dresses the newest ped other than the player once the hook's log holds the text.
   if (settings.putOnItem && f % 10 == 0 && hookLogHas(settings.putOnLog)) {
-    for (auto it = peds.rbegin(); it != peds.rend(); ++it) {
-      if (same(it->e, world::player()) || !entities::exists(it->e)) continue;
-      const ItemDef* d = itemDef(settings.putOnItem);
-      it->pieces.push_back({settings.putOnItem, joaat(d->category)});
-      buildRecord(*it);
-      break;
+    Entity newest{};
+    for (const Entity& e : entities::all()) {
+      bool ped = false;
+      entities::with(e, [&](entities::State& s) { ped = s.kind == entities::kPed; });
+      if (ped && !same(e, world::player())) newest = e;
+    }
+    if (Ped* p = live(newest)) {
+      p->pieces.push_back({settings.putOnItem, joaat(itemDef(settings.putOnItem)->category)});
+      buildRecord(*p);
     }
     settings.putOnItem = 0;
   }
