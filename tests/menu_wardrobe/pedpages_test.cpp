@@ -7,17 +7,21 @@
 
 #include <algorithm>
 
+#include "core/custody.h"
 #include "core/folders.h"
 #include "core/format.h"
 #include "core/hash.h"
 #include "core/jobs.h"
 #include "core/notices.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
 #include "peds/npc.h"
 #include "peds/peds.h"
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
+#include "testgame/entities.h"
+#include "testgame/world_custody.h"
 #include "ui/menu.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/lookups.h"
@@ -414,18 +418,24 @@ TEST_F(PedPages, CharacterLooks) {
   EXPECT_EQ(rows[2].value, "");
   EXPECT_NE(rows[3].help.find("(outfit:0x0000000000001111#look=1, id 0x7A000301)"), std::string::npos) << rows[3].help;
   EXPECT_EQ(rows.back().label, "Note");
-  worldtest::onGame([&] { wardrobe::pedRecord(ped).model = game::entityModel(ped); });
+  std::string next, one, zero;
+  worldtest::onGame([&] { next = wardrobe::nextLookValue(6); });
+  EXPECT_EQ(next, "6 looks") << "no look put on yet";
+  worldtest::onGame([&] {
+    wardrobe::pedRecord(ped).model = game::entityModel(ped);
+    wardrobe::pedRecord(ped).putOnLook = 3;
+  });
+  wardrobe::resetPedPage();
+  worldtest::onGame([&] { next = wardrobe::nextLookValue(6); });
+  EXPECT_EQ(next, "3 of 5");
   worldtest::onGame([&] { wardrobe::pedRecord(ped).putOnLook = 1; });
   wardrobe::resetPedPage();
-  std::string next, one, zero;
   worldtest::onGame([&] {
-    next = wardrobe::nextLookValue(6);
     peds::toggleStarredLook(kModel, 1);
     peds::toggleStarredLook(kModel, 0);
     one = wardrobe::lookRowValue(kModel, 1);
     zero = wardrobe::lookRowValue(kModel, 0);
   });
-  EXPECT_EQ(next, "1 of 5");
   EXPECT_EQ(one, "Starred, Put On");
   EXPECT_EQ(zero, "Starred");
   worldtest::onGame([&] {
@@ -469,6 +479,39 @@ TEST_F(PedPages, OutfitSlots) {
   EXPECT_EQ(rows[0].label, "Outfits");
   EXPECT_EQ(rows[0].help, "No saved outfits.");
   EXPECT_EQ(rows[0].value, "0");
+}
+
+// The player as a model, away from the story character: the character's
+// filled outfits join the ped Outfits page.
+struct AwayPages : PedPages {
+  void TearDown() override {
+    runJobs();
+    ::world::setPlayer({0, 0});
+    custody::reset();
+    entities::resetAll();
+    game::resetStoryState();
+    PedPages::TearDown();
+  }
+};
+TEST_F(AwayPages, StoryOutfitsWhileAway) {
+  dataFile(L"outfits.ini", "slot.1=0x1111|look:1\njason_2=look:1\nlucia_2=look:0\nlucia_3=look:1\n");
+  bool ok = false;
+  onGameLong([&] { ok = game::changeModel(0x1111); });
+  ASSERT_TRUE(ok);
+  std::string who;
+  worldtest::onGame([&] { who = wardrobe::storyCharacterName(); });
+  const std::vector<Shown> rows = build(wardrobe::buildPedOutfitsPage);
+  std::vector<std::string> story;
+  for (const Shown& r : rows)
+    if (r.label.find(" Outfit ") != std::string::npos) story.push_back(r.label);
+  const std::vector<std::string> want =
+      who == "Jason" ? std::vector<std::string>{"Jason Outfit 2"}
+                     : std::vector<std::string>{"Lucia Outfit 2", "Lucia Outfit 3"};
+  EXPECT_EQ(story, want) << who;
+  const Shown* first = row(rows, want[0]);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->help, "Back to " + who + ", in their saved outfit 2.");
+  EXPECT_NE(rows[1].help.find(". Change into this saved outfit."), std::string::npos) << "the player's model now";
 }
 
 TEST_F(PedPages, SavingAndDeletingOutfits) {
