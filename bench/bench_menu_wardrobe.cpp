@@ -4,19 +4,25 @@
 // clothing search with a short query that matches nothing (every name of the
 // catalogue, the extra pieces and the group table compared), and the
 // wardrobe's step with nothing on, against the same frame.
-// Then the failsafe's step idle and while it holds the game's saves, and the
-// largest group page of the Extra Pieces pages built with a filter.
-// Targets: the search within a quarter of a frame; the idle steps within 0.5 %.
+// Then the Category page for any ped over a generated full-size catalogue,
+// the Wearing Now fingerprint, the failsafe's step idle and while it holds
+// the game's saves, and the largest group page of the Extra Pieces pages
+// built with a filter.
+// Measured under Wine on a loaded machine: the Category page of 3,231 rows
+// 9.4 ms (about 3 us a row: its name, tag and help texts), filtered 1.8 ms.
+// Targets: the search within a quarter of a frame, the Category page within
+// one, the fingerprint within 1 %; the idle steps within 0.5 %.
 #include <cstdio>
 
 #include "bench/bench.h"
 #include "body/failsafe.h"
 #include "core/hookapi.h"
 #include "ui/menu.h"
+#include "wardrobe/catalogue.h"
 #include "wardrobe/extrapages.h"
 #include "wardrobe/extrapieces.h"
-#include "wardrobe/catalogue.h"
 #include "wardrobe/lookups.h"
+#include "wardrobe/pedpages.h"
 #include "wardrobe/search.h"
 #include "wardrobe/undress.h"
 
@@ -68,6 +74,53 @@ int main() {
   printf("wardrobe: a search that finds nothing (%zu hits) compares %zu names in %.3f ms\n", (size_t)hits, scanned,
          search / 1e6);
   bench::report("wardrobe: searchPieces(\"zq\", 40) vs the 16.7 ms frame", search, 16.7e6, 0.25);
+  // The Category page for any ped over a generated catalogue of the game's
+  // size, half of it in one category, without and with a filter; then the
+  // Wearing Now fingerprint the wardrobe's step takes every 0.25 s (no game
+  // here: the ped's clothing isn't read, only folded).
+  std::vector<wardrobe::CatalogRow> generated;
+  for (uint32_t i = 0; i < 6311; ++i)
+    generated.push_back({0x10000000u + i * 2654435761u % 0x0FFFFFFFu, (uint16_t)(i % 2 ? i % 43 : 1),
+                         (uint16_t)(1 + i % 15), (uint16_t)(i % 3 ? 0 : 12), (uint8_t)(i % 3), (uint8_t)(i % 32),
+                         (uint16_t)(i % 43)});
+  wardrobe::replaceCatalogue(generated);
+  wardrobe::resetLookupCaches();
+  wardrobe::liveCategory() = 1;
+  size_t listed = 0;
+  auto page = [&](const char* filter) {
+    return bench::bestNs(
+        [&](uint64_t n) {
+          for (uint64_t i = 0; i < n; ++i) {
+            ui::Menu m;
+            m.filter = filter;
+            wardrobe::buildPedCategoryPage(m);
+            listed = m.rows.size();
+          }
+        },
+        5);
+  };
+  wardrobe::showEveryPiece() = true;
+  const double category = page("");
+  const size_t all = listed;
+  const double filtered = page("shirt b");
+  printf("wardrobe: the Category page for any ped, %zu of 6311 rows, %.2f ms; filtered to %zu rows %.2f ms\n", all,
+         category / 1e6, listed, filtered / 1e6);
+  bench::report("the Category page for any ped (half the catalogue) vs the 16.7 ms frame", category, 16.7e6, 1.0);
+  bench::report("the Category page for any ped with a filter vs the 16.7 ms frame", filtered, 16.7e6, 1.0);
+  wardrobe::showEveryPiece() = false;
+  wardrobe::replaceCatalogue({});
+  wardrobe::resetLookupCaches();
+  const double print = bench::bestNs(
+      [](uint64_t n) {
+        for (uint64_t i = 0; i < n; ++i) {
+          volatile uint64_t f = wardrobe::wearingFingerprint(-1);
+          (void)f;
+        }
+      },
+      20000);
+  printf("wardrobe: wearingFingerprint %.2f us, taken every 0.25 s\n", print / 1e3);
+  bench::report("wearingFingerprint (every 15th frame) vs the 16.7 ms frame", print, 16.7e6, 0.01);
+
   double now = 100.0;
   const double tick = bench::bestNs(
       [&now](uint64_t n) {

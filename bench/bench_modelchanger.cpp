@@ -2,16 +2,15 @@
 // built with a one-letter filter over a generated 5,000-line ped list (every
 // model a row: the filter is matched on lower-cased copies), and the value of
 // the Model Changer's Saved NPCs link, drawn every frame, with its count
-// cached for a second (a fresh count is printed beside it: while the slots
-// are the wardrobe's off states it costs next to nothing, so no ratio is
-// set on it yet).
+// cached for a second, beside a fresh count of 200 full slots.
 // In-process: the hook's runtime over the stand-in's world.
 // Measured under Wine on a loaded machine: the page built in 9 to 16 ms (best
 // of 5 builds; some 2 us a row, most of it the rows' own allocations), 23 ms
 // before the rows' shared texts were translated once and the help and key
-// texts built without the formatter; the link's value about 0.2 us.
+// texts built without the formatter; the link's value about 0.2 us, a fresh
+// count of 200 full slots about 0.14 ms.
 // Targets: the page built within one frame; the link's value per frame under
-// 1 % of the frame.
+// 1 % of the frame; a fresh count within a quarter of a frame.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +24,7 @@
 #include "testgame/world.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "wardrobe/savednpcs.h"
 #include "world_natives.h"
 
 namespace {
@@ -76,7 +76,24 @@ int main() {
     return 1;
   }
 
-  // The Saved NPCs link's value as the frame draws it, beside a fresh count.
+  // The Saved NPCs link's value as the frame draws it, beside a fresh count
+  // of 200 full slots (once a second).
+  {
+    std::string slots = "count=200\n";
+    char line[64];
+    for (int n = 1; n <= 200; ++n) {
+      snprintf(line, sizeof line, "npc.%d=0x1111|look:%d\n", n, n % 3);
+      slots += line;
+    }
+    FILE* f = _wfopen((util::dataFolder() + L"saved_npcs.ini").c_str(), L"wb");
+    if (!f) {
+      printf("bench_modelchanger: can't write saved_npcs.ini\n");
+      return 1;
+    }
+    fwrite(slots.data(), 1, slots.size(), f);
+    fclose(f);
+    wardrobe::resetSavedNpcs();
+  }
   const ui::Menu& page = ui::page(changer);
   const ui::Row* link = nullptr;
   for (const ui::Row& r : page.rows)
@@ -103,9 +120,14 @@ int main() {
   });
   printf("Saved NPCs value \"%s\": %.2f us a frame; a fresh count %.2f us (%d)\n", shown.c_str(), value / 1e3,
          count / 1e3, (int)(filled != 0));
+  if (shown != "200 / 200") {
+    printf("bench_modelchanger: the link should count 200 of 200 slots\n");
+    return 1;
+  }
 
   bench::report("Search Peds built with a one-letter filter over 5,000 models vs the 16.7 ms frame", build, 16.7e6,
                 1.0);
   bench::report("the Saved NPCs link's value per frame vs the 16.7 ms frame", value, 16.7e6, 0.01);
+  bench::report("a fresh count of 200 Saved NPC slots (once a second) vs the 16.7 ms frame", count, 16.7e6, 0.25);
   return bench::finish();
 }

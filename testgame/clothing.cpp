@@ -52,6 +52,7 @@ struct ModelDef {
   uint32_t bodyHash, group;
   std::vector<LookDef> looks;
   std::vector<const char*> plain;  // what a ped of a model without looks wears
+  bool noBody = false;             // its peds wear no base body
 };
 const std::vector<ModelDef>& modelDefs() {
   static const std::vector<ModelDef> defs = {
@@ -77,6 +78,8 @@ const std::vector<ModelDef>& modelDefs() {
       {0x2D34ABA2A214D70Cull, 0, 0x5A000006,
        {{0x7A000600, {"tg_jackets_a", "tg_pants_b", "tg_shoes_a"}}, {0x7A000601, {"tg_shirts_a", "tg_pants_a"}}},
        {}},
+      // A model whose peds have no base body: only their clothes.
+      {0x1114, 0, 0x5A000007, {{0x7A000700, {"tg_shirts_b", "tg_pants_a"}}}, {}, true},
   };
   return defs;
 }
@@ -122,6 +125,8 @@ struct Settings {
   std::vector<std::pair<uint32_t, uint64_t>> kits;     // (extra item, NPC model whose look 0 makes it known)
   double layersBack = 0;                               // seconds between put-backs of removed body layers
   int64_t headlessAt = 0;                              // a broken save: from this frame the player's ped has no head
+  uint32_t putOnItem = 0;                              // clothing-put-on-at-log: the item, then its trigger
+  std::string putOnLog;
 };
 
 std::recursive_mutex mutex;
@@ -192,9 +197,16 @@ std::vector<Piece> withBody(const std::vector<const char*>& items) {
   for (const char* i : items) out.push_back(pieceOf(i));
   return out;
 }
+// The items on a ped of the model, over its base body unless it has none.
+std::vector<Piece> dressed(const ModelDef& m, const std::vector<const char*>& items) {
+  if (!m.noBody) return withBody(items);
+  std::vector<Piece> out;
+  for (const char* i : items) out.push_back(pieceOf(i));
+  return out;
+}
 std::vector<Piece> defaultPieces(uint64_t model) {
   const ModelDef& m = modelDef(model);
-  return withBody(m.looks.empty() ? m.plain : m.looks[0].items);
+  return dressed(m, m.looks.empty() ? m.plain : m.looks[0].items);
 }
 
 // The look record of the ped's pieces: count, blocks of three 40-byte entries,
@@ -503,7 +515,7 @@ uint8_t dressingCode(uint8_t* object, const uint32_t* record, uint8_t, uint64_t,
   for (const ModelDef& m : modelDefs())
     for (const LookDef& l : m.looks)
       if (l.key == record[0] && m.group == record[1]) {
-        p->pieces = withBody(l.items);
+        p->pieces = dressed(m, l.items);
         buildRecord(*p);
         return 1;
       }
@@ -732,6 +744,14 @@ int configure(const std::string& key, const std::string& value) {
     unsigned long long model = 0;
     if (sscanf(value.c_str(), "%x:%llx", &item, &model) != 2 || modelIndexOf(model) < 0) return -1;
     settings.kits.push_back({item, model});
+  } else if (key == "clothing-put-on-at-log") {
+    unsigned item = 0;
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos || colon + 1 >= value.size() || sscanf(value.c_str(), "%x", &item) != 1 ||
+        !itemDef(item))
+      return -1;
+    settings.putOnItem = item;
+    settings.putOnLog = value.substr(colon + 1);
   } else if (key == "clothing-layers-back") {
     char* end = nullptr;
     const double s = strtod(value.c_str(), &end);
@@ -767,6 +787,24 @@ void place() {
 
 bool placed() { return isPlaced; }
 
+namespace {
+bool same(const Entity& x, const Entity& y) { return x.a == y.a && x.b == y.b; }
+// Whether mods\Torvalen.log beside the program holds the text.
+bool hookLogHas(const std::string& wanted) {
+  wchar_t exe[MAX_PATH];
+  const DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring path(exe, n);
+  path = path.substr(0, path.find_last_of(L"\\/") + 1) + L"mods\\Torvalen.log";
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (!file) return false;
+  std::string text;
+  char chunk[4096];
+  for (size_t got; (got = fread(chunk, 1, sizeof chunk, file)) > 0;) text.append(chunk, got);
+  fclose(file);
+  return text.find(wanted) != std::string::npos;
+}
+}  // namespace
+
 void frame(int64_t) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   const int64_t f = world::frame();
@@ -797,6 +835,20 @@ void frame(int64_t) {
       if (const ItemDef* d = itemDef(item)) p.pieces.push_back({item, joaat(d->category)});
     buildRecord(p);
     builds.erase(builds.begin() + (long)i);
+  }
+  // The game dresses the newest ped other than the player once the hook's log holds the text.
+  if (settings.putOnItem && f % 10 == 0 && hookLogHas(settings.putOnLog)) {
+    Entity newest{};
+    for (const Entity& e : entities::all()) {
+      bool ped = false;
+      entities::with(e, [&](entities::State& s) { ped = s.kind == entities::kPed; });
+      if (ped && !same(e, world::player())) newest = e;
+    }
+    if (Ped* p = live(newest)) {
+      p->pieces.push_back({settings.putOnItem, joaat(itemDef(settings.putOnItem)->category)});
+      buildRecord(*p);
+    }
+    settings.putOnItem = 0;
   }
   // The game puts the body's own layers back on its own, every so often.
   const auto now = std::chrono::steady_clock::now();
@@ -957,7 +1009,7 @@ std::vector<uint32_t> lookKeys(uint64_t model) {
 std::vector<Piece> lookPieces(uint64_t model, int look) {
   const ModelDef& m = modelDef(model);
   if (look < 0 || (size_t)look >= m.looks.size()) return {};
-  return withBody(m.looks[(size_t)look].items);
+  return dressed(m, m.looks[(size_t)look].items);
 }
 
 void dump(FILE* f) {

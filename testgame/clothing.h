@@ -34,7 +34,9 @@ namespace tgclothing {
 // clothing-extra ITEM:PACK:CATEGORY:SHOWS (hex; an extra piece the game knows
 // for both bodies, which shows on a ped or not),
 // clothing-headless-at F (a broken save: at frame F the player's ped loses
-// its head; a rebuilt ped has one).
+// its head; a rebuilt ped has one), clothing-put-on-at-log ITEM:TEXT (hex
+// item of the synthetic set; once mods\Torvalen.log holds TEXT the game puts
+// it on the newest ped other than the player).
 // 1 taken, -1 bad, 0 not ours.
 int configure(const std::string& key, const std::string& value);
 void place();

@@ -34,6 +34,9 @@ struct Model {
 const Model kModels[] = {
     {entities::kPlayerModel, true, false, false},
     {0x1111, true, false, false},
+    {0x1112, true, false, false},  // ped models of the clothing system to copy or swap
+    {0x1113, true, false, false},
+    {0x1114, true, false, false},  // its peds have no base body
     {0x2222, false, true, false},
     {0x2223, false, true, true},
     {0x3333, false, false, false},

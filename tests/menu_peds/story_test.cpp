@@ -28,6 +28,7 @@
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "wardrobe/savednpcs.h"
 #include "world_fixture.h"
 #include "world_settings.h"
 
@@ -549,6 +550,38 @@ TEST_F(Story, SavedNpcsWithEmptySlots) {
   worldtest::onGame([] { peds::saveNpcToSlot(0, false); });
   EXPECT_EQ(jobs::queued(), 1u);  // free again after the job
   drain();
+  ui::resetPages();
+}
+
+TEST_F(Story, SavedNpcsFullAndTheLastSlots) {
+  struct Case {
+    int count, filled;
+    bool addMore;
+  } cases[] = {{200, 200, false}, {190, 190, true}};
+  for (const Case& c : cases) {
+    std::string file = util::format("count=%d\n", c.count);
+    for (int n = 1; n <= c.filled; ++n) file += util::format("npc.%d=0x1111\n", n);
+    dataFile(L"saved_npcs.ini", file);
+    wardrobe::resetSavedNpcs();
+    peds::resetState();
+    ui::resetPages();
+    peds::registerPages();
+    const int32_t list = ui::findPage("saved_npcs");
+    ui::buildPage(list);
+    const std::vector<std::string> labels = labelsOf(ui::page(list));
+    EXPECT_EQ(std::count(labels.begin(), labels.end(), "Add More Slots"), c.addMore ? 1 : 0) << c.count;
+    worldtest::make(entities::kPed, 0, 3);
+    worldtest::onGame([] {
+      ui::clearNotices();
+      peds::saveNpcToSlot(0, false);
+    });
+    EXPECT_TRUE(worldtest::hasNotice(util::format(
+        "All %d slots are full: open one and replace it, delete one, or Add More Slots", c.count)))
+        << c.count;
+    EXPECT_EQ(jobs::queued(), 0u);
+  }
+  dataFile(L"saved_npcs.ini", "");
+  wardrobe::resetSavedNpcs();
   ui::resetPages();
 }
 }  // namespace

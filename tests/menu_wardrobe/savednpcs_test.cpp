@@ -6,14 +6,23 @@
 
 #include <cstring>
 
+#include "core/custody.h"
 #include "core/folders.h"
+#include "core/format.h"
+#include "core/notices.h"
 #include "core/hash.h"
+#include "core/jobs.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
+#include "testgame/world_custody.h"
 #include "peds/looks.h"
+#include "peds/models.h"
+#include "peds/peds.h"
+#include "wardrobe/undress.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/savednpcs.h"
 #include "wardrobe/wardrobe.h"
@@ -291,4 +300,166 @@ TEST_F(SavedNpcs, OwnClothesAndLookFromAPed) {
   menufx::onGame([&] { EXPECT_FALSE(wardrobe::stillWearsLook(b, 4)); });
 }
 
+}  // namespace
+
+namespace {
+std::string nameOf(uint64_t model) { return models::prettyName(peds::modelName(model)); }
+std::string noticesText() {
+  std::string out;
+  for (const std::string& n : worldtest::notices()) out += "[" + n + "] ";
+  return out;
+}
+// The file can't be written while this lives: read-only and held open
+// without delete sharing (Wine lets a move replace a read-only file).
+struct Unwritable {
+  std::wstring path;
+  HANDLE held;
+  explicit Unwritable(const wchar_t* name) : path(util::dataFolder() + name) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+    held = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  }
+  ~Unwritable() {
+    CloseHandle(held);
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+};
+// The player's model changes: the world and custody back as they were after.
+struct Becoming : SavedNpcs {
+  void TearDown() override {
+    onGameLong([] {
+      while (jobs::runNext()) {
+      }
+    });
+    wardrobe::stayUndressed() = false;
+    ::world::setPlayer({0, 0});
+    custody::reset();
+    entities::resetAll();
+    game::resetStoryState();
+    SavedNpcs::TearDown();
+  }
+};
+uint64_t playerModel() {
+  uint64_t m = 0;
+  menufx::onGame([&] { m = game::entityModel(worldtest::me()); });
+  return m;
+}
+
+TEST_F(SavedNpcs, SlotsUpTo200AndAFailedWrite) {
+  dataFile(L"saved_npcs.ini", "npc.1=0x1111\n");
+  EXPECT_EQ(wardrobe::savedNpcSlotCount(), 20);
+  // A file that can't be written keeps the count and says so.
+  {
+    const Unwritable locked(L"saved_npcs.ini");
+    ASSERT_NE(locked.held, INVALID_HANDLE_VALUE);
+    menufx::onGame([] { wardrobe::addSavedNpcSlots(); });
+  }
+  EXPECT_TRUE(worldtest::hasNotice("Couldn't write saved_npcs.ini"));
+  EXPECT_FALSE(worldtest::hasNotice("30 Saved NPC slots"));
+  EXPECT_EQ(wardrobe::savedNpcSlotCount(), 20);
+  // 30, 40 ... 200, and 200 stays.
+  for (int want = 30; want <= 200; want += 10) {
+    menufx::onGame([] { wardrobe::addSavedNpcSlots(); });
+    EXPECT_EQ(wardrobe::savedNpcSlotCount(), want);
+  }
+  menufx::onGame([] { wardrobe::addSavedNpcSlots(); });
+  EXPECT_EQ(wardrobe::savedNpcSlotCount(), 200);
+  EXPECT_TRUE(worldtest::hasNotice("200 Saved NPC slots"));
+  EXPECT_NE(fileText(L"saved_npcs.ini").find("count=200\n"), std::string::npos);
+  // A deleted slot keeps its key.
+  dataFile(L"saved_npcs.ini", "count=200\nnpc.7=0x1111|look:1\n");
+  EXPECT_TRUE(wardrobe::deleteSavedNpc(7));
+  EXPECT_NE(fileText(L"saved_npcs.ini").find("npc.7="), std::string::npos) << fileText(L"saved_npcs.ini");
+  EXPECT_EQ(wardrobe::savedNpcModel(7), 0u);
+}
+
+TEST_F(Becoming, BecomingASavedNpc) {
+  const uint64_t own = playerModel();
+  dataFile(L"saved_npcs.ini", util::format("npc.2=0x%llX\nnpc.3=0x1111|look:1\nnpc.4=0x1112\n", (unsigned long long)own));
+  struct Case {
+    int slot;
+    std::string notice;
+    uint64_t modelAfter;
+  } cases[] = {
+      {1, "Saved NPC 1 is empty", own},
+      {2, "You're already " + nameOf(own) +
+              ", and this slot has no look of its own: save it again (Right) to keep its look",
+       own},
+      {4, "You are now " + nameOf(0x1112), 0x1112},
+  };
+  wardrobe::stayUndressed() = true;
+  for (const Case& c : cases) {
+    onGameLong([&] {
+      ui::clearNotices();
+      wardrobe::becomeSavedNpc(c.slot);
+    });
+    EXPECT_TRUE(worldtest::hasNotice(c.notice)) << c.slot << " " << noticesText();
+    EXPECT_EQ(playerModel(), c.modelAfter) << c.slot;
+  }
+  EXPECT_FALSE(wardrobe::stayUndressed()) << "stopped before the change";
+  // A slot with an outfit: the model change in it.
+  onGameLong([] { wardrobe::becomeSavedNpc(3); });
+  EXPECT_EQ(logCount("becoming 0000000000001111 in saved NPC 3"), 1);
+}
+
+TEST_F(Becoming, BecomingASavedLook) {
+  bool ok = true;
+  onGameLong([&] { ok = wardrobe::becomeSavedLook(0xDEADBEEF, 1); });
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(worldtest::hasNotice(nameOf(0xDEADBEEF) + " is not a ped model in this game build"));
+  onGameLong([&] { ok = wardrobe::becomeSavedLook(kModel, 1); });
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(playerModel(), kModel);
+  bool jacket = false;
+  menufx::onGame([&] {
+    for (const tgclothing::Piece& p : tgclothing::worn(w(worldtest::me()))) jacket = jacket || p.item == h("tg_jackets_a");
+  });
+  EXPECT_TRUE(jacket) << "look 1 on the new ped";
+}
+
+TEST_F(Becoming, CopyNpc) {
+  onGameLong([] { wardrobe::copyNpc(game::Entity{}); });
+  EXPECT_TRUE(worldtest::hasNotice("That ped is gone"));
+  // Nothing to copy: the model alone.
+  const game::Entity bare = pedOf(0x1112);
+  menufx::onGame([&] { tgclothing::setPieces(w(bare), {}); });
+  onGameLong([&] { wardrobe::copyNpc(bare); });
+  EXPECT_EQ(playerModel(), 0x1112u) << noticesText();
+  const std::string copied = "You are now a copy of " + nameOf(0x1112) + ": Restore Original Character brings you back";
+  EXPECT_TRUE(worldtest::hasNotice(copied));
+  EXPECT_EQ(logCount("copy npc: "), 1);
+  // Clothes to copy, on a ped without a base body: the model change in them,
+  // which decides the notice.
+  const game::Entity dressed = pedOf(0x1114);
+  onGameLong([&] {
+    ui::clearNotices();
+    wardrobe::copyNpc(dressed);
+  });
+  EXPECT_EQ(logCount("becoming 0000000000001114 in a copy of " + nameOf(0x1114)), 1);
+  EXPECT_FALSE(worldtest::hasNotice("You are now a copy of " + nameOf(0x1114) +
+                                    ": Restore Original Character brings you back"))
+      << "the change in the outfit didn't happen";
+}
+
+TEST_F(SavedNpcs, DressingASpawnedPed) {
+  dataFile(L"saved_npcs.ini", "npc.1=0x1111|look:1\nnpc.2=0x1111|?0A0B0C0D\nnpc.3=0x1111\n");
+  wardrobe::clothingTargetRecord() = wardrobe::ClothingTarget{};
+  const game::Entity other = pedOf(0x1112), ped = pedOf(kModel);
+  onGameLong([&] { wardrobe::dressInSavedNpc(other, 1); });
+  EXPECT_EQ(wardrobe::clothingTargetRecord().mode, 0) << "another model is left as it is";
+  EXPECT_EQ(logCount("not dressed in saved NPC 1"), 0);
+  onGameLong([&] { wardrobe::dressInSavedNpc(ped, 1); });
+  EXPECT_EQ(wardrobe::clothingTargetRecord().mode, 1);
+  EXPECT_EQ(wardrobe::clothingTargetRecord().ped, ped);
+  EXPECT_EQ(logCount("not dressed in saved NPC 1"), 1);
+  std::string label;
+  menufx::onGame([&] { label = wardrobe::pedLabel(ped); });
+  onGameLong([&] { wardrobe::dressInSavedNpc(ped, 2); });
+  EXPECT_TRUE(worldtest::hasNotice(label + ": this slot has no look of its own: save it again (Right) to keep its look"));
+  onGameLong([&] {
+    ui::clearNotices();
+    wardrobe::dressInSavedNpc(ped, 3);
+  });
+  EXPECT_TRUE(worldtest::notices().empty()) << "it keeps what the game gave it";
+  wardrobe::clothingTargetRecord() = wardrobe::ClothingTarget{};
+}
 }  // namespace

@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/custody.h"
 #include "core/story.h"
 #include "core/world.h"
 #include "peds/wearlook.h"
-#include "wardrobe/wardrobe.h"
 
 namespace wearlook {
 // Replaced when Wear Their Look lands: nothing is worn, every wear refused.
@@ -49,15 +47,3 @@ void setCleanLook(int, const std::vector<uint32_t>&) {}
 int onMask() { return 0; }
 void resumeAfterRepair(int) {}
 }  // namespace wearlook
-
-namespace wardrobe {
-// Replaced when dressing to a list lands: the model change without the look.
-bool becomeSavedLook(uint64_t, int) { return false; }
-// Replaced when dressing to a list lands: the copy is the model alone.
-void copyNpc(const game::Entity& ped) { game::changeModel(game::entityModel(ped)); }
-// Replaced when dressing to a list lands: nothing is dressed, nobody becomes the slot.
-void dressInSavedNpc(const game::Entity&, int) {}
-void becomeSavedNpc(int) {}
-}  // namespace wardrobe
-
-

@@ -79,30 +79,35 @@ const Source kRows[] = {
     {"tg_tattoo_a", 38, 11, 0, 0, 0, 38},  {"tg_hair_b", 31, 14, 0, 0, 0, 31},
     {"tg_earrings_a", 39, 15, 0, 0, 0, 39},
 };
-constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 
+std::vector<CatalogRow> g_rows;
+// {item, row} sorted by item; the first row of an item wins.
+std::vector<std::pair<uint32_t, uint32_t>> g_index;
+
+void index(std::vector<CatalogRow> table) {
+  g_rows = std::move(table);
+  g_index.clear();
+  for (size_t i = 0; i < g_rows.size(); ++i) g_index.push_back({g_rows[i].item, (uint32_t)i});
+  std::stable_sort(g_index.begin(), g_index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+}
 const std::vector<CatalogRow>& rows() {
-  static const std::vector<CatalogRow> table = [] {
+  if (g_rows.empty()) {
     std::vector<CatalogRow> out;
     for (const Source& s : kRows)
       out.push_back({util::joaat(s.item), s.category, s.name, s.qualifier, s.gender, s.flags, s.slot});
-    return out;
-  }();
-  return table;
+    index(std::move(out));
+  }
+  return g_rows;
 }
-// {item, row} sorted by item; the first row of an item wins.
 const std::vector<std::pair<uint32_t, uint32_t>>& index() {
-  static const std::vector<std::pair<uint32_t, uint32_t>> table = [] {
-    std::vector<std::pair<uint32_t, uint32_t>> out;
-    for (size_t i = 0; i < rows().size(); ++i) out.push_back({rows()[i].item, (uint32_t)i});
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return out;
-  }();
-  return table;
+  rows();
+  return g_index;
 }
 }  // namespace
 
-size_t catalogueSize() { return kRowCount; }
+void replaceCatalogue(std::vector<CatalogRow> table) { index(std::move(table)); }
+
+size_t catalogueSize() { return rows().size(); }
 const CatalogRow& catalogueRow(size_t index) { return rows()[index]; }
 size_t categoryCount() { return sizeof kCategories / sizeof kCategories[0]; }
 const Category& category(size_t index) { return kCategories[index]; }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/native.h"
 #include "peds/metaped.h"
@@ -30,6 +31,8 @@ struct Category {
 };
 
 size_t catalogueSize();
+// Benches: a generated table in place of the synthetic set (empty: the set again).
+void replaceCatalogue(std::vector<CatalogRow> table);
 const CatalogRow& catalogueRow(size_t index);
 size_t categoryCount();
 const Category& category(size_t index);

@@ -12,6 +12,7 @@
 #include "wardrobe/outfitchange.h"
 #include "wardrobe/outfitslots.h"
 #include "wardrobe/pedpage.h"
+#include "wardrobe/pedpages.h"
 #include "wardrobe/requests.h"
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/tolist.h"
@@ -31,40 +32,24 @@ void clearOutfitOverride() {
 bool giveToWardrobe(uint32_t) { return false; }
 // Replaced when outfits land: the bare clear.
 void clearStoryOutfitOverride() { clearOutfitOverride(); }
-// Replaced when the Clothing pages for any ped land: no sub-pages; their
-// rows' own actions and the job that dresses a ped in pieces change nothing.
-void registerPedClothingPages() {}
-namespace {
-void offRow(const char* what) {
-  util::log("wardrobe: not in this build: %s", what);
-  util::notify("%s: not in this build", what);
-}
-}  // namespace
-void selectNearestPed() { offRow("Select Nearest Ped"); }
-void dressLikeMe() { offRow("Dress Like Me"); }
-void dressMeLikePed() { offRow("Dress Me Like This Ped"); }
-// Until then the two undressing rows queue the landed jobs on the target.
-void takeOffEverythingOnTarget() {
-  if (clothingTargetRecord().mode == 0) {
-    takeOffEverythingOnPlayer();
-    return;
-  }
-  game::Entity ped;
-  std::string label;
-  if (!clothingTarget(&ped, &label)) return;
-  jobs::enqueue(i18n::tr("Taking clothes off").c_str(), [ped, label] { takeOffEverything(ped, label); });
-}
-void putClothesBackOnTarget() {
-  game::Entity ped;
-  std::string label;
-  if (!clothingTarget(&ped, &label)) return;
-  if (clothingTargetRecord().mode == 0) stopStayUndressed("you asked for the clothes back");
-  else stopPedStayUndressed(ped);
-  jobs::enqueue(i18n::tr("Putting clothes back").c_str(), [ped, label] { putClothesBack(ped, label); });
-}
-void toggleTargetStayUndressed() { offRow("Stay Undressed"); }
-void dressPedInPieces(const game::Entity&, const std::vector<metaped::Worn>& pieces, const std::string& name) {
+// Replaced when costumes land: nothing is put on, so no piece is counted as refused.
+int dressPedInPieces(const game::Entity&, const std::vector<metaped::Worn>& pieces, const std::string& name) {
   util::log("wardrobe: not in this build: %zu pieces of %s not put on", pieces.size(), name.c_str());
+  return -1;
+}
+// Replaced when the Wardrobe pages land: the category lists stay empty.
+void buildLiveClothingPage(ui::Menu&) {}
+void addPedCategoryLinks(ui::Menu&, int32_t, Body) {}
+// Replaced when outfits land: no Add More Slots row; a slot isn't emptied,
+// nobody goes back into a story outfit.
+void addMoreSlotsRow(ui::Menu&, const std::string&) {}
+void deletePedOutfit(int n) {
+  util::log("wardrobe: not in this build: delete outfit slot %d", n);
+  util::notify("%s: not in this build", "Delete Outfit");
+}
+void backIntoStoryOutfit(const std::string&, int n) {
+  util::log("wardrobe: not in this build: back into story outfit %d", n);
+  util::notify("%s: not in this build", "Story Outfit");
 }
 // Replaced when the Wardrobe page's jobs land: nothing changes.
 void runTakeOffEverything(const game::Entity&, uint64_t, const std::string& name) {
@@ -80,8 +65,6 @@ void runPieceChange(uint32_t, const std::string& pieceName, bool on) {
 void takeOffOverLook(const game::Entity&, const std::string& name, uint32_t, const std::string& pieceName) {
   util::log("wardrobe: not in this build: take %s off %s", pieceName.c_str(), name.c_str());
 }
-// Replaced when the Wearing Now pages land: no fingerprint, no refresh.
-uint64_t wearingFingerprint(int32_t) { return 0; }
 }  // namespace wardrobe
 
 #include "wardrobe/dressing.h"

@@ -13,6 +13,7 @@
 #include "ui/nav.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/lookups.h"
+#include "wardrobe/pedpages.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/savednpcs.h"
 #include "wardrobe/storywardrobe.h"
@@ -72,7 +73,7 @@ void buildPedClothingPage(ui::Menu& m) {
   m.addInfo(k == 0 ? "Character" : "Ped",
             k == 0 ? "The model you control now. Jason and Lucia use their own wardrobe here."
                    : "The ped selected in the NPC Inspector (or the one you spawned last with the Ped Spawner).",
-            [] { return pedLabel(targetPed()); });
+            targetNameValue);
   if (k == 1)
     m.addAction("Select Nearest Ped",
                 "Dress someone else here: the person you face within 10 m, else the nearest within 40 m. They also "
@@ -90,7 +91,7 @@ void buildPedClothingPage(ui::Menu& m) {
         .since("0.13.1");
   link(m, "Wearing Now", "wardrobe_live_wearing",
        "Every piece on this ped, its own clothes included. Select one to take it off.",
-       [] { return util::format("%zu", wornPieces(targetPed()).size()); });
+       wearingCountValue);
   m.addAction("Take Off Everything",
               "Takes off every clothing piece and accessory, underwear included. Hair, face and body stay.",
               takeOffEverythingOnTarget);
@@ -110,7 +111,7 @@ void buildPedClothingPage(ui::Menu& m) {
     clothingTargetRecord().stayUndressed = r && r->stayUndressed;
     m.addToggle("Stay Undressed", &clothingTargetRecord().stayUndressed,
                 "Keeps this ped undressed while they're around. Turning it on also takes everything off now.",
-                toggleTargetStayUndressed)
+                [ped] { toggleTargetStayUndressed(ped); })
         .experimental()
         .noRemember();
   }
@@ -119,10 +120,7 @@ void buildPedClothingPage(ui::Menu& m) {
   link(m, "Character Looks", "wardrobe_live_looks",
        "The game's looks for this ped's model, each a whole outfit, including ones it never picks at random. Select "
        "one to put it on.",
-       [] {
-         const int n = looks::countOwn(targetPed());
-         return n < 0 ? std::string() : util::format("%d", n);
-       });
+       targetLooksValue);
   link(m, "Clothing", "wardrobe_live_clothing",
        "Every top, jacket, pair of pants, shoes, hat, glasses, jewellery... Select any piece to put it on.", nullptr);
   link(m, "Hair & Body", "wardrobe_live_body",
@@ -183,7 +181,7 @@ void wearTheirClothes() {
   failsafe::keepPointBefore("Wear Their Clothes");
   stopStayUndressed("you put another ped's clothes on");
   jobs::enqueue(util::format(tr("Dressing in %s").c_str(), name.c_str()).c_str(),
-                [me, pieces, name] { dressPedInPieces(me, pieces, name); });
+                [me, pieces, name] { reportWearTheirClothes(me, pieces, name); });
 }
 
 void putCharacterLook(int index) {

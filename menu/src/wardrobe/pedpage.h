@@ -22,16 +22,21 @@ void nextCharacterLook();
 // "Wardrobe: unavailable" when the last read of the story wardrobe failed.
 void addUnavailableRow(ui::Menu& page);
 
-// The other share of the wardrobe (off states until it lands): the sub-pages,
-// the rows' own actions and the job that dresses a ped in pieces.
+// The sub-pages, made once, and the rows' own actions (pedactions.cpp); the
+// Stay Undressed toggle of a chosen ped gets the ped it was built for.
 void registerPedClothingPages();
 void selectNearestPed();
 void dressLikeMe();
 void dressMeLikePed();
 void takeOffEverythingOnTarget();
 void putClothesBackOnTarget();
-void toggleTargetStayUndressed();
-void dressPedInPieces(const game::Entity& ped, const std::vector<metaped::Worn>& pieces, const std::string& name);
+void toggleTargetStayUndressed(const game::Entity& ped);
+// Wear Their Clothes' job: the pieces on the player, then its notice.
+void reportWearTheirClothes(const game::Entity& player, const std::vector<metaped::Worn>& pieces,
+                            const std::string& label);
+// The pieces that wouldn't go on, -1 when a worn look couldn't be built again
+// (an off state until costumes land).
+int dressPedInPieces(const game::Entity& ped, const std::vector<metaped::Worn>& pieces, const std::string& name);
 
 // Tests: no look cached.
 void resetPedPage();

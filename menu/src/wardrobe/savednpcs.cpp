@@ -172,10 +172,13 @@ void addSavedNpcSlots() {
   util::Ini ini;
   util::readIni(ini, savedNpcsIniPath());
   const int count = std::min(savedNpcSlotCount() + 10, 200);
-  g_slots = count;
   util::iniSetInt(ini, "count", count);
   g_readAt = -1.0;
-  util::writeIni(ini, savedNpcsIniPath(), kHeader);
+  if (!util::writeIni(ini, savedNpcsIniPath(), kHeader)) {
+    util::notify("%s", i18n::tr("Couldn't write saved_npcs.ini").c_str());
+    return;
+  }
+  g_slots = count;
   util::notify(i18n::tr("%d Saved NPC slots").c_str(), count);
 }
 
