@@ -398,7 +398,8 @@ TEST_F(Becoming, BecomingASavedNpc) {
   EXPECT_FALSE(wardrobe::stayUndressed()) << "stopped before the change";
   // A slot with an outfit: the model change in it.
   onGameLong([] { wardrobe::becomeSavedNpc(3); });
-  EXPECT_EQ(logCount("becoming 0000000000001111 in saved NPC 3"), 1);
+  EXPECT_EQ(logCount("wardrobe: became " + nameOf(0x1111) + " for saved NPC 3"), 1);
+  EXPECT_EQ(playerModel(), 0x1111u);
 }
 
 TEST_F(Becoming, BecomingASavedLook) {
@@ -434,10 +435,11 @@ TEST_F(Becoming, CopyNpc) {
     ui::clearNotices();
     wardrobe::copyNpc(dressed);
   });
-  EXPECT_EQ(logCount("becoming 0000000000001114 in a copy of " + nameOf(0x1114)), 1);
-  EXPECT_FALSE(worldtest::hasNotice("You are now a copy of " + nameOf(0x1114) +
-                                    ": Restore Original Character brings you back"))
-      << "the change in the outfit didn't happen";
+  EXPECT_EQ(logCount("wardrobe: became " + nameOf(0x1114) + " for a copy of " + nameOf(0x1114)), 1);
+  EXPECT_EQ(playerModel(), 0x1114u);
+  EXPECT_TRUE(worldtest::hasNotice("You are now a copy of " + nameOf(0x1114) +
+                                   ": Restore Original Character brings you back"))
+      << noticesText();
 }
 
 TEST_F(SavedNpcs, DressingASpawnedPed) {
@@ -446,11 +448,11 @@ TEST_F(SavedNpcs, DressingASpawnedPed) {
   const game::Entity other = pedOf(0x1112), ped = pedOf(kModel);
   onGameLong([&] { wardrobe::dressInSavedNpc(other, 1); });
   EXPECT_EQ(wardrobe::clothingTargetRecord().mode, 0) << "another model is left as it is";
-  EXPECT_EQ(logCount("not dressed in saved NPC 1"), 0);
+  EXPECT_EQ(logCount(" in saved NPC 1"), 0);
   onGameLong([&] { wardrobe::dressInSavedNpc(ped, 1); });
   EXPECT_EQ(wardrobe::clothingTargetRecord().mode, 1);
   EXPECT_EQ(wardrobe::clothingTargetRecord().ped, ped);
-  EXPECT_EQ(logCount("not dressed in saved NPC 1"), 1);
+  EXPECT_EQ(logCount(" in saved NPC 1: look 1, "), 1);
   std::string label;
   menufx::onGame([&] { label = wardrobe::pedLabel(ped); });
   onGameLong([&] { wardrobe::dressInSavedNpc(ped, 2); });

@@ -276,8 +276,10 @@ TEST_F(ToList, OutfitSlots) {
   EXPECT_EQ(logCount("wardrobe: stay undressed off: you changed into an outfit"), 1);
   EXPECT_EQ(jobs::queued(), 1u);
   drainJobs();
-  EXPECT_TRUE(noticeWith(" is not a ped model in this game build")) << "the stand-in has no ped of model 0x1112";
-  EXPECT_EQ(logCount("wardrobe: became "), 0);
+  EXPECT_EQ(logCount("wardrobe: became "), 1);
+  uint64_t model = 0;
+  menufx::onGame([&] { model = game::entityModel(game::playerPed()); });
+  EXPECT_EQ(model, 0x1112u);
 }
 
 TEST_F(ToList, InPlaceRefusedUnderStayUndressed) {
