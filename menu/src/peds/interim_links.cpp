@@ -11,27 +11,14 @@
 #include "wardrobe/wardrobe.h"
 
 namespace wearlook {
-// Replaced when putting a look on and keeping it on land: nothing is worn,
-// every wear refused.
-int wear(uint64_t, int, std::string* reason) {
-  if (reason) *reason = "not in this build";
+// Replaced when the way back lands: no pieces of a former look are found, the
+// guard watches nothing, and nothing is reverted or stepped.
+int findLookPieces(int, const game::Entity&, std::vector<metaped::Worn>* out, bool, bool) {
+  out->clear();
   return 0;
 }
-bool isOn(const game::Entity&) { return false; }
-bool isOnPlayer() { return false; }
-bool anyLookOrGuard() { return false; }
-uint64_t lookModel() { return 0; }
-int hasLookPieces(const game::Entity& ped) { return game::storyCharacterOfPed(ped) >= 0 ? 0 : -1; }
-std::string statusText() { return "-"; }
-void stepOutfit(int) {}
-int lookIndex() { return 0; }
-void wearAgain() {}
-void putOn(const game::Entity&, const metaped::Worn&) {}
-void takeOff(const game::Entity&, uint32_t) {}
-bool isRebuilding() { return false; }
-bool rebuildAfterChange(const game::Entity&) { return true; }
-int onMask() { return 0; }
-// Replaced when the way back lands.
+void guardTick(double) {}
+void stepOutfitJob(int, int) {}
 int revert(std::string*, int) { return 0; }
 bool undoMatchBodySwap() { return false; }
 void revertToSelf() {}
