@@ -36,7 +36,14 @@ namespace tgclothing {
 // clothing-headless-at F (a broken save: at frame F the player's ped loses
 // its head; a rebuilt ped has one), clothing-put-on-at-log ITEM:TEXT (hex
 // item of the synthetic set; once mods\Torvalen.log holds TEXT the game puts
-// it on the newest ped other than the player).
+// it on the newest ped other than the player),
+// clothing-own-head-back N (N frames after a
+// look lands on the player the game puts their own head back),
+// clothing-redress-at F[:E] (at frame F, and every E frames after, the game
+// dresses the player in their own model's outfit; repeatable),
+// clothing-rebuild-drops ITEM|head (a rebuild leaves that item, or the head,
+// out). The look models of testgame/bodytable.h have two looks and a body,
+// head and hair of their own; the costumes and their heads are extra pieces.
 // 1 taken, -1 bad, 0 not ours.
 int configure(const std::string& key, const std::string& value);
 void place();

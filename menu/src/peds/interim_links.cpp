@@ -9,41 +9,19 @@
 #include "peds/wearlook.h"
 
 namespace wearlook {
-// Replaced when Wear Their Look lands: nothing is worn, every wear refused.
-namespace {
-int32_t g_mode = 0;
-}
-int32_t* modeOption() { return &g_mode; }
-void saveOptions() {}
-int wear(uint64_t, int, std::string* reason) {
-  if (reason) *reason = "not in this build";
+// Replaced when the way back lands: no pieces of a former look are found, the
+// guard watches nothing, and nothing is reverted or stepped.
+int findLookPieces(int, const game::Entity&, std::vector<metaped::Worn>* out, bool, bool) {
+  out->clear();
   return 0;
 }
-bool isOn() { return false; }
-bool isOnPlayer() { return false; }
-bool anyLookOrGuard() { return false; }
-uint64_t lookModel() { return 0; }
-int hasLookPieces(const game::Entity& ped) { return game::storyCharacterOfPed(ped) >= 0 ? 0 : -1; }
+void guardTick(double) {}
+void stepOutfitJob(int, int) {}
 int revert(std::string*, int) { return 0; }
 bool undoMatchBodySwap() { return false; }
-namespace {
-bool g_matchBody = false, g_keepItOn = false;
-}
-std::string statusText() { return "-"; }
-void stepOutfit(int) {}
-int lookIndex() { return 0; }
-bool* matchBodyOption() { return &g_matchBody; }
-bool* keepItOnOption() { return &g_keepItOn; }
-void wearAgain() {}
 void revertToSelf() {}
-void putOn(const game::Entity&, const metaped::Worn&) {}
-void takeOff(uint32_t) {}
-bool isRebuilding() { return false; }
-void noteOwnPieces(const game::Entity&) {}
-bool rebuildAfterChange() { return true; }
 void dropChanges() {}
 void switchOffAll() {}
 void setCleanLook(int, const std::vector<uint32_t>&) {}
-int onMask() { return 0; }
 void resumeAfterRepair(int) {}
 }  // namespace wearlook

@@ -32,11 +32,6 @@ void clearOutfitOverride() {
 bool giveToWardrobe(uint32_t) { return false; }
 // Replaced when outfits land: the bare clear.
 void clearStoryOutfitOverride() { clearOutfitOverride(); }
-// Replaced when costumes land: nothing is put on, so no piece is counted as refused.
-int dressPedInPieces(const game::Entity&, const std::vector<metaped::Worn>& pieces, const std::string& name) {
-  util::log("wardrobe: not in this build: %zu pieces of %s not put on", pieces.size(), name.c_str());
-  return -1;
-}
 // Replaced when the Wardrobe pages land: the category lists stay empty.
 void buildLiveClothingPage(ui::Menu&) {}
 void addPedCategoryLinks(ui::Menu&, int32_t, Body) {}
@@ -70,9 +65,6 @@ void takeOffOverLook(const game::Entity&, const std::string& name, uint32_t, con
 #include "wardrobe/dressing.h"
 
 namespace wardrobe {
-// Replaced when costumes land: no head of its own, nothing to take off.
-bool costumeOn(const game::Entity&) { return false; }
-void costumeOff(const game::Entity&) {}
 // Replaced when the story wardrobe's clash rules land: nothing is cleared first.
 std::vector<uint32_t> categoriesToClear(const game::Entity&, uint32_t, bool) { return {}; }
 }  // namespace wardrobe

@@ -34,9 +34,9 @@ void toggleTargetStayUndressed(const game::Entity& ped);
 // Wear Their Clothes' job: the pieces on the player, then its notice.
 void reportWearTheirClothes(const game::Entity& player, const std::vector<metaped::Worn>& pieces,
                             const std::string& label);
-// The pieces that wouldn't go on, -1 when a worn look couldn't be built again
-// (an off state until costumes land).
-int dressPedInPieces(const game::Entity& ped, const std::vector<metaped::Worn>& pieces, const std::string& name);
+// Dresses the ped in the pieces one by one (a worn look built again once):
+// how many wouldn't go on, -1 when the look couldn't be built again.
+int dressPedInPieces(const game::Entity& ped, const std::vector<metaped::Worn>& pieces, const std::string& source);
 
 // Tests: no look cached.
 void resetPedPage();
