@@ -13,6 +13,8 @@
 #include "testgame/callargs.h"
 #include "testgame/clothing_layout.h"
 #include "testgame/entities.h"
+#include "testgame/outfits.h"
+#include "testgame/world_custody.h"
 
 namespace tgclothing {
 namespace {
@@ -788,7 +790,11 @@ void frame(int64_t) {
     }
     Ped& p = peds[(size_t)builds[i].ped];
     p.pieces.clear();
-    for (uint32_t item : builds[i].items)
+    // While a story outfit is held for the character, the game dresses them in it.
+    std::vector<uint32_t> items = builds[i].items;
+    for (const uint32_t id : {0x072B3FF4u, 0xD058819Fu})
+      if (const Entity c = custody::characterPed(id); c.a == p.e.a && c.b == p.e.b) tgoutfits::heldPieces(id, &items);
+    for (uint32_t item : items)
       if (const ItemDef* d = itemDef(item)) p.pieces.push_back({item, joaat(d->category)});
     buildRecord(p);
     builds.erase(builds.begin() + (long)i);

@@ -9,6 +9,7 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/outfits.h"
 #include "wardrobe/outfitslots.h"
 #include "wardrobe/pedpage.h"
 #include "wardrobe/requests.h"
@@ -18,16 +19,6 @@
 #include "wardrobe/wardrobe.h"
 
 namespace wardrobe {
-// Replaced when outfits land: the held outfit cleared, nothing recorded.
-void clearOutfitOverride() {
-  const uint32_t character = isJason() ? game::kJasonId : game::kLuciaId;
-  const uint32_t held = storyOutfitOverride(character);
-  if (!held) return;
-  setStoryOutfitOverride(character, 0);
-  util::log("wardrobe: %s's outfit override %08X cleared", isJason() ? "Jason" : "Lucia", (unsigned)held);
-}
-// Replaced when outfits land: the bare clear.
-void clearStoryOutfitOverride() { clearOutfitOverride(); }
 // Replaced when the given-items set lands: nothing was given.
 bool isGivenItem(uint32_t) { return false; }
 // Replaced when the phone case job lands.
@@ -52,6 +43,10 @@ void offRow(const char* what) {
   util::notify("%s: not in this build", what);
 }
 }  // namespace
+// Replaced when changing into an outfit lands: nothing changes.
+void changeIntoOutfit(const std::string&, const std::string& name) { offRow(("Changing into " + name).c_str()); }
+// Replaced when the ped outfit pages land: the slot stays.
+void deleteStoryOutfit(const std::string& key, int) { offRow(("Deleting " + key).c_str()); }
 void selectNearestPed() { offRow("Select Nearest Ped"); }
 void dressLikeMe() { offRow("Dress Like Me"); }
 void dressMeLikePed() { offRow("Dress Me Like This Ped"); }
