@@ -11,41 +11,33 @@
 #include "wardrobe/wardrobe.h"
 
 namespace wearlook {
-// Replaced when Wear Their Look lands: nothing is worn, every wear refused.
-namespace {
-int32_t g_mode = 0;
-}
-int32_t* modeOption() { return &g_mode; }
-void saveOptions() {}
+// Replaced when putting a look on and keeping it on land: nothing is worn,
+// every wear refused.
 int wear(uint64_t, int, std::string* reason) {
   if (reason) *reason = "not in this build";
   return 0;
 }
-bool isOn() { return false; }
+bool isOn(const game::Entity&) { return false; }
 bool isOnPlayer() { return false; }
 bool anyLookOrGuard() { return false; }
 uint64_t lookModel() { return 0; }
 int hasLookPieces(const game::Entity& ped) { return game::storyCharacterOfPed(ped) >= 0 ? 0 : -1; }
-int revert(std::string*, int) { return 0; }
-bool undoMatchBodySwap() { return false; }
-namespace {
-bool g_matchBody = false, g_keepItOn = false;
-}
 std::string statusText() { return "-"; }
 void stepOutfit(int) {}
 int lookIndex() { return 0; }
-bool* matchBodyOption() { return &g_matchBody; }
-bool* keepItOnOption() { return &g_keepItOn; }
 void wearAgain() {}
-void revertToSelf() {}
 void putOn(const game::Entity&, const metaped::Worn&) {}
-void takeOff(uint32_t) {}
+void takeOff(const game::Entity&, uint32_t) {}
 bool isRebuilding() { return false; }
-bool rebuildAfterChange() { return true; }
+bool rebuildAfterChange(const game::Entity&) { return true; }
+int onMask() { return 0; }
+// Replaced when the way back lands.
+int revert(std::string*, int) { return 0; }
+bool undoMatchBodySwap() { return false; }
+void revertToSelf() {}
 void dropChanges() {}
 void switchOffAll() {}
 void setCleanLook(int, const std::vector<uint32_t>&) {}
-int onMask() { return 0; }
 void resumeAfterRepair(int) {}
 }  // namespace wearlook
 

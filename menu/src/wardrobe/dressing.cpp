@@ -445,7 +445,7 @@ bool putOnPiece(const game::Entity& ped, const std::string& pedName, uint32_t it
   if (!g_batch)
     for (uint32_t c : into)
       if (metaped::isClothingCategory(c)) {
-        if (wearlook::isOn() && !wearlook::isRebuilding() && !wearlook::rebuildAfterChange()) return false;
+        if (wearlook::isOn(ped) && !wearlook::isRebuilding() && !wearlook::rebuildAfterChange(ped)) return false;
         break;
       }
   if (!quiet) {
@@ -488,9 +488,9 @@ bool takeOffPiece(const game::Entity& ped, const std::string& pedName, uint32_t 
     }
   }
   dropAdded(pedRecord(ped), item);
-  if (changed) wearlook::takeOff(item);
-  if (!g_batch && changed && category && metaped::isClothingCategory(category) && wearlook::isOn() &&
-      !wearlook::isRebuilding() && !wearlook::rebuildAfterChange())
+  if (changed) wearlook::takeOff(ped, item);
+  if (!g_batch && changed && category && metaped::isClothingCategory(category) && wearlook::isOn(ped) &&
+      !wearlook::isRebuilding() && !wearlook::rebuildAfterChange(ped))
     return false;
   util::log("wardrobe: took %s (%08X) off %s %s: look %zu -> %zu components, %s", pieceName.c_str(), (unsigned)item,
             pedName.c_str(), way, before.size(), after.size(), changed ? "changed" : "unchanged");

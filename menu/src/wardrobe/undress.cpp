@@ -108,7 +108,7 @@ void keepPlayerUndressed(double now) {
   g_player.nextCheck = now + kCheckEvery;
   const game::Entity ped = game::playerPed();
   if (jobs::busy() || ped.zero()) return;
-  if (wearlook::isOn()) {
+  if (wearlook::isOn(ped)) {
     stopStayUndressed("a look from Wear Their Look is on (its clothes stay)");
     return;
   }
