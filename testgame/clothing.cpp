@@ -120,6 +120,8 @@ struct Settings {
   int refuse = 0;
   std::vector<ExtraDef> extras;
   std::set<uint32_t> stuck;  // items their removal by item leaves on
+  std::set<uint32_t> returning;  // items the game puts back a frame after their removal by item
+  std::vector<Piece> kept;       // pieces the game keeps putting on the player's ped, every frame
   std::set<std::pair<uint32_t, uint32_t>> noVersion;  // (item, body variant) the game has no version of
   std::vector<std::pair<uint32_t, uint64_t>> kits;     // (extra item, NPC model whose look 0 makes it known)
   double layersBack = 0;                               // seconds between put-backs of removed body layers
@@ -144,6 +146,7 @@ std::map<uint64_t, int64_t> pendingFiles;
 std::set<uint64_t> loadedFiles;
 std::vector<Build> builds;
 std::vector<std::pair<int, int>> comeBack;
+std::vector<std::pair<int, Piece>> putBack;  // (ped index, piece) the game puts back next frame
 std::map<std::string, int> callCount;
 int removalCount = 0, layerReturns = 0;
 std::chrono::steady_clock::time_point lastLayersBack{};
@@ -409,6 +412,8 @@ void itemRemovalCode(uint32_t lookId, uint32_t item, uint32_t) {
   Ped* p = pedWithLook(lookId);
   std::vector<Piece> gone;
   if (p && !settings.stuck.count(item)) removeWhere(*p, [&](const Piece& x) { return x.item == item; }, &gone);
+  if (p && settings.returning.count(item))
+    for (const Piece& x : gone) putBack.push_back({p->index, x});
 }
 void createInventoryCode(uint32_t* id, uint8_t*, int) {
   count("create inventory");
@@ -708,10 +713,15 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "clothing-refuse") {
     if (!number(value, &n)) return -1;
     settings.refuse = (int)n;
-  } else if (key == "clothing-stuck") {
+  } else if (key == "clothing-stuck" || key == "clothing-returns") {
     unsigned item = 0;
     if (sscanf(value.c_str(), "%x", &item) != 1) return -1;
-    settings.stuck.insert(item);
+    (key == "clothing-stuck" ? settings.stuck : settings.returning).insert(item);
+  } else if (key == "clothing-keeps") {
+    unsigned item = 0, category = 0;
+    if (sscanf(value.c_str(), "%x:%x", &item, &category) != 2) return -1;
+    if (item) settings.kept.push_back({item, category});
+    else settings.kept.clear();
   } else if (key == "clothing-headless-at") {
     if (!number(value, &n)) return -1;
     settings.headlessAt = n;
@@ -799,6 +809,22 @@ void frame(int64_t) {
     buildRecord(p);
     builds.erase(builds.begin() + (long)i);
   }
+  for (const auto& [index, piece] : putBack) {
+    Ped& p = peds[(size_t)index];
+    if (std::none_of(p.pieces.begin(), p.pieces.end(), [&](const Piece& y) { return y.item == piece.item; })) {
+      p.pieces.push_back(piece);
+      buildRecord(p);
+    }
+  }
+  putBack.clear();
+  if (!settings.kept.empty())
+    if (Ped* p = live(world::player())) {
+      bool added = false;
+      for (const Piece& k : settings.kept)
+        if (std::none_of(p->pieces.begin(), p->pieces.end(), [&](const Piece& y) { return y.item == k.item; }))
+          p->pieces.push_back(k), added = true;
+      if (added) buildRecord(*p);
+    }
   // The game puts the body's own layers back on its own, every so often.
   const auto now = std::chrono::steady_clock::now();
   if (settings.layersBack > 0 && now - lastLayersBack >= std::chrono::duration<double>(settings.layersBack)) {
@@ -825,6 +851,7 @@ void reset() {
   loadedFiles.clear();
   builds.clear();
   comeBack.clear();
+  putBack.clear();
   callCount.clear();
   removalCount = layerReturns = 0;
   lastLayersBack = {};

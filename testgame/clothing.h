@@ -32,7 +32,10 @@ namespace tgclothing {
 // knows only once the files of MODEL's look 0 are in), clothing-layers-back S
 // (every S seconds the body layers taken off a ped are put back on it),
 // clothing-headless-at F (a broken save: at frame F the player's ped loses
-// its head; a rebuilt ped has one).
+// its head; a rebuilt ped has one), clothing-returns ITEM (hex; the game puts
+// the item back a frame after it is taken off by item), clothing-keeps
+// ITEM:CATEGORY (hex; the game keeps putting the piece on the player's ped,
+// every frame, through builds and rebuilds; 0:0 ends all of them).
 // 1 taken, -1 bad, 0 not ours.
 int configure(const std::string& key, const std::string& value);
 void place();

@@ -7,6 +7,8 @@
 #include "core/custody.h"
 #include "core/story.h"
 #include "core/world.h"
+#include "peds/models.h"
+#include "peds/peds.h"
 #include "peds/wearlook.h"
 #include "wardrobe/wardrobe.h"
 
@@ -31,14 +33,19 @@ void takeOff(const game::Entity&, uint32_t) {}
 bool isRebuilding() { return false; }
 bool rebuildAfterChange(const game::Entity&) { return true; }
 int onMask() { return 0; }
-// Replaced when the way back lands.
-int revert(std::string*, int) { return 0; }
-bool undoMatchBodySwap() { return false; }
-void revertToSelf() {}
-void dropChanges() {}
-void switchOffAll() {}
-void setCleanLook(int, const std::vector<uint32_t>&) {}
-void resumeAfterRepair(int) {}
+// Replaced when putting a look on lands: no look is built; the readers ask
+// the game directly.
+bool build(int, const game::Entity&, bool) { return false; }
+bool readItems(const game::Entity& ped, std::vector<metaped::Worn>* out) {
+  out->clear();
+  std::vector<metaped::Worn> worn;
+  if (!game::entityExists(ped) || !metaped::readWorn(ped, &worn)) return false;
+  for (const metaped::Worn& w : worn)
+    if (w.item) out->push_back(w);
+  return !out->empty();
+}
+int characterOf(const game::Entity& ped) { return game::entityExists(ped) ? game::storyCharacterOfPed(ped) : -1; }
+std::string modelTitle(uint64_t modelKey) { return models::prettyName(peds::modelName(modelKey)); }
 }  // namespace wearlook
 
 namespace wardrobe {
