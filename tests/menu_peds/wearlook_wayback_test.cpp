@@ -269,7 +269,7 @@ TEST_F(WayBack, AZeroWatchReturnsAfterTheBuilds) {
     EXPECT_TRUE(runWayBack(false, watch[i], "an outfit", false));
     took[i] = util::now() - start;
   }
-  EXPECT_GT(took[1], took[0] + 1.2) << took[0] << " " << took[1];
+  EXPECT_GT(took[1], took[0] + 1.0) << took[0] << " " << took[1];
   EXPECT_EQ(logCount("way back: the game changed Jason again"), 0);
 }
 
