@@ -10,6 +10,8 @@
 #include <mutex>
 #include <set>
 
+#include "common/text/murmur3.h"
+#include "testgame/bodytable.h"
 #include "testgame/callargs.h"
 #include "testgame/clothing_layout.h"
 #include "testgame/entities.h"
@@ -41,7 +43,27 @@ const ItemDef kItems[] = {
     {"tg_watches_a", "watches"},   {"tg_dress_a", "dress", false},      {"tg_hair_b", "hair"},
     {"tg_earrings_a", "piercings"},
 };
+// The bodies, heads and hair of the look models, and a piece of every
+// category a costume's head displaces.
+const ItemDef kMoreItems[] = {
+    {"tg_basetops_b", "basetops"},  {"tg_basebottoms_b", "basebottoms"}, {"tg_heads_b", "heads"},
+    {"tg_hair_c", "hair"},          {"tg_heads_c", "heads"},             {"tg_masks_a", "masks"},
+    {"tg_altmasks_a", "altmasks"},  {"tg_proxymasks_a", "proxymasks"},   {"tg_wraps_a", "wraps"},
+    {"tg_altwraps_a", "altwraps"},  {"tg_proxywraps_a", "proxywraps"},   {"tg_althats_a", "althats"},
+    {"tg_proxyhats_a", "proxyhats"}, {"tg_helmets_a", "helmets"},        {"tg_althelmets_a", "althelmets"},
+    {"tg_proxyhelmets_a", "proxyhelmets"},
+};
 const char* const kBody[] = {"tg_basetops_a", "tg_basebottoms_a", "tg_heads_a", "tg_hair_a"};
+// The game's costumes and their own heads (extra pieces of a pack, by hash).
+struct BuiltinExtra {
+  uint32_t item, pack;
+  const char* category;
+};
+const BuiltinExtra kCostumes[] = {
+    {0x1A63CD8E, 0x44E21C90, "costume"}, {0x408405AA, 0x44E21C90, "costume"}, {0x83350801, 0x44E21C90, "costume"},
+    {0xAE55C064, 0x44E21C90, "costume"}, {0xF253EF95, 0x44E21C90, "heads"},   {0xC69879C5, 0xD9E5EE46, "heads"},
+    {0xF6ECD8E2, 0x44E21C90, "heads"},   {0x45C56B41, 0x44E21C90, "heads"},
+};
 
 // Models of the clothing system: body hash, look group, looks (item names; a
 // look key repeats when a name list is null).
@@ -54,7 +76,13 @@ struct ModelDef {
   uint32_t bodyHash, group;
   std::vector<LookDef> looks;
   std::vector<const char*> plain;  // what a ped of a model without looks wears
+  std::vector<const char*> body = {};  // its own body, head and hair (empty: the shared ones)
 };
+uint64_t nameKey(const char* name) {
+  std::string lower(name);
+  for (char& ch : lower) ch = (char)tolower((unsigned char)ch);
+  return murmur3::x64_128(lower.data(), lower.size(), 0).h1;
+}
 const std::vector<ModelDef>& modelDefs() {
   static const std::vector<ModelDef> defs = {
       {0xFBF1DAE41545B75Dull, 0x1D3C5B7A, 0x5A000001,
@@ -80,7 +108,24 @@ const std::vector<ModelDef>& modelDefs() {
        {{0x7A000600, {"tg_jackets_a", "tg_pants_b", "tg_shoes_a"}}, {0x7A000601, {"tg_shirts_a", "tg_pants_a"}}},
        {}},
   };
-  return defs;
+  static const std::vector<ModelDef> all = [] {
+    std::vector<ModelDef> out = defs;
+    // The look models of every body: two looks each, a body of their own.
+    uint32_t n = 0;
+    for (const tgbody::BodyModel& m : tgbody::kBodyModels) {
+      const uint32_t group = 0x5B000000 + n, key = 0x7B000000 + (n << 8);
+      const bool second = n % 2 != 0;
+      out.push_back({nameKey(m.name), 0, group,
+                     {{key, {"tg_shirts_b", "tg_pants_b", "tg_shoes_a"}},
+                      {key + 1, {"tg_jackets_a", "tg_pants_a", "tg_shades_a"}}},
+                     {},
+                     {second ? "tg_basetops_b" : "tg_basetops_a", "tg_basebottoms_b",
+                      second ? "tg_heads_c" : "tg_heads_b", "tg_hair_c"}});
+      ++n;
+    }
+    return out;
+  }();
+  return all;
 }
 const ModelDef kOther = {0, 0, 0, {}, {"tg_shirts_a", "tg_pants_a", "tg_shoes_a"}};
 
@@ -126,7 +171,17 @@ struct Settings {
   std::vector<std::pair<uint32_t, uint64_t>> kits;     // (extra item, NPC model whose look 0 makes it known)
   double layersBack = 0;                               // seconds between put-backs of removed body layers
   int64_t headlessAt = 0;                              // a broken save: from this frame the player's ped has no head
+  int64_t ownHeadBack = 0;  // frames after a look lands on the player until the game puts their own head back
+  std::vector<std::pair<int64_t, int64_t>> redress;  // (frame, every n frames or 0): the game redresses the player
+  uint32_t rebuildDrops = 0;      // an item a rebuild leaves out
+  bool rebuildDropsHead = false;  // a rebuild leaves the head out
 };
+struct HeadBack {
+  int ped;
+  int64_t at;
+  Piece head;
+};
+std::vector<HeadBack> headBacks;
 
 std::recursive_mutex mutex;
 Settings settings;
@@ -164,11 +219,16 @@ uint8_t* alloc(size_t n) {
 const ItemDef* itemDef(uint32_t item) {
   for (const ItemDef& d : kItems)
     if (joaat(d.name) == item) return &d;
+  for (const ItemDef& d : kMoreItems)
+    if (joaat(d.name) == item) return &d;
   return nullptr;
 }
 Piece pieceOf(const char* name) {
-  for (const ItemDef& d : kItems)
-    if (!strcmp(d.name, name)) return {joaat(d.name), joaat(d.category)};
+  for (const ItemDef* list : {(const ItemDef*)kItems, (const ItemDef*)kMoreItems}) {
+    const size_t n = list == kItems ? sizeof kItems / sizeof kItems[0] : sizeof kMoreItems / sizeof kMoreItems[0];
+    for (size_t i = 0; i < n; ++i)
+      if (!strcmp(list[i].name, name)) return {joaat(list[i].name), joaat(list[i].category)};
+  }
   return {0, 0};
 }
 const ModelDef& modelDef(uint64_t key) {
@@ -191,15 +251,17 @@ int variantOf(const Ped& p) {
   return h != 0 && h != 0xF6A70676 ? 1 : 0;
 }
 
-std::vector<Piece> withBody(const std::vector<const char*>& items) {
+std::vector<Piece> withBody(const std::vector<const char*>& items, const std::vector<const char*>& body = {}) {
   std::vector<Piece> out;
-  for (const char* b : kBody) out.push_back(pieceOf(b));
+  if (body.empty())
+    for (const char* b : kBody) out.push_back(pieceOf(b));
+  for (const char* b : body) out.push_back(pieceOf(b));
   for (const char* i : items) out.push_back(pieceOf(i));
   return out;
 }
 std::vector<Piece> defaultPieces(uint64_t model) {
   const ModelDef& m = modelDef(model);
-  return withBody(m.looks.empty() ? m.plain : m.looks[0].items);
+  return withBody(m.looks.empty() ? m.plain : m.looks[0].items, m.body);
 }
 
 // The look record of the ped's pieces: count, blocks of three 40-byte entries,
@@ -505,8 +567,16 @@ uint8_t dressingCode(uint8_t* object, const uint32_t* record, uint8_t, uint64_t,
   for (const ModelDef& m : modelDefs())
     for (const LookDef& l : m.looks)
       if (l.key == record[0] && m.group == record[1]) {
-        p->pieces = withBody(l.items);
+        const std::vector<Piece> old = p->pieces;
+        p->pieces = withBody(l.items, m.body);
         buildRecord(*p);
+        const Ped* player = pedOf(world::player());
+        if (settings.ownHeadBack > 0 && player == p)
+          for (const Piece& h : old)
+            if (h.category == joaat("heads")) {
+              headBacks.push_back({p->index, world::frame() + settings.ownHeadBack, h});
+              break;
+            }
         return 1;
       }
   return 0;
@@ -739,6 +809,19 @@ int configure(const std::string& key, const std::string& value) {
     unsigned long long model = 0;
     if (sscanf(value.c_str(), "%x:%llx", &item, &model) != 2 || modelIndexOf(model) < 0) return -1;
     settings.kits.push_back({item, model});
+  } else if (key == "clothing-own-head-back") {
+    if (!number(value, &n) || n < 0) return -1;
+    settings.ownHeadBack = n;
+  } else if (key == "clothing-redress-at") {
+    long long at = 0, every = 0;
+    const int got = sscanf(value.c_str(), "%lld:%lld", &at, &every);
+    if (got < 1 || at <= 0 || every < 0) return -1;
+    settings.redress.push_back({at, got == 2 ? every : 0});
+  } else if (key == "clothing-rebuild-drops") {
+    unsigned item = 0;
+    if (value == "head") settings.rebuildDropsHead = true;
+    else if (sscanf(value.c_str(), "%x", &item) == 1 && item) settings.rebuildDrops = item;
+    else return -1;
   } else if (key == "clothing-layers-back") {
     char* end = nullptr;
     const double s = strtod(value.c_str(), &end);
@@ -805,10 +888,34 @@ void frame(int64_t) {
     for (const uint32_t id : {0x072B3FF4u, 0xD058819Fu})
       if (const Entity c = custody::characterPed(id); c.a == p.e.a && c.b == p.e.b) tgoutfits::heldPieces(id, &items);
     for (uint32_t item : items)
-      if (const ItemDef* d = itemDef(item)) p.pieces.push_back({item, joaat(d->category)});
+      if (const ItemDef* d = itemDef(item)) {
+        const uint32_t category = joaat(d->category);
+        if (item == settings.rebuildDrops || (settings.rebuildDropsHead && category == joaat("heads"))) continue;
+        p.pieces.push_back({item, category});
+      }
     buildRecord(p);
     builds.erase(builds.begin() + (long)i);
   }
+  // The game puts the player's own head back over a look that landed.
+  for (size_t i = 0; i < headBacks.size();) {
+    if (f < headBacks[i].at) {
+      ++i;
+      continue;
+    }
+    Ped& p = peds[(size_t)headBacks[i].ped];
+    for (Piece& x : p.pieces)
+      if (x.category == headBacks[i].head.category) x = headBacks[i].head;
+    buildRecord(p);
+    headBacks.erase(headBacks.begin() + (long)i);
+  }
+  // The game dresses the player in their own outfit (a cutscene, a safe house, a respawn).
+  for (const auto& r : settings.redress)
+    if (f == r.first || (r.second > 0 && f > r.first && (f - r.first) % r.second == 0))
+      if (Ped* p = live(world::player())) {
+        p->pieces = defaultPieces(p->model);
+        buildRecord(*p);
+      }
+  // Pieces the game puts back a frame after they came off, and pieces it keeps on the player.
   for (const auto& [index, piece] : putBack) {
     Ped& p = peds[(size_t)index];
     if (std::none_of(p.pieces.begin(), p.pieces.end(), [&](const Piece& y) { return y.item == piece.item; })) {
@@ -852,6 +959,7 @@ void reset() {
   builds.clear();
   comeBack.clear();
   putBack.clear();
+  headBacks.clear();
   callCount.clear();
   removalCount = layerReturns = 0;
   lastLayersBack = {};
@@ -871,6 +979,14 @@ bool native(uint64_t id, NativeContext* c) {
       const uint32_t item = (uint32_t)arg(c, 2);
       const ItemDef* d = itemDef(item);
       if (p && !d) {
+        for (const BuiltinExtra& x : kCostumes) {
+          if (x.item != item || x.pack != (uint32_t)(arg(c, 2) >> 32)) continue;
+          if (std::none_of(p->pieces.begin(), p->pieces.end(), [&](const Piece& q) { return q.item == item; })) {
+            p->pieces.push_back({item, joaat(x.category)});
+            buildRecord(*p);
+          }
+          return put(c, 0, 1), true;
+        }
         for (const ExtraDef& x : settings.extras) {
           if (x.item != item || x.pack != (uint32_t)(arg(c, 2) >> 32)) continue;
           const bool worn = std::any_of(p->pieces.begin(), p->pieces.end(), [&](const Piece& q) { return q.item == item; });
@@ -985,7 +1101,7 @@ std::vector<uint32_t> lookKeys(uint64_t model) {
 std::vector<Piece> lookPieces(uint64_t model, int look) {
   const ModelDef& m = modelDef(model);
   if (look < 0 || (size_t)look >= m.looks.size()) return {};
-  return withBody(m.looks[(size_t)look].items);
+  return withBody(m.looks[(size_t)look].items, m.body);
 }
 
 void dump(FILE* f) {

@@ -32,10 +32,17 @@ namespace tgclothing {
 // knows only once the files of MODEL's look 0 are in), clothing-layers-back S
 // (every S seconds the body layers taken off a ped are put back on it),
 // clothing-headless-at F (a broken save: at frame F the player's ped loses
-// its head; a rebuilt ped has one), clothing-returns ITEM (hex; the game puts
-// the item back a frame after it is taken off by item), clothing-keeps
-// ITEM:CATEGORY (hex; the game keeps putting the piece on the player's ped,
-// every frame, through builds and rebuilds; 0:0 ends all of them).
+// its head; a rebuilt ped has one), clothing-own-head-back N (N frames after a
+// look lands on the player the game puts their own head back),
+// clothing-redress-at F[:E] (at frame F, and every E frames after, the game
+// dresses the player in their own model's outfit; repeatable),
+// clothing-rebuild-drops ITEM|head (a rebuild leaves that item, or the head,
+// out), clothing-returns ITEM (hex; the game puts the item back a frame
+// after it is taken off by item), clothing-keeps ITEM:CATEGORY (hex; the game
+// keeps putting the piece on the player's ped, every frame, through builds and
+// rebuilds; 0:0 ends all of them). The look models of testgame/bodytable.h
+// have two looks and a body, head and hair of their own; the costumes and
+// their heads are extra pieces.
 // 1 taken, -1 bad, 0 not ours.
 int configure(const std::string& key, const std::string& value);
 void place();

@@ -39,6 +39,13 @@ inline constexpr GamePed kGamePeds[] = {
     {"s_m_y_cop_01", true, true, false},
     {"cra_frog_bullamerican_m_00", true, false, true},
     {"a_c_deer", true, false, true},
+    {"tg_wl_dancer_00", true, false, false},
+    {"ag_beuz_m_01", true, false, false},
+    {"a_m_x_aa_tourist_casual_xxl_low_00", true, false, false},
+    {"a_f_x_aa_fitness_sport_xxl_mid_00", true, false, false},
+    {"cs_tg_kid_00", true, false, false},
+    {"tg_wl_sailor_00", true, false, false},
+    {"cs_tg_toddler_00", true, false, false},
 };
 
 struct GameVehicle {

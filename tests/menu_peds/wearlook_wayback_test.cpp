@@ -86,6 +86,9 @@ struct WayBack : Fixture {
     setting("inv-wardrobes", "0");
     setting("screen-faded", "0");
     setting("switch-active", "0");
+    // The next test's first touch reads the file: none left behind.
+    dataFile(L"wear_look.ini", "");
+    dataFile(L"outfits.ini", "");
     wearlook::resetState();
     wardrobe::characterOverride() = 0;
     ::world::setPlayer({0, 0});

@@ -14,6 +14,7 @@
 #include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
+#include "peds/wearlook.h"
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
@@ -38,8 +39,12 @@ struct StoryOutfit : Fixture {
     wardrobe::clearPedRecords();
     setting("inv-wardrobes", "1");
     dataFile(L"outfits.ini", "");
+    dataFile(L"wear_look.ini", "");
+    wearlook::resetState();
   }
   void TearDown() override {
+    dataFile(L"wear_look.ini", "");
+    wearlook::resetState();
     setHeld(game::kJasonId, 0);
     setHeld(game::kLuciaId, 0);
     setting("inv-wardrobes", "0");
@@ -74,15 +79,17 @@ TEST_F(StoryOutfit, WhichClearsRecordTheHeldOutfit) {
     const char* file;     // outfits.ini before
     uint32_t heldOutfit;  // held for the selected character
     bool hold;            // a way back holds story outfit saves
+    bool lookOn;          // Jason wears a look of Wear Their Look
     const char* key;
     const char* recorded;  // the key afterwards
   };
   const Case cases[] = {
-      {"nothing held", 0, "", 0, false, "jason_story", ""},
-      {"the first met", 0, "", 0x0F7F0002, false, "jason_story", "0F7F0002"},
-      {"one recorded already", 0, "jason_story=0F7F0009\n", 0x0F7F0002, false, "jason_story", "0F7F0009"},
-      {"saves held", 0, "", 0x0F7F0002, true, "jason_story", ""},
-      {"Lucia's", 2, "jason_story=0F7F0009\n", 0x0F7F0003, false, "lucia_story", "0F7F0003"},
+      {"nothing held", 0, "", 0, false, false, "jason_story", ""},
+      {"the first met", 0, "", 0x0F7F0002, false, false, "jason_story", "0F7F0002"},
+      {"one recorded already", 0, "jason_story=0F7F0009\n", 0x0F7F0002, false, false, "jason_story", "0F7F0009"},
+      {"saves held", 0, "", 0x0F7F0002, true, false, "jason_story", ""},
+      {"a look worn", 0, "", 0x0F7F0002, false, true, "jason_story", ""},
+      {"Lucia's", 2, "jason_story=0F7F0009\n", 0x0F7F0003, false, false, "lucia_story", "0F7F0003"},
   };
   for (const Case& c : cases) {
     dataFile(L"outfits.ini", c.file);
@@ -91,6 +98,9 @@ TEST_F(StoryOutfit, WhichClearsRecordTheHeldOutfit) {
     setHeld(id, c.heldOutfit);
     const int logged = logCount("outfit override");
     worldtest::onGame([&] {
+      wearlook::load();
+      wearlook::wornLook(wearlook::kJason).model = 0x1111;
+      wearlook::wornLook(wearlook::kJason).on = c.lookOn;
       if (c.hold) wardrobe::holdStoryOutfitSave(false);
       wardrobe::clearCharacterOutfitOverride();
       if (c.hold) wardrobe::holdStoryOutfitSave(true);
@@ -189,6 +199,25 @@ TEST_F(StoryOutfit, RestoreRebuildsWhenItDoesntShow) {
             1);
   const ::world::Entity after = custody::characterPed(game::kJasonId);
   EXPECT_FALSE(after.a == before.a && after.b == before.b) << "built afresh";
+  EXPECT_TRUE(worldtest::hasNotice("Jason is back in the story outfit"));
+}
+// With a look worn and a story outfit recorded, the look goes off first.
+TEST_F(StoryOutfit, RestoreSwitchesAWornLookOffFirst) {
+  setting("outfit-pieces", util::format("%08X:%08X,%08X", kStoryOutfit, h("tg_jackets_a"), h("tg_pants_b")));
+  dataFile(L"outfits.ini", util::format("jason_story=%08X\n", kStoryOutfit));
+  worldtest::onGame([] {
+    wearlook::load();
+    wearlook::wornLook(wearlook::kJason).model = 0x1111;
+    wearlook::wornLook(wearlook::kJason).look = 1;
+    wearlook::wornLook(wearlook::kJason).on = true;
+  });
+  onGameLong([] { wardrobe::restoreStoryOutfit(); });
+  const int off = logCount("way back: Jason's saved look (");
+  EXPECT_EQ(off, 1);
+  EXPECT_EQ(logCount(") switched off by an outfit"), 1);
+  EXPECT_EQ(logCount("way back: Jason (an outfit): on them now: "), 1);
+  EXPECT_FALSE(wearlook::wornLook(wearlook::kJason).on);
+  EXPECT_EQ(logCount(util::format("wardrobe: story outfit %08X in place: ok", kStoryOutfit)), 1);
   EXPECT_TRUE(worldtest::hasNotice("Jason is back in the story outfit"));
 }
 }  // namespace

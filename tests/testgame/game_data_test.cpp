@@ -8,14 +8,17 @@
 #include <vector>
 
 #include "menu/src/builds/clothing_1021.h"
+#include "menu/src/peds/bodytable_synthetic.h"
 #include "menu/src/peds/catalogue_synthetic.h"
 #include "menu/src/player/weathertable.h"
 #include "menu/src/weapons/itemcatalog.h"
 #include "menu/src/weapons/weapons.h"
+#include "testgame/bodytable.h"
 #include "testgame/clothing_layout.h"
 #include "testgame/gamemodels.h"
 #include "testgame/gameobjects.h"
 #include "testgame/items.h"
+#include "testgame/joaat.h"
 #include "testgame/weapontable.h"
 #include "testgame/weathertypes.h"
 
@@ -67,6 +70,23 @@ TEST(GameData, BuiltinPedsMatchTheStandIns) {
     EXPECT_EQ(category.rfind("Animals/", 0) == 0, g.animal) << g.name;
     if (g.police) EXPECT_EQ(category, "Police & Law") << g.name;
   }
+}
+
+// The body table against the bodies of the stand-in's look models; every
+// class has a row.
+TEST(GameData, TheBodyTableMatchesTheStandIns) {
+  const size_t game = sizeof tgbody::kBodyModels / sizeof tgbody::kBodyModels[0];
+  ASSERT_EQ(sizeof wearlook::kBodyRows / sizeof wearlook::kBodyRows[0], game);
+  std::string classes;
+  for (size_t i = 0; i < game; ++i) {
+    EXPECT_EQ(wearlook::kBodyRows[i].hash, tghash::joaat(tgbody::kBodyModels[i].name)) << tgbody::kBodyModels[i].name;
+    EXPECT_EQ(wearlook::kBodyRows[i].bodyClass, tgbody::kBodyModels[i].bodyClass) << tgbody::kBodyModels[i].name;
+    if (i) {
+      EXPECT_LT(wearlook::kBodyRows[i - 1].hash, wearlook::kBodyRows[i].hash) << "sorted at " << i;
+    }
+    classes += wearlook::kBodyRows[i].bodyClass;
+  }
+  for (char c : std::string("mfMFbki")) EXPECT_NE(classes.find(c), std::string::npos) << c;
 }
 
 TEST(GameData, BuiltinVehiclesMatchTheStandIns) {

@@ -26,6 +26,7 @@
 #include "peds/models.h"
 #include "peds/npc.h"
 #include "peds/peds.h"
+#include "peds/wearlook.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
 #include "places/teleport.h"
@@ -93,6 +94,7 @@ void wardrobeTick(double now, float) { wardrobe::tick(now); }
 void speedometerTick(double now, float) { speedometer::tick(now); }
 void failsafeTick(double now, float) { failsafe::tick(now); }
 void speedometerDraw(double, float) { speedometer::draw(); }
+void wearlookTick(double now, float) { wearlook::tick(now); }
 const Step kFeatureRows[] = {
     {"keybinds::tick", keybindsTick},
     {"search::tick", search::tickStep},
@@ -111,6 +113,7 @@ const Step kFeatureRows[] = {
     {"weapons::tick", weaponsTick},
     {"aimassist::tick", aimassist::tickStep},
     {"peds::tick", peds::tickStep},
+    {"wearlook::tick", wearlookTick},
     {"vehicles::tick", vehiclesTick},
     {"wardrobe::tick", wardrobeTick},
     {"teleport::tick", teleport::tickStep},

@@ -46,6 +46,14 @@ inline constexpr const char* kBuiltinPedLines[] = {
     "Police & Law|s_m_y_cop_01",
     "Animals/Amphibians/Land|cra_frog_bullamerican_m_00||name=American Bullfrog",
     "Animals/Mammals/Land|a_c_deer",
+    // Look models of every body (the body table's).
+    "Ambient Female|tg_wl_dancer_00",
+    "Ambient Male|ag_beuz_m_01",
+    "Ambient Male|a_m_x_aa_tourist_casual_xxl_low_00",
+    "Ambient Female|a_f_x_aa_fitness_sport_xxl_mid_00",
+    "Story Characters|cs_tg_kid_00",
+    "Ambient Male|tg_wl_sailor_00",
+    "Story Characters|cs_tg_toddler_00",
 };
 
 inline constexpr const char* const* builtinVehicles = kBuiltinVehicleLines;

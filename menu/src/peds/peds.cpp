@@ -190,7 +190,8 @@ void changeOrWearModel(uint64_t key, const std::string& name, int look) {
     if (lead == -1 || (!game::isAway() && lead == game::storyCharacter())) {
       if (*wearlook::modeOption() == 0 && !isAnimalKey(key)) {
         std::string reason;
-        if (wearlook::wear(key, look, &reason) == 1) return;
+        const int worn = wearlook::wear(key, look, &reason);
+        if (worn != 0) return;  // -1: it failed after its own notice
         util::log("wear look: %s: %s; becoming it instead", name.c_str(), reason.c_str());
         util::notify(i18n::tr("%s can't be worn as a look (%s): you became %s instead. Missions and the phone need "
                               "Restore Original Character")

@@ -143,6 +143,11 @@ uint32_t& pickInProgress() { return g_pickInProgress; }
 bool pickSuperseded() { return g_pickInProgress != 0 && g_newestPick != g_pickInProgress; }
 bool& dressingBatch() { return g_batch; }
 std::string& loaderReason() { return g_loaderReason; }
+bool isKnownUnloaded(uint64_t key, uint32_t word) { return g_unloaded.count({key, word}) != 0; }
+void forgetUnloaded(const std::vector<uint32_t>& items) {
+  for (auto it = g_unloaded.begin(); it != g_unloaded.end();)
+    it = std::find(items.begin(), items.end(), (uint32_t)it->first) != items.end() ? g_unloaded.erase(it) : std::next(it);
+}
 
 std::vector<bool> waitForPiece(const std::vector<metaped::Piece>& keys, double seconds, const game::Entity& ped,
                                int* requests) {
@@ -279,7 +284,7 @@ bool putOnPiece(const game::Entity& ped, const std::string& pedName, uint32_t it
     for (const metaped::Worn& w : worn) {
       if (w.item != item && std::none_of(items.begin(), items.end(), [&](uint32_t i) { return i == w.item; })) continue;
       util::log("wardrobe: %s on %s: already on (item %08X)", what, who, (unsigned)w.item);
-      if (row && w.category == kCostume && costumeOn(ped))
+      if (row && w.category == kCostume && putCostumeHead(ped, pedName, item, row))
         say(quiet, "%s: %s, with its head", pedName, pieceName);
       else
         say(quiet, "%s is already wearing %s", pedName, pieceName);
@@ -434,7 +439,8 @@ bool putOnPiece(const game::Entity& ped, const std::string& pedName, uint32_t it
           hairWarning = true;
       }
   }
-  const bool head = changed && std::find(into.begin(), into.end(), kCostume) != into.end() && costumeOn(ped);
+  const bool head = changed && std::find(into.begin(), into.end(), kCostume) != into.end() &&
+                    putCostumeHead(ped, pedName, item, row);
   metaped::Worn wornPiece;
   wornPiece.item = item;
   wornPiece.category = into.empty() ? 0 : into[0];

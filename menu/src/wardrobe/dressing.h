@@ -8,6 +8,7 @@
 
 #include "core/native.h"
 #include "peds/metaped.h"
+#include "wardrobe/extrapieces.h"
 
 namespace wardrobe {
 
@@ -34,9 +35,18 @@ std::string& loaderReason();
 
 // Off states until their areas land.
 bool registerKitPiece(uint32_t item, int32_t variant, const game::Entity& ped);
-bool costumeOn(const game::Entity& ped);
-void costumeOff(const game::Entity& ped);
 std::vector<uint32_t> categoriesToClear(const game::Entity& ped, uint32_t item, bool storyCharacter);
+
+// Costume heads: the costume's own head on (true when it is on), and off
+// again with the pieces it had replaced put back. The key a piece goes on
+// with: its own, else the extra piece's or the catalogue's for the ped.
+bool putCostumeHead(const game::Entity& ped, const std::string& name, uint32_t costumeItem, const ExtraRow* record);
+void takeCostumeHeadOff(const game::Entity& ped, const std::string& name, uint32_t item);
+bool pieceKeyOf(const game::Entity& ped, const metaped::Worn& piece, metaped::Piece* out);
+// The keys the game didn't load in time before; forgetting the items' keys
+// gives them a full wait again.
+bool isKnownUnloaded(uint64_t key, uint32_t word);
+void forgetUnloaded(const std::vector<uint32_t>& items);
 
 // Tests: the engine's state of a fresh load.
 void resetDressing();

@@ -88,6 +88,18 @@ Tables build() {
   t.rows[1380] = {kSharedItem, kSharedPackB, 10, t.intern("Cargo Pants"), t.intern("style 2"), 2, 4};
   // A catalogue piece that is an extra piece too, under the same item.
   t.rows[2000] = {util::joaat("tg_shirts_a"), 0x5C65B9F9, 1, t.intern("Test Shirt"), t.intern("extra copy"), 1, 4};
+  // The costumes that come with a head of their own, and their heads.
+  const struct {
+    size_t at;
+    uint32_t item, pack;
+    const char* name;
+  } costumes[] = {
+      {3001, 0x1A63CD8E, kDefaultPack, "Mascot Suit A"},      {3002, 0x408405AA, kDefaultPack, "Mascot Suit B"},
+      {3005, 0x83350801, kDefaultPack, "Mascot Suit C"},      {3006, 0xAE55C064, kDefaultPack, "Mascot Suit D"},
+      {3008, 0xF253EF95, kDefaultPack, "Mascot Head A"}, {3009, 0xC69879C5, 0xD9E5EE46, "Mascot Head B"},
+      {3012, 0xF6ECD8E2, kDefaultPack, "Mascot Head C"}, {3013, 0x45C56B41, kDefaultPack, "Mascot Head D"},
+  };
+  for (const auto& c : costumes) t.rows[c.at] = {c.item, c.pack, -1, t.intern(c.name), 0, 1, 4};
   for (unsigned n = 1; t.names.size() < kNames; ++n) t.intern(text("Spare Note %u", n));
 
   // Aliases: the shared pair first, then rows of kinds 1, 2 and 4 in turn.

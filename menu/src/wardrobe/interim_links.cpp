@@ -70,9 +70,6 @@ void putClothesBackOnTarget() {
   jobs::enqueue(i18n::tr("Putting clothes back").c_str(), [ped, label] { putClothesBack(ped, label); });
 }
 void toggleTargetStayUndressed() { offRow("Stay Undressed"); }
-void dressPedInPieces(const game::Entity&, const std::vector<metaped::Worn>& pieces, const std::string& name) {
-  util::log("wardrobe: not in this build: %zu pieces of %s not put on", pieces.size(), name.c_str());
-}
 // Replaced when the Wardrobe page's jobs land: nothing changes.
 void runTakeOffEverything(const game::Entity&, uint64_t, const std::string& name) {
   util::log("wardrobe: not in this build: take off everything on %s", name.c_str());
@@ -96,9 +93,6 @@ uint64_t wearingFingerprint(int32_t) { return 0; }
 namespace wardrobe {
 // Replaced when kit pieces land: taken as registered, as when the game can't tell.
 bool registerKitPiece(uint32_t, int32_t, const game::Entity&) { return true; }
-// Replaced when costumes land: no head of its own, nothing to take off.
-bool costumeOn(const game::Entity&) { return false; }
-void costumeOff(const game::Entity&) {}
 // Replaced when the story wardrobe's clash rules land: nothing is cleared first.
 std::vector<uint32_t> categoriesToClear(const game::Entity&, uint32_t, bool) { return {}; }
 }  // namespace wardrobe

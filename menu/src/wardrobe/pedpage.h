@@ -31,7 +31,9 @@ void dressMeLikePed();
 void takeOffEverythingOnTarget();
 void putClothesBackOnTarget();
 void toggleTargetStayUndressed();
-void dressPedInPieces(const game::Entity& ped, const std::vector<metaped::Worn>& pieces, const std::string& name);
+// Dresses the ped in the pieces one by one (a worn look built again once):
+// how many wouldn't go on, -1 when the look couldn't be built again.
+int dressPedInPieces(const game::Entity& ped, const std::vector<metaped::Worn>& pieces, const std::string& source);
 
 // Tests: no look cached.
 void resetPedPage();

@@ -41,7 +41,7 @@ std::string hexName(uint32_t item) { return util::format("%08X", (unsigned)item)
 void queueTakeOff(const game::Entity& ped, const std::string& label, uint32_t item, uint32_t category,
                   const std::string& name) {
   jobs::enqueue(undressing(label).c_str(), [ped, label, item, category, name] {
-    if (takeOffPiece(ped, label, item, category, name, false)) costumeOff(ped);
+    if (takeOffPiece(ped, label, item, category, name, false)) takeCostumeHeadOff(ped, label, item);
   });
 }
 

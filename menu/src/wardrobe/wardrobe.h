@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/native.h"
+#include "peds/metaped.h"
 
 namespace wardrobe {
 // Puts the item on the story character through a queued wardrobe job.
@@ -21,6 +22,10 @@ void setClothingTarget(const game::Entity& ped);
 void copyNpc(const game::Entity& ped);
 // Puts look N of the ped's model on it and checks that it showed.
 bool putLookOn(const game::Entity& ped, int look);
+// After a look went on: takes the items off, then lays the pieces back on
+// over the look; how many of both it did. Worker jobs (it waits).
+int layerOverLook(const game::Entity& ped, const std::vector<metaped::Worn>& pieces,
+                  const std::vector<uint32_t>& takeOff);
 
 // Saved NPC slots (1 to the slot count; 20 to 200) in saved_npcs.ini.
 int savedNpcSlotCount();
