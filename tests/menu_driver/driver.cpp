@@ -79,6 +79,7 @@ std::string g_valueWanted;
 // on from g_logAt; g_logTail is a line not yet ended.
 int g_logWait = 0;
 std::string g_logWanted, g_logTail;
+int g_logNeeded = 1, g_logSeen = 0;  // lines holding the text wanted, and seen so far
 std::wstring g_logPath;
 long long g_logAt = 0;
 // wait-faded / wait-gun: frames left to see the menu's fade over, or aim
@@ -192,7 +193,9 @@ bool logHasWanted() {
   size_t start = 0;
   for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
     const std::string line = text.substr(start, end - start);
-    if (line.find(g_logWanted) != std::string::npos && line.find("wait-log") == std::string::npos) return true;
+    if (line.find(g_logWanted) != std::string::npos && line.find("wait-log") == std::string::npos &&
+        ++g_logSeen >= g_logNeeded)
+      return true;
   }
   g_logTail = text.substr(start);
   return false;
@@ -369,10 +372,19 @@ bool start(const std::string& line, std::string& why) {
     g_rowsWanted = verb == "wait-rows" ? count : -1;
     g_valueWanted = rest;
     g_rowsWait = 3000;
-  } else if (verb == "wait-log") {
+  } else if (verb == "wait-log" || verb == "wait-log-count") {
     // wait-log TEXT: until Torvalen.log has a line holding TEXT, written
-    // before or after this line (at most 3600 frames)
-    if (rest.empty()) return why = "wait-log: a text", false;
+    // before or after this line (at most 3600 frames); wait-log-count N TEXT:
+    // until it has N such lines
+    std::string text = rest;
+    g_logNeeded = 1;
+    if (verb == "wait-log-count") {
+      const size_t sp2 = rest.find(' ');
+      g_logNeeded = atoi(rest.c_str());
+      text = sp2 == std::string::npos ? std::string() : trim(rest.substr(sp2 + 1));
+      if (g_logNeeded < 1) return why = "wait-log-count: a count of 1 or more and a text", false;
+    }
+    if (text.empty()) return why = "wait-log: a text", false;
     using LogPath = int (*)(char*, int);
     HMODULE hook = GetModuleHandleW(L"Torvalen.dll");
     LogPath logPath = hook ? (LogPath)(void*)GetProcAddress(hook, "getLogPath") : nullptr;
@@ -382,7 +394,8 @@ bool start(const std::string& line, std::string& why) {
     if (MultiByteToWideChar(CP_UTF8, 0, path, -1, wide, MAX_PATH * 2) <= 0)
       return why = "wait-log: a bad log path", false;
     g_logPath = wide;
-    g_logWanted = rest;
+    g_logWanted = text;
+    g_logSeen = 0;
     g_logTail.clear();
     g_logAt = 0;
     g_logWait = 3600;

@@ -208,6 +208,22 @@ TEST_F(WearLook, AKeptOnShirtIsBuiltIntoTheLookUnlessTheBuildDropsAPiece) {
   EXPECT_FALSE(now.count(shirt.item));
 }
 
+TEST_F(WearLook, TheGamePuttingTheirOwnHeadBackWhileTheLookLandsIsLogged) {
+  setting("clothing-own-head-back", "40");
+  const uint64_t sailor = key("tg_wl_sailor_00");
+  std::string reason;
+  ASSERT_EQ(wear(sailor, 0, &reason), 1) << reason;
+  EXPECT_EQ(logCount(util::format("wear look: Jason: the look's head %08X came and went again while it landed (the "
+                                  "game put theirs back)",
+                                  (unsigned)item("tg_heads_c"))),
+            1);
+  EXPECT_TRUE(wornItems(me()).count(item("tg_heads_a")));
+  EXPECT_EQ(wearlook::lookWatch(wearlook::kJason).lookHead, item("tg_heads_c"));
+  bool on = true;
+  worldtest::onGame([&] { on = wearlook::lookStillOn(wearlook::kJason, me()); });
+  EXPECT_FALSE(on);  // the look's head is gone: not on
+}
+
 TEST_F(WearLook, WhetherTheLookIsStillOn) {
   const game::Entity ped = worldtest::me();
   wearlook::LookWatch& lw = wearlook::lookWatch(wearlook::kJason);
