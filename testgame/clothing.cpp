@@ -15,6 +15,8 @@
 #include "testgame/callargs.h"
 #include "testgame/clothing_layout.h"
 #include "testgame/entities.h"
+#include "testgame/outfits.h"
+#include "testgame/world_custody.h"
 
 namespace tgclothing {
 namespace {
@@ -166,6 +168,8 @@ struct Settings {
   int refuse = 0;
   std::vector<ExtraDef> extras;
   std::set<uint32_t> stuck;  // items their removal by item leaves on
+  std::set<uint32_t> returning;  // items the game puts back a frame after their removal by item
+  std::vector<Piece> kept;       // pieces the game keeps putting on the player's ped, every frame
   std::set<std::pair<uint32_t, uint32_t>> noVersion;  // (item, body variant) the game has no version of
   std::vector<std::pair<uint32_t, uint64_t>> kits;     // (extra item, NPC model whose look 0 makes it known)
   double layersBack = 0;                               // seconds between put-backs of removed body layers
@@ -202,6 +206,7 @@ std::map<uint64_t, int64_t> pendingFiles;
 std::set<uint64_t> loadedFiles;
 std::vector<Build> builds;
 std::vector<std::pair<int, int>> comeBack;
+std::vector<std::pair<int, Piece>> putBack;  // (ped index, piece) the game puts back next frame
 std::map<std::string, int> callCount;
 int removalCount = 0, layerReturns = 0;
 std::chrono::steady_clock::time_point lastLayersBack{};
@@ -494,6 +499,8 @@ void itemRemovalCode(uint32_t lookId, uint32_t item, uint32_t) {
   Ped* p = pedWithLook(lookId);
   std::vector<Piece> gone;
   if (p && !settings.stuck.count(item)) removeWhere(*p, [&](const Piece& x) { return x.item == item; }, &gone);
+  if (p && settings.returning.count(item))
+    for (const Piece& x : gone) putBack.push_back({p->index, x});
 }
 void createInventoryCode(uint32_t* id, uint8_t*, int) {
   count("create inventory");
@@ -801,10 +808,15 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "clothing-refuse") {
     if (!number(value, &n)) return -1;
     settings.refuse = (int)n;
-  } else if (key == "clothing-stuck") {
+  } else if (key == "clothing-stuck" || key == "clothing-returns") {
     unsigned item = 0;
     if (sscanf(value.c_str(), "%x", &item) != 1) return -1;
-    settings.stuck.insert(item);
+    (key == "clothing-stuck" ? settings.stuck : settings.returning).insert(item);
+  } else if (key == "clothing-keeps") {
+    unsigned item = 0, category = 0;
+    if (sscanf(value.c_str(), "%x:%x", &item, &category) != 2) return -1;
+    if (item) settings.kept.push_back({item, category});
+    else settings.kept.clear();
   } else if (key == "clothing-headless-at") {
     if (!number(value, &n)) return -1;
     settings.headlessAt = n;
@@ -922,7 +934,11 @@ void frame(int64_t) {
     }
     Ped& p = peds[(size_t)builds[i].ped];
     p.pieces.clear();
-    for (uint32_t item : builds[i].items)
+    // While a story outfit is held for the character, the game dresses them in it.
+    std::vector<uint32_t> items = builds[i].items;
+    for (const uint32_t id : {0x072B3FF4u, 0xD058819Fu})
+      if (const Entity c = custody::characterPed(id); c.a == p.e.a && c.b == p.e.b) tgoutfits::heldPieces(id, &items);
+    for (uint32_t item : items)
       if (const ItemDef* d = itemDef(item)) {
         const uint32_t category = joaat(d->category);
         if (item == settings.rebuildDrops || (settings.rebuildDropsHead && category == joaat("heads"))) continue;
@@ -964,6 +980,23 @@ void frame(int64_t) {
         p->pieces = defaultPieces(p->model);
         buildRecord(*p);
       }
+  // Pieces the game puts back a frame after they came off, and pieces it keeps on the player.
+  for (const auto& [index, piece] : putBack) {
+    Ped& p = peds[(size_t)index];
+    if (std::none_of(p.pieces.begin(), p.pieces.end(), [&](const Piece& y) { return y.item == piece.item; })) {
+      p.pieces.push_back(piece);
+      buildRecord(p);
+    }
+  }
+  putBack.clear();
+  if (!settings.kept.empty())
+    if (Ped* p = live(world::player())) {
+      bool added = false;
+      for (const Piece& k : settings.kept)
+        if (std::none_of(p->pieces.begin(), p->pieces.end(), [&](const Piece& y) { return y.item == k.item; }))
+          p->pieces.push_back(k), added = true;
+      if (added) buildRecord(*p);
+    }
   // The game puts the body's own layers back on its own, every so often.
   const auto now = std::chrono::steady_clock::now();
   if (settings.layersBack > 0 && now - lastLayersBack >= std::chrono::duration<double>(settings.layersBack)) {
@@ -990,6 +1023,7 @@ void reset() {
   loadedFiles.clear();
   builds.clear();
   comeBack.clear();
+  putBack.clear();
   headBacks.clear();
   callCount.clear();
   removalCount = layerReturns = 0;

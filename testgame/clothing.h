@@ -42,8 +42,12 @@ namespace tgclothing {
 // clothing-redress-at F[:E] (at frame F, and every E frames after, the game
 // dresses the player in their own model's outfit; repeatable),
 // clothing-rebuild-drops ITEM|head (a rebuild leaves that item, or the head,
-// out). The look models of testgame/bodytable.h have two looks and a body,
-// head and hair of their own; the costumes and their heads are extra pieces.
+// out), clothing-returns ITEM (hex; the game puts the item back a frame
+// after it is taken off by item), clothing-keeps ITEM:CATEGORY (hex; the game
+// keeps putting the piece on the player's ped, every frame, through builds and
+// rebuilds; 0:0 ends all of them). The look models of testgame/bodytable.h
+// have two looks and a body, head and hair of their own; the costumes and
+// their heads are extra pieces.
 // 1 taken, -1 bad, 0 not ours.
 int configure(const std::string& key, const std::string& value);
 void place();

@@ -1,5 +1,6 @@
 #include "testgame/outfits.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
 
@@ -20,6 +21,7 @@ struct State {
   uint32_t current = 0x0F7F0001;
   bool storeFaults = false;
   std::vector<Set> sets;
+  std::vector<Set> storyOutfits;  // character 0: anyone's
 };
 std::recursive_mutex mutex;
 State s;
@@ -69,6 +71,22 @@ bool native(uint64_t id, NativeContext* c) {
 }
 
 int configure(const std::string& key, const std::string& value) {
+  if (key == "outfit-pieces") {
+    const size_t colon = value.find(':');
+    if (colon == std::string::npos) return -1;
+    Set set{0, (uint32_t)strtoul(value.substr(0, colon).c_str(), nullptr, 16), {}};
+    for (size_t at = colon + 1; at < value.size();) {
+      const size_t comma = std::min(value.find(',', at), value.size());
+      const uint32_t item = (uint32_t)strtoul(value.substr(at, comma - at).c_str(), nullptr, 16);
+      if (!item) return -1;
+      set.items.push_back(item);
+      at = comma + 1;
+    }
+    if (!set.hash || set.items.empty()) return -1;
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    s.storyOutfits.push_back(set);
+    return 1;
+  }
   if (key != "outfit-held" && key != "outfit-current" && key != "outfit-store-fault") return 0;
   char* end = nullptr;
   const unsigned long long n = strtoull(value.c_str(), &end, 16);
@@ -94,6 +112,14 @@ bool stored(uint32_t character, uint32_t hash, std::vector<uint32_t>* items) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   for (const Set& set : s.sets)
     if (set.character == character && set.hash == hash) return *items = set.items, true;
+  return false;
+}
+
+bool heldPieces(uint32_t character, std::vector<uint32_t>* items) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  const uint32_t hash = character == kJason ? s.held[0] : character == kLucia ? s.held[1] : 0;
+  for (const Set& set : s.storyOutfits)
+    if (hash && set.hash == hash) return *items = set.items, true;
   return false;
 }
 

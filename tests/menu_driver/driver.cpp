@@ -44,6 +44,7 @@
 #include "vehicles/savedveh.h"
 #include "vehicles/vehicles.h"
 #include "wardrobe/extrapages.h"
+#include "wardrobe/outfits.h"
 #include "wardrobe/wardrobe.h"
 
 namespace driver {
@@ -646,6 +647,19 @@ void addTestLink() {
     m.addLink("Clothing for Peds", wardrobe::pedClothingPage(), "", nullptr);
     m.addLink("Extra Pieces", wardrobe::extraPiecesPage(), "", [] { wardrobe::pagesMode() = true; });
   };
+  // The story characters' outfit pages, until the Wardrobe page that makes
+  // and links them lands.
+  if (ui::findPage("wardrobe_outfits") < 0) {
+    const int32_t outfits = ui::addPage("Outfits", "wardrobe_outfits");
+    ui::page(outfits).builder = wardrobe::buildOutfitsPage;
+    ui::page(ui::addPage("Save Current As", "wardrobe_outfits_save")).builder = wardrobe::buildSaveOutfitPage;
+    ui::page(ui::addPage("Delete an Outfit", "wardrobe_outfits_delete")).builder = wardrobe::buildDeleteOutfitPage;
+    auto withClothing = ui::page(0).builder;
+    ui::page(0).builder = [withClothing, outfits](ui::Menu& m) {
+      withClothing(m);
+      m.addLink("Outfits", outfits, "", nullptr);
+    };
+  }
 }
 
 bool g_wasOpen = false;

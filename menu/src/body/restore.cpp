@@ -172,9 +172,10 @@ bool restoreCharacter(int c, bool fromGolden, bool automatic) {
       std::vector<metaped::Worn> read;
       metaped::readWorn(ped, &read);
       std::vector<uint32_t> items;
+      std::vector<metaped::Worn> pieces;
       for (const metaped::Worn& w : read)
-        if (w.item && items.size() < kMostPieces && !has(items, w.item)) items.push_back(w.item);
-      wearlook::setCleanLook(c, items);
+        if (w.item && items.size() < kMostPieces && !has(items, w.item)) items.push_back(w.item), pieces.push_back(w);
+      wearlook::setCleanLook(c, pieces);
     }
     util::log("failsafe: %s restored: %s; %zu piece%s differ from the point", nameOf(c), status(s, c).c_str(),
               differ.size(), differ.size() == 1 ? "" : "s");

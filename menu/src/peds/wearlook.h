@@ -211,6 +211,6 @@ bool undoMatchBodySwap();
 // The restore failsafe: every worn look off, and the character's clean look
 // (c 1 Jason, 0 Lucia) for the way back.
 void switchOffAll();
-void setCleanLook(int c, const std::vector<uint32_t>& items);
+void setCleanLook(int c, const std::vector<metaped::Worn>& pieces);
 void resumeAfterRepair(int mask);
 }  // namespace wearlook

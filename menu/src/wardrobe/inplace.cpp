@@ -66,7 +66,7 @@ int dressStoryInPlace(bool keepHeldOutfit, const std::vector<uint32_t>& onItems,
   const bool jason = isJason() != 0;
   const uint32_t character = jason ? game::kJasonId : game::kLuciaId;
   const char* who = jason ? "Jason" : "Lucia";
-  if (!keepHeldOutfit || !storyOutfitOverride(character)) clearOutfitOverride();
+  if (!keepHeldOutfit || !storyOutfitOverride(character)) clearCharacterOutfitOverride();
   if (!readCharacterWardrobe()) return kInPlaceFailed;
   if (stayUndressed()) return kInPlaceUndressed;
   const game::Entity ped = game::characterPed(character);

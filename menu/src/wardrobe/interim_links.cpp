@@ -9,7 +9,6 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "wardrobe/outfit.h"
-#include "wardrobe/outfitchange.h"
 #include "wardrobe/outfitslots.h"
 #include "wardrobe/pedpage.h"
 #include "wardrobe/pedpages.h"
@@ -20,32 +19,11 @@
 #include "wardrobe/wardrobe.h"
 
 namespace wardrobe {
-// Replaced when outfits land: the held outfit cleared, nothing recorded.
-void clearOutfitOverride() {
-  const uint32_t character = isJason() ? game::kJasonId : game::kLuciaId;
-  const uint32_t held = storyOutfitOverride(character);
-  if (!held) return;
-  setStoryOutfitOverride(character, 0);
-  util::log("wardrobe: %s's outfit override %08X cleared", isJason() ? "Jason" : "Lucia", (unsigned)held);
-}
 // Replaced when the piece put-on lands: nothing is given into the wardrobe.
 bool giveToWardrobe(uint32_t) { return false; }
-// Replaced when outfits land: the bare clear.
-void clearStoryOutfitOverride() { clearOutfitOverride(); }
 // Replaced when the Wardrobe pages land: the category lists stay empty.
 void buildLiveClothingPage(ui::Menu&) {}
 void addPedCategoryLinks(ui::Menu&, int32_t, Body) {}
-// Replaced when outfits land: no Add More Slots row; a slot isn't emptied,
-// nobody goes back into a story outfit.
-void addMoreSlotsRow(ui::Menu&, const std::string&) {}
-void deletePedOutfit(int n) {
-  util::log("wardrobe: not in this build: delete outfit slot %d", n);
-  util::notify("%s: not in this build", "Delete Outfit");
-}
-void backIntoStoryOutfit(const std::string&, int n) {
-  util::log("wardrobe: not in this build: back into story outfit %d", n);
-  util::notify("%s: not in this build", "Story Outfit");
-}
 // Replaced when the Wardrobe page's jobs land: nothing changes.
 void runTakeOffEverything(const game::Entity&, uint64_t, const std::string& name) {
   util::log("wardrobe: not in this build: take off everything on %s", name.c_str());

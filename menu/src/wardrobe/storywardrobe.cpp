@@ -266,7 +266,7 @@ bool undressToStay(const game::Entity& ped, const std::string& who, const std::v
     int32_t& selector = characterOverride();
     const int32_t before = selector;
     selector = character == game::kJasonId ? 1 : 2;
-    clearOutfitOverride();
+    clearCharacterOutfitOverride();
     selector = before;
   }
   metaped::removeCategories(ped, categories);

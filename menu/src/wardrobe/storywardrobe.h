@@ -75,10 +75,10 @@ void noteGivenItem(uint32_t item);
 bool isGivenItem(uint32_t item);
 void resetGivenItems();
 
-// The bare clear of the current character's held outfit.
-void clearOutfitOverride();
-// Clears the played character's held outfit, recording it first (the other
-// share of the wardrobe; an off state until it lands).
+// Clears the current character's held outfit, recording the first one met in
+// outfits.ini ("%s_story") for Restore Story Outfit.
+void clearCharacterOutfitOverride();
+// The same for whichever story character the player is; nothing otherwise.
 void clearStoryOutfitOverride();
 
 // Tests: the state of a fresh load.
