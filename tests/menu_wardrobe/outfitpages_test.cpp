@@ -199,15 +199,15 @@ TEST_F(OutfitPages, WhichSlotsShowAndTheirValues) {
   wardrobe::characterOverride() = 2;
   deleting = built(wardrobe::buildDeleteOutfitPage);
   EXPECT_EQ(labels(deleting), Labels{"Delete Outfit 3"});
-  // The changes themselves are the other share's: not in this build, the file as it was.
-  const std::string before = fileText();
+  // The rows' actions: a change queued for each pick, the slot emptied.
+  const size_t queued = jobs::queued();
   use(outfits, "Wear Outfit 1");
   use(outfits, "Original Outfit");
+  EXPECT_EQ(jobs::queued(), queued + 2);
   use(deleting, "Delete Outfit 3");
-  EXPECT_EQ(fileText(), before);
-  EXPECT_TRUE(worldtest::hasNotice("Changing into outfit 1: not in this build"));
-  EXPECT_TRUE(worldtest::hasNotice("Changing into the original outfit: not in this build"));
-  EXPECT_TRUE(worldtest::hasNotice("Deleting lucia_3: not in this build"));
+  EXPECT_EQ(fileText().find("lucia_3=0A0B0C0D"), std::string::npos) << fileText();
+  EXPECT_NE(fileText().find("jason_1==0A0B0C0D:01020304"), std::string::npos) << "the others stay";
+  EXPECT_TRUE(worldtest::hasNotice("Outfit 3 deleted"));
 }
 
 TEST_F(OutfitPages, PedOutfitRows) {

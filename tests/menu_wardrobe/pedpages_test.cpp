@@ -518,7 +518,8 @@ TEST_F(PedPages, SavingAndDeletingOutfits) {
   // No ped: the page is built, saving refuses.
   choose(game::Entity{});
   std::vector<Shown> rows = build(wardrobe::buildPedSaveOutfitPage);
-  EXPECT_EQ(rows.size(), 15u);
+  ASSERT_EQ(rows.size(), 16u);
+  EXPECT_EQ(rows.back().label, "Add More Slots");
   EXPECT_EQ(rows[0].help, "Save what this ped wears here.");
   worldtest::onGame([] { wardrobe::saveTargetOutfit(1); });
   EXPECT_TRUE(worldtest::hasNotice("No ped to dress: select one first"));

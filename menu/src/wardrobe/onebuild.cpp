@@ -54,7 +54,7 @@ BuildResult dressInOneBuild(const game::Entity& ped, const std::vector<uint32_t>
   std::vector<metaped::Component> before, after;
   metaped::readComponents(ped, &before);
   const std::vector<uint32_t> wornBefore = wornItems(ped);
-  clearOutfitOverride();
+  clearCharacterOutfitOverride();
   std::string reason;
   if (!metaped::dress(ped, build, &reason)) {
     util::log("wardrobe: one build for %s refused: %s", who(), reason.c_str());

@@ -198,7 +198,7 @@ void runOutfitChange(const std::string& text, const std::string& name, uint32_t 
     if (stillWearsLook(ped, o.look) && on.empty() && off.empty()) {
       status = 1;
     } else {
-      clearOutfitOverride();
+      clearCharacterOutfitOverride();
       if (putLook(ped, character, o.look, true)) {
         buildTime = util::now();
         ++changed;
