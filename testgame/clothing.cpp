@@ -37,7 +37,7 @@ const ItemDef kItems[] = {
     {"tg_pants_a", "pants"},       {"tg_pants_b", "pants"},             {"tg_shoes_a", "shoes"},
     {"tg_jackets_a", "jackets"},   {"tg_hats_a", "hats"},               {"tg_shades_a", "shades"},
     {"tg_watches_a", "watches"},   {"tg_dress_a", "dress", false},      {"tg_hair_b", "hair"},
-    {"tg_earrings_a", "piercings"},
+    {"tg_earrings_a", "piercings"}, {"tg_bras_a", "bras"},            {"tg_brows_a", "brows"},
 };
 const char* const kBody[] = {"tg_basetops_a", "tg_basebottoms_a", "tg_heads_a", "tg_hair_a"};
 
@@ -678,6 +678,8 @@ std::string routineName(std::string v) {
   return "";
 }
 }  // namespace
+
+bool isItem(uint32_t item) { return itemDef(item) != nullptr; }
 
 
 uint64_t itemKey(uint32_t item) { return (uint64_t)(0x0A100000u | (item >> 24)) << 32 | item; }

@@ -42,6 +42,8 @@ void reset();
 void dump(FILE* f);
 bool native(uint64_t id, NativeContext* c);
 
+// Whether the clothing system knows the item.
+bool isItem(uint32_t item);
 // What a ped wears, in the game's order (the truth the look record is made from).
 struct Piece {
   uint32_t item, category;

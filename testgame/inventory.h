@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "testgame/world.h"
+
 struct NativeContext;
 
 namespace tginventory {
@@ -27,7 +29,8 @@ bool native(uint64_t id, NativeContext* ctx);
 // part slots with that room), guns-variant-once 1 (the variant is offered
 // by the next slot search only: its slot is gone when the part is booked),
 // inv-equip-frames N (an equip or unequip lands N frames later),
-// inv-equip-never HASH (equips and unequips of that item never land).
+// inv-equip-never HASH (equips and unequips of that item never land),
+// inv-give-never HASH (a give of that clothing item never reaches the wardrobe).
 int configure(const std::string& key, const std::string& value);
 void reset();
 // Lands the equips that are due.
@@ -37,6 +40,9 @@ int64_t walletCash();
 // Items the player's character gets (the weapons given), kept across rebuilds.
 void addPlayerItem(uint32_t hash, uint32_t slot);
 void removePlayerItem(uint32_t hash, uint32_t slot);
+// A clothing item given to a story character's ped: a new entry of its
+// wardrobe, not equipped; false when the ped has no wardrobe.
+bool giveClothing(const world::Entity& ped, uint32_t hash);
 // The item hash of the item with that 16-byte GUID in that inventory.
 bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "testgame/arsenal.h"
+#include "testgame/clothing.h"
 #include "testgame/entities.h"
 #include "testgame/inventory.h"
 #include "testgame/items.h"
@@ -93,6 +94,8 @@ namespace {
 // A catalogue item goes into the player's inventory: under the container
 // given, else under the character's own node.
 bool giveItem(const Params& p) {
+  // Clothing goes into the story character's wardrobe.
+  if (tgclothing::isItem(p.weapon)) return tginventory::giveClothing(p.ped, p.weapon);
   bool item = false;
   for (const tgitems::GameItem& g : tgitems::kGameItems) item = item || g.hash == p.weapon;
   if (!item) return false;

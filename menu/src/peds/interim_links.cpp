@@ -40,6 +40,7 @@ void wearAgain() {}
 void revertToSelf() {}
 void putOn(const game::Entity&, const metaped::Worn&) {}
 void takeOff(uint32_t) {}
+void noteOwnPieces(const game::Entity&) {}
 bool isRebuilding() { return false; }
 bool rebuildAfterChange() { return true; }
 void dropChanges() {}

@@ -36,6 +36,8 @@ void revertToSelf();
 // The wardrobe's changes to a ped that wears a look.
 void putOn(const game::Entity& ped, const metaped::Worn& piece);
 void takeOff(uint32_t item);
+// The ped's own pieces noted again after the wardrobe dressed it.
+void noteOwnPieces(const game::Entity& ped);
 bool isRebuilding();
 // Drops the wardrobe's changes to the player's worn look.
 void dropChanges();

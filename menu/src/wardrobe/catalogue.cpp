@@ -61,7 +61,7 @@ const Category kCategories[] = {
 // The synthetic names: index 0 is the empty text.
 const char* const kNames[] = {"",           "Test Shirt",  "Test Shirt B", "Test Jacket", "Test Dress", "Test Pants",
                               "Test Pants B", "Test Shoes", "Test Cap",     "Test Shades", "Test Watch", "Test Tattoo",
-                              "Black",      "White",      "Test Hairstyle", "Test Earrings"};
+                              "Black",      "White",      "Test Hairstyle", "Test Earrings", "Test Bra"};
 
 // Rows in category order; the item hashes are joaat of the names in the first column.
 struct Source {
@@ -72,16 +72,18 @@ struct Source {
 };
 const Source kRows[] = {
     {"tg_shirts_a", 1, 1, 12, 0, 0, 1},    {"tg_shirts_b", 1, 2, 13, 1, 0, 1},
-    {"tg_jackets_a", 4, 3, 0, 0, 0x04, 4}, {"tg_dress_a", 8, 4, 0, 2, 0x08, 8},
+    {"tg_jackets_a", 4, 3, 0, 0, 0x04, 4}, {"tg_bras_a", 6, 16, 0, 0, 0, 6},
+    {"tg_dress_a", 8, 4, 0, 2, 0x08, 8},
     {"tg_pants_a", 10, 5, 12, 0, 0, 10},   {"tg_pants_b", 10, 6, 0, 0, 0x01, 10},
     {"tg_shoes_a", 15, 7, 0, 0, 0, 15},    {"tg_hats_a", 17, 8, 0, 0, 0x02, 17},
     {"tg_shades_a", 20, 9, 0, 0, 0, 20},   {"tg_watches_a", 23, 10, 0, 0, 0x10, 23},
     {"tg_tattoo_a", 38, 11, 0, 0, 0, 38},  {"tg_hair_b", 31, 14, 0, 0, 0, 31},
     {"tg_earrings_a", 39, 15, 0, 0, 0, 39},
 };
-constexpr size_t kRowCount = sizeof kRows / sizeof kRows[0];
 
-const std::vector<CatalogRow>& rows() {
+// The shipped rows, or the rows a bench put in their place.
+std::vector<CatalogRow> g_generated;
+const std::vector<CatalogRow>& shipped() {
   static const std::vector<CatalogRow> table = [] {
     std::vector<CatalogRow> out;
     for (const Source& s : kRows)
@@ -90,19 +92,24 @@ const std::vector<CatalogRow>& rows() {
   }();
   return table;
 }
+const std::vector<CatalogRow>& rows() { return g_generated.empty() ? shipped() : g_generated; }
 // {item, row} sorted by item; the first row of an item wins.
+std::vector<std::pair<uint32_t, uint32_t>> g_index;
 const std::vector<std::pair<uint32_t, uint32_t>>& index() {
-  static const std::vector<std::pair<uint32_t, uint32_t>> table = [] {
-    std::vector<std::pair<uint32_t, uint32_t>> out;
-    for (size_t i = 0; i < rows().size(); ++i) out.push_back({rows()[i].item, (uint32_t)i});
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    return out;
-  }();
-  return table;
+  if (g_index.empty()) {
+    for (size_t i = 0; i < rows().size(); ++i) g_index.push_back({rows()[i].item, (uint32_t)i});
+    std::stable_sort(g_index.begin(), g_index.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  return g_index;
 }
 }  // namespace
 
-size_t catalogueSize() { return kRowCount; }
+size_t catalogueSize() { return rows().size(); }
+
+void replaceCatalogue(std::vector<CatalogRow> generated) {
+  g_generated = std::move(generated);
+  g_index.clear();
+}
 const CatalogRow& catalogueRow(size_t index) { return rows()[index]; }
 size_t categoryCount() { return sizeof kCategories / sizeof kCategories[0]; }
 const Category& category(size_t index) { return kCategories[index]; }
@@ -121,6 +128,15 @@ std::string categoryName(int32_t index, bool men) {
   if (index < 0 || (size_t)index >= categoryCount()) return std::string();
   const char* name = men ? kCategories[index].men : kCategories[index].women;
   return i18n::trName("category", name, name);
+}
+
+std::string baseCategoryName(uint32_t categoryHash) {
+  std::string n = metaped::categoryName(categoryHash);
+  for (const char* prefix : {"proxy", "alt"}) {
+    const std::string p = prefix;
+    if (n.size() > p.size() && n.compare(0, p.size(), p) == 0) n.erase(0, p.size());
+  }
+  return n;
 }
 
 bool isAlive(const game::Entity& ped) {

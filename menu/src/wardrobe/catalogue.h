@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/native.h"
 #include "peds/metaped.h"
@@ -30,6 +31,9 @@ struct Category {
 };
 
 size_t catalogueSize();
+// Benches: generated rows in place of the shipped ones (none: those again);
+// the lookups' caches are theirs to reset.
+void replaceCatalogue(std::vector<CatalogRow> rows);
 const CatalogRow& catalogueRow(size_t index);
 size_t categoryCount();
 const Category& category(size_t index);
@@ -37,6 +41,8 @@ const char* catalogueName(uint16_t index);
 // The row of an item, null when the catalogue doesn't hold it.
 const CatalogRow* catalogueEntry(uint32_t item);
 std::string categoryName(int32_t index, bool men);
+// The game category's name without a leading "proxy", then "alt".
+std::string baseCategoryName(uint32_t categoryHash);
 
 // The exists-and-not-dead-or-dying test every dressing action starts with.
 bool isAlive(const game::Entity& ped);

@@ -36,7 +36,8 @@ std::string& loaderReason();
 bool registerKitPiece(uint32_t item, int32_t variant, const game::Entity& ped);
 bool costumeOn(const game::Entity& ped);
 void costumeOff(const game::Entity& ped);
-std::vector<uint32_t> categoriesToClear(const game::Entity& ped, uint32_t item, bool storyCharacter);
+// The game categories cleared before the piece goes on.
+std::vector<uint32_t> categoriesToClear(const game::Entity& ped, uint32_t item, bool assumeBody);
 
 // Tests: the engine's state of a fresh load.
 void resetDressing();

@@ -10,6 +10,7 @@
 #include "core/story.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/outfitslots.h"
+#include "wardrobe/pages.h"
 #include "wardrobe/pedpage.h"
 #include "wardrobe/requests.h"
 #include "wardrobe/storywardrobe.h"
@@ -18,6 +19,12 @@
 #include "wardrobe/wardrobe.h"
 
 namespace wardrobe {
+// Replaced when the Outfits pages land: empty pages, and the story outfit
+// isn't put back.
+void buildOutfitsPage(ui::Menu&) {}
+void buildSaveOutfitPage(ui::Menu&) {}
+void buildDeleteOutfitPage(ui::Menu&) {}
+void restoreStoryOutfit() { util::log("wardrobe: not in this build: restore story outfit"); }
 // Replaced when outfits land: the held outfit cleared, nothing recorded.
 void clearOutfitOverride() {
   const uint32_t character = isJason() ? game::kJasonId : game::kLuciaId;
@@ -28,8 +35,6 @@ void clearOutfitOverride() {
 }
 // Replaced when outfits land: the bare clear.
 void clearStoryOutfitOverride() { clearOutfitOverride(); }
-// Replaced when the given-items set lands: nothing was given.
-bool isGivenItem(uint32_t) { return false; }
 // Replaced when the phone case job lands.
 void phoneCaseJob(uint32_t caseItem, const std::string& name) {
   util::log("wardrobe: not in this build: phone case %08X for %s", (unsigned)caseItem, name.c_str());
@@ -78,25 +83,12 @@ void toggleTargetStayUndressed() { offRow("Stay Undressed"); }
 void dressPedInPieces(const game::Entity&, const std::vector<metaped::Worn>& pieces, const std::string& name) {
   util::log("wardrobe: not in this build: %zu pieces of %s not put on", pieces.size(), name.c_str());
 }
-// Replaced when the Wardrobe page's jobs land: nothing changes.
-void runTakeOffEverything(const game::Entity&, uint64_t, const std::string& name) {
-  util::log("wardrobe: not in this build: take off everything on %s", name.c_str());
-}
-void runPutClothesBack(int, const std::string& name) {
-  util::log("wardrobe: not in this build: put clothes back on %s", name.c_str());
-}
-// Replaced when the story character's wardrobe change lands: nothing changes.
-void runPieceChange(uint32_t, const std::string& pieceName, bool on) {
-  util::log("wardrobe: not in this build: %s %s", on ? "put on" : "take off", pieceName.c_str());
-}
-void takeOffOverLook(const game::Entity&, const std::string& name, uint32_t, const std::string& pieceName) {
-  util::log("wardrobe: not in this build: take %s off %s", pieceName.c_str(), name.c_str());
-}
 // Replaced when the Wearing Now pages land: no fingerprint, no refresh.
 uint64_t wearingFingerprint(int32_t) { return 0; }
 }  // namespace wardrobe
 
 #include "wardrobe/dressing.h"
+#include "wardrobe/onebuild.h"
 
 namespace wardrobe {
 // Replaced when kit pieces land: taken as registered, as when the game can't tell.
@@ -104,6 +96,14 @@ bool registerKitPiece(uint32_t, int32_t, const game::Entity&) { return true; }
 // Replaced when costumes land: no head of its own, nothing to take off.
 bool costumeOn(const game::Entity&) { return false; }
 void costumeOff(const game::Entity&) {}
-// Replaced when the story wardrobe's clash rules land: nothing is cleared first.
-std::vector<uint32_t> categoriesToClear(const game::Entity&, uint32_t, bool) { return {}; }
+// Replaced when the outfit change lands: no one-build dressing (the change
+// dresses in place), no live-look rounds.
+BuildResult dressInOneBuild(const game::Entity&, const std::vector<uint32_t>&, const std::vector<uint32_t>&, bool) {
+  return {};
+}
+LiveLookResult keepLiveLook(const game::Entity&, const std::vector<uint32_t>& live, const std::string&, double) {
+  LiveLookResult r;
+  r.missing = live;
+  return r;
+}
 }  // namespace wardrobe

@@ -37,7 +37,7 @@ bool isStoryOutfit(uint32_t hash, const util::Ini& ini);
 // The current character's own clothes, once, as "%s_original".
 void recordOwnClothes();
 
-// Items the menu gave or made (the other share of the wardrobe; off until it lands).
+// Items given into the story wardrobe since load.
 bool isGivenItem(uint32_t item);
 
 }  // namespace wardrobe
