@@ -21,11 +21,13 @@
 #include "wardrobe/bodylayers.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/layerspage.h"
+#include "wardrobe/outfit.h"
 #include "wardrobe/pages.h"
 #include "wardrobe/pedpage.h"
 #include "wardrobe/piecechange.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/requests.h"
+#include "wardrobe/savednpcs.h"
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/undress.h"
 #include "wardrobe/wardrobe.h"
@@ -384,5 +386,36 @@ TEST_F(Pages, OneLayerBack) {
   EXPECT_TRUE(wardrobe::keptBodyLayers().empty());
   onGameLong([&] { wardrobe::runLayerBack({0x7FFF, 0}, "Jason", layer, "Lashes"); });
   EXPECT_TRUE(worldtest::hasNotice("Jason is gone"));
+}
+// A known look is kept even when another learned look holds more of what is worn.
+TEST_F(Pages, CaptureKeepsTheKnownLook) {
+  const game::Entity ped = pedOf(kModel);
+  tgclothing::setPieces(w(ped), {{0x0A, h("hats")}, {0x0B, h("masks")}, {0x0C, h("shades")}});
+  dataFile(L"look_items.ini", "0000000000001111.1=0000000A,0000000B\n0000000000001111.2=0000000A,0000000B,0000000C\n");
+  wardrobe::resetSavedNpcs();
+  wardrobe::loadLookItems();
+  wardrobe::Outfit best, known;
+  worldtest::onGame([&] {
+    best = wardrobe::captureOutfit(ped, true);
+    wardrobe::pedRecord(ped).putOnLook = 1;
+    known = wardrobe::captureOutfit(ped, true);
+  });
+  dataFile(L"look_items.ini", "");
+  EXPECT_EQ(best.look, 2);
+  EXPECT_TRUE(best.unsure.empty());
+  EXPECT_EQ(known.look, 1);
+  EXPECT_EQ(known.unsure, std::vector<uint32_t>{0x0C}) << "not in the look, and no key of its own";
+  EXPECT_TRUE(known.keyed.empty());
+}
+
+// Only what comes off is captured: the body's own parts are never saved as pieces.
+TEST_F(Pages, CaptureLeavesTheBodyOut) {
+  const game::Entity ped = pedOf(kModel);
+  tgclothing::setPieces(w(ped), {{h("tg_basetops_a"), h("basetops")}, {h("tg_heads_a"), h("heads")},
+                                 {h("tg_shirts_a"), h("shirts")}});
+  wardrobe::Outfit outfit;
+  worldtest::onGame([&] { outfit = wardrobe::captureOutfit(ped, false); });
+  ASSERT_EQ(outfit.keyed.size(), 1u);
+  EXPECT_EQ((uint32_t)outfit.keyed[0].key, h("tg_shirts_a"));
 }
 }  // namespace
