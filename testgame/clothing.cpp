@@ -38,6 +38,7 @@ const ItemDef kItems[] = {
     {"tg_jackets_a", "jackets"},   {"tg_hats_a", "hats"},               {"tg_shades_a", "shades"},
     {"tg_watches_a", "watches"},   {"tg_dress_a", "dress", false},      {"tg_hair_b", "hair"},
     {"tg_earrings_a", "piercings"}, {"tg_bras_a", "bras"},            {"tg_brows_a", "brows"},
+    {"tg_lashes_a", "lashes"},
 };
 const char* const kBody[] = {"tg_basetops_a", "tg_basebottoms_a", "tg_heads_a", "tg_hair_a"};
 
@@ -122,6 +123,7 @@ struct Settings {
   std::vector<std::pair<uint32_t, uint64_t>> kits;     // (extra item, NPC model whose look 0 makes it known)
   double layersBack = 0;                               // seconds between put-backs of removed body layers
   int64_t headlessAt = 0;                              // a broken save: from this frame the player's ped has no head
+  bool bodyLayers = false;                             // Jason's and Lucia's bodies wear layers
 };
 
 std::recursive_mutex mutex;
@@ -194,7 +196,18 @@ std::vector<Piece> withBody(const std::vector<const char*>& items) {
 }
 std::vector<Piece> defaultPieces(uint64_t model) {
   const ModelDef& m = modelDef(model);
-  return withBody(m.looks.empty() ? m.plain : m.looks[0].items);
+  std::vector<Piece> out = withBody(m.looks.empty() ? m.plain : m.looks[0].items);
+  // Layers of the story bodies: Jason's brows listed twice, his lashes, and
+  // a skin layer the game has no key for; Lucia's brows.
+  if (settings.bodyLayers && (model == 0xFBF1DAE41545B75Dull || model == 0x6B13B6B43F959856ull)) {
+    out.push_back(pieceOf("tg_brows_a"));
+    if (model == 0xFBF1DAE41545B75Dull) {
+      out.push_back(pieceOf("tg_brows_a"));
+      out.push_back(pieceOf("tg_lashes_a"));
+      out.push_back({0x0B0C00FF, joaat("skintone")});
+    }
+  }
+  return out;
 }
 
 // The look record of the ped's pieces: count, blocks of three 40-byte entries,
@@ -712,6 +725,9 @@ int configure(const std::string& key, const std::string& value) {
     unsigned item = 0;
     if (sscanf(value.c_str(), "%x", &item) != 1) return -1;
     settings.stuck.insert(item);
+  } else if (key == "clothing-body-layers") {
+    if (!flag(value, &b)) return -1;
+    settings.bodyLayers = b;
   } else if (key == "clothing-headless-at") {
     if (!number(value, &n)) return -1;
     settings.headlessAt = n;
@@ -789,9 +805,21 @@ void frame(int64_t) {
       continue;
     }
     Ped& p = peds[(size_t)builds[i].ped];
-    p.pieces.clear();
+    // The build dresses the ped's own body: its base, head, hair and layers
+    // stay unless the build brings a piece of their category.
+    std::vector<Piece> built;
     for (uint32_t item : builds[i].items)
-      if (const ItemDef* d = itemDef(item)) p.pieces.push_back({item, joaat(d->category)});
+      if (const ItemDef* d = itemDef(item)) built.push_back({item, joaat(d->category)});
+    std::vector<Piece> kept;
+    for (const Piece& x : p.pieces) {
+      bool body = false, replaced = false;
+      for (const char* c : {"basetops", "basebottoms", "heads", "hair", "brows", "lashes", "skintone"})
+        body = body || x.category == joaat(c);
+      for (const Piece& b : built) replaced = replaced || b.category == x.category;
+      if (body && !replaced) kept.push_back(x);
+    }
+    p.pieces = kept;
+    p.pieces.insert(p.pieces.end(), built.begin(), built.end());
     buildRecord(p);
     builds.erase(builds.begin() + (long)i);
   }

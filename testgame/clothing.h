@@ -32,7 +32,8 @@ namespace tgclothing {
 // knows only once the files of MODEL's look 0 are in), clothing-layers-back S
 // (every S seconds the body layers taken off a ped are put back on it),
 // clothing-headless-at F (a broken save: at frame F the player's ped loses
-// its head; a rebuilt ped has one).
+// its head; a rebuilt ped has one), clothing-body-layers 0|1 (Jason's body
+// wears brows twice, lashes and a keyless skin layer; Lucia's brows).
 // 1 taken, -1 bad, 0 not ours.
 int configure(const std::string& key, const std::string& value);
 void place();

@@ -110,6 +110,13 @@ std::string keyText(uint64_t key, uint32_t extra, int variant) {
   return util::format("%016llX %08X %d", (unsigned long long)key, (unsigned)extra, variant);
 }
 
+TEST(BaseCategoryName, PrefixesOff) {
+  EXPECT_EQ(wardrobe::baseCategoryName(h("proxyheads")), "heads");
+  EXPECT_EQ(wardrobe::baseCategoryName(h("altbasetops")), "basetops");
+  EXPECT_EQ(wardrobe::baseCategoryName(h("hats")), "hats");
+  EXPECT_EQ(wardrobe::baseCategoryName(0x12345678), "12345678");
+}
+
 TEST_F(Pages, TheTree) {
   const char* const ids[] = {"wardrobe",        "wardrobe_clothing",     "wardrobe_body",
                              "wardrobe_category", "wardrobe_wearing",    "wardrobe_outfits",
