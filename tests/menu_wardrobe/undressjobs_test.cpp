@@ -154,4 +154,24 @@ TEST_F(UndressJobs, PutBackKeepsTheSelector) {
   EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 1);
   EXPECT_EQ(wardrobe::characterOverride(), 2);
 }
+// The game puts the clothes back twice during the strip: they are taken off
+// so that they stay, and count as off; Put Clothes Back then keeps the
+// dressed look as the game's outfit.
+TEST_F(UndressJobs, ClothesTheGamePutsBackStayOff) {
+  const game::Entity me = worldtest::me();
+  tgclothing::setComeBack({{1, 1}, {2, 2}});
+  takeOff(me, "Jason");
+  EXPECT_GE(logCount(" categories the game put back ["), 1);
+  EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 0);
+  const std::vector<std::string> said = worldtest::notices();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back().find("put back by the game"), std::string::npos) << said.back();
+  EXPECT_EQ(said.back().rfind("Jason: ", 0), 0u) << said.back();
+  EXPECT_NE(said.back().find(" pieces off"), std::string::npos) << said.back();
+  EXPECT_TRUE(wardrobe::strippedLook(1)) << "the held outfit had to go";
+  putBack(1, "Jason");
+  EXPECT_TRUE(worldtest::hasNotice("Jason is dressed again"));
+  EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 1);
+  EXPECT_FALSE(wardrobe::strippedLook(1)) << "the dressed look kept as the game's outfit";
+}
 }  // namespace
