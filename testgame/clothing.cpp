@@ -41,7 +41,8 @@ const ItemDef kItems[] = {
     {"tg_pants_a", "pants"},       {"tg_pants_b", "pants"},             {"tg_shoes_a", "shoes"},
     {"tg_jackets_a", "jackets"},   {"tg_hats_a", "hats"},               {"tg_shades_a", "shades"},
     {"tg_watches_a", "watches"},   {"tg_dress_a", "dress", false},      {"tg_hair_b", "hair"},
-    {"tg_earrings_a", "piercings"},
+    {"tg_earrings_a", "piercings"}, {"tg_bras_a", "bras"},            {"tg_brows_a", "brows"},
+    {"tg_lashes_a", "lashes"},
 };
 // The bodies, heads and hair of the look models, and a piece of every
 // category a costume's head displaces.
@@ -180,6 +181,7 @@ struct Settings {
   std::vector<std::pair<int64_t, int64_t>> redress;  // (frame, every n frames or 0): the game redresses the player
   uint32_t rebuildDrops = 0;      // an item a rebuild leaves out
   bool rebuildDropsHead = false;  // a rebuild leaves the head out
+  bool bodyLayers = false;                             // Jason's and Lucia's bodies wear layers
 };
 struct HeadBack {
   int ped;
@@ -274,7 +276,18 @@ std::vector<Piece> dressed(const ModelDef& m, const std::vector<const char*>& it
 }
 std::vector<Piece> defaultPieces(uint64_t model) {
   const ModelDef& m = modelDef(model);
-  return dressed(m, m.looks.empty() ? m.plain : m.looks[0].items);
+  std::vector<Piece> out = dressed(m, m.looks.empty() ? m.plain : m.looks[0].items);
+  // Layers of the story bodies: Jason's brows listed twice, his lashes, and
+  // a skin layer the game has no key for; Lucia's brows.
+  if (settings.bodyLayers && (model == 0xFBF1DAE41545B75Dull || model == 0x6B13B6B43F959856ull)) {
+    out.push_back(pieceOf("tg_brows_a"));
+    if (model == 0xFBF1DAE41545B75Dull) {
+      out.push_back(pieceOf("tg_brows_a"));
+      out.push_back(pieceOf("tg_lashes_a"));
+      out.push_back({0x0B0C00FF, joaat("skintone")});
+    }
+  }
+  return out;
 }
 
 // The look record of the ped's pieces: count, blocks of three 40-byte entries,
@@ -781,6 +794,8 @@ std::string routineName(std::string v) {
 }
 }  // namespace
 
+bool isItem(uint32_t item) { return itemDef(item) != nullptr; }
+
 
 uint64_t itemKey(uint32_t item) { return (uint64_t)(0x0A100000u | (item >> 24)) << 32 | item; }
 uint32_t keyExtra(int variant) { return 0xFF000000u | ((uint32_t)variant << 4); }
@@ -817,6 +832,9 @@ int configure(const std::string& key, const std::string& value) {
     if (sscanf(value.c_str(), "%x:%x", &item, &category) != 2) return -1;
     if (item) settings.kept.push_back({item, category});
     else settings.kept.clear();
+  } else if (key == "clothing-body-layers") {
+    if (!flag(value, &b)) return -1;
+    settings.bodyLayers = b;
   } else if (key == "clothing-headless-at") {
     if (!number(value, &n)) return -1;
     settings.headlessAt = n;
@@ -933,17 +951,31 @@ void frame(int64_t) {
       continue;
     }
     Ped& p = peds[(size_t)builds[i].ped];
-    p.pieces.clear();
     // While a story outfit is held for the character, the game dresses them in it.
     std::vector<uint32_t> items = builds[i].items;
     for (const uint32_t id : {0x072B3FF4u, 0xD058819Fu})
       if (const Entity c = custody::characterPed(id); c.a == p.e.a && c.b == p.e.b) tgoutfits::heldPieces(id, &items);
+    // The build dresses the ped's own body: its base, head, hair and layers
+    // stay unless the build brings a piece of their category (or a rebuild
+    // drops the head).
+    std::vector<Piece> built;
     for (uint32_t item : items)
       if (const ItemDef* d = itemDef(item)) {
         const uint32_t category = joaat(d->category);
         if (item == settings.rebuildDrops || (settings.rebuildDropsHead && category == joaat("heads"))) continue;
-        p.pieces.push_back({item, category});
+        built.push_back({item, category});
       }
+    std::vector<Piece> kept;
+    for (const Piece& x : p.pieces) {
+      bool body = false, replaced = false;
+      for (const char* c : {"basetops", "basebottoms", "heads", "hair", "brows", "lashes", "skintone"})
+        body = body || x.category == joaat(c);
+      for (const Piece& b : built) replaced = replaced || b.category == x.category;
+      if (settings.rebuildDropsHead && x.category == joaat("heads")) body = false;
+      if (body && !replaced && x.item != settings.rebuildDrops) kept.push_back(x);
+    }
+    p.pieces = kept;
+    p.pieces.insert(p.pieces.end(), built.begin(), built.end());
     buildRecord(p);
     builds.erase(builds.begin() + (long)i);
   }

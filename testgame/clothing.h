@@ -47,7 +47,8 @@ namespace tgclothing {
 // keeps putting the piece on the player's ped, every frame, through builds and
 // rebuilds; 0:0 ends all of them). The look models of testgame/bodytable.h
 // have two looks and a body, head and hair of their own; the costumes and
-// their heads are extra pieces.
+// their heads are extra pieces. clothing-body-layers 0|1 (Jason's body
+// wears brows twice, lashes and a keyless skin layer; Lucia's brows).
 // 1 taken, -1 bad, 0 not ours.
 int configure(const std::string& key, const std::string& value);
 void place();
@@ -57,6 +58,8 @@ void reset();
 void dump(FILE* f);
 bool native(uint64_t id, NativeContext* c);
 
+// Whether the clothing system knows the item.
+bool isItem(uint32_t item);
 // What a ped wears, in the game's order (the truth the look record is made from).
 struct Piece {
   uint32_t item, category;

@@ -42,6 +42,7 @@ struct Settings {
   uint32_t equipNever = 0;  // the item whose equips never land
   std::vector<uint32_t> phoneCases;  // items a give puts on the character's phone
   std::vector<uint32_t> phoneOwned;  // phone cases the character holds at the start
+  uint32_t giveNever = 0;   // the clothing item a give never brings into the wardrobe
 };
 // An equip or unequip on its way: the tree, the item's GUID, the state.
 struct Equip {
@@ -53,6 +54,8 @@ struct Equip {
 std::vector<Equip> equips;
 // The player's given items (hash, slot), under Jason's node.
 std::vector<std::pair<uint32_t, uint32_t>> given;
+// Clothing given into a wardrobe: (the body item of its character, item).
+std::vector<std::pair<uint32_t, uint32_t>> givenClothes;
 std::recursive_mutex mutex;
 Settings s;
 // The collection's found counts by item hash.
@@ -87,6 +90,8 @@ void addWardrobe(int node, uint32_t body, std::initializer_list<std::pair<const 
   add(w, body, 0x3DABBFA7, 1);
   for (const auto& p : pieces) add(w, tghash::joaat(p.first), 0x5107, (uint8_t)p.second);
   for (int i = 0; i < filler; ++i) add(w, 0xE1000000u + (uint32_t)i, 0x5107);
+  for (const auto& [owner, hash] : givenClothes)
+    if (owner == body) add(w, hash, 0x5107);
 }
 
 // The Duke 1922 twice under Jason's node: a copy in a stash (listed first)
@@ -335,7 +340,8 @@ int configure(const std::string& key, const std::string& value) {
       key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries" &&
       key != "inv-catalogue" && key != "inv-count-extra" && key != "inv-guns" &&
       key != "guns-variant-room" && key != "guns-variant-once" && key != "inv-equip-frames" &&
-      key != "inv-equip-never" && key != "inv-phone-case" && key != "inv-phone-case-owned")
+      key != "inv-equip-never" && key != "inv-phone-case" && key != "inv-phone-case-owned" &&
+      key != "inv-give-never")
     return 0;
   char* end = nullptr;
   const long long n = strtoll(value.c_str(), &end, 0);
@@ -351,6 +357,7 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "inv-equip-never") s.equipNever = (uint32_t)n;
   if (key == "inv-phone-case" || key == "inv-phone-case-owned") s.phoneCases.push_back((uint32_t)n);
   if (key == "inv-phone-case-owned") s.phoneOwned.push_back((uint32_t)n);
+  if (key == "inv-give-never") s.giveNever = (uint32_t)n;
   if (key == "inv-equip-frames") {
     if (n < 0 || n > 100000) return -1;
     s.equipFrames = (int)n;
@@ -362,6 +369,7 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "inv-wardrobes" || key == "inv-root-children" || key == "inv-wardrobe-entries") {
     if (n < 0 || n > 20000) return -1;
     (key == "inv-wardrobes" ? s.wardrobes : key == "inv-root-children" ? s.rootChildren : s.wardrobeEntries) = (int)n;
+    if (key == "inv-wardrobes") givenClothes.clear();
   }
   build();
   return 1;
@@ -372,6 +380,7 @@ void reset() {
   s = Settings{};
   equips.clear();
   given.clear();
+  givenClothes.clear();
   tgwallet::reset();
   tgwallet::setWalletCash(-1);
   resetFound();
@@ -440,6 +449,31 @@ void addPlayerItem(uint32_t hash, uint32_t slot) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   given.push_back({hash, slot});
   build();
+}
+
+bool giveClothing(const world::Entity& ped, uint32_t hash) {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  const int32_t id = idOf(ped);
+  if (id < 0 || s.wardrobes <= 0) return false;
+  if (hash == s.giveNever) return true;
+  const uint32_t body = id == (int32_t)kPlayerInventory ? 0x28B9713Fu : 0xF31883A7u;
+  givenClothes.push_back({body, hash});
+  // Added in place, so that the equipped flags already set stay as they are.
+  std::vector<Item>* const was = items;
+  for (std::vector<Item>& t : trees) {
+    items = &t;
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (t[i].hash != 0x350BCC77) continue;
+      const bool theirs = std::any_of(t[i].children.begin(), t[i].children.end(),
+                                      [&](int c) { return t[c].hash == body; });
+      if (theirs) {
+        add((int)i, hash, 0x5107);
+        break;
+      }
+    }
+  }
+  items = was;
+  return true;
 }
 
 void removePlayerItem(uint32_t hash, uint32_t slot) {

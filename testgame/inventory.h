@@ -33,6 +33,7 @@ bool native(uint64_t id, NativeContext* ctx);
 // inv-equip-never HASH (equips and unequips of that item never land),
 // inv-phone-case HASH (a give of that item puts it under the character as a
 // phone case, type kPhoneType), inv-phone-case-owned HASH (also held from the start).
+// inv-give-never HASH (a give of that clothing item never reaches the wardrobe).
 int configure(const std::string& key, const std::string& value);
 void reset();
 // Lands the equips that are due.
@@ -44,6 +45,9 @@ void addPlayerItem(uint32_t hash, uint32_t slot);
 void removePlayerItem(uint32_t hash, uint32_t slot);
 // A give of a phone case to the player's character; false for other items.
 bool givePhoneCase(const world::Entity& ped, uint32_t hash);
+// A clothing item given to a story character's ped: a new entry of its
+// wardrobe, not equipped; false when the ped has no wardrobe.
+bool giveClothing(const world::Entity& ped, uint32_t hash);
 // The item hash of the item with that 16-byte GUID in that inventory.
 bool hashOfGuid(uint32_t inventory, const void* guid, uint32_t* hash);
 

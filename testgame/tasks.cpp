@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "testgame/arsenal.h"
+#include "testgame/clothing.h"
 #include "testgame/entities.h"
 #include "testgame/inventory.h"
 #include "testgame/items.h"
@@ -94,6 +95,8 @@ namespace {
 // given, else under the character's own node.
 bool giveItem(const Params& p) {
   if (tginventory::givePhoneCase(p.ped, p.weapon)) return true;
+  // Clothing goes into the story character's wardrobe.
+  if (tgclothing::isItem(p.weapon)) return tginventory::giveClothing(p.ped, p.weapon);
   bool item = false;
   for (const tgitems::GameItem& g : tgitems::kGameItems) item = item || g.hash == p.weapon;
   if (!item) return false;

@@ -10,7 +10,6 @@
 
 #include "addons/addons.h"
 #include "app/app.h"
-#include "body/failsafe.h"
 #include "body/shapepages.h"
 #include "core/create.h"
 #include "core/custody.h"
@@ -43,9 +42,6 @@
 #include "vehicles/options.h"
 #include "vehicles/savedveh.h"
 #include "vehicles/vehicles.h"
-#include "wardrobe/extrapages.h"
-#include "wardrobe/outfits.h"
-#include "wardrobe/wardrobe.h"
 
 namespace driver {
 
@@ -629,37 +625,16 @@ void addTestLink() {
     m.addLink("Driver Custody", custody, "", nullptr);
     m.addLink("Driver Vehicles", vehiclesPage, "", nullptr);
   };
-  // The Addon Settings page, linked here until the page that links it lands.
+  // The Addon Settings page, linked here until the page that links it lands;
+  // Body Shape too, which the Wardrobe page links only while the player is
+  // Jason or Lucia (runs check its page as another model).
   auto withTests = ui::page(0).builder;
-  // Body Shape likewise, until the Wardrobe page links it.
   const int32_t bodyShape = bodyshape::registerPages();
   ui::page(0).builder = [withTests, bodyShape](ui::Menu& m) {
     withTests(m);
     if (addons::settingsPageId() >= 0) m.addLink("Addon Settings", addons::settingsPageId(), "", nullptr);
     m.addLink("Body Shape", bodyShape, "", nullptr);
   };
-  // The Restore Character, Clothing and (story) Extra Pieces pages, linked
-  // here until the pages that link them land.
-  auto withAddons = ui::page(0).builder;
-  ui::page(0).builder = [withAddons](ui::Menu& m) {
-    withAddons(m);
-    m.addLink("Restore Character (Failsafe)", failsafe::registerPage(), "", nullptr);
-    m.addLink("Clothing for Peds", wardrobe::pedClothingPage(), "", nullptr);
-    m.addLink("Extra Pieces", wardrobe::extraPiecesPage(), "", [] { wardrobe::pagesMode() = true; });
-  };
-  // The story characters' outfit pages, until the Wardrobe page that makes
-  // and links them lands.
-  if (ui::findPage("wardrobe_outfits") < 0) {
-    const int32_t outfits = ui::addPage("Outfits", "wardrobe_outfits");
-    ui::page(outfits).builder = wardrobe::buildOutfitsPage;
-    ui::page(ui::addPage("Save Current As", "wardrobe_outfits_save")).builder = wardrobe::buildSaveOutfitPage;
-    ui::page(ui::addPage("Delete an Outfit", "wardrobe_outfits_delete")).builder = wardrobe::buildDeleteOutfitPage;
-    auto withClothing = ui::page(0).builder;
-    ui::page(0).builder = [withClothing, outfits](ui::Menu& m) {
-      withClothing(m);
-      m.addLink("Outfits", outfits, "", nullptr);
-    };
-  }
 }
 
 bool g_wasOpen = false;

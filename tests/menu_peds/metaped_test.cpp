@@ -254,9 +254,11 @@ TEST_F(Metaped, DressRemoveAndApplyChangeTheLook) {
   worldtest::onGame([&] { ok = metaped::dress(ped, items, &why); });
   ASSERT_TRUE(ok) << why;
   for (int i = 0; i < 5; ++i) menufx::frame();
+  // The build dresses the ped's own body: its base, head and hair stay.
   std::vector<tgclothing::Piece> now = tgclothing::worn(w(ped));
-  ASSERT_EQ(now.size(), 2u);
-  EXPECT_EQ(now[0].item, items[0]);
+  ASSERT_EQ(now.size(), 6u);
+  EXPECT_EQ(now[3].item, tgclothing::joaat("tg_hair_a"));
+  EXPECT_EQ(now[4].item, items[0]);
   EXPECT_EQ(tgclothing::calls("build record"), 1);
   EXPECT_EQ(tgclothing::calls("build id"), 1);
   // Remove one item; apply a piece by its key.
@@ -268,8 +270,8 @@ TEST_F(Metaped, DressRemoveAndApplyChangeTheLook) {
     EXPECT_FALSE(metaped::applyPiece(ped, metaped::Piece{}));
   });
   now = tgclothing::worn(w(ped));
-  ASSERT_EQ(now.size(), 2u);
-  EXPECT_EQ(now[1].item, tgclothing::joaat("tg_hats_a"));
+  ASSERT_EQ(now.size(), 6u);
+  EXPECT_EQ(now[5].item, tgclothing::joaat("tg_hats_a"));
   // A rebuild from what it wears; an inventory that isn't tied.
   worldtest::onGame([&] { ok = metaped::rebuild(ped, &why); });
   EXPECT_TRUE(ok) << why;

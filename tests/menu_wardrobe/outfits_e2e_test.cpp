@@ -23,9 +23,9 @@ TEST(OutfitsE2E, AFreshFileMoreSlotsASavedOutfitAndRevertToYourself) {
                  "themselves.\njason_model=0000000000001111\njason_look=1\njason_on=1\njason_guard=1\n"
                  "jason_donor=B412C6B0\njason_donor_model=0000000000001111\njason_donor_look=1\n");
   e2e::writeText(data + L"\\driver.txt",
-                 "open\ngo Outfits\nwait-value 0 / 15\nwait-value 15\nrows\n"
-                 "go Outfits > Add More Slots\nwait-value 20\nrows\n"
-                 "go Outfits > Save Current As... > Save Current As Outfit 1\nwait-log saved as outfit 1\n"
+                 "open\ngo Player > Wardrobe > Outfits\nwait-value 0 / 15\nwait-value 15\nrows\n"
+                 "go Player > Wardrobe > Outfits > Add More Slots\nwait-value 20\nrows\n"
+                 "go Player > Wardrobe > Outfits > Save Current As... > Save Current As Outfit 1\nwait-log saved as outfit 1\n"
                  "go Player > Model Changer > Wear Their Look > Revert to Yourself\nwait-log is back exactly as\n"
                  "wait-idle\nreload\n");
   e2e::Run r = e2e::run(g, L"testgame.exe",

@@ -88,6 +88,7 @@ TEST_F(Requests, RefusedBeforeAnyJob) {
 
 // The story character's changes go through its wardrobe job; earrings come off.
 TEST_F(Requests, StoryChangesAreWardrobeJobs) {
+  setting("inv-wardrobes", "0");
   wardrobe::stayUndressed() = true;
   onGame([] { wardrobe::toggleStoryPiece(h("tg_earrings_a"), "Test Earrings", false); });
   EXPECT_EQ(jobs::waitingNames(), Names{"Taking off Test Earrings"});
@@ -97,8 +98,9 @@ TEST_F(Requests, StoryChangesAreWardrobeJobs) {
   EXPECT_FALSE(wardrobe::stayUndressed());
   EXPECT_EQ(logCount("wardrobe: stay undressed off: you put something on"), 1);
   drainJobs();
-  EXPECT_EQ(logCount("wardrobe: not in this build: take off Test Earrings"), 1);
-  EXPECT_EQ(logCount("wardrobe: not in this build: put on Test Shades"), 1);
+  // Without a wardrobe in the game the jobs stop at their first step.
+  EXPECT_TRUE(worldtest::hasNotice("Wardrobe unavailable: no character wardrobe found"))
+      << ::testing::PrintToString(worldtest::notices());
 }
 
 // Spawn by Hash on the player as Jason: a catalogue piece through the

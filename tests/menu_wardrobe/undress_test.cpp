@@ -192,7 +192,7 @@ TEST_F(Undress, ToggleOnTakesEverythingOff) {
   EXPECT_TRUE(worldtest::hasNotice("Stay Undressed on: clothes that come back are taken off again"));
   EXPECT_EQ(jobs::queued(), 1u);
   drainJobs();
-  EXPECT_EQ(logCount("wardrobe: not in this build: take off everything on Jason"), 1);
+  EXPECT_EQ(logCount("wardrobe: take off everything on Jason: ran"), 1);
   wardrobe::stayUndressed() = false;
   worldtest::onGame([] { wardrobe::toggleStayUndressed(); });
   EXPECT_TRUE(worldtest::hasNotice("Stay Undressed off: Put Clothes Back dresses you"));
@@ -300,15 +300,21 @@ TEST_F(Undress, PutClothesBackKeylessPieces) {
 }
 
 TEST_F(Undress, StoryRequestsOnThePlayer) {
+  setting("inv-wardrobes", "0");
   worldtest::onGame([] { wardrobe::takeOffEverythingOnPlayer(); });
   ASSERT_EQ(jobs::queued(), 1u);
   drainJobs();
-  EXPECT_EQ(logCount("wardrobe: not in this build: take off everything on Jason"), 1);
+  EXPECT_EQ(logCount("wardrobe: take off everything on Jason: ran"), 1);
   wardrobe::stayUndressed() = true;
   worldtest::onGame([] { wardrobe::putStoryClothesBack(); });
   EXPECT_FALSE(wardrobe::stayUndressed());
   EXPECT_EQ(logCount("wardrobe: stay undressed off: you asked for the clothes back"), 1);
   drainJobs();
-  EXPECT_EQ(logCount("wardrobe: not in this build: put clothes back on Jason"), 1);
+  // No wardrobe in the game here: the dressing says why.
+  const std::vector<std::string> said = worldtest::notices();
+  EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                          [](const std::string& n) { return n.rfind("Jason: couldn't dress the character: ", 0) == 0; }),
+            1)
+      << ::testing::PrintToString(said);
 }
 }  // namespace

@@ -3,13 +3,68 @@
 // failsafe keeps Jason's look first, and the reload's flush writes the file.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "e2e.h"
 #include "testgame/joaat.h"
 
 using e2e::find;
+
+namespace {
+uint32_t joaat(const char* s) {
+  uint32_t h = 0;
+  for (; *s; ++s) {
+    char c = *s;
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    h += (uint8_t)c;
+    h += h << 10;
+    h ^= h >> 6;
+  }
+  h += h << 3;
+  h ^= h >> 11;
+  h += h << 15;
+  return h;
+}
+std::string hex(uint32_t v) {
+  char b[12];
+  snprintf(b, sizeof b, "%08X", (unsigned)v);
+  return b;
+}
+// The driver's rows of one page, logged by its "rows" action: the lines after
+// "driver: rows of KEY" (the n-th time it was logged), up to the next listing.
+std::vector<std::string> rowsOf(const std::vector<std::string>& log, const std::string& key, int nth = 1) {
+  std::vector<std::string> out;
+  int seen = 0;
+  bool in = false;
+  for (const std::string& line : log) {
+    if (line.find("driver: rows of ") != std::string::npos) {
+      in = line.find("driver: rows of " + key + ":") != std::string::npos && ++seen == nth;
+      continue;
+    }
+    const size_t at = line.find("driver: row ");
+    if (in && at != std::string::npos) {
+      const size_t sp = line.find(' ', at + 12);
+      out.push_back(line.substr(sp + 1));
+    } else if (in && line.find("driver: ") != std::string::npos) {
+      in = false;
+    }
+  }
+  return out;
+}
+bool hasRow(const std::vector<std::string>& rows, const std::string& row) {
+  for (const std::string& r : rows)
+    if (r == row) return true;
+  return false;
+}
+bool rowStarts(const std::vector<std::string>& rows, const std::string& start) {
+  for (const std::string& r : rows)
+    if (r.rfind(start, 0) == 0) return true;
+  return false;
+}
+}  // namespace
 
 TEST(WardrobeE2E, AModelChangeKeepsJasonsRestorePointFirst) {
   e2e::Game g = e2e::makeGame("wardrobe-restore-point", {});
@@ -60,10 +115,11 @@ TEST(WardrobeE2E, RestoreCharacterPage) {
   }
   e2e::writeText(data + L"\\outfits.ini", "lucia_original=look:2,=00000050:378AD10C" + layers + "\n");
   e2e::writeText(data + L"\\driver.txt",
-                 "open\ngo Restore Character (Failsafe)\nwait-value Jason: head, body ok\nwait-value none yet\n"
-                 "wait-value Original Outfit, 5 pieces\nrows\n"
-                 "go Restore Character (Failsafe) > Repair Automatically\n"
-                 "go Restore Character (Failsafe) > Restore Jason\ngo Restore Character (Failsafe) > Restore Jason\n"
+                 "open\ngo Player > Wardrobe > Restore Character (Failsafe)\nwait-value Jason: head, body ok\n"
+                 "wait-value none yet\nwait-value Original Outfit, 5 pieces\nrows\n"
+                 "go Player > Wardrobe > Restore Character (Failsafe) > Repair Automatically\n"
+                 "go Player > Wardrobe > Restore Character (Failsafe) > Restore Jason\n"
+                 "go Player > Wardrobe > Restore Character (Failsafe) > Restore Jason\n"
                  "wait-log failsafe: Jason restored: \nwait-idle\nreload\n");
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story end-at-log \"driver: done\"",
@@ -118,9 +174,10 @@ TEST(WardrobeE2E, ExtraPiecesAndAPhoneCase) {
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
   const std::wstring data = g.mods() + L"\\Lumicade";
   e2e::writeText(data + L"\\driver.txt",
-                 "open\ngo Extra Pieces > Story Outfit Pieces\nselect\ndown\nselect\ndown\nselect\n"
+                 "open\ngo Player > Wardrobe > Clothing > Extra Pieces > Story Outfit Pieces\n"
+                 "select\ndown\nselect\ndown\nselect\n"
                  "wait-log skipped for a newer pick\nwait-log Jason Story Piece 3 (from a story outfit set) on Jason: key\n"
-                 "wait-idle\ngo Extra Pieces > Phone Cases > Branded Phone Case (Leonida)\n"
+                 "wait-idle\ngo Player > Wardrobe > Clothing > Extra Pieces > Phone Cases > Branded Phone Case (Leonida)\n"
                  "wait-log on Jason's phone: equip\nwait-idle\nreload\n");
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story clothing-files-frames 120 "
@@ -180,4 +237,132 @@ TEST(WardrobeE2E, WearingNowGainsAPieceTheGamePutsOn) {
   int dressed = 0;
   for (const std::string& line : e2e::dump(g)) dressed += line.rfind("clothing ped ", 0) == 0 && line.find(worn) != std::string::npos;
   EXPECT_EQ(dressed, 1);
+}
+
+// The story wardrobe's pages walked in the stand-in game: Jason's category
+// links, a shirt not owned given, equipped and shown, a women's piece he wears
+// listed with Both Genders off, Wardrobe Items Only, a search that matches
+// nothing, Wearing Now, and as another model the Clothing page for any ped.
+TEST(WardrobeE2E, StoryWardrobePages) {
+  e2e::Game g = e2e::makeGame("wardrobe-pages", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  e2e::writeText(data + L"\\driver.txt",
+                 "open\ngo Player > Wardrobe\nwait-value Automatic\nrows\n"
+                 "go Player > Wardrobe > Clothing\nrows\n"
+                 "go Player > Wardrobe > Clothing > Shirts > Test Shirt B (White)\n"
+                 "wait-log Jason: Test Shirt B (White)\nwait-idle\n"
+                 "go Player > Wardrobe > Clothing > Shirts\nrows\n"
+                 "go Player > Wardrobe > Both Genders\n"
+                 "go Player > Wardrobe > Clothing > Dresses & Jumpsuits > Test Dress (Women's)\n"
+                 "wait-log Jason: Test Dress (Women's)\nwait-idle\n"
+                 "go Player > Wardrobe > Both Genders\n"
+                 "go Player > Wardrobe > Clothing\nrows\n"
+                 "go Player > Wardrobe > Clothing > Dresses & Jumpsuits\nrows\n"
+                 "go Player > Wardrobe > Wardrobe Items Only\n"
+                 "go Player > Wardrobe > Clothing\nrows\n"
+                 "go Player > Wardrobe > Wardrobe Items Only\n"
+                 "go Player > Wardrobe > Clothing > Shirts > Search in Shirts\ntype zzz\nkey 13\nwait-rows 2\nrows\n"
+                 "go Player > Wardrobe > Wearing Now\nrows\n"
+                 "go Driver Custody > Become Model\nwait-log driver: become model ok\nwait-idle\n"
+                 "go Player > Wardrobe\nrows\nclose\nwait 5\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story end-at-log \"driver: done\"",
+                        150000);
+  ASSERT_FALSE(r.timedOut);
+  const auto log = e2e::hookLog(g);
+  const auto dump = e2e::dump(g);
+  ASSERT_LT(find(log, "driver: stopped at line"), 0) << e2e::joined(log);
+  ASSERT_GE(find(log, "driver: done"), 0) << e2e::joined(log);
+  const std::string body = hex(0x28B9713F), shirtB = hex(joaat("tg_shirts_b"));
+  for (const std::string& line : log)
+    if (line.find("driver: row ") != std::string::npos) EXPECT_EQ(line.find(body), std::string::npos) << line;
+
+  const auto root = rowsOf(log, "wardrobe");
+  EXPECT_TRUE(hasRow(root, "Items Owned = 6")) << e2e::joined(root);
+  const auto clothing = rowsOf(log, "wardrobe_clothing");
+  EXPECT_TRUE(hasRow(clothing, "Shirts = 2")) << e2e::joined(clothing);
+  EXPECT_TRUE(hasRow(clothing, "Eyewear = 1"));
+  EXPECT_FALSE(rowStarts(clothing, "Dresses")) << "a women's piece Jason doesn't wear";
+  // Given, equipped and shown.
+  EXPECT_GE(find(log, "[Lumicade] Jason: Test Shirt B (White)"), 0);
+  EXPECT_TRUE(hasRow(rowsOf(log, "wardrobe_category"), "Test Shirt B (White) = Wearing"));
+  // At the end the dress, given too, has taken the shirt's place: both are
+  // entries now, the dress equipped and on Jason.
+  const std::string dress = hex(joaat("tg_dress_a"));
+  EXPECT_GE(find(dump, "hash " + shirtB + " parent"), 0) << e2e::joined(dump);
+  const int entry = find(dump, "hash " + dress + " parent");
+  ASSERT_GE(entry, 0) << e2e::joined(dump);
+  EXPECT_NE(dump[(size_t)entry].find("equipped 1"), std::string::npos) << dump[(size_t)entry];
+  const int jason = find(dump, "model 0xFBF1DAE41545B75D pieces");
+  ASSERT_GE(jason, 0);
+  EXPECT_NE(dump[(size_t)jason].find(dress + ":"), std::string::npos) << dump[(size_t)jason];
+  EXPECT_EQ(dump[(size_t)jason].find(shirtB + ":"), std::string::npos) << dump[(size_t)jason];
+  // Both Genders off again: the dress he wears is listed, counted and tagged.
+  const auto again = rowsOf(log, "wardrobe_clothing", 2);
+  EXPECT_TRUE(hasRow(again, "Dresses & Jumpsuits = 1")) << e2e::joined(again);
+  EXPECT_TRUE(hasRow(rowsOf(log, "wardrobe_category", 2), "Test Dress (Women's) = Wearing"));
+  // Wardrobe Items Only: only categories with entries.
+  const auto owned = rowsOf(log, "wardrobe_clothing", 3);
+  EXPECT_TRUE(hasRow(owned, "Shirts = 2")) << e2e::joined(owned);
+  EXPECT_FALSE(rowStarts(owned, "Eyewear"));
+  EXPECT_FALSE(rowStarts(owned, "Watches"));
+  // A search that matches nothing.
+  const auto searched = rowsOf(log, "wardrobe_category", 3);
+  ASSERT_EQ(searched.size(), 2u) << e2e::joined(searched);
+  EXPECT_EQ(searched[0].rfind("Search in Shirts", 0), 0u);
+  EXPECT_EQ(searched[1].rfind("Clear Search", 0), 0u);
+  EXPECT_TRUE(hasRow(rowsOf(log, "wardrobe_wearing"), "Test Dress = Dresses & Jumpsuits"))
+      << e2e::joined(rowsOf(log, "wardrobe_wearing"));
+  // As another model: the Clothing page for any ped.
+  const auto model = rowsOf(log, "wardrobe", 2);
+  ASSERT_FALSE(model.empty()) << e2e::joined(log);
+  EXPECT_FALSE(rowStarts(model, "Items Owned")) << e2e::joined(model);
+  EXPECT_TRUE(rowStarts(model, "Character"));
+}
+
+// Body Layers in the stand-in game: Jason's brows (listed twice by the game)
+// one row; taken off and kept off across a reload (body_layers.ini read
+// again), not on Lucia's body; Put All Back with two keyed layers and one
+// without a key. (As another model the Wardrobe has no Body Layers row: the
+// page's refusal is shown in-process.)
+TEST(WardrobeE2E, BodyLayers) {
+  e2e::Game g = e2e::makeGame("wardrobe-layers", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  const std::string brows = "brows layer " + hex(joaat("tg_brows_a")), lashes = "lashes layer " + hex(joaat("tg_lashes_a"));
+  const std::string skin = "skintone layer 0B0C00FF";
+  e2e::writeText(data + L"\\driver.txt",
+                 "open\ngo Player > Wardrobe > Body Layers\nwait-value On\nrows\n"
+                 "go Player > Wardrobe > Body Layers > " + brows + "\nwait-log Jason: " + brows + " off\nwait-idle\n"
+                 "go Player > Wardrobe > Body Layers > " + lashes + "\nwait-log Jason: " + lashes + " off\nwait-idle\n"
+                 "go Player > Wardrobe > Body Layers > " + skin + "\nwait-log wardrobe: body layer " + skin +
+                 "\nwait-idle\nclose\nreload\n"
+                 "open\ngo Player > Wardrobe > Body Layers\nwait-value Off\nrows\n"
+                 "go Player > Wardrobe > Body Layers > Put All Back\nwait-log layers back on\nwait-idle\n"
+                 "go Player > Wardrobe > Body Layers\nrows\nclose\nwait 5\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story clothing-body-layers 1 "
+                        L"--story end-at-log \"driver: done\"",
+                        150000);
+  ASSERT_FALSE(r.timedOut);
+  const auto log = e2e::hookLog(g);
+  ASSERT_LT(find(log, "driver: stopped at line"), 0) << e2e::joined(log);
+  ASSERT_GE(find(log, "driver: done"), 0) << e2e::joined(log);
+  const auto first = rowsOf(log, "wardrobe_layers");
+  EXPECT_TRUE(hasRow(first, brows + " = On")) << e2e::joined(first);
+  EXPECT_EQ(e2e::count(first, brows), 1) << "worn twice, one row";
+  EXPECT_TRUE(hasRow(first, lashes + " = On"));
+  EXPECT_TRUE(hasRow(first, skin + " = On"));
+  // After the reload: read again from body_layers.ini, kept off on Jason.
+  const auto reloaded = rowsOf(log, "wardrobe_layers", 2);
+  EXPECT_TRUE(hasRow(reloaded, brows + " = Off")) << e2e::joined(reloaded);
+  EXPECT_TRUE(hasRow(reloaded, lashes + " = Off"));
+  EXPECT_TRUE(rowStarts(reloaded, "Put All Back"));
+  // Two keyed layers go back; the keyless one leaves the list.
+  EXPECT_GE(find(log, "[Lumicade] Jason: 2 of 3 layers back on"), 0) << e2e::joined(log);
+  const auto after = rowsOf(log, "wardrobe_layers", 3);
+  EXPECT_TRUE(hasRow(after, brows + " = On")) << e2e::joined(after);
+  EXPECT_FALSE(rowStarts(after, skin)) << "not listed until the game wears it again";
+  EXPECT_FALSE(rowStarts(after, "Put All Back"));
 }

@@ -42,6 +42,7 @@
 #include "vehicles/spawner_pages.h"
 #include "vehicles/vehicle_page.h"
 #include "vehicles/vpreview.h"
+#include "wardrobe/pages.h"
 #include "wardrobe/undress.h"
 #include "weapons/items.h"
 #include "weapons/weapons.h"
@@ -75,6 +76,7 @@ void wirePages() {
   fill(r.addons, addons::registerPages);
   fill(r.addonsLoaded, addons::loadedCount);
   fill(r.settings, settings::registerPages);
+  fill(r.wardrobe, wardrobe::registerPages);
   fill(r.peds, peds::registerPages);
   fill(r.pedSpawnerPage, peds::pedSpawnerPage);
   fill(r.npc, npc::registerPages);

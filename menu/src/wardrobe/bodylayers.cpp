@@ -16,6 +16,7 @@
 #include "ui/nav.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/dressing.h"
+#include "wardrobe/layerspage.h"
 #include "wardrobe/lookups.h"
 #include "wardrobe/savednpcs.h"
 #include "wardrobe/wardrobe.h"
@@ -32,14 +33,6 @@ double g_nextCheck = 0, g_windowStart = 0;
 int g_count = 0;
 
 std::wstring path() { return util::dataFolder() + L"body_layers.ini"; }
-std::string shortCategoryName(uint32_t category) {
-  std::string n = metaped::categoryName(category);
-  for (const char* prefix : {"proxy", "alt"}) {
-    const size_t len = strlen(prefix);
-    if (n.size() > len && n.compare(0, len, prefix) == 0) n.erase(0, len);
-  }
-  return n;
-}
 }  // namespace
 
 const std::vector<BodyLayer>& keptBodyLayers() { return g_kept; }
@@ -88,7 +81,7 @@ std::string bodyLayerName(uint32_t item, uint32_t category) {
                                     0x7E843F4D, 0x87F58D72, 0xAB811A72, 0xD3D9803D};
   if (std::find(std::begin(kPubic), std::end(kPubic), item) != std::end(kPubic)) return i18n::tr("Pubic hair");
   if (const CatalogRow* row = catalogueEntry(item)) return catalogPieceName(*row);
-  const std::string name = shortCategoryName(category);
+  const std::string name = baseCategoryName(category);
   char hex[12];
   snprintf(hex, sizeof hex, "%08X", (unsigned)category);
   if (name == hex) return util::format("Layer %08X", (unsigned)item);
@@ -103,8 +96,9 @@ void toggleBodyLayer(const WornPiece& row, bool keptOff) {
   }
   const std::string label = pedLabel(ped), name = bodyLayerName(row.item, row.category);
   if (keptOff) {
+    const BodyLayer layer{game::entityModel(ped), row.item, row.category, row.key, row.keyed, false};
     jobs::enqueue((i18n::tr("Putting back") + " " + name).c_str(),
-                  [ped, label, row] { putBodyLayersBack(ped, label, {row}); });
+                  [ped, label, layer, name] { runLayerBack(ped, label, layer, name); });
     return;
   }
   if (wearlook::isOnPlayer()) {

@@ -23,10 +23,10 @@ int knownLook(const game::Entity& ped) {
 
 Outfit captureOutfit(const game::Entity& ped, bool allowLook) {
   Outfit out;
-  const std::vector<metaped::Worn> worn = wornPieces(ped);
+  const std::vector<WornPiece> worn = clothingWorn(ped);
   std::vector<uint32_t> others;
-  for (const metaped::Worn& w : worn)
-    if (!w.key && !catalogueEntry(w.item)) others.push_back(w.item);
+  for (const WornPiece& w : worn)
+    if (!w.keyed && !catalogueEntry(w.item)) others.push_back(w.item);
   const std::vector<uint32_t>* chosen = nullptr;
   if (allowLook && !others.empty()) {
     const auto* looks = learnedLooks(game::entityModel(ped));
@@ -41,7 +41,7 @@ Outfit captureOutfit(const game::Entity& ped, bool allowLook) {
         for (const auto& [look, items] : *looks) {
           if (!std::all_of(others.begin(), others.end(), [&](uint32_t i) { return contains(items, i); })) continue;
           int score = 0;
-          for (const metaped::Worn& w : worn) score += contains(items, w.item);
+          for (const WornPiece& w : worn) score += contains(items, w.item);
           if (score > best) {
             best = score;
             out.look = look;
@@ -51,10 +51,10 @@ Outfit captureOutfit(const game::Entity& ped, bool allowLook) {
       }
     }
   }
-  for (const metaped::Worn& w : worn) {
+  for (const WornPiece& w : worn) {
     if (chosen && contains(*chosen, w.item)) continue;
-    if (w.key) {
-      out.keyed.push_back({w.key, w.keyExtra, w.variant});
+    if (w.keyed) {
+      out.keyed.push_back(w.key);
     } else if (catalogueEntry(w.item)) {
       out.keyed.push_back({w.item, 0, -1});
     } else if (const ExtraRow* row = findExtraPiece(w.item, 0)) {
@@ -65,7 +65,7 @@ Outfit captureOutfit(const game::Entity& ped, bool allowLook) {
   }
   if (chosen)
     for (uint32_t item : *chosen)
-      if (std::none_of(worn.begin(), worn.end(), [&](const metaped::Worn& w) { return w.item == item; }))
+      if (std::none_of(worn.begin(), worn.end(), [&](const WornPiece& w) { return w.item == item; }))
         out.takenOff.push_back(item);
   return out;
 }

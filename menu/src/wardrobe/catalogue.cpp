@@ -61,7 +61,7 @@ const Category kCategories[] = {
 // The synthetic names: index 0 is the empty text.
 const char* const kNames[] = {"",           "Test Shirt",  "Test Shirt B", "Test Jacket", "Test Dress", "Test Pants",
                               "Test Pants B", "Test Shoes", "Test Cap",     "Test Shades", "Test Watch", "Test Tattoo",
-                              "Black",      "White",      "Test Hairstyle", "Test Earrings"};
+                              "Black",      "White",      "Test Hairstyle", "Test Earrings", "Test Bra"};
 
 // Rows in category order; the item hashes are joaat of the names in the first column.
 struct Source {
@@ -72,7 +72,8 @@ struct Source {
 };
 const Source kRows[] = {
     {"tg_shirts_a", 1, 1, 12, 0, 0, 1},    {"tg_shirts_b", 1, 2, 13, 1, 0, 1},
-    {"tg_jackets_a", 4, 3, 0, 0, 0x04, 4}, {"tg_dress_a", 8, 4, 0, 2, 0x08, 8},
+    {"tg_jackets_a", 4, 3, 0, 0, 0x04, 4}, {"tg_bras_a", 6, 16, 0, 0, 0, 6},
+    {"tg_dress_a", 8, 4, 0, 2, 0x08, 8},
     {"tg_pants_a", 10, 5, 12, 0, 0, 10},   {"tg_pants_b", 10, 6, 0, 0, 0x01, 10},
     {"tg_shoes_a", 15, 7, 0, 0, 0, 15},    {"tg_hats_a", 17, 8, 0, 0, 0x02, 17},
     {"tg_shades_a", 20, 9, 0, 0, 0, 20},   {"tg_watches_a", 23, 10, 0, 0, 0x10, 23},
@@ -126,6 +127,15 @@ std::string categoryName(int32_t index, bool men) {
   if (index < 0 || (size_t)index >= categoryCount()) return std::string();
   const char* name = men ? kCategories[index].men : kCategories[index].women;
   return i18n::trName("category", name, name);
+}
+
+std::string baseCategoryName(uint32_t categoryHash) {
+  std::string n = metaped::categoryName(categoryHash);
+  for (const char* prefix : {"proxy", "alt"}) {
+    const std::string p = prefix;
+    if (n.size() > p.size() && n.compare(0, p.size(), p) == 0) n.erase(0, p.size());
+  }
+  return n;
 }
 
 bool isAlive(const game::Entity& ped) {

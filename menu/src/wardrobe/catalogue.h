@@ -40,6 +40,8 @@ const char* catalogueName(uint16_t index);
 // The row of an item, null when the catalogue doesn't hold it.
 const CatalogRow* catalogueEntry(uint32_t item);
 std::string categoryName(int32_t index, bool men);
+// The game category's name without a leading "proxy", then "alt".
+std::string baseCategoryName(uint32_t categoryHash);
 
 // The exists-and-not-dead-or-dying test every dressing action starts with.
 bool isAlive(const game::Entity& ped);

@@ -35,7 +35,8 @@ std::string& loaderReason();
 
 // Off states until their areas land.
 bool registerKitPiece(uint32_t item, int32_t variant, const game::Entity& ped);
-std::vector<uint32_t> categoriesToClear(const game::Entity& ped, uint32_t item, bool storyCharacter);
+// The game categories cleared before the piece goes on.
+std::vector<uint32_t> categoriesToClear(const game::Entity& ped, uint32_t item, bool assumeBody);
 
 // Costume heads: the costume's own head on (true when it is on), and off
 // again with the pieces it had replaced put back. The key a piece goes on

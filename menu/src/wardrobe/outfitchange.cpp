@@ -20,6 +20,7 @@
 #include "wardrobe/catalogue.h"
 #include "wardrobe/lookups.h"
 #include "wardrobe/outfit.h"
+#include "wardrobe/piecechange.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/savednpcs.h"
 #include "wardrobe/storyclothes.h"

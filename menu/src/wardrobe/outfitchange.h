@@ -42,10 +42,6 @@ LiveLookResult keepLiveLook(const game::Entity& ped, const std::vector<uint32_t>
 std::set<uint32_t>& refusedItems();
 // When a build of the game's dressing routine last succeeded (seconds, 0 none).
 double& lastDressingBuild();
-// The other share of the wardrobe (an off state until it lands): the item
-// given into the current character's wardrobe; true when its entry is there.
-bool giveToWardrobe(uint32_t item);
-
 // Tests: the state of a fresh load.
 void resetOutfitChange();
 

@@ -26,7 +26,7 @@ void takeOffStoryPiece(uint32_t item, uint32_t category, const std::string& piec
 // Inside a job: the piece on the story character's live look.
 void putOnStoryLive(uint32_t item, const std::string& pieceName);
 
-// Jobs of the other share of the wardrobe (off states until they land).
+// The piece-change jobs.
 void runPieceChange(uint32_t item, const std::string& pieceName, bool on);
 void takeOffOverLook(const game::Entity& ped, const std::string& name, uint32_t item, const std::string& pieceName);
 

@@ -357,6 +357,8 @@ void putClothesBack(const game::Entity& ped, const std::string& label) {
   ui::refresh();
 }
 
+game::Entity& seenPlayer() { return g_seenPlayer; }
+
 void stayUndressedTick(double now) {
   keepBodyLayersOff(now);
   refreshWearingNow(now);

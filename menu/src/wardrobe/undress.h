@@ -27,11 +27,13 @@ void putClothesBack(const game::Entity& ped, const std::string& label);
 // when that ped is their chosen ped).
 void stopPedStayUndressed(const game::Entity& ped);
 
+// The player ped the wardrobe's step saw last.
+game::Entity& seenPlayer();
 // The per-ped upkeep, then the wardrobe's step (now in seconds).
 void stayUndressedTick(double now);
 void tick(double now);
 
-// Jobs of the other share of the wardrobe (off states until they land).
+// The two jobs on the player.
 void runTakeOffEverything(const game::Entity& ped, uint64_t model, const std::string& name);
 void runPutClothesBack(int selector, const std::string& name);
 // What the Wearing Now page shows, 0 when it can't tell.

@@ -1,0 +1,177 @@
+// Take Off Everything and Put Clothes Back on the player: a model without a
+// body, a change of character before the job, the record of what came off
+// (twice in a row, a change in between) and the Character selector.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/format.h"
+#include "core/hash.h"
+#include "core/jobs.h"
+#include "core/story.h"
+#include "core/world.h"
+#include "menu_fixture.h"
+#include "peds_fixture.h"
+#include "testgame/clothing.h"
+#include "testgame/entities.h"
+#include "testgame/world_custody.h"
+#include "wardrobe/dressing.h"
+#include "wardrobe/pieces.h"
+#include "wardrobe/storywardrobe.h"
+#include "wardrobe/undress.h"
+#include "wardrobe/undressrecord.h"
+#include "wardrobe/wardrobe.h"
+#include "world_fixture.h"
+
+using namespace pedstest;
+
+namespace {
+uint32_t h(const char* name) { return util::joaat(name); }
+::world::Entity w(const game::Entity& e) { return {e.a, e.b}; }
+
+struct UndressJobs : Fixture {
+  void SetUp() override {
+    Fixture::SetUp();
+    wardrobe::clearPedRecords();
+    wardrobe::resetDressing();
+    wardrobe::resetUndress();
+    wardrobe::resetStoryWardrobe();
+    wardrobe::resetUndressRecords();
+    setting("inv-wardrobes", "1");
+  }
+  void TearDown() override {
+    onGameLong([] {
+      while (jobs::runNext()) {
+      }
+    });
+    wardrobe::characterOverride() = 0;
+    wardrobe::resetUndressRecords();
+    setting("inv-wardrobes", "0");
+    ::world::setPlayer({0, 0});
+    custody::reset();
+    entities::resetAll();
+    game::resetStoryState();
+    Fixture::TearDown();
+  }
+};
+
+int timesWorn(const game::Entity& ped, uint32_t item) {
+  int n = 0;
+  for (const tgclothing::Piece& p : tgclothing::worn(w(ped))) n += p.item == item;
+  return n;
+}
+void takeOff(const game::Entity& ped, const std::string& name) {
+  uint64_t model = 0;
+  worldtest::onGame([&] { model = game::entityModel(ped); });
+  onGameLong([&] { wardrobe::runTakeOffEverything(ped, model, name); });
+}
+void putBack(int character, const std::string& name) {
+  onGameLong([&] { wardrobe::runPutClothesBack(character, name); });
+}
+
+// A model with no body under its clothes: only the accessories come off.
+TEST_F(UndressJobs, AModelWithoutABody) {
+  const game::Entity ped = pedOf(0x1112);
+  tgclothing::setPieces(w(ped), {{h("tg_shirts_a"), h("shirts")}, {h("tg_pants_a"), h("pants")},
+                                 {h("tg_shades_a"), h("shades")}});
+  ::world::setPlayer(w(ped));
+  std::string name;
+  worldtest::onGame([&] { name = wardrobe::pedName(ped); });
+  takeOff(ped, name);
+  EXPECT_TRUE(worldtest::hasNotice(name + ": 1 piece off (accessories only: this model has no body under its clothes)"))
+      << (worldtest::notices().empty() ? "" : worldtest::notices().back());
+  EXPECT_EQ(timesWorn(ped, h("tg_shades_a")), 0);
+  EXPECT_EQ(timesWorn(ped, h("tg_shirts_a")), 1);
+}
+
+TEST_F(UndressJobs, ChangedCharacterBeforeTheJob) {
+  const game::Entity me = worldtest::me();
+  uint64_t model = 0;
+  worldtest::onGame([&] { model = game::entityModel(me); });
+  onGameLong([&] { wardrobe::runTakeOffEverything(me, model + 1, "Jason"); });
+  EXPECT_TRUE(worldtest::hasNotice("You changed character before the clothes came off"));
+  EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 1);
+}
+
+// Twice in a row: the record keeps one entry per item; Put Clothes Back
+// dresses from the wardrobe and puts back the shades once, then the record
+// is gone.
+TEST_F(UndressJobs, TwiceThenPutBackOnce) {
+  const game::Entity me = worldtest::me();
+  std::vector<tgclothing::Piece> dressed = tgclothing::worn(w(me));
+  dressed.push_back({h("tg_shades_a"), h("shades")});
+  tgclothing::setPieces(w(me), dressed);
+  takeOff(me, "Jason");
+  ASSERT_EQ(timesWorn(me, h("tg_shades_a")), 0);
+  ASSERT_EQ(timesWorn(me, h("tg_shirts_a")), 0);
+  const wardrobe::UndressRecord* first = wardrobe::undressRecord(1);
+  ASSERT_NE(first, nullptr);
+  const size_t pieces = first->pieces.size();
+  takeOff(me, "Jason");
+  const wardrobe::UndressRecord* second = wardrobe::undressRecord(1);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->pieces.size(), pieces) << "nothing new, nothing twice";
+  putBack(1, "Jason");
+  EXPECT_TRUE(worldtest::hasNotice("Jason is dressed again"));
+  EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 1) << "from the wardrobe";
+  EXPECT_EQ(timesWorn(me, h("tg_shades_a")), 1) << "the extra piece, once";
+  EXPECT_EQ(wardrobe::undressRecord(1), nullptr);
+  // Used up: the next Put Clothes Back dresses from the wardrobe only.
+  std::vector<tgclothing::Piece> noShades = tgclothing::worn(w(me));
+  noShades.erase(std::remove_if(noShades.begin(), noShades.end(),
+                                [](const tgclothing::Piece& p) { return p.item == h("tg_shades_a"); }),
+                 noShades.end());
+  tgclothing::setPieces(w(me), noShades);
+  putBack(1, "Jason");
+  EXPECT_EQ(timesWorn(me, h("tg_shades_a")), 0);
+}
+
+// Something changed between the two: only the wardrobe dressing runs.
+TEST_F(UndressJobs, AChangeInBetweenSkipsTheExtras) {
+  const game::Entity me = worldtest::me();
+  std::vector<tgclothing::Piece> dressed = tgclothing::worn(w(me));
+  dressed.push_back({h("tg_shades_a"), h("shades")});
+  tgclothing::setPieces(w(me), dressed);
+  takeOff(me, "Jason");
+  std::vector<tgclothing::Piece> now = tgclothing::worn(w(me));
+  now.push_back({h("tg_watches_a"), h("watches")});
+  tgclothing::setPieces(w(me), now);
+  putBack(1, "Jason");
+  EXPECT_TRUE(worldtest::hasNotice("Jason is dressed again"));
+  EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 1);
+  EXPECT_EQ(timesWorn(me, h("tg_shades_a")), 0);
+}
+
+// The selector on Lucia while Jason plays: the job dresses Jason and the
+// selector reads Lucia again afterwards.
+TEST_F(UndressJobs, PutBackKeepsTheSelector) {
+  const game::Entity me = worldtest::me();
+  takeOff(me, "Jason");
+  ASSERT_EQ(timesWorn(me, h("tg_shirts_a")), 0);
+  wardrobe::characterOverride() = 2;
+  putBack(1, "Jason");
+  EXPECT_TRUE(worldtest::hasNotice("Jason is dressed again"));
+  EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 1);
+  EXPECT_EQ(wardrobe::characterOverride(), 2);
+}
+// The game puts the clothes back twice during the strip: they are taken off
+// so that they stay, and count as off; Put Clothes Back then keeps the
+// dressed look as the game's outfit.
+TEST_F(UndressJobs, ClothesTheGamePutsBackStayOff) {
+  const game::Entity me = worldtest::me();
+  tgclothing::setComeBack({{1, 1}, {2, 2}});
+  takeOff(me, "Jason");
+  EXPECT_GE(logCount(" categories the game put back ["), 1);
+  EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 0);
+  const std::vector<std::string> said = worldtest::notices();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back().find("put back by the game"), std::string::npos) << said.back();
+  EXPECT_EQ(said.back().rfind("Jason: ", 0), 0u) << said.back();
+  EXPECT_NE(said.back().find(" pieces off"), std::string::npos) << said.back();
+  EXPECT_TRUE(wardrobe::strippedLook(1)) << "the held outfit had to go";
+  putBack(1, "Jason");
+  EXPECT_TRUE(worldtest::hasNotice("Jason is dressed again"));
+  EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 1);
+  EXPECT_FALSE(wardrobe::strippedLook(1)) << "the dressed look kept as the game's outfit";
+}
+}  // namespace
