@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "build_image.h"
 #include "core/folders.h"
 #include "core/readable.h"
 #include "peds/catalogue_synthetic.h"
@@ -67,6 +68,7 @@ void loadPeds() { models::loadKind(models::kPeds, L"peds.txt", models::builtinPe
 
 int main() {
   fixture::setUp();
+  fixture::useBuildsImageSize();
   worldfx::bind();
   fixture::onFrame = [] { ::world::setFrame(::world::frame() + 1); };
   if (!tgclothing::placed()) {

@@ -23,27 +23,14 @@
 #include "testgame/clothing.h"
 #include "testgame/world.h"
 #include "weapons/gameimage.h"
+#include "build_image.h"
 #include "world_natives.h"
-
-namespace {
-// The program is the game image but ends before the build's size: its header
-// as the menu reads it, with the build's SizeOfImage.
-void useBuildsImageSize() {
-  static uint8_t header[0x1000];
-  memcpy(header, (const void*)hookapi::getGameBase(), sizeof header);
-  uint32_t pe = 0;
-  memcpy(&pe, header + 0x3C, 4);
-  const uint32_t size = builds::kImageSize1021;
-  memcpy(header + pe + 0x50, &size, 4);
-  gameimage::setImageForTests(nullptr, header);
-}
-}  // namespace
 
 int main() {
   fixture::setUp();
   worldfx::bind();
   fixture::onFrame = [] { ::world::setFrame(::world::frame() + 1); };
-  useBuildsImageSize();
+  fixture::useBuildsImageSize();
   if (!tgclothing::placed()) {
     printf("bench_wearlook: the clothing routines are not placed in this image\n");
     return 1;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "build_image.h"
 #include "builds/gamecode.h"
 #include "core/hookapi.h"
 #include "core/clock.h"
@@ -27,20 +28,13 @@
 #include "testgame/clothing.h"
 #include "testgame/inventory.h"
 #include "testgame/world.h"
-#include "weapons/gameimage.h"
 #include "world_natives.h"
 
 int main() {
-  static uint8_t header[0x1000];
   fixture::setUp();
   worldfx::bind();
   fixture::onFrame = [] { ::world::setFrame(::world::frame() + 1); };
-  memcpy(header, (const void*)hookapi::getGameBase(), sizeof header);
-  uint32_t pe = 0;
-  memcpy(&pe, header + 0x3C, 4);
-  const uint32_t size = builds::kImageSize1021;
-  memcpy(header + pe + 0x50, &size, 4);
-  gameimage::setImageForTests(nullptr, header);
+  fixture::useBuildsImageSize();
   if (!tgclothing::placed()) {
     printf("bench_wearlook_guard: the clothing routines are not placed in this image\n");
     return 1;

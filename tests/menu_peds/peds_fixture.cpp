@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "builds/gamecode.h"
 #include "core/folders.h"
 #include "core/hookapi.h"
 #include "core/text.h"
+#include "build_image.h"
 #include "harness.h"
 #include "menu_fixture.h"
 #include "peds/looks.h"
@@ -20,7 +20,6 @@
 #include "testgame/entities.h"
 #include "testgame/world.h"
 #include "wardrobe/savednpcs.h"
-#include "weapons/gameimage.h"
 #include "world_settings.h"
 
 namespace worldtable {
@@ -34,23 +33,9 @@ int g_countdown = -1;
 std::function<void()> g_atFrame;
 }  // namespace
 
-namespace {
-// The program is the game image but longer than the build's: its header as
-// the menu reads it, with the build's SizeOfImage.
-void useBuildsImageSize() {
-  static uint8_t header[0x1000];
-  memcpy(header, (const void*)hookapi::getGameBase(), sizeof header);
-  uint32_t pe = 0;
-  memcpy(&pe, header + 0x3C, 4);
-  const uint32_t size = builds::kImageSize1021;
-  memcpy(header + pe + 0x50, &size, 4);
-  gameimage::setImageForTests(nullptr, header);
-}
-}  // namespace
-
 void Fixture::SetUpTestSuite() {
   worldtest::Fixture::SetUpTestSuite();
-  useBuildsImageSize();
+  fixture::useBuildsImageSize();
   fixture::onFrame = [] {
     ::world::setFrame(::world::frame() + 1);
     if (g_countdown > 0 && --g_countdown == 0 && g_atFrame) g_atFrame();

@@ -33,7 +33,8 @@ bool& dressingBatch();
 // The text the waits and the kit registration leave.
 std::string& loaderReason();
 
-// Off states until their areas land.
+// A piece the game knows for the body only once an NPC kit holding it has
+// loaded: the kit models asked for until it does (a worker job).
 bool registerKitPiece(uint32_t item, int32_t variant, const game::Entity& ped);
 // The game categories cleared before the piece goes on.
 std::vector<uint32_t> categoriesToClear(const game::Entity& ped, uint32_t item, bool assumeBody);

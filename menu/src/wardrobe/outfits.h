@@ -39,8 +39,4 @@ bool redressFromWardrobe(bool keepOverride);
 // Job body of Restore Story Outfit.
 void restoreStoryOutfit();
 
-// Outfit changes of the other share of the wardrobe (off states until they land).
-void changeIntoOutfit(const std::string& text, const std::string& name);
-void deleteStoryOutfit(const std::string& key, int n);
-
 }  // namespace wardrobe

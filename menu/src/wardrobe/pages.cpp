@@ -19,6 +19,7 @@
 #include "wardrobe/catalogue.h"
 #include "wardrobe/layerspage.h"
 #include "wardrobe/lookups.h"
+#include "wardrobe/outfits.h"
 #include "wardrobe/outfitslots.h"
 #include "wardrobe/pedpage.h"
 #include "wardrobe/requests.h"

@@ -37,13 +37,6 @@ std::string characterWearingCountValue();
 std::string characterLooksValue();
 std::string itemsOwnedValue();
 
-// The Outfits pages and the way back to the story outfit (their own share;
-// off states until it lands).
-void buildOutfitsPage(ui::Menu& page);
-void buildSaveOutfitPage(ui::Menu& page);
-void buildDeleteOutfitPage(ui::Menu& page);
-void restoreStoryOutfit();
-
 // Tests: the options and caches of a fresh load, and no pages registered.
 void resetPages();
 

@@ -13,6 +13,7 @@
 #include "peds/peds.h"
 #include "ui/nav.h"
 #include "wardrobe/catalogue.h"
+#include "wardrobe/outfits.h"
 #include "wardrobe/outfitslots.h"
 #include "wardrobe/pedpage.h"
 #include "wardrobe/pedpages.h"

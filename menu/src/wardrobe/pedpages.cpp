@@ -16,6 +16,7 @@
 #include "wardrobe/catalogue.h"
 #include "wardrobe/extrapages.h"
 #include "wardrobe/lookups.h"
+#include "wardrobe/pages.h"
 #include "wardrobe/pedpage.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/requests.h"
@@ -33,11 +34,10 @@ struct SubPage {
   void (*build)(ui::Menu&);
   int32_t index;
 };
-void buildBodyPage(ui::Menu& m) { addPedCategoryLinks(m, 1, targetBody()); }
 SubPage g_pages[] = {
     {"wardrobe_live_wearing", "Wearing Now", buildPedWearingPage, -1},
     {"wardrobe_live_clothing", "Clothing", buildLiveClothingPage, -1},
-    {"wardrobe_live_body", "Hair & Body", buildBodyPage, -1},
+    {"wardrobe_live_body", "Hair & Body", buildLiveBodyPage, -1},
     {"wardrobe_live_category", "Category", buildPedCategoryPage, -1},
     {"wardrobe_live_outfits", "Outfits", buildPedOutfitsPage, -1},
     {"wardrobe_live_looks", "Character Looks", buildPedLooksPage, -1},

@@ -40,15 +40,6 @@ void deleteStoryOutfit(const std::string& key, int n);
 // on (0 none, -1 no notice).
 void wearTheirClothesNotice(const std::string& who, const std::string& label, int r);
 
-// Other shares of the wardrobe (off states until they land): the list pages
-// of categories and the outfit rows the story
-// wardrobe's outfit pages share.
-void buildLiveClothingPage(ui::Menu& page);
-void addPedCategoryLinks(ui::Menu& page, int32_t group, Body body);
-void addMoreSlotsRow(ui::Menu& page, const std::string& suffix);
-void deletePedOutfit(int n);
-void backIntoStoryOutfit(const std::string& text, int n);
-
 // Tests: the caches of a fresh load.
 void resetPedPages();
 
