@@ -955,9 +955,9 @@ void frame(int64_t) {
     std::vector<uint32_t> items = builds[i].items;
     for (const uint32_t id : {0x072B3FF4u, 0xD058819Fu})
       if (const Entity c = custody::characterPed(id); c.a == p.e.a && c.b == p.e.b) tgoutfits::heldPieces(id, &items);
-    // The build dresses the ped's own body: its base, head, hair and layers
-    // stay unless the build brings a piece of their category (or a rebuild
-    // drops the head).
+    // The build dresses the ped's own body: its own base, head and hair and
+    // its layers stay unless the build brings a piece of their category (or a
+    // rebuild drops the head).
     std::vector<Piece> built;
     for (uint32_t item : items)
       if (const ItemDef* d = itemDef(item)) {
@@ -965,11 +965,14 @@ void frame(int64_t) {
         if (item == settings.rebuildDrops || (settings.rebuildDropsHead && category == joaat("heads"))) continue;
         built.push_back({item, category});
       }
+    const ModelDef& own = modelDef(p.model);
     std::vector<Piece> kept;
     for (const Piece& x : p.pieces) {
       bool body = false, replaced = false;
-      for (const char* c : {"basetops", "basebottoms", "heads", "hair", "brows", "lashes", "skintone"})
-        body = body || x.category == joaat(c);
+      for (const char* c : {"brows", "lashes", "skintone"}) body = body || x.category == joaat(c);
+      // Of the base, head and hair only the model's own: a look's head goes.
+      for (const char* b : own.body.empty() ? std::vector<const char*>(std::begin(kBody), std::end(kBody)) : own.body)
+        body = body || x.item == joaat(b);
       for (const Piece& b : built) replaced = replaced || b.category == x.category;
       if (settings.rebuildDropsHead && x.category == joaat("heads")) body = false;
       if (body && !replaced && x.item != settings.rebuildDrops) kept.push_back(x);

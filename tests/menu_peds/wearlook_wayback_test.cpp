@@ -277,7 +277,8 @@ TEST_F(WayBack, AZeroWatchReturnsAfterTheBuilds) {
 }
 
 TEST_F(WayBack, AHeadLostOnTheWayIsRepaired) {
-  // The wardrobe's dressing brings no head: the failsafe puts it back.
+  // The game's dressing leaves the head out: the failsafe puts it back.
+  setting("clothing-rebuild-drops", "head");
   lookWasWorn({kJacket});
   putOn(kJacket, "jackets");
   const bool ok = runWayBack(false, 0, "an outfit", false);

@@ -167,6 +167,7 @@ TEST_F(OutfitChange, AlreadyOn) {
 // a catalogue item the wardrobe lacks that the game wouldn't add is worn live.
 TEST_F(OutfitChange, ItemsOutsideTheWardrobe) {
   setting("clothing-changed-byte", "start-build");
+  setting("inv-give-never", util::format("0x%08X", h("tg_shades_a")));  // the game won't add it
   change(kWorn + ",0BADF00D," + items({"tg_shades_a"}), "outfit 7");
   EXPECT_EQ(wardrobe::refusedItems().count(h("tg_shades_a")), 1u);
   EXPECT_EQ(wardrobe::refusedItems().count(0x0BADF00D), 0u) << "dropped";

@@ -183,9 +183,14 @@ TEST_F(StoryOutfit, RestoreShowsTheOutfit) {
   EXPECT_EQ(held(game::kJasonId), kStoryOutfit);
   EXPECT_EQ(logCount(util::format("wardrobe: story outfit %08X in place: ok", kStoryOutfit)), 1);
   EXPECT_TRUE(worldtest::hasNotice("Jason is back in the story outfit"));
+  // The outfit's clothes over Jason's own body, nothing else.
   std::vector<uint32_t> items;
   for (const tgclothing::Piece& p : tgclothing::worn(custody::characterPed(game::kJasonId))) items.push_back(p.item);
-  EXPECT_EQ(items, (std::vector<uint32_t>{h("tg_jackets_a"), h("tg_pants_b")}));
+  std::sort(items.begin(), items.end());
+  std::vector<uint32_t> want = {h("tg_basetops_a"), h("tg_basebottoms_a"), h("tg_heads_a"), h("tg_hair_a"),
+                                h("tg_jackets_a"), h("tg_pants_b")};
+  std::sort(want.begin(), want.end());
+  EXPECT_EQ(items, want);
   EXPECT_EQ(fileValue("jason_story"), util::format("%08X", kStoryOutfit)) << "kept for the next time";
 }
 

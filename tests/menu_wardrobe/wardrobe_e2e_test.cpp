@@ -118,8 +118,7 @@ TEST(WardrobeE2E, RestoreCharacterPage) {
                  "open\ngo Player > Wardrobe > Restore Character (Failsafe)\nwait-value Jason: head, body ok\n"
                  "wait-value none yet\nwait-value Original Outfit, 5 pieces\nrows\n"
                  "go Player > Wardrobe > Restore Character (Failsafe) > Repair Automatically\n"
-                 "go Player > Wardrobe > Restore Character (Failsafe) > Restore Jason\n"
-                 "go Player > Wardrobe > Restore Character (Failsafe) > Restore Jason\n"
+                 "go Player > Wardrobe > Restore Character (Failsafe) > Restore Jason\nselect\n"
                  "wait-log failsafe: Jason restored: \nwait-idle\nreload\n");
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story end-at-log \"driver: done\"",
@@ -176,7 +175,7 @@ TEST(WardrobeE2E, ExtraPiecesAndAPhoneCase) {
   e2e::writeText(data + L"\\driver.txt",
                  "open\ngo Player > Wardrobe > Clothing > Extra Pieces > Story Outfit Pieces\n"
                  "select\ndown\nselect\ndown\nselect\n"
-                 "wait-log skipped for a newer pick\nwait-log Jason Story Piece 3 (from a story outfit set) on Jason: key\n"
+                 "wait-log Jason Story Piece 3 (from a story outfit set) on Jason: key\n"
                  "wait-idle\ngo Player > Wardrobe > Clothing > Extra Pieces > Phone Cases > Branded Phone Case (Leonida)\n"
                  "wait-log on Jason's phone: equip\nwait-idle\nreload\n");
   e2e::Run r = e2e::run(g, L"testgame.exe",
@@ -194,8 +193,11 @@ TEST(WardrobeE2E, ExtraPiecesAndAPhoneCase) {
   const std::string first = "[Lumicade] wardrobe: Jason Story Piece 1 (from a story outfit set) on Jason: ";
   EXPECT_EQ(e2e::count(log, first + "given up after ") + e2e::count(log, first + "skipped for a newer pick"), 1)
       << e2e::joined(log);
-  EXPECT_EQ(e2e::count(log, "[Lumicade] wardrobe: Jason Story Piece 2 (from a story outfit set) on Jason: skipped for a "
-                            "newer pick"), 1);
+  // The second likewise: given up when its job had begun, else skipped (the
+  // in-process tests make the skip certain).
+  const std::string second = "[Lumicade] wardrobe: Jason Story Piece 2 (from a story outfit set) on Jason: ";
+  EXPECT_EQ(e2e::count(log, second + "given up after ") + e2e::count(log, second + "skipped for a newer pick"), 1)
+      << e2e::joined(log);
   EXPECT_GE(find(log, "[Lumicade] wardrobe: Jason Story Piece 3 (from a story outfit set) on Jason: key "), 0);
   EXPECT_GE(find(log, "[Lumicade] wardrobe: phone case 3122AF83 for Jason: given, in the inventory"), 0);
   EXPECT_GE(find(log, "[Lumicade] wardrobe: phone case 3122AF83 on Jason's phone: equip -> 1"), 0);

@@ -150,7 +150,7 @@ TEST_F(Pages, TheRootPageOnJason) {
   const std::vector<Shown> rows = build("wardrobe");
   const std::vector<std::string> want = {
       "Character",   "Wearing Now", "Take Off Everything", "Stay Undressed",       "Put Clothes Back",
-      "Clothing",    "Hair & Body", "Body Layers",         "Body Shape",           "Outfits",
+      "Clothing",    "Hair & Body", "Body Layers",         "Character Looks",      "Body Shape", "Outfits",
       "Restore Story Outfit", "Restore Character (Failsafe)", "Wardrobe Items Only", "Both Genders",
       "Items Owned", "Note",        "Catalog"};
   EXPECT_EQ(labels(rows), want);
