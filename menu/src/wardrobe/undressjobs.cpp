@@ -54,7 +54,7 @@ void accessoriesOnly(const game::Entity& ped, const std::string& name) {
   int off = 0;
   for (const metaped::Worn& w : before)
     if (w.item && !wornIn(after, w.item)) {
-      wearlook::takeOff(w.item);
+      wearlook::takeOff(ped, w.item);
       ++off;
     }
   util::log("wardrobe: take off everything on %s in a look: accessories only [%s], %d off", name.c_str(),
@@ -104,7 +104,7 @@ void runTakeOffEverything(const game::Entity& ped, uint64_t model, const std::st
     if (story && wearlook::isOnPlayer()) {
       const std::vector<metaped::Worn> now = wornPieces(ped);
       for (const metaped::Worn& w : before)
-        if (w.item && !wornIn(now, w.item)) wearlook::takeOff(w.item);
+        if (w.item && !wornIn(now, w.item)) wearlook::takeOff(ped, w.item);
     }
   }
   util::log("wardrobe: take off everything on %s had [%s]", name.c_str(), names(r.categories).c_str());
