@@ -44,7 +44,7 @@ void wearTheirClothesNotice(const std::string& who, const std::string& label, in
 // of categories and the outfit rows the story
 // wardrobe's outfit pages share.
 void buildLiveClothingPage(ui::Menu& page);
-void addPedCategoryLinks(ui::Menu& page, int32_t group, Body body);
+void addPedCategoryLinks(ui::Menu& page, int32_t group, const Body& body);
 void addMoreSlotsRow(ui::Menu& page, const std::string& suffix);
 void deletePedOutfit(int n);
 void backIntoStoryOutfit(const std::string& text, int n);
