@@ -179,6 +179,7 @@ struct Settings {
   std::string putOnLog;
   int64_t ownHeadBack = 0;  // frames after a look lands on the player until the game puts their own head back
   std::vector<std::pair<int64_t, int64_t>> redress;  // (frame, every n frames or 0): the game redresses the player
+  std::string redressLog;  // clothing-redress-at-log: the game redresses the player once the hook's log holds it
   uint32_t rebuildDrops = 0;      // an item a rebuild leaves out
   bool rebuildDropsHead = false;  // a rebuild leaves the head out
   bool bodyLayers = false;                             // Jason's and Lucia's bodies wear layers
@@ -208,6 +209,13 @@ std::map<uint64_t, int64_t> pendingFiles;
 std::set<uint64_t> loadedFiles;
 std::vector<Build> builds;
 std::vector<std::pair<int, int>> comeBack;
+// The redress of clothing-redress-at-log and the first removal from the
+// player's ped after it (frames and milliseconds; -1 none yet).
+struct LogRedress {
+  int64_t frame = -1, offFrame = -1;
+  std::chrono::steady_clock::time_point at{};
+  long long offMs = -1;
+} logRedress;
 std::vector<std::pair<int, Piece>> putBack;  // (ped index, piece) the game puts back next frame
 std::map<std::string, int> callCount;
 int removalCount = 0, layerReturns = 0;
@@ -472,6 +480,13 @@ void removeCode(uint8_t* object, const CategoryList* list, uint64_t, uint64_t) {
   p->removed.clear();
   removeWhere(*p, [&](const Piece& x) { return std::find(cats.begin(), cats.end(), x.category) != cats.end(); },
               &p->removed);
+  const Entity me = world::player();
+  if (logRedress.frame >= 0 && logRedress.offFrame < 0 && !p->removed.empty() && p->e.a == me.a && p->e.b == me.b) {
+    logRedress.offFrame = world::frame();
+    logRedress.offMs = (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::steady_clock::now() - logRedress.at)
+                           .count();
+  }
 }
 void keyLookupCode(uint8_t* record, uint32_t item, uint32_t variant, uint32_t) {
   count("key lookup");
@@ -868,6 +883,9 @@ int configure(const std::string& key, const std::string& value) {
     const int got = sscanf(value.c_str(), "%lld:%lld", &at, &every);
     if (got < 1 || at <= 0 || every < 0) return -1;
     settings.redress.push_back({at, got == 2 ? every : 0});
+  } else if (key == "clothing-redress-at-log") {
+    if (value.empty()) return -1;
+    settings.redressLog = value;
   } else if (key == "clothing-rebuild-drops") {
     unsigned item = 0;
     if (value == "head") settings.rebuildDropsHead = true;
@@ -1015,6 +1033,15 @@ void frame(int64_t) {
         p->pieces = defaultPieces(p->model);
         buildRecord(*p);
       }
+  if (!settings.redressLog.empty() && f % 10 == 0 && hookLogHas(settings.redressLog))
+    if (Ped* p = live(world::player())) {
+      p->pieces = defaultPieces(p->model);
+      buildRecord(*p);
+      settings.redressLog.clear();
+      logRedress = LogRedress{};
+      logRedress.frame = f;
+      logRedress.at = std::chrono::steady_clock::now();
+    }
   // Pieces the game puts back a frame after they came off, and pieces it keeps on the player.
   for (const auto& [index, piece] : putBack) {
     Ped& p = peds[(size_t)index];
@@ -1058,6 +1085,7 @@ void reset() {
   loadedFiles.clear();
   builds.clear();
   comeBack.clear();
+  logRedress = LogRedress{};
   putBack.clear();
   headBacks.clear();
   callCount.clear();
@@ -1213,6 +1241,9 @@ void dump(FILE* f) {
     for (const Piece& x : p.pieces) fprintf(f, " %08X:%08X", x.item, x.category);
     fprintf(f, "\n");
   }
+  if (logRedress.frame >= 0)
+    fprintf(f, "clothing redress at log: frame %lld, off again at frame %lld after %lld ms\n",
+            (long long)logRedress.frame, (long long)logRedress.offFrame, logRedress.offMs);
   fprintf(f, "clothing calls");
   for (const auto& c : callCount) fprintf(f, " %s=%d", c.first.c_str(), c.second);
   fprintf(f, "\n");

@@ -41,6 +41,9 @@ namespace tgclothing {
 // look lands on the player the game puts their own head back),
 // clothing-redress-at F[:E] (at frame F, and every E frames after, the game
 // dresses the player in their own model's outfit; repeatable),
+// clothing-redress-at-log TEXT (the same, once, when mods\Torvalen.log first
+// holds TEXT; the dump gives its frame and the frame and milliseconds after
+// which clothing next came off the player's ped),
 // clothing-rebuild-drops ITEM|head (a rebuild leaves that item, or the head,
 // out), clothing-returns ITEM (hex; the game puts the item back a frame
 // after it is taken off by item), clothing-keeps ITEM:CATEGORY (hex; the game

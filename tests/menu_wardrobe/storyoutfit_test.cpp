@@ -1,5 +1,5 @@
-// The outfit the game holds for a story character: which clears record it,
-// the clear for the played character, dressing again from the wardrobe, and
+// The outfit the game holds for a story character: which clears record it
+// (an item the wardrobe gave is none), the clear for the played character, dressing again from the wardrobe, and
 // Restore Story Outfit (nothing recorded, a piece forgotten, the outfit shown,
 // or the character rebuilt when it doesn't show).
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "testgame/world_custody.h"
 #include "wardrobe/outfits.h"
 #include "wardrobe/outfitslots.h"
+#include "wardrobe/piecechange.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/wardrobe.h"
@@ -110,6 +111,35 @@ TEST_F(StoryOutfit, WhichClearsRecordTheHeldOutfit) {
     EXPECT_EQ(logCount("outfit override") - logged, c.heldOutfit ? 1 : 0) << c.what;
   }
   EXPECT_EQ(logCount("wardrobe: Lucia's outfit override 0F7F0003 cleared (Restore Story Outfit puts it back)"), 1);
+}
+
+// The wardrobe gives Jason a piece and the game then holds it as his outfit:
+// cleared, not recorded. The first story outfit after it is recorded, and a
+// later one is cleared without taking its place.
+TEST_F(StoryOutfit, AGivenItemIsNotRecordedTheFirstOutfitIs) {
+  const uint32_t bra = h("tg_bras_a");
+  bool gave = false, given = false;
+  onGameLong([&] {
+    gave = wardrobe::giveToWardrobe(bra);
+    given = wardrobe::isGivenItem(bra);
+  });
+  ASSERT_TRUE(gave);
+  ASSERT_TRUE(given);
+  struct Step {
+    uint32_t heldOutfit;
+    const char* recorded;  // jason_story afterwards
+  };
+  const Step steps[] = {{bra, ""}, {0x0F7F0002, "0F7F0002"}, {0x0F7F0008, "0F7F0002"}, {bra, "0F7F0002"}};
+  for (const Step& s : steps) {
+    setHeld(game::kJasonId, s.heldOutfit);
+    const std::string line =
+        util::format("wardrobe: Jason's outfit override %08X cleared (Restore Story Outfit puts it back)", s.heldOutfit);
+    const int logged = logCount(line);
+    worldtest::onGame([] { wardrobe::clearCharacterOutfitOverride(); });
+    EXPECT_EQ(fileValue("jason_story"), s.recorded) << std::hex << s.heldOutfit;
+    EXPECT_EQ(held(game::kJasonId), 0u) << std::hex << s.heldOutfit;
+    EXPECT_EQ(logCount(line) - logged, 1) << std::hex << s.heldOutfit;
+  }
 }
 
 TEST_F(StoryOutfit, TheClearForThePlayedCharacter) {

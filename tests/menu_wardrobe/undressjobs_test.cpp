@@ -1,6 +1,7 @@
 // Take Off Everything and Put Clothes Back on the player: a model without a
 // body, a change of character before the job, the record of what came off
-// (twice in a row, a change in between) and the Character selector.
+// (twice in a row, a change in between), the Character selector, and Jason
+// in a look of Wear Their Look (only accessories come off).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,8 @@
 #include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
+#include "peds/models.h"
+#include "peds/wearlook.h"
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
@@ -38,12 +41,16 @@ struct UndressJobs : Fixture {
     wardrobe::resetStoryWardrobe();
     wardrobe::resetUndressRecords();
     setting("inv-wardrobes", "1");
+    dataFile(L"wear_look.ini", "");
+    wearlook::resetState();
   }
   void TearDown() override {
     onGameLong([] {
       while (jobs::runNext()) {
       }
     });
+    wearlook::resetState();
+    dataFile(L"wear_look.ini", "");
     wardrobe::characterOverride() = 0;
     wardrobe::resetUndressRecords();
     setting("inv-wardrobes", "0");
@@ -173,5 +180,93 @@ TEST_F(UndressJobs, ClothesTheGamePutsBackStayOff) {
   EXPECT_TRUE(worldtest::hasNotice("Jason is dressed again"));
   EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 1);
   EXPECT_FALSE(wardrobe::strippedLook(1)) << "the dressed look kept as the game's outfit";
+}
+
+// Jason in the sailor's look of Wear Their Look: Take Off Everything takes
+// only the accessories off (and off the look too); the look's clothes, body,
+// head and hair stay.
+TEST_F(UndressJobs, OverAWornLookOnlyAccessoriesComeOff) {
+  struct Case {
+    const char* what;
+    int look;                          // the sailor's look 0 or 1 (1 wears shades)
+    std::vector<const char*> extra;    // put on over the look
+    std::vector<const char*> off;      // what comes off
+    const char* categories;            // the accessory categories taken off
+  };
+  const Case cases[] = {
+      {"shades in the look", 1, {}, {"tg_shades_a"}, "shades"},
+      {"and a watch over it", 1, {"tg_watches_a"}, {"tg_shades_a", "tg_watches_a"}, "shades watches"},
+      {"no accessory", 0, {}, {}, ""},
+  };
+  const uint64_t sailor = util::nameHash("tg_wl_sailor_00");
+  for (const Case& c : cases) {
+    // Jason afresh in his own clothes, no look chosen.
+    ::world::setPlayer({0, 0});
+    custody::reset();
+    entities::resetAll();
+    game::resetStoryState();
+    tgclothing::reset();
+    wardrobe::clearPedRecords();
+    wardrobe::resetDressing();
+    wardrobe::resetUndressRecords();
+    wearlook::resetState();
+    dataFile(L"wear_look.ini", "");
+    models::load();
+    int worn = -2;
+    std::string reason;
+    onGameLong([&] { worn = wearlook::wear(sailor, c.look, &reason); });
+    ASSERT_EQ(worn, 1) << c.what << ": " << reason;
+    onGameLong([] {
+      while (jobs::runNext()) {
+      }
+    });
+    const game::Entity me = worldtest::me();
+    std::vector<tgclothing::Piece> dressed = tgclothing::worn(w(me));
+    for (const char* item : c.extra) {
+      const std::string name(item);
+      dressed.push_back({h(item), h(name.substr(3, name.rfind('_') - 3).c_str())});
+    }
+    tgclothing::setPieces(w(me), dressed);
+    bool on = false;
+    std::string name;
+    worldtest::onGame([&] {
+      on = wearlook::isOnPlayer();
+      name = wardrobe::pedName(me);
+    });
+    ASSERT_TRUE(on) << c.what;
+    ASSERT_EQ(name, "Jason") << c.what;
+    const int strips = logCount("wardrobe: take off everything on Jason had [");
+    const size_t seen = worldtest::notices().size();
+    takeOff(me, name);
+
+    std::vector<uint32_t> expected;
+    for (const tgclothing::Piece& p : dressed)
+      if (std::none_of(c.off.begin(), c.off.end(), [&](const char* i) { return h(i) == p.item; }))
+        expected.push_back(p.item);
+    std::vector<uint32_t> now;
+    for (const tgclothing::Piece& p : tgclothing::worn(w(me))) now.push_back(p.item);
+    std::sort(expected.begin(), expected.end());
+    std::sort(now.begin(), now.end());
+    EXPECT_EQ(now, expected) << c.what << ": the look's clothes, body, head and hair stay";
+    EXPECT_GE(expected.size(), 6u) << c.what;
+    EXPECT_EQ(logCount("wardrobe: take off everything on Jason had ["), strips) << c.what << ": no strip";
+    EXPECT_EQ(logCount(util::format("wardrobe: take off everything on Jason in a look: accessories only [%s], %zu off",
+                                    c.categories, c.off.size())),
+              1)
+        << c.what;
+    const std::string said = util::format("Jason: %zu accessor%s off. On a look from Wear Their Look its clothes stay: "
+                                          "its body was built for them",
+                                          c.off.size(), c.off.size() == 1 ? "y" : "ies");
+    ASSERT_GT(worldtest::notices().size(), seen) << c.what;
+    EXPECT_EQ(worldtest::notices().back(), said) << c.what;
+    // Taken off the look too, so that keeping it on doesn't put them back.
+    std::vector<uint32_t> keptOff = wearlook::lookChanges(wearlook::kJason).keptOff;
+    std::vector<uint32_t> wanted;
+    for (const char* i : c.off) wanted.push_back(h(i));
+    std::sort(keptOff.begin(), keptOff.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(keptOff, wanted) << c.what;
+    EXPECT_EQ(wardrobe::undressRecord(1), nullptr) << c.what << ": nothing to put back beyond the look";
+  }
 }
 }  // namespace

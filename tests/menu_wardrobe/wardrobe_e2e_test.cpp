@@ -1,6 +1,7 @@
-// A restore point kept before a body change, in the stand-in game through the
-// real loader and hook: the driver's Become Model row changes the model, the
-// failsafe keeps Jason's look first, and the reload's flush writes the file.
+// Restore points, the wardrobe's pages, body layers and Stay Undressed in
+// the stand-in game through the real loader and hook: a model change keeps
+// Jason's look first, the reload's flush writes the file; the game putting
+// clothes back while Stay Undressed is on.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -367,4 +368,56 @@ TEST(WardrobeE2E, BodyLayers) {
   EXPECT_TRUE(hasRow(after, brows + " = On")) << e2e::joined(after);
   EXPECT_FALSE(rowStarts(after, skin)) << "not listed until the game wears it again";
   EXPECT_FALSE(rowStarts(after, "Put All Back"));
+}
+
+// Stay Undressed on Jason in the stand-in game: turning it on takes his
+// clothes off; once that is done the game dresses him again, and the clothes
+// come off again within half a second.
+TEST(WardrobeE2E, StayUndressedTakesOffWhatTheGamePutsBack) {
+  e2e::Game g = e2e::makeGame("wardrobe-stay-undressed", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  e2e::writeText(data + L"\\driver.txt",
+                 "open\ngo Player > Wardrobe > Stay Undressed\nwait-log wardrobe: take off everything on Jason: ran\n"
+                 "wait-log wardrobe: stay undressed: \nwait-idle\nclose\nwait 5\n");
+  e2e::Run r = e2e::run(g, L"testgame.exe",
+                        L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 "
+                        L"--story clothing-redress-at-log \"wardrobe: take off everything on Jason: ran\" "
+                        L"--story end-at-log \"driver: done\"",
+                        120000);
+  ASSERT_FALSE(r.timedOut);
+  const auto log = e2e::hookLog(g);
+  const auto dump = e2e::dump(g);
+  ASSERT_LT(find(log, "driver: stopped at line"), 0) << e2e::joined(log);
+  ASSERT_GE(find(log, "driver: done"), 0) << e2e::joined(log);
+  const int on = find(log, "Stay Undressed on: clothes that come back are taken off again");
+  const int stripped = find(log, "[Lumicade] wardrobe: take off everything on Jason: ran; ");
+  ASSERT_GE(on, 0) << e2e::joined(log);
+  ASSERT_GT(stripped, on) << e2e::joined(log);
+  const int again = find(log, "[Lumicade] wardrobe: stay undressed: ", stripped);
+  ASSERT_GT(again, stripped) << e2e::joined(log);
+  const std::string& line = log[(size_t)again];
+  const size_t open = line.find(" back ["), close = line.find("], taken off");
+  ASSERT_NE(open, std::string::npos) << line;
+  ASSERT_NE(close, std::string::npos) << line;
+  const std::string back = line.substr(open, close - open);
+  for (const char* category : {"shirts", "pants", "shoes"}) EXPECT_NE(back.find(category), std::string::npos) << line;
+  EXPECT_LT(find(log, "wardrobe: stay undressed off"), 0) << "still on";
+  // The stand-in's account: dressed again at one frame, undressed again
+  // within half a second.
+  const int redress = find(dump, "clothing redress at log: frame ");
+  ASSERT_GE(redress, 0) << e2e::joined(dump);
+  long long at = -1, offAt = -1, ms = -1;
+  ASSERT_EQ(sscanf(dump[(size_t)redress].c_str(), "clothing redress at log: frame %lld, off again at frame %lld after %lld ms",
+                   &at, &offAt, &ms),
+            3)
+      << dump[(size_t)redress];
+  EXPECT_GT(offAt, at) << dump[(size_t)redress];
+  EXPECT_GE(ms, 0) << dump[(size_t)redress];
+  EXPECT_LE(ms, 500) << dump[(size_t)redress];
+  // At the end Jason wears none of his clothes.
+  const int jason = find(dump, "model 0xFBF1DAE41545B75D pieces");
+  ASSERT_GE(jason, 0) << e2e::joined(dump);
+  for (const char* item : {"tg_shirts_a", "tg_pants_a", "tg_shoes_a", "tg_hats_a"})
+    EXPECT_EQ(dump[(size_t)jason].find(hex(joaat(item)) + ":"), std::string::npos) << item << ": " << dump[(size_t)jason];
 }
