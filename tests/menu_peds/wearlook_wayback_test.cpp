@@ -538,7 +538,10 @@ TEST_F(Revert, AsAnotherPedEveryLookGoesOff) {
 
 TEST_F(Revert, OnlyTheGuardAndNothingOfTheLookOnThem) {
   lookWasWorn({kJacket});
-  wearlook::wayBack(kJason).beforeLook = {piece(h("tg_shirts_a"), "shirts")};
+  // Before the look: a shirt over Jason's own body.
+  wearlook::wayBack(kJason).beforeLook = {piece(h("tg_basetops_a"), "basetops"), piece(h("tg_basebottoms_a"), "basebottoms"),
+                                          piece(h("tg_heads_a"), "heads"), piece(h("tg_hair_a"), "hair"),
+                                          piece(h("tg_shirts_a"), "shirts")};
   int r = -2;
   onGameLong([&] { r = wearlook::revert(nullptr, 0); });
   EXPECT_EQ(r, 0);
