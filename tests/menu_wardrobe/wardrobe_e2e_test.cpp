@@ -13,22 +13,9 @@
 #include "testgame/joaat.h"
 
 using e2e::find;
+using tghash::joaat;
 
 namespace {
-uint32_t joaat(const char* s) {
-  uint32_t h = 0;
-  for (; *s; ++s) {
-    char c = *s;
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-    h += (uint8_t)c;
-    h += h << 10;
-    h ^= h >> 6;
-  }
-  h += h << 3;
-  h ^= h >> 11;
-  h += h << 15;
-  return h;
-}
 std::string hex(uint32_t v) {
   char b[12];
   snprintf(b, sizeof b, "%08X", (unsigned)v);
@@ -242,8 +229,11 @@ TEST(WardrobeE2E, StoryWardrobePages) {
   ASSERT_LT(find(log, "driver: stopped at line"), 0) << e2e::joined(log);
   ASSERT_GE(find(log, "driver: done"), 0) << e2e::joined(log);
   const std::string body = hex(0x28B9713F), shirtB = hex(joaat("tg_shirts_b"));
-  for (const std::string& line : log)
-    if (line.find("driver: row ") != std::string::npos) EXPECT_EQ(line.find(body), std::string::npos) << line;
+  for (const std::string& line : log) {
+    if (line.find("driver: row ") != std::string::npos) {
+      EXPECT_EQ(line.find(body), std::string::npos) << line;
+    }
+  }
 
   const auto root = rowsOf(log, "wardrobe");
   EXPECT_TRUE(hasRow(root, "Items Owned = 6")) << e2e::joined(root);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "body/failsafe.h"
+#include "body/gameread.h"
 #include "body/pose.h"
 #include "body/shapecontrols.h"
 #include "body/shapehooks.h"
@@ -49,15 +50,6 @@ void* g_testPed = nullptr;
 
 const char* nameOf(int c) { return c == 0 ? "Jason" : "Lucia"; }
 float clamped(float v) { return std::min(std::max(v, -0.5f), 1.5f); }
-
-template <class T>
-bool read(uintptr_t at, T* out) {
-  return at > 0x10000 && ammo::guardedCopy((const void*)at, out, sizeof(T));
-}
-uintptr_t pointerAt(uintptr_t at) {
-  uintptr_t p = 0;
-  return read(at, &p) ? p : 0;
-}
 
 struct OwnerCall {
   uintptr_t fn;

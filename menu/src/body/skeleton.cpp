@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "body/gameread.h"
 #include "body/pose.h"
 #include "body/shapehooks.h"
 #include "common/guard/guard.h"
@@ -14,14 +15,6 @@ namespace bodyshape {
 namespace {
 constexpr uint32_t kFindBoneRva = 0x000746E0, kPositionRva = 0x04FB4F10, kRotationRva = 0x05129280;
 
-template <class T>
-bool read(uintptr_t at, T* out) {
-  return at > 0x10000 && ammo::guardedCopy((const void*)at, out, sizeof(T));
-}
-uintptr_t pointerAt(uintptr_t at) {
-  uintptr_t p = 0;
-  return read(at, &p) ? p : 0;
-}
 bool inImage(uintptr_t at) {
   // Bound: the image is the known build's, of this size.
   const uintptr_t base = imageBase();
