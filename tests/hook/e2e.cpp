@@ -50,15 +50,58 @@ std::wstring pluginFile(const char* name) { return winPath(PLUGIN_DIR) + L"\\" +
 std::wstring hookFile(bool seam) { return winPath(seam ? SEAM_DLL : HOOK_DLL); }
 
 void copyFile(const std::wstring& from, const std::wstring& to) {
-  if (!CopyFileW(from.c_str(), to.c_str(), FALSE))
-    fwprintf(stderr, L"e2e: cannot copy %ls to %ls (%lu)\n", from.c_str(), to.c_str(), GetLastError());
+  if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) {
+    const DWORD error = GetLastError();
+    fwprintf(stderr, L"e2e: cannot copy %ls to %ls (%lu)\n", from.c_str(), to.c_str(), error);
+    ADD_FAILURE() << "e2e: a game folder's file could not be copied (error " << error << ")";
+  }
 }
+
+namespace {
+// Game folders hold copies of the menu and the hook (over 100 MB each); a
+// program whose tests all pass removes the ones it made, a failing one keeps
+// them for a look.
+std::vector<std::wstring>& madeFolders() {
+  static std::vector<std::wstring> folders;
+  return folders;
+}
+
+void removeTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW fd;
+  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
+  if (h != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = fd.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
+      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        removeTree(path);
+      } else {
+        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
+class FolderCleaner : public ::testing::EmptyTestEventListener {
+  void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
+    if (!unit.Passed()) return;
+    for (const std::wstring& dir : madeFolders()) removeTree(dir);
+  }
+};
+
+const bool kCleanerAdded = (::testing::UnitTest::GetInstance()->listeners().Append(new FolderCleaner), true);
+}  // namespace
 
 Game makeGame(const std::string& name, const std::vector<std::string>& plugins, bool seam, bool loader) {
   wchar_t temp[MAX_PATH];
   GetTempPathW(MAX_PATH, temp);
   Game g{std::wstring(temp) + L"tvgame-" + narrow2wide(name) + L"-" + std::to_wstring(GetCurrentProcessId())};
   CreateDirectoryW(g.dir.c_str(), nullptr);
+  madeFolders().push_back(g.dir);
   CreateDirectoryW(g.mods().c_str(), nullptr);
   // Leftovers of an earlier run.
   for (const wchar_t* f : {L"\\Torvalen.log", L"\\Torvalen.asi.log", L"\\Torvalen.ini", L"\\TorvalenLoader.log"})
@@ -153,7 +196,19 @@ std::vector<std::string> lines(const std::wstring& path, bool stamped) {
 }
 
 std::vector<std::string> hookLog(const Game& g) { return lines(g.mods() + L"\\Torvalen.log"); }
-std::vector<std::string> dump(const Game& g) { return lines(g.dir + L"\\testgame-state.txt", false); }
+std::vector<std::string> dump(const Game& g) {
+  std::vector<std::string> ls = lines(g.dir + L"\\testgame-state.txt", false);
+  if (find(ls, "hook failed ") >= 0) {
+    // Which hook the game could not load, and how it compares with the build's.
+    WIN32_FILE_ATTRIBUTE_DATA copied{}, built{};
+    const BOOL haveCopy = GetFileAttributesExW((g.mods() + L"\\Torvalen.dll").c_str(), GetFileExInfoStandard, &copied);
+    const BOOL haveBuilt = GetFileAttributesExW(hookFile().c_str(), GetFileExInfoStandard, &built);
+    fwprintf(stderr, L"e2e: the game could not load its hook: mods\\Torvalen.dll %ls %lu bytes, the build's %ls %lu bytes\n",
+             haveCopy ? L"has" : L"is missing,", copied.nFileSizeLow, haveBuilt ? L"has" : L"is missing,",
+             built.nFileSizeLow);
+  }
+  return ls;
+}
 
 int find(const std::vector<std::string>& ls, const std::string& text, int from) {
   for (int i = from < 0 ? 0 : from; i < (int)ls.size(); ++i)
