@@ -2,6 +2,7 @@
 // in the ready line, and the note about Brovinmark.
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,8 @@ TEST(KeysE2e, ReadyLineNamesTheLayerAndTheMenuKey) {
   for (const Case& c : cases) {
     Nested n = makeNested(std::wstring(L"ready-") + c.id);
     const std::wstring exe = n.game.dir + L"\\" + c.exe;
-    if (std::wstring(c.exe) != L"testgame.exe" && std::wstring(c.exe) != L"larp.exe")
+    // Names are found without regard to case: LARP.exe starts larp.exe itself.
+    if (_wcsicmp(c.exe, L"testgame.exe") != 0 && _wcsicmp(c.exe, L"larp.exe") != 0)
       e2e::copyFile(n.game.dir + L"\\larp.exe", exe);
     for (const Extra& e : c.extras) writeText(n.root + L"\\" + e.path, e.text);
     const std::wstring args = L"--load-hook --frames 100000 --fps 60";

@@ -8,6 +8,7 @@
 
 #include "core/folders.h"
 #include "core/hookapi.h"
+#include "core/jobs.h"
 #include "core/text.h"
 #include "build_image.h"
 #include "harness.h"
@@ -68,6 +69,19 @@ void atFrame(int n, std::function<void()> fn) {
 }
 
 void onGameLong(std::function<void()> fn) { ASSERT_GE(menufx::onGame(std::move(fn), 200000), 0); }
+
+void drainJobs() {
+  onGameLong([] {
+    while (jobs::runNext()) {
+    }
+  });
+}
+
+bool wears(const game::Entity& ped, uint32_t item) {
+  for (const tgclothing::Piece& p : tgclothing::worn({ped.a, ped.b}))
+    if (p.item == item) return true;
+  return false;
+}
 
 void setting(const std::string& key, const std::string& value) { worldfx::setting(key, value); }
 

@@ -21,6 +21,10 @@ void atFrame(int n, std::function<void()> fn);
 void onGameLong(std::function<void()> fn);
 // A stand-in setting ("clothing-fault", "resolve" ...); fails the test when refused.
 void setting(const std::string& key, const std::string& value);
+// Runs every queued menu job to its end, on the game thread.
+void drainJobs();
+// Whether the stand-in has the item on the ped.
+bool wears(const game::Entity& ped, uint32_t item);
 // A ped of a model 3 m from the player.
 game::Entity pedOf(uint64_t model);
 // Menu log lines since the test began that contain text.

@@ -165,11 +165,6 @@ std::vector<tgclothing::Piece> keepLayerOff(const game::Entity& jason) {
   });
   return p;
 }
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
-}
 
 // The game puts the layer back every 0.25 s; the upkeep, ticked every frame
 // at the real time, has it off again within its 0.4 s check.

@@ -29,12 +29,6 @@ struct Dressing : Fixture {
   }
 };
 
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
-}
-
 TEST_F(Dressing, AlreadyWornChangesNothing) {
   const game::Entity ped = pedOf(kModel);
   bool on = false;

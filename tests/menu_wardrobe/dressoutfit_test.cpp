@@ -49,11 +49,6 @@ struct DressOutfit : Fixture {
   }
 };
 
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
-}
 metaped::Piece keyOf(const char* item, int variant) {
   return {tgclothing::itemKey(h(item)), tgclothing::keyExtra(variant), variant};
 }

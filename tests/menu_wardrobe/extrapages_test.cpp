@@ -50,12 +50,6 @@ struct ExtraPages : Fixture {
     wardrobe::characterOverride() = 0;
     Fixture::TearDown();
   }
-  static void drainJobs() {
-    onGameLong([] {
-      while (jobs::runNext()) {
-      }
-    });
-  }
 };
 
 std::vector<const ui::Row*> rowsLabelled(const ui::Menu& m, const std::string& label) {

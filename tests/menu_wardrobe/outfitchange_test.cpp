@@ -30,7 +30,6 @@ using namespace pedstest;
 
 namespace {
 uint32_t h(const char* name) { return util::joaat(name); }
-::world::Entity w(const game::Entity& e) { return {e.a, e.b}; }
 using Names = std::vector<std::string>;
 
 struct OutfitChange : Fixture {
@@ -54,23 +53,12 @@ struct OutfitChange : Fixture {
     game::resetStoryState();
     Fixture::TearDown();
   }
-  static void drainJobs() {
-    onGameLong([] {
-      while (jobs::runNext()) {
-      }
-    });
-  }
   static void change(const std::string& text, const std::string& name) {
     worldtest::onGame([&] { wardrobe::changeIntoOutfit(text, name); });
     drainJobs();
   }
 };
 
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
-}
 std::string items(std::initializer_list<const char*> names) {
   std::string out;
   for (const char* n : names) out += util::format(out.empty() ? "%08X" : ",%08X", (unsigned)h(n));

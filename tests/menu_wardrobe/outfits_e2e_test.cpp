@@ -27,7 +27,9 @@ TEST(OutfitsE2E, AFreshFileMoreSlotsASavedOutfitAndRevertToYourself) {
                  "go Player > Wardrobe > Outfits > Add More Slots\nwait-value 20\nrows\n"
                  "go Player > Wardrobe > Outfits > Save Current As... > Save Current As Outfit 1\nwait-log saved as outfit 1\n"
                  "go Player > Model Changer > Wear Their Look > Revert to Yourself\nwait-log is back exactly as\n"
-                 "wait-idle\nreload\n");
+                 "wait-idle\ngo Player > Wardrobe > Outfits > Wear Outfit 1\nwait-log exactly as saved\n"
+                 "wait-idle\ngo Player > Model Changer > Wear Their Look > Revert to Yourself\n"
+                 "wait-log-count 2 is back exactly as\nwait-idle\nreload\n");
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story end-at-log \"driver: done\"",
                         120000);
@@ -54,6 +56,14 @@ TEST(OutfitsE2E, AFreshFileMoreSlotsASavedOutfitAndRevertToYourself) {
   const int back = find(log, "[Lumicade] way back: Jason is back exactly as ");
   EXPECT_GT(reverting, saved) << e2e::joined(log);
   EXPECT_GT(back, reverting);
+  // Outfit 1 put back on, as saved.
+  const int worn = back < 0 ? -1 : find(log, "Jason: outfit 1", back);
+  ASSERT_GT(worn, back) << e2e::joined(log);
+  EXPECT_NE(log[(size_t)worn].find(", exactly as saved"), std::string::npos) << log[(size_t)worn];
+  // The outfit was saved with the look on, so it put the look back on; a
+  // second Revert took it off again.
+  EXPECT_GT(find(log, "wear look: Jason in 0x0000000000001111's look 1", back), back) << e2e::joined(log);
+  EXPECT_GT(find(log, "[Lumicade] way back: Jason is back exactly as ", worn), worn) << e2e::joined(log);
   const auto state = e2e::lines(data + L"\\wear_look.ini", false);
   EXPECT_GE(find(state, "jason_on=0"), 0) << e2e::joined(state);
   EXPECT_GE(find(state, "jason_restored=1"), 0) << e2e::joined(state);

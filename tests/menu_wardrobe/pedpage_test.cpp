@@ -22,7 +22,6 @@ using namespace pedstest;
 
 namespace {
 uint32_t h(const char* name) { return util::joaat(name); }
-::world::Entity w(const game::Entity& e) { return {e.a, e.b}; }
 constexpr uint64_t kModel = 0x1111;  // two looks: 0 shirt, pants, shoes; 1 jacket, pants b, cap
 
 struct PedPage : Fixture {
@@ -57,11 +56,6 @@ std::vector<std::string> rowsOf() {
 }
 bool has(const std::vector<std::string>& rows, const char* label) {
   return std::find(rows.begin(), rows.end(), label) != rows.end();
-}
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
 }
 
 TEST_F(PedPage, RowsByKind) {

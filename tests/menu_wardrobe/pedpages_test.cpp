@@ -53,16 +53,10 @@ struct PedPages : Fixture {
     dataFile(L"outfits.ini", "");
   }
   void TearDown() override {
-    runJobs();
+    drainJobs();
     wardrobe::clothingTargetRecord() = wardrobe::ClothingTarget{};
     wardrobe::resetLookupCaches();
     Fixture::TearDown();
-  }
-  static void runJobs() {
-    onGameLong([] {
-      while (jobs::runNext()) {
-      }
-    });
   }
   void choose(const game::Entity& ped) {
     wardrobe::clothingTargetRecord().mode = 1;
@@ -90,11 +84,6 @@ std::string labelOf(const game::Entity& ped) {
   std::string out;
   worldtest::onGame([&] { out = wardrobe::pedLabel(ped); });
   return out;
-}
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
 }
 tgclothing::Piece piece(const char* name, const char* category) { return {h(name), h(category)}; }
 
@@ -271,7 +260,7 @@ TEST_F(PedPages, CategoryPage) {
       if (r.label == "Test Dress (Women's)") r.action();
   });
   EXPECT_EQ(jobs::queued() + jobs::waitingNames().size() > 0, true);
-  runJobs();
+  drainJobs();
   EXPECT_TRUE(wears(ped, h("tg_dress_a")));
 }
 
@@ -283,7 +272,7 @@ TEST_F(PedPages, StayUndressedForOnePed) {
   worldtest::onGame([&] { wardrobe::toggleTargetStayUndressed(ped); });
   ASSERT_NE(wardrobe::findPedRecord(ped), nullptr);
   EXPECT_TRUE(wardrobe::findPedRecord(ped)->stayUndressed);
-  runJobs();
+  drainJobs();
   EXPECT_FALSE(wears(ped, h("tg_shirts_a")));
   EXPECT_FALSE(wears(ped, h("tg_pants_a")));
   EXPECT_FALSE(worldtest::hasNotice("Stay Undressed off for " + label));
@@ -485,7 +474,7 @@ TEST_F(PedPages, OutfitSlots) {
 // filled outfits join the ped Outfits page.
 struct AwayPages : PedPages {
   void TearDown() override {
-    runJobs();
+    drainJobs();
     ::world::setPlayer({0, 0});
     custody::reset();
     entities::resetAll();

@@ -56,12 +56,6 @@ struct PieceChange : Fixture {
     game::resetStoryState();
     Fixture::TearDown();
   }
-  static void drainJobs() {
-    onGameLong([] {
-      while (jobs::runNext()) {
-      }
-    });
-  }
 };
 
 // Jason as the stand-in dresses him, his hairstyle a catalogue piece (his own
@@ -72,11 +66,6 @@ std::vector<tgclothing::Piece> inWardrobeHair(const game::Entity& ped) {
   for (tgclothing::Piece& p : out)
     if (p.item == h("tg_hair_a")) p.item = h("tg_hair_b");
   return out;
-}
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
 }
 // The entry of the item in the current character's wardrobe: -1 none, else equipped.
 int entryState(uint32_t item) {

@@ -23,7 +23,6 @@ using namespace pedstest;
 
 namespace {
 uint32_t h(const char* name) { return util::joaat(name); }
-::world::Entity w(const game::Entity& e) { return {e.a, e.b}; }
 constexpr uint64_t kModel = 0x1111;  // look 0: shirt, pants, shoes
 using Names = std::vector<std::string>;
 
@@ -42,19 +41,8 @@ struct Requests : Fixture {
     drainJobs();
     Fixture::TearDown();
   }
-  static void drainJobs() {
-    onGameLong([] {
-      while (jobs::runNext()) {
-      }
-    });
-  }
 };
 
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
-}
 void onGame(std::function<void()> fn) { worldtest::onGame(std::move(fn)); }
 
 // Refusals: nothing is queued.

@@ -197,7 +197,9 @@ TEST_F(StoryOutfit, RestoreWithNothingOrAPieceRecorded) {
     const size_t seen = worldtest::notices().size();  // the same notice again is not shown twice
     const int forgotten = logCount("is a piece (a give left it as the override): forgotten");
     onGameLong([] { wardrobe::restoreStoryOutfit(); });
-    if (!seen) EXPECT_EQ(worldtest::notices(), std::vector<std::string>{"No story outfit was replaced yet"}) << c.what;
+    if (!seen) {
+      EXPECT_EQ(worldtest::notices(), std::vector<std::string>{"No story outfit was replaced yet"}) << c.what;
+    }
     EXPECT_EQ(fileValue("jason_story"), "") << c.what;
     EXPECT_EQ(logCount("is a piece (a give left it as the override): forgotten") - forgotten, c.forgotten ? 1 : 0)
         << c.what;

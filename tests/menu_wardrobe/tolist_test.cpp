@@ -57,19 +57,8 @@ struct ToList : Fixture {
     game::resetStoryState();
     Fixture::TearDown();
   }
-  static void drainJobs() {
-    onGameLong([] {
-      while (jobs::runNext()) {
-      }
-    });
-  }
 };
 
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
-}
 std::vector<metaped::Worn> wornNow(const game::Entity& ped) {
   std::vector<metaped::Worn> out;
   worldtest::onGame([&] { out = wardrobe::wornPieces(ped); });

@@ -43,19 +43,8 @@ struct Undress : Fixture {
     drainJobs();
     Fixture::TearDown();
   }
-  static void drainJobs() {
-    onGameLong([] {
-      while (jobs::runNext()) {
-      }
-    });
-  }
 };
 
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
-}
 void tickAt(double now) {
   worldtest::onGame([&] { wardrobe::tick(now); });
 }

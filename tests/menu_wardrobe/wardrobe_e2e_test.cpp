@@ -193,6 +193,42 @@ TEST(WardrobeE2E, ExtraPiecesAndAPhoneCase) {
   EXPECT_GE(find(dump, "inventory 7 phone-case 3122AF83 equipped 1"), 0) << e2e::joined(dump);
 }
 
+// NPC Inspector > Clothing on a spawned ped: its Wearing Now page keeps up
+// with it, so a piece the game puts on shows without leaving the page.
+TEST(WardrobeE2E, WearingNowGainsAPieceTheGamePutsOn) {
+  e2e::Game g = e2e::makeGame("wardrobe-wearing-now", {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  e2e::writeText(data + L"\\driver.txt",
+                 "open\ngo Spawner > Ped Spawner > Spawn by Model Name...\ntype tglateped00\nselect\n"
+                 "wait-log Spawned tglateped00\ngo NPC Inspector > Clothing > Wearing Now\nwait-rows 7\nrows\n"
+                 "wait-rows 8\nrows\nclose\n");
+  char item[16];
+  snprintf(item, sizeof item, "%08X", (unsigned)tghash::joaat("tg_shades_a"));
+  const std::string put = std::string(item) + ":driver: rows of wardrobe_live_wearing";
+  const std::wstring args = L"--load-hook --frames 100000 --fps 60 --story clothing-put-on-at-log \"" +
+                            std::wstring(put.begin(), put.end()) + L"\" --story end-at-log \"driver: done\"";
+  e2e::Run r = e2e::run(g, L"testgame.exe", args, 150000);
+  ASSERT_FALSE(r.timedOut) << put;
+  const auto log = e2e::hookLog(g);
+  EXPECT_LT(find(log, "driver: stopped at line"), 0) << e2e::joined(log);
+  const int first = find(log, "[Lumicade] driver: rows of wardrobe_live_wearing: 7");
+  const int second = find(log, "[Lumicade] driver: rows of wardrobe_live_wearing: 8");
+  ASSERT_GE(first, 0) << e2e::joined(log);
+  ASSERT_GT(second, first) << e2e::joined(log);
+  int before = -1, after = -1;
+  for (int i = first; i < (int)log.size(); ++i)
+    if (log[(size_t)i].find("Test Shades = Own") != std::string::npos) (i < second ? before : after) = i;
+  EXPECT_LT(before, 0) << "not on before the game put it on";
+  EXPECT_GT(after, second) << e2e::joined(log);
+  EXPECT_GE(find(log, "[Lumicade] driver: row 2 Wearing = 5"), 0) << e2e::joined(log);
+  // The game put it on one ped: the one the page shows.
+  const std::string worn = " " + std::string(item) + ":";
+  int dressed = 0;
+  for (const std::string& line : e2e::dump(g)) dressed += line.rfind("clothing ped ", 0) == 0 && line.find(worn) != std::string::npos;
+  EXPECT_EQ(dressed, 1);
+}
+
 // The story wardrobe's pages walked in the stand-in game: Jason's category
 // links, a shirt not owned given, equipped and shown, a women's piece he wears
 // listed with Both Genders off, Wardrobe Items Only, a search that matches

@@ -101,11 +101,6 @@ const Shown* row(const std::vector<Shown>& rows, const std::string& label) {
     if (r.label == label) return &r;
   return nullptr;
 }
-bool wears(const game::Entity& ped, uint32_t item) {
-  for (const tgclothing::Piece& p : tgclothing::worn(w(ped)))
-    if (p.item == item) return true;
-  return false;
-}
 std::string keyText(uint64_t key, uint32_t extra, int variant) {
   return util::format("%016llX %08X %d", (unsigned long long)key, (unsigned)extra, variant);
 }

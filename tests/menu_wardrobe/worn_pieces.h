@@ -8,7 +8,7 @@
 #include "peds/metaped.h"
 
 namespace {
-metaped::Worn piece(uint32_t item, const char* category, uint64_t key = 0) {
+[[maybe_unused]] metaped::Worn piece(uint32_t item, const char* category, uint64_t key = 0) {
   metaped::Worn w;
   w.item = item;
   w.category = util::joaat(category);
@@ -21,13 +21,13 @@ metaped::Worn piece(uint32_t item, const char* category, uint64_t key = 0) {
   return w;
 }
 // A head and n pieces of the category.
-std::vector<metaped::Worn> look(const char* head, const char* body, int n, uint32_t first = 0x100) {
+[[maybe_unused]] std::vector<metaped::Worn> look(const char* head, const char* body, int n, uint32_t first = 0x100) {
   std::vector<metaped::Worn> out;
   if (head) out.push_back(piece(0x50, head));
   for (int i = 0; i < n; ++i) out.push_back(piece(first + (uint32_t)i, body));
   return out;
 }
-std::vector<metaped::Worn> plus(std::vector<metaped::Worn> a, const std::vector<metaped::Worn>& b) {
+[[maybe_unused]] std::vector<metaped::Worn> plus(std::vector<metaped::Worn> a, const std::vector<metaped::Worn>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
 }

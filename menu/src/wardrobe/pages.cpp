@@ -305,6 +305,7 @@ void buildCategoryPage(ui::Menu& m) {
 }
 
 void buildWearingPage(ui::Menu& m) {
+  noteWearingShown("wardrobe_wearing");
   storyPageHead(m);
   int layers = 0;
   const std::vector<WornEntry> list = storyWearing(storyCharacterPedOrPlayer(), &layers);

@@ -128,6 +128,7 @@ std::string targetLooksValue() {
 }
 
 void buildPedWearingPage(ui::Menu& m) {
+  noteWearingShown("wardrobe_live_wearing");
   const game::Entity ped = targetPed();
   if (!isAlive(ped)) {
     noPedRow(m);

@@ -377,6 +377,11 @@ void stayUndressedTick(double now) {
   keepPedsUndressed(now);
 }
 
+void noteWearingShown(const char* key) {
+  g_wearingPage = ui::findPage(key);
+  g_wearingSignature = g_wearingPage >= 0 ? wearingFingerprint(g_wearingPage) : 0;
+}
+
 void tick(double now) {
   refreshKitPins(now);
   stayUndressedTick(now);

@@ -38,6 +38,9 @@ void runTakeOffEverything(const game::Entity& ped, uint64_t model, const std::st
 void runPutClothesBack(int selector, const std::string& name);
 // What the Wearing Now page shows, 0 when it can't tell.
 uint64_t wearingFingerprint(int32_t page);
+// A Wearing Now page's builder: what it shows now is what later changes are
+// compared with (a change between the build and the next check still shows).
+void noteWearingShown(const char* key);
 
 // Tests: the state of a fresh load.
 void resetUndress();
