@@ -1,4 +1,4 @@
-// Small file helpers for the finder and archive-mod tests (Windows).
+// Small file helpers for the finder, archive-mod and end-to-end tests (Windows).
 #pragma once
 #include <windows.h>
 

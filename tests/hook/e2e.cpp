@@ -8,6 +8,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include "../gamedir/testfiles.h"
+
 namespace e2e {
 void writeText(const std::wstring& path, const std::string& text) {
   FILE* f = _wfopen(path.c_str(), L"wb");
@@ -66,30 +68,10 @@ std::vector<std::wstring>& madeFolders() {
   return folders;
 }
 
-void removeTree(const std::wstring& dir) {
-  WIN32_FIND_DATAW fd;
-  HANDLE h = FindFirstFileW((dir + L"\\*").c_str(), &fd);
-  if (h != INVALID_HANDLE_VALUE) {
-    do {
-      const std::wstring name = fd.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring path = dir + L"\\" + name;
-      if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        removeTree(path);
-      } else {
-        SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-  }
-  RemoveDirectoryW(dir.c_str());
-}
-
 class FolderCleaner : public ::testing::EmptyTestEventListener {
   void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
     if (!unit.Passed()) return;
-    for (const std::wstring& dir : madeFolders()) removeTree(dir);
+    for (const std::wstring& dir : madeFolders()) testfiles::removeTree(dir);
   }
 };
 
