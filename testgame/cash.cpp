@@ -8,11 +8,13 @@
 #include "testgame/scriptcall.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
+#include "settingvalue.h"
 
 using namespace smlayout;
 
 namespace cash {
 namespace {
+using settingvalue::number;
 constexpr int64_t kCheatGives = 250000;
 int64_t cash = 0, cap = 999999999;
 int64_t menuAt = 0;  // frame the cheat menu object appears; 0 at start, -1 never
@@ -20,12 +22,6 @@ enum Mode { kOk, kFault, kHang } mode = kOk;
 uint64_t cheat = 0, flowProgram = 0, menu = 0;
 std::atomic<uint64_t> cashCalls{0};
 
-bool number(const std::wstring& s, int64_t* out) {
-  if (s.empty()) return false;
-  wchar_t* end = nullptr;
-  *out = (int64_t)wcstoll(s.c_str(), &end, 10);
-  return *end == 0;
-}
 
 uint64_t record(uint64_t module, uint32_t token) {
   uint64_t types;

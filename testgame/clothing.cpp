@@ -17,9 +17,11 @@
 #include "testgame/entities.h"
 #include "testgame/outfits.h"
 #include "testgame/world_custody.h"
+#include "settingvalue.h"
 
 namespace tgclothing {
 namespace {
+using settingvalue::flag;
 using world::Entity;
 
 constexpr uint32_t kObjectSize = 0x200;
@@ -789,11 +791,6 @@ void placeData() {
   }
 }
 
-bool flag(const std::string& v, bool* out) {
-  if (v != "0" && v != "1") return false;
-  *out = v == "1";
-  return true;
-}
 bool number(const std::string& v, int64_t* out) {
   char* end = nullptr;
   const long long n = strtoll(v.c_str(), &end, 10);

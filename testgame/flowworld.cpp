@@ -7,11 +7,15 @@
 #include "testgame/flowstate.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
+#include "settingvalue.h"
 
 using namespace smlayout;
 
 namespace flowworld {
 namespace {
+using settingvalue::flag;
+// Base 0: a 0x prefix reads hexadecimal.
+bool number(const std::wstring& s, int64_t* out) { return settingvalue::number(s, out, 0); }
 // Node ids of plain nodes past the built-in plan's named ones, finished
 // nodes at start, the second runner's nodes; keys of free entries.
 constexpr uint32_t kPlainBase = 0x51A70000u, kFinishedBase = 0xF1000000u, kSecondBase = 0x52000000u,
@@ -55,17 +59,6 @@ std::vector<NodePlan> builtInPlan(uint32_t count) {
   return plan;
 }
 
-bool number(const std::wstring& s, int64_t* out) {
-  if (s.empty()) return false;
-  wchar_t* end = nullptr;
-  *out = (int64_t)wcstoll(s.c_str(), &end, 0);
-  return *end == 0;
-}
-bool flag(const std::wstring& s, bool* out) {
-  if (s != L"0" && s != L"1") return false;
-  *out = s == L"1";
-  return true;
-}
 
 // "ID:KIND[:FLAG,FLAG...]"; KIND 1316|2293|537|1430|4424|other|plain.
 bool nodeSpec(const std::wstring& text, NodePlan* p) {

@@ -10,11 +10,13 @@
 #include "testgame/scriptmachine_layout.h"
 #include "testgame/words.h"
 #include "testgame/world.h"
+#include "settingvalue.h"
 
 using namespace smlayout;
 
 namespace phone {
 namespace {
+using settingvalue::number;
 constexpr uint64_t kSharedWord = 0x5EA7ED0000000001ull;
 constexpr uint64_t kPhoneTask = 0x7D0DA88AD501AD08ull;  // IS_PED_RUNNING_MOBILE_PHONE_TASK
 
@@ -34,12 +36,6 @@ using words::put;
 
 uint64_t record(uint32_t index) { return get<uint64_t>(lib + kProgramTypes) + index * kRecordSize; }
 
-bool number(const std::wstring& s, int64_t* out) {
-  if (s.empty()) return false;
-  wchar_t* end = nullptr;
-  *out = (int64_t)wcstoll(s.c_str(), &end, 10);
-  return *end == 0;
-}
 
 uint32_t standardId(uint32_t i) { return i + 1 == standard ? kLastStandardTile : 0x1A900000u + i; }
 

@@ -35,6 +35,7 @@
 #include "testgame/ptfx.h"
 #include "testgame/fires.h"
 #include "testgame/gamefiles.h"
+#include "settingvalue.h"
 
 namespace story {
 namespace {
@@ -66,12 +67,6 @@ bool writable(const void* p, size_t n) {
   if (!p || !VirtualQuery(p, &mi, sizeof mi) || mi.State != MEM_COMMIT) return false;
   if (!(mi.Protect & (PAGE_READWRITE | PAGE_EXECUTE_READWRITE))) return false;
   return (const uint8_t*)p + n <= (const uint8_t*)mi.BaseAddress + mi.RegionSize;
-}
-bool number(const std::wstring& s, int base, int64_t* out) {
-  if (s.empty()) return false;
-  wchar_t* end = nullptr;
-  *out = (int64_t)wcstoll(s.c_str(), &end, base);
-  return *end == 0;
 }
 std::string narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 // The cash and phone settings: 1 taken, -1 bad value, 0 neither.
@@ -119,18 +114,18 @@ bool configure(const std::vector<Setting>& settings, std::wstring* error) {
   for (const auto& [key, value] : settings) {
     int64_t n = 0;
     tasks::Kind kind;
-    if (key == L"task-frames" && number(value, 10, &n) && n >= 0 && n <= 100000) {
+    if (key == L"task-frames" && settingvalue::number(value, &n) && n >= 0 && n <= 100000) {
       tasks::setFrames((int)n);
     } else if ((key == L"task-refuse" || key == L"task-never" || key == L"task-empty") &&
                tasks::kindOf(narrow(value), &kind)) {
       tasks::setMode(kind, key == L"task-refuse" ? tasks::kRefuse : key == L"task-never" ? tasks::kNever : tasks::kEmpty);
-    } else if (key == L"task-refuse-objects" && number(value, 10, &n) && n >= 0 && n <= 100) {
+    } else if (key == L"task-refuse-objects" && settingvalue::number(value, &n) && n >= 0 && n <= 100) {
       tasks::refuseNext(tasks::kObject, (int)n);
-    } else if (key == L"give-status" && number(value, 10, &n) && n >= 5 && n <= 255) {
+    } else if (key == L"give-status" && settingvalue::number(value, &n) && n >= 5 && n <= 255) {
       tasks::setGiveStatus((uint8_t)n);
-    } else if (key == L"gc-every" && number(value, 10, &n) && n >= 1) {
+    } else if (key == L"gc-every" && settingvalue::number(value, &n) && n >= 1) {
       gcEvery = n;
-    } else if (key == L"cut-record" && number(value, 10, &n) && n >= 1 && n < 12) {
+    } else if (key == L"cut-record" && settingvalue::number(value, &n) && n >= 1 && n < 12) {
       cutRecord = (uint32_t)n;
     } else if (key == L"drift") {
       wchar_t* end = nullptr;
@@ -142,7 +137,7 @@ bool configure(const std::vector<Setting>& settings, std::wstring* error) {
       const double d = wcstod(value.c_str(), &end);
       if (value.empty() || *end) return *error = L"--story ped-drift: metres a second", false;
       entities::setPedDrift((float)d);
-    } else if (key == L"blip-keep" && number(value, 16, &n)) {
+    } else if (key == L"blip-keep" && settingvalue::number(value, &n, 16)) {
       entities::keepStyle((uint32_t)n);
     } else if (const int taken = moreSetting(key, value)) {
       if (taken < 0) return *error = L"--story: bad value " + key + L" " + value, false;

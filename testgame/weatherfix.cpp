@@ -1,4 +1,5 @@
 #include "testgame/weatherfix.h"
+#include "settingvalue.h"
 
 #include <windows.h>
 
@@ -8,6 +9,7 @@
 
 namespace tgweatherfix {
 namespace {
+using settingvalue::flag;
 const Anchor kAnchors[] = {
     {0x2370F62, 2, 7, 0xAB461D0}, {0x2370F9B, 2, 7, 0xAB461CC}, {0x2370FA8, 2, 6, 0xAB46548},
     {0x2370FAE, 3, 7, 0xAB46538}, {0x2370FB5, 2, 6, 0xAB4654C}, {0x2371055, 2, 10, 0xAB461C8},
@@ -155,11 +157,6 @@ void fillFields() {
   fillSeasons();
 }
 
-bool flag(const std::string& v, bool* out) {
-  if (v != "0" && v != "1") return false;
-  *out = v == "1";
-  return true;
-}
 bool frameNumber(const std::string& v, int64_t* out) {
   char* end = nullptr;
   const long long n = strtoll(v.c_str(), &end, 10);

@@ -10,9 +10,11 @@
 #include <mutex>
 
 #include "testgame/entities.h"
+#include "settingvalue.h"
 
 namespace bodies {
 namespace {
+using settingvalue::number;
 constexpr uint64_t kChangePlayerPed = 0x0AB768C90340657Cull;
 constexpr uint64_t kPedReady = 0x317FC19343F91A7Bull;
 constexpr uint64_t kReadyToRender = 0x273014C35F437051ull;
@@ -54,11 +56,6 @@ bool ready(std::map<uint64_t, int64_t>& first, const world::Entity& ped, int64_t
   if (frames < 0) return false;
   auto it = first.emplace(ped.a ^ ped.b, nowFrame).first;
   return nowFrame - it->second >= frames;
-}
-bool number(const std::string& v, int64_t* out) {
-  char* end = nullptr;
-  *out = strtoll(v.c_str(), &end, 10);
-  return !v.empty() && *end == 0;
 }
 }  // namespace
 

@@ -11,9 +11,11 @@
 
 #include "testgame/entities.h"
 #include "testgame/world_bodies.h"
+#include "settingvalue.h"
 
 namespace custody {
 namespace {
+using settingvalue::flag;
 constexpr uint64_t kGetPersistent = 0xCFF4391AEED220A9ull;
 constexpr uint64_t kCreatePersistent = 0x9A7C26AEB0891C98ull;
 constexpr uint64_t kPedOfRecord = 0x9351E011CE38F58Eull;
@@ -138,11 +140,6 @@ bool pedDead(const world::Entity& ped) {
   return dead;
 }
 
-bool flag(const std::string& v, bool* out) {
-  if (v != "0" && v != "1") return false;
-  *out = v == "1";
-  return true;
-}
 }  // namespace
 
 bool native(uint64_t id, NativeContext* c) {

@@ -61,8 +61,11 @@ TEST(TraceE2E, TraceThenCountTheGamesOwnCalls) {
     threads.insert(l.substr(7, l.find(' ', 7) - 7));
   }
   EXPECT_EQ(traced, 40) << e2e::joined(trace);
-  // 40 distinct calls take some 16 frames: every script thread is in them.
-  EXPECT_EQ(threads, (std::set<std::string>{"12", "7", "3"})) << e2e::joined(trace);
+  // Only the game's script threads. The threads of a frame get the same frame
+  // count, so the one whose call comes first (the scheduler's choice) logs it.
+  const std::set<std::string> scripts{"12", "7", "3"};
+  EXPECT_FALSE(threads.empty());
+  for (const std::string& t : threads) EXPECT_EQ(scripts.count(t), 1u) << t << "\n" << e2e::joined(trace);
   EXPECT_EQ(count(trace, "[no more distinct calls logged for this native]"), 1);
   const int off = find(trace, "trace off: GET_FRAME_COUNT called ");
   ASSERT_GT(off, 0);

@@ -1,7 +1,9 @@
-// Name keys and hashes of the game's names, and FNV-1a for text keys.
+// Name keys and hashes of the game's names, FNV-1a for text keys, and a hash
+// with its name.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace util {
@@ -22,5 +24,11 @@ uint32_t joaat(const char* name);
 
 // 64-bit FNV-1a.
 uint64_t fnv1a64(std::string_view text);
+
+// A game name's hash with its name (a search hit, a catalogue row).
+struct NamedHash {
+  uint32_t hash;
+  std::string name;
+};
 
 }  // namespace util

@@ -9,12 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/hash.h"
+
 namespace modshop {
 
-struct NamedHash {
-  uint32_t hash;
-  std::string name;
-};
+using NamedHash = util::NamedHash;
 struct SlotInfo {
   uint32_t slot;
   std::string category;

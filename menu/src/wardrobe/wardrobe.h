@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hash.h"
 #include "core/native.h"
 #include "peds/metaped.h"
 
@@ -100,10 +101,7 @@ bool findCharacterWardrobe(const game::Entity& ped, CharacterWardrobe& out, std:
 
 // Pieces by hash: 1 a catalogue piece, 2 an extra piece, 0 neither; names,
 // categories and the word search; putting one on or taking it off a ped.
-struct NamedHash {
-  uint32_t hash;
-  std::string name;
-};
+using NamedHash = util::NamedHash;
 int pieceKind(uint32_t item);
 std::string pieceName(uint32_t item);
 std::string pieceCategoryName(uint32_t item);

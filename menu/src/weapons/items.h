@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/hash.h"
 #include "weapons/itemcatalog.h"
 
 namespace items {
 
 // One search hit.
-struct NamedHash {
-  uint32_t hash;
-  std::string name;
-};
+using NamedHash = util::NamedHash;
 
 // The catalogue in force (the shipped one unless a test or benchmark put another).
 struct Catalogue {

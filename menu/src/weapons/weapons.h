@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/hash.h"
 #include "core/native.h"
 
 namespace ui {
@@ -57,10 +58,7 @@ struct Weapon {
   const WeaponRow* row;
 };
 
-struct NamedHash {
-  uint32_t hash;
-  std::string name;
-};
+using NamedHash = util::NamedHash;
 
 // The built catalogue (empty until the first build).
 struct Catalogue {
