@@ -255,7 +255,7 @@ TEST(WardrobeE2E, StoryWardrobePages) {
                  "go Player > Wardrobe > Clothing > Shirts > Search in Shirts\ntype zzz\nkey 13\nwait-rows 2\nrows\n"
                  "go Player > Wardrobe > Wearing Now\nrows\n"
                  "go Driver Custody > Become Model\nwait-log driver: become model ok\nwait-idle\n"
-                 "go Player > Wardrobe\nrows\nclose\nwait 5\n");
+                 "go Player > Wardrobe\nrows\nclose\n");
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story end-at-log \"driver: done\"",
                         150000);
@@ -333,7 +333,7 @@ TEST(WardrobeE2E, BodyLayers) {
                  "\nwait-idle\nclose\nreload\n"
                  "open\ngo Player > Wardrobe > Body Layers\nwait-value Off\nrows\n"
                  "go Player > Wardrobe > Body Layers > Put All Back\nwait-log layers back on\nwait-idle\n"
-                 "go Player > Wardrobe > Body Layers\nrows\nclose\nwait 5\n");
+                 "go Player > Wardrobe > Body Layers\nrows\nclose\n");
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story clothing-body-layers 1 "
                         L"--story end-at-log \"driver: done\"",
@@ -369,7 +369,7 @@ TEST(WardrobeE2E, StayUndressedTakesOffWhatTheGamePutsBack) {
   const std::wstring data = g.mods() + L"\\Lumicade";
   e2e::writeText(data + L"\\driver.txt",
                  "open\ngo Player > Wardrobe > Stay Undressed\nwait-log wardrobe: take off everything on Jason: ran\n"
-                 "wait-log wardrobe: stay undressed: \nwait-idle\nclose\nwait 5\n");
+                 "wait-log wardrobe: stay undressed: \nwait-idle\nclose\n");
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 "
                         L"--story clothing-redress-at-log \"wardrobe: take off everything on Jason: ran\" "

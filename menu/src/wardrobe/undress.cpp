@@ -60,10 +60,10 @@ void refreshWearingNow(double now) {
     return;
   }
   if (jobs::busy()) return;
-  uint64_t signature = wearingFingerprint(page);
+  const uint64_t signature = wearingFingerprint(page);
   if (page == g_wearingPage && g_wearingSignature != 0 && signature != g_wearingSignature) {
-    ui::refresh();
-    signature = wearingFingerprint(page);
+    ui::refresh();  // its builder notes what it shows now
+    return;
   }
   g_wearingPage = page;
   g_wearingSignature = signature;
