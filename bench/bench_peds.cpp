@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "build_image.h"
+#include "bench/peds_bench.h"
 #include "core/folders.h"
 #include "core/readable.h"
 #include "peds/catalogue_synthetic.h"
@@ -67,14 +67,7 @@ void loadPeds() { models::loadKind(models::kPeds, L"peds.txt", models::builtinPe
 }  // namespace
 
 int main() {
-  fixture::setUp();
-  fixture::useBuildsImageSize();
-  worldfx::bind();
-  fixture::onFrame = [] { ::world::setFrame(::world::frame() + 1); };
-  if (!tgclothing::placed()) {
-    printf("bench_peds: the clothing routines are not placed in this image\n");
-    return 1;
-  }
+  if (!bench::startPedsBench("bench_peds")) return 1;
   for (const wchar_t* f : {L"vehicles.txt", L"vehicles_captured.txt"}) DeleteFileW((util::dataFolder() + f).c_str());
   if (!writeData(L"peds.txt", pedsText())) {
     printf("bench_peds: can't write peds.txt\n");

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "bench/bench.h"
+#include "bench/peds_bench.h"
 #include "builds/gamecode.h"
 #include "core/clock.h"
 #include "core/hookapi.h"
@@ -23,18 +24,10 @@
 #include "testgame/clothing.h"
 #include "testgame/world.h"
 #include "weapons/gameimage.h"
-#include "build_image.h"
 #include "world_natives.h"
 
 int main() {
-  fixture::setUp();
-  worldfx::bind();
-  fixture::onFrame = [] { ::world::setFrame(::world::frame() + 1); };
-  fixture::useBuildsImageSize();
-  if (!tgclothing::placed()) {
-    printf("bench_wearlook: the clothing routines are not placed in this image\n");
-    return 1;
-  }
+  if (!bench::startPedsBench("bench_wearlook")) return 1;
   DeleteFileW((util::dataFolder() + L"wear_look.ini").c_str());
   tgclothing::setComponentCount(::world::player(), 512);
   const game::Entity ped{::world::player().a, ::world::player().b};

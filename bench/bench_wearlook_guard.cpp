@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bench/bench.h"
-#include "build_image.h"
+#include "bench/peds_bench.h"
 #include "builds/gamecode.h"
 #include "core/hookapi.h"
 #include "core/clock.h"
@@ -31,14 +31,7 @@
 #include "world_natives.h"
 
 int main() {
-  fixture::setUp();
-  worldfx::bind();
-  fixture::onFrame = [] { ::world::setFrame(::world::frame() + 1); };
-  fixture::useBuildsImageSize();
-  if (!tgclothing::placed()) {
-    printf("bench_wearlook_guard: the clothing routines are not placed in this image\n");
-    return 1;
-  }
+  if (!bench::startPedsBench("bench_wearlook_guard")) return 1;
   tginventory::configure("inv-wardrobes", "1");
   // Jason wears his body, his wardrobe's clothes and accessories.
   std::vector<tgclothing::Piece> pieces;
