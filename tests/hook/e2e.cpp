@@ -104,6 +104,36 @@ Game makeGame(const std::string& name, const std::vector<std::string>& plugins, 
   return g;
 }
 
+namespace {
+// A run that hangs: its threads' stacks, from Wine's debugger, before it is
+// killed. Nothing on Windows. The debugger runs from a shell, as the test
+// runner switches it off for Windows programs (the tests make faults).
+void printStacks(DWORD pid, const std::wstring& exe) {
+  const std::string out = "/tmp/e2e-stacks-" + std::to_string(pid);
+  std::wstring cmd = L"Z:\\bin\\sh -c \"WINEDLLOVERRIDES= /usr/lib/wine/wine64 winedbg --command 'bt all' " +
+                     std::to_wstring(pid) + L" >" + narrow2wide(out) + L".txt 2>&1; touch " + narrow2wide(out) +
+                     L".done\"";
+  STARTUPINFOW si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+  CloseHandle(pi.hProcess);
+  CloseHandle(pi.hThread);
+  const std::wstring text = winPath((out + ".txt").c_str()), done = winPath((out + ".done").c_str());
+  for (int i = 0; i < 600 && GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+  // The debugger walks every process: keep the sections of this one.
+  char mine[32];
+  snprintf(mine, sizeof mine, " in process %04lx ", (unsigned long)pid);
+  bool keep = false;
+  fwprintf(stderr, L"e2e: %ls timed out; its threads:\n", exe.c_str());
+  for (const std::string& l : lines(text, false)) {
+    if (l.rfind("Backtracing for thread ", 0) == 0) keep = l.find(mine) != std::string::npos;
+    if (keep) fprintf(stderr, "%s\n", l.c_str());
+  }
+  DeleteFileW(text.c_str());
+  DeleteFileW(done.c_str());
+}
+}  // namespace
+
 Run run(const Game& g, const std::wstring& exe, const std::wstring& args, DWORD timeoutMs, const std::wstring& env,
         const char* stopAt, const std::wstring& log) {
   std::wstring cmd = L"\"" + g.dir + L"\\" + exe + L"\" " + args;
@@ -143,6 +173,7 @@ Run run(const Game& g, const std::wstring& exe, const std::wstring& args, DWORD 
     }
     if (waited >= timeoutMs) {
       r.timedOut = true;
+      printStacks(pi.dwProcessId, exe);
       TerminateProcess(pi.hProcess, 1);
       WaitForSingleObject(pi.hProcess, 5000);
       break;

@@ -2,12 +2,44 @@
 // refuses where another MinHook may differ, and trampolines near the target.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "MinHook.h"
 #include "session.h"
 #include "shape_check.h"
+
+// The heap as this program's operators see it: on the watched thread, a call
+// while the bystander thread is suspended (by the engine's freeze) is counted.
+namespace heapwatch {
+std::atomic<DWORD> watched{0};
+HANDLE bystander = nullptr;
+std::atomic<int> calls{0}, whileHeld{0};
+
+void note() {
+  if (GetCurrentThreadId() != watched.load()) return;
+  ++calls;
+  const DWORD before = SuspendThread(bystander);
+  if (before == (DWORD)-1) return;
+  if (before > 0) ++whileHeld;
+  ResumeThread(bystander);
+}
+}  // namespace heapwatch
+
+void* operator new(size_t n) {
+  heapwatch::note();
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  if (p) heapwatch::note();
+  std::free(p);
+}
+void operator delete(void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
@@ -64,6 +96,39 @@ TEST_F(HookEngine, RefusesWhatItCannotRelocate) {
     EXPECT_EQ(0, std::memcmp(before, target, sizeof before)) << what;
   }
   EXPECT_EQ(MH_Uninitialize(), MH_OK);
+}
+
+// A thread the freeze holds may own the heap's lock (the game's main thread
+// was held inside a free): the freezing thread must neither allocate nor free
+// until every thread runs again, or it waits for that lock for ever.
+TEST_F(HookEngine, NothingAllocatedOrFreedWhileThreadsAreHeld) {
+  static std::atomic<bool> stop;
+  stop = false;
+  heapwatch::bystander = CreateThread(
+      nullptr, 0,
+      [](void*) -> DWORD {
+        while (!stop.load()) Sleep(1);
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  ASSERT_NE(heapwatch::bystander, nullptr);
+  ASSERT_EQ(MH_Initialize(), MH_OK);
+  auto target = reinterpret_cast<void*>(shape_sub);
+  void* o = nullptr;
+  ASSERT_EQ(MH_CreateHook(target, reinterpret_cast<void*>(plainDetour), &o), MH_OK);
+  heapwatch::watched = GetCurrentThreadId();
+  EXPECT_EQ(MH_EnableHook(target), MH_OK);
+  EXPECT_EQ(MH_DisableHook(target), MH_OK);
+  EXPECT_EQ(MH_QueueEnableHook(MH_ALL_HOOKS), MH_OK);
+  EXPECT_EQ(MH_ApplyQueued(), MH_OK);
+  EXPECT_EQ(MH_DisableHook(MH_ALL_HOOKS), MH_OK);
+  heapwatch::watched = 0;
+  EXPECT_GT(heapwatch::calls.load(), 0) << "the engine's own lists were not seen";
+  EXPECT_EQ(heapwatch::whileHeld.load(), 0) << "heap calls while the bystander was held";
+  EXPECT_EQ(MH_Uninitialize(), MH_OK);
+  stop = true;
+  WaitForSingleObject(heapwatch::bystander, INFINITE);
+  CloseHandle(heapwatch::bystander);
 }
 
 }  // namespace

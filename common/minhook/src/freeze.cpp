@@ -6,7 +6,7 @@
 namespace freeze {
 namespace {
 
-void listThreads(std::vector<DWORD>& ids) {
+void listThreads(std::vector<unsigned long>& ids) {
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
   if (snap == INVALID_HANDLE_VALUE) return;
   DWORD pid = GetCurrentProcessId(), self = GetCurrentThreadId();
@@ -26,13 +26,13 @@ void listThreads(std::vector<DWORD>& ids) {
 }  // namespace
 
 void suspendOthers(Frozen& f, MoveIp move, void* ctx) {
-  std::vector<DWORD> ids;
-  ids.reserve(64);
-  listThreads(ids);
+  f.ids.clear();
+  f.ids.reserve(64);
+  listThreads(f.ids);
   f.threads.clear();
-  f.threads.reserve(ids.size());
-  // From here on nothing allocates: a suspended thread may hold the heap lock.
-  for (DWORD id : ids) {
+  f.threads.reserve(f.ids.size());
+  // From here on nothing allocates or frees: a suspended thread may hold the heap lock.
+  for (DWORD id : f.ids) {
     HANDLE h = OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_SET_CONTEXT |
                               THREAD_QUERY_INFORMATION,
                           FALSE, id);

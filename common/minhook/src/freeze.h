@@ -9,11 +9,14 @@ namespace freeze {
 using MoveIp = uintptr_t (*)(uintptr_t ip, void* ctx);
 
 struct Frozen {
-  std::vector<void*> threads;   // open handles of suspended threads
+  std::vector<unsigned long> ids;  // the threads listed before the first is held
+  std::vector<void*> threads;      // open handles of suspended threads
 };
 
 // Suspends every other thread and passes each one's instruction pointer
-// through `move`. Allocates only before the first thread is suspended.
+// through `move`. Allocates only before the first thread is suspended, and
+// frees nothing until the Frozen goes, after resumeAll: a held thread may own
+// the heap's lock.
 void suspendOthers(Frozen& f, MoveIp move, void* ctx);
 void resumeAll(Frozen& f);
 
