@@ -8,6 +8,7 @@
 #include <string>
 
 #include "addons/host.h"
+#include "app/app.h"
 #include "core/hash.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
@@ -335,4 +336,30 @@ TEST_F(Jobs, AnAddonSwitchedOffDuringASlowSpawnGetsNotRunningAndNoEntity) {
     addons::tick(1.0, 1.0f / 60);
     EXPECT_TRUE(g_heardKinds.empty()) << "another addon heard of an entity that is gone";
   }
+}
+
+// A plugin reload runs the menu's undo chain: every running addon hears its
+// shutdown there once, through the table, before the next copy loads it; an
+// addon already switched off is not called again, and neither is any addon
+// by a later detach of the same copy.
+TEST_F(Jobs, AReloadCallsEachRunningAddonsShutdownOnce) {
+  addons::Addon* off = probe("addon_recorder");
+  ASSERT_NE(off, nullptr);
+  addons::switchOff(*off);
+  ASSERT_EQ(off->state, addons::kOff);
+  const uint64_t m = harness::mark();
+  app::resetUndo();
+  app::setModule((HMODULE)0x7500000);
+  ASSERT_GE(menufx::onGame([] { app::onUnload(); }), 0);
+  app::detach(false);
+  app::detach(true);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon probe: shutdown"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon good: shutdown"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon recorder: shutdown"), 0);
+  EXPECT_EQ(a->state, addons::kGone);
+  EXPECT_EQ(other->state, addons::kGone);
+  EXPECT_EQ(off->state, addons::kOff);
+  app::setModule(nullptr);
+  app::resetUndo();
+  game::listeners().entitySpawned.add(addons::postEntitySpawned);
 }

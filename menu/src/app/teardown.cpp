@@ -57,6 +57,12 @@ void rebuildShutdown(bool processEnding) {
 void vspawnShutdown(bool processEnding) {
   if (!processEnding) vspawn::shutdown();
 }
+// Running addons hear their shutdown while the table still answers (their
+// pages, the log, the hook). Not at process end: their modules may have been
+// detached already.
+void addonsShutdown(bool processEnding) {
+  if (!processEnding) addons::shutdownAll();
+}
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
 void releaseInstance(bool) { instance::release(); }
@@ -88,6 +94,7 @@ const UndoStep kUndoChain[] = {
     {"vpreview::shutdown", vpreviewShutdown},
     {"game::shutdownRebuild", rebuildShutdown},
     {"vspawn::shutdown", vspawnShutdown},
+    {"addons::shutdownAll", addonsShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},
