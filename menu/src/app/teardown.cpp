@@ -36,8 +36,8 @@ void bodyshapeShutdown(bool processEnding) {
   if (!processEnding) bodyshape::putOwnBodyBack();
   bodyshape::shutdown(processEnding);
 }
-void spoonerShutdown(bool) { spooner::shutdown(); }
-void uiShutdown(bool) { ui::shutdown(); }
+void spoonerShutdown(bool processEnding) { spooner::shutdown(processEnding); }
+void uiShutdown(bool processEnding) { ui::shutdown(processEnding); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
 void firstpersonShutdown(bool) { firstperson::shutdown(); }
