@@ -12,6 +12,7 @@
 #include "app/alloff.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "player/noclip.h"
 #include "player/player.h"
 #include "player/world.h"
 #include "player/world_natives.h"
@@ -23,6 +24,7 @@
 #include "testgame/weapons.h"
 #include "testgame/world.h"
 #include "testgame/world_vehicles.h"
+#include "vehicles/fuel.h"
 #include "vehicles/options.h"
 #include "vehicles/vehicles.h"
 #include "weapons/gameimage.h"
@@ -64,6 +66,7 @@ struct AllOff : ::testing::Test {
     weapons::options() = weapons::Options{};
     vehicles::resetForTests();
     player::options() = player::Options{};
+    noclip::resetForTests();
     worldfx::setting("guards-player-weapon", "0");
     char hex[16];
     snprintf(hex, sizeof hex, "%08X", kPistol);
@@ -79,6 +82,7 @@ struct AllOff : ::testing::Test {
     weapons::options() = weapons::Options{};
     vehicles::resetForTests();
     player::options() = player::Options{};
+    noclip::resetForTests();
     tgweapons::reset();
     gameimage::setImageForTests(nullptr, nullptr);
   }
@@ -92,6 +96,7 @@ struct AllOff : ::testing::Test {
         weapons::tick(now);
         vehicles::tick(now);
         player::tick(now);
+        noclip::tick(now, 0.5f);
       });
     }
   }
@@ -110,6 +115,22 @@ struct AllOff : ::testing::Test {
     bool on = false;
     entities::with(e, [&](entities::State& s) { on = s.invincible; });
     return on;
+  }
+  static bool frozenWithoutCollision(const game::Entity& e) {
+    bool frozen = false, collision = true;
+    entities::with({e.a, e.b}, [&](entities::State& s) {
+      frozen = s.frozen;
+      collision = s.collision;
+    });
+    return frozen && !collision;
+  }
+  static bool freeWithCollision(const game::Entity& e) {
+    bool frozen = true, collision = false;
+    entities::with({e.a, e.b}, [&](entities::State& s) {
+      frozen = s.frozen;
+      collision = s.collision;
+    });
+    return !frozen && collision;
   }
   static bool spreadIsGames() {
     for (int i = 0; i < 4; ++i)
@@ -154,7 +175,11 @@ TEST_F(AllOff, EveryRowPutsItsGameValueBack) {
        [] { return carState().power == 1.0f; }, [] { return vehicles::options().enginePower == 0; }},
       {"Top Speed Boost", [] { vehicles::options().topSpeedBoost = 40; }, [] { return carState().topSpeed == 40.0f; },
        [] { return carState().topSpeed == 0.0f; }, [] { return vehicles::options().topSpeedBoost == 0; }},
+      {"Infinite Fuel", [] { fuel::option() = true; }, [] { return carState().infiniteFuel == 1.0f; },
+       [] { return carState().infiniteFuel == 0.0f; }, [] { return !fuel::option(); }},
       // The rows that were there before, through the same sequence.
+      {"Noclip (in the car)", [] { noclip::request() = true; }, [] { return frozenWithoutCollision(car()); },
+       [] { return freeWithCollision(car()); }, [] { return !noclip::isActive() && !noclip::request(); }},
       {"God Mode", [] { player::options().godMode = true; }, [] { return invincible(world::player()); },
        [] { return !invincible(world::player()); }, [] { return !player::options().godMode; }},
       {"Gravity None",

@@ -143,6 +143,7 @@ void turnOff() {
   o.autoRepair = false;
   g_gripTime = -1;
   resetBrakePower();
+  fuel::turnOff();
   const game::Entity v = game::playerVehicle();
   if (!v.zero()) {
     if (power) run(kCheatPower, v, 1.0f);
