@@ -12,6 +12,7 @@
 #include "app/alloff.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "player/freecam.h"
 #include "player/noclip.h"
 #include "player/player.h"
 #include "player/world.h"
@@ -67,6 +68,8 @@ struct AllOff : ::testing::Test {
     vehicles::resetForTests();
     player::options() = player::Options{};
     noclip::resetForTests();
+    freecam::setGhostObserver(false);
+    world::options() = world::Options{};
     worldfx::setting("guards-player-weapon", "0");
     char hex[16];
     snprintf(hex, sizeof hex, "%08X", kPistol);
@@ -83,6 +86,8 @@ struct AllOff : ::testing::Test {
     vehicles::resetForTests();
     player::options() = player::Options{};
     noclip::resetForTests();
+    freecam::setGhostObserver(false);
+    world::options() = world::Options{};
     tgweapons::reset();
     gameimage::setImageForTests(nullptr, nullptr);
   }
@@ -97,6 +102,7 @@ struct AllOff : ::testing::Test {
         vehicles::tick(now);
         player::tick(now);
         noclip::tick(now, 0.5f);
+        world::tick(now);
       });
     }
   }
@@ -131,6 +137,21 @@ struct AllOff : ::testing::Test {
       collision = s.collision;
     });
     return !frozen && collision;
+  }
+  static bool visible(const world::Entity& e) {
+    bool on = false;
+    entities::with(e, [&](entities::State& s) { on = s.visible; });
+    return on;
+  }
+  static bool frozen(const world::Entity& e) {
+    bool on = false;
+    entities::with(e, [&](entities::State& s) { on = s.frozen; });
+    return on;
+  }
+  // A ped standing 5 m from the player (made by the Freeze World row).
+  static world::Entity& bystander() {
+    static world::Entity e{};
+    return e;
   }
   static bool spreadIsGames() {
     for (int i = 0; i < 4; ++i)
@@ -180,6 +201,18 @@ TEST_F(AllOff, EveryRowPutsItsGameValueBack) {
       // The rows that were there before, through the same sequence.
       {"Noclip (in the car)", [] { noclip::request() = true; }, [] { return frozenWithoutCollision(car()); },
        [] { return freeWithCollision(car()); }, [] { return !noclip::isActive() && !noclip::request(); }},
+      {"Ghost Observer", [] { freecam::setGhostObserver(true); }, [] { return !visible(world::player()); },
+       [] { return visible(world::player()); }, [] { return !freecam::ghostObserverOn(); }},
+      {"Freeze World",
+       [] {
+         float p[4];
+         entities::position(world::player(), p);
+         p[0] += 5;
+         bystander() = entities::create(entities::kPed, 0x1111, p, 0, p[3]);
+         world::options().freeze = true;
+       },
+       [] { return frozen(bystander()); }, [] { return !frozen(bystander()); },
+       [] { return !world::options().freeze; }},
       {"God Mode", [] { player::options().godMode = true; }, [] { return invincible(world::player()); },
        [] { return !invincible(world::player()); }, [] { return !player::options().godMode; }},
       {"Gravity None",
