@@ -144,6 +144,8 @@ void turnOff() {
   g_gripTime = -1;
   resetBrakePower();
   fuel::turnOff();
+  vehiclemods::settings().unlimitedNitrous = false;
+  vehiclemods::releaseNitrousVehicle();
   const game::Entity v = game::playerVehicle();
   if (!v.zero()) {
     if (power) run(kCheatPower, v, 1.0f);
