@@ -29,7 +29,7 @@ void allOff() {
   npc::clearSelection();
   autodrive::reset();
   aimassist::turnOff();
-  // The areas that came later, after those they build on.
+  // Vehicles and weapons, after the rows of the areas they build on.
   vehicles::turnOff();
   weapons::turnOff();
 }
