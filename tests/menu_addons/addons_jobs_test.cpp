@@ -8,6 +8,7 @@
 #include <string>
 
 #include "addons/host.h"
+#include "app/app.h"
 #include "core/hash.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
@@ -20,6 +21,7 @@
 #include "testgame/tasks.h"
 #include "testgame/world.h"
 #include "world_natives.h"
+#include "world_settings.h"
 
 namespace worldtable {
 void reset();
@@ -261,4 +263,103 @@ TEST_F(Jobs, ModelQueriesAndThePlayersPosition) {
   EXPECT_FLOAT_EQ(out[0], p[0]);
   EXPECT_FLOAT_EQ(out[2], p[2]);
   EXPECT_EQ(a->api.get_player_position(a, nullptr), 2);
+}
+
+// The addon leaves running while its spawn waits for the game: the spawn
+// answers not_running and leaves nothing in the world, also where the create
+// had already made its entity, and a restarted record gets nothing to own.
+TEST_F(Jobs, AnAddonSwitchedOffDuringASlowSpawnGetsNotRunningAndNoEntity) {
+  constexpr uint64_t kRequestModel = 0x9DB903CF05D701C5ull, kCreateVehicle = 0xE964952958DEF7B3ull;
+  enum Stage { kLoading, kCreating };
+  enum Act { kSwitchOff, kOffAndOn, kMenuUnloads };
+  struct Case {
+    Stage stage;
+    Act act;
+    const char* what;
+  } cases[] = {
+      {kLoading, kSwitchOff, "switched off while the model loads"},
+      {kCreating, kSwitchOff, "switched off while the game makes it"},
+      {kCreating, kOffAndOn, "switched off and on while the game makes it"},
+      {kLoading, kMenuUnloads, "the menu's addons shut down while the model loads"},
+  };
+  auto vehicles = [] {
+    int n = 0;
+    for (const world::Entity& e : entities::all()) {
+      entities::State st{};
+      if (entities::with(e, [&](entities::State& s) { st = s; }) && st.kind == entities::kVehicle &&
+          st.model == kVehicleModel)
+        ++n;
+    }
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    addons::resetHost();
+    a = probe("addon_probe");
+    ASSERT_NE(a, nullptr);
+    addons::Addon* const first = a;
+    other = probe("addon_good");
+    ASSERT_NE(other, nullptr);
+    g_heardKinds.clear();
+    ASSERT_GT(other->api.subscribe_event(other, 3, hearSpawn, (void*)2), 0);
+    worldfx::setting("model-frames", "6");
+    tasks::setFrames(6);
+    const int before = vehicles();
+    Spawn s{a, 1, kVehicleModel};
+    ASSERT_EQ(queue(a, spawnJob, &s), 0);
+    worldfx::clear();
+    bool acted = false;
+    fixture::onFrame = [&] {
+      world::setFrame(world::frame() + 1);
+      if (acted || worldfx::count(kRequestModel) == 0) return;
+      const bool creating = worldfx::count(kCreateVehicle) > 0;
+      if (creating != (c.stage == kCreating)) return;
+      acted = true;
+      if (c.act == kMenuUnloads) {
+        addons::shutdownAll();
+        return;
+      }
+      addons::switchOff(*first);
+      if (c.act == kOffAndOn) addons::restart(*first);
+    };
+    runJobs();
+    fixture::onFrame = [] { world::setFrame(world::frame() + 1); };
+    worldfx::setting("model-frames", "3");
+    tasks::setFrames(3);
+    EXPECT_TRUE(acted);
+    EXPECT_EQ(s.result, 8);
+    EXPECT_EQ(s.made.a, 0u);
+    EXPECT_EQ(s.made.b, 0u);
+    EXPECT_EQ(vehicles(), before);
+    for (const auto& r : addons::records()) EXPECT_TRUE(r->spawned.empty()) << r->info.id;
+    if (c.stage == kLoading) EXPECT_EQ(worldfx::count(kCreateVehicle), 0) << "nothing asked of the game after";
+    addons::tick(1.0, 1.0f / 60);
+    EXPECT_TRUE(g_heardKinds.empty()) << "another addon heard of an entity that is gone";
+  }
+}
+
+// A plugin reload runs the menu's undo chain: every running addon hears its
+// shutdown there once, through the table, before the next copy loads it; an
+// addon already switched off is not called again, and neither is any addon
+// by a later detach of the same copy.
+TEST_F(Jobs, AReloadCallsEachRunningAddonsShutdownOnce) {
+  addons::Addon* off = probe("addon_recorder");
+  ASSERT_NE(off, nullptr);
+  addons::switchOff(*off);
+  ASSERT_EQ(off->state, addons::kOff);
+  const uint64_t m = harness::mark();
+  app::resetUndo();
+  app::setModule((HMODULE)0x7500000);
+  ASSERT_GE(menufx::onGame([] { app::onUnload(); }), 0);
+  app::detach(false);
+  app::detach(true);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon probe: shutdown"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon good: shutdown"), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, "addon recorder: shutdown"), 0);
+  EXPECT_EQ(a->state, addons::kGone);
+  EXPECT_EQ(other->state, addons::kGone);
+  EXPECT_EQ(off->state, addons::kOff);
+  app::setModule(nullptr);
+  app::resetUndo();
+  game::listeners().entitySpawned.add(addons::postEntitySpawned);
 }

@@ -6,15 +6,21 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/create.h"
 #include "core/files.h"
+#include "core/hookapi.h"
+#include "core/jobs.h"
+#include "core/notices.h"
+#include "core/process.h"
 #include "core/folders.h"
 #include "core/vspawn.h"
 #include "core/world.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "services/settingspages.h"
 #include "testgame/entities.h"
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
@@ -400,3 +406,40 @@ TEST(Lending, RangesOver200000RecordsAreNotScanned) {
   VirtualFree(holder, 0, MEM_RELEASE);
   VirtualFree(program, 0, MEM_RELEASE);
 }
+
+namespace {
+// Spawns queued for the worker script (run by the hook as the menu runs it)
+// when Settings > Unload is pressed.
+TEST(Create, UnloadWithThreeSpawnsQueuedCreatesNothing) {
+  Reset reset;
+  static bool registered = false;
+  if (!registered) hookapi::scriptRegister((HMODULE)0x7400000, jobs::workerScript);
+  registered = true;
+  menufx::frame();
+  const size_t before = entities::all().size();
+  std::vector<bool> ran(3, false);
+  for (int i = 0; i < 3; ++i) {
+    const game::Vector3 at = besidePlayer(3.0f + 3.0f * i);
+    ASSERT_TRUE(jobs::enqueue("Spawn Vehicle", [i, at, &ran] {
+      ran[i] = true;
+      game::Entity e;
+      game::createVehicle(kVehicleModel, at, 0, &e);
+    }));
+  }
+  settings::unload();
+  EXPECT_TRUE(app::unloaded);
+  for (int i = 0; i < 20; ++i) menufx::frame();
+  EXPECT_EQ(ran, std::vector<bool>(3, false));
+  EXPECT_EQ(entities::all().size(), before);
+  EXPECT_TRUE(game::menuSpawned().empty());
+  EXPECT_EQ(jobs::queued(), 0u);
+  EXPECT_FALSE(jobs::busy());
+  // Nothing queued later runs either, and the caller hears so.
+  bool late = false;
+  EXPECT_FALSE(jobs::enqueue("Teleport", [&] { late = true; }));
+  for (int i = 0; i < 5; ++i) menufx::frame();
+  EXPECT_FALSE(late);
+  app::unloaded = false;
+  ui::clearNotices();
+}
+}  // namespace

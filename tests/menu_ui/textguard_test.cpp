@@ -11,6 +11,9 @@
 
 #include "hook_double.h"
 #include "keys_fixture.h"
+#include "app/app.h"
+#include "spawner/spooner.h"
+#include "spawner/spooner_window.h"
 #include "ui/forwarder.h"
 #include "ui/keys.h"
 #include "ui/textentry.h"
@@ -19,11 +22,14 @@ namespace {
 
 constexpr UINT kSlow = WM_APP + 1;         // handled slowly
 constexpr UINT kShutInside = WM_APP + 2;  // runs ui::shutdown from inside the message
+constexpr UINT kHeld = WM_APP + 3;        // stays inside until released
 const wchar_t kProperty[] = L"Lumicade.TextGuard.WndProcForwarder.1";
 
 std::atomic<int> g_down[256], g_up[256], g_chars[256], g_sysDown[256];
 std::atomic<bool> g_slowInside{false}, g_slowDone{false};
 std::atomic<DWORD> g_shutMs{0};
+std::atomic<bool> g_heldInside{false}, g_heldDone{false};
+HANDLE g_release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
 
 LRESULT CALLBACK baseProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   const int vk = (int)(wp & 0xFF);
@@ -37,6 +43,11 @@ LRESULT CALLBACK baseProc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       Sleep(400);
       g_slowDone = true;
       return 7;
+    case kHeld:
+      g_heldInside = true;
+      WaitForSingleObject(g_release, 20000);
+      g_heldDone = true;
+      return 0;
     case kShutInside: {
       const DWORD t = GetTickCount();
       ui::shutdown();
@@ -269,3 +280,28 @@ TEST_F(TextGuard, AnOlderBuildsBlockGetsANewOneInFront) {
 }
 
 }  // namespace
+
+// At process end the other threads are gone, perhaps inside a handler, and
+// the loader lock is held: the detach waits for no message inside the text
+// guard or the Spooner's wheel handler (both in front of this window).
+TEST_F(TextGuard, ProcessEndDetachWaitsForNoMessageInsideAHandler) {
+  ASSERT_TRUE(guard());
+  ASSERT_TRUE(spooner::installWheel());
+  g_heldInside = g_heldDone = false;
+  ResetEvent(g_release);
+  PostMessageW(w, kHeld, 0, 0);
+  for (int i = 0; i < 5000 && !g_heldInside; ++i) Sleep(1);
+  ASSERT_TRUE(g_heldInside);
+  EXPECT_GT(ui::textGuardInside(), 0);
+  app::resetUndo();
+  const DWORD t = GetTickCount();
+  app::detach(true);
+  const DWORD took = GetTickCount() - t;
+  SetEvent(g_release);
+  for (int i = 0; i < 5000 && !g_heldDone; ++i) Sleep(1);
+  EXPECT_LT(took, 1000u) << "the process-end detach waited for the held message";
+  EXPECT_TRUE(g_heldDone);
+  app::resetUndo();
+  send(WM_KEYDOWN, 'Q');
+  EXPECT_EQ(g_down['Q'], 1) << "both blocks pass everything on after the detach";
+}

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "app/alloff.h"
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/world.h"
@@ -403,3 +404,16 @@ TEST_F(VehicleMods, ThePagesAreMadeOnceWithTheExtraRowsAfterPaint) {
   EXPECT_EQ(catalog, util::format("%d paints", paints));
 }
 }  // namespace
+
+// Turn Everything Off (and Unload, after which no tick runs) takes the fitted
+// nitrous back off the car Unlimited Nitrous held.
+TEST_F(VehicleMods, TurnEverythingOffTakesUnlimitedNitrousBack) {
+  const game::Entity v = vpfx::kitCar();
+  vehiclemods::settings().unlimitedNitrous = true;
+  tickAt(100.0);
+  ASSERT_EQ(slotItem(v, kNitrousSlot), (int64_t)kBasicNitrous);
+  onGame(app::allOff);
+  EXPECT_FALSE(vehiclemods::settings().unlimitedNitrous);
+  EXPECT_EQ(slotItem(v, kNitrousSlot), 0);
+  EXPECT_TRUE(vehiclemods::nitrousHold().vehicle.zero());
+}

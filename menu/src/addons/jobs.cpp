@@ -48,6 +48,14 @@ int reportWrongKind(const Addon& a, int found, int wanted, uint64_t model) {
   return kBadArgument;
 }
 
+// A queued entity_spawned event about e.
+bool namesEntity(const QueuedEvent& q, const game::Entity& e) {
+  if (q.type != kEntitySpawned || q.payload.size() != 32) return false;
+  uint64_t words[2];
+  memcpy(words, q.payload.data() + 16, 16);
+  return words[0] == e.a && words[1] == e.b;
+}
+
 bool badPosition(float v, float most) { return !std::isfinite(v) || std::fabs(v) > most; }
 
 bool createForSpawn(int kind, uint64_t model, const game::Vector3& at, float heading, game::Entity* e) {
@@ -121,7 +129,12 @@ int spawnEntity(Addon& a, int kind, uint64_t model, float x, float y, float z, f
       return kLimitReached;
     }
   }
-  if (!game::loadModel(model, 6000))
+  const bool loaded = game::loadModel(model, 6000);
+  if (a.state != kActive) {
+    game::releaseModel(model);
+    return kNotRunning;
+  }
+  if (!loaded)
     util::log("addon %s: spawn_%s 0x%016llX not loaded after 6 s, creating anyway", a.info.id, kindWord(kind),
               (unsigned long long)model);
   const int found = gameModelKind(model);
@@ -132,12 +145,21 @@ int spawnEntity(Addon& a, int kind, uint64_t model, float x, float y, float z, f
   const game::Vector3 at = game::makeVector3(x, y, z);
   game::Entity e;
   bool made = createForSpawn(kind, model, at, heading, &e);
-  if (!made) {
+  if (!made && a.state == kActive) {
     hookapi::scriptWait(250);
-    game::loadModel(model, 2000);
-    made = createForSpawn(kind, model, at, heading, &e);
+    if (a.state == kActive) game::loadModel(model, 2000);
+    if (a.state == kActive) made = createForSpawn(kind, model, at, heading, &e);
   }
   game::releaseModel(model);
+  // Every wait above may have seen the addon leave (switched off, restarted,
+  // the menu going): what was made for it goes again.
+  if (a.state != kActive) {
+    if (made) {
+      std::erase_if(eventQueue(), [&e](const QueuedEvent& q) { return namesEntity(q, e); });
+      game::deleteEntity(e);
+    }
+    return kNotRunning;
+  }
   if (!made) {
     util::log("addon %s: spawn_%s 0x%016llX failed (the game didn't make it)", a.info.id, kindWord(kind),
               (unsigned long long)model);

@@ -11,6 +11,8 @@
 #include "spawner/sandbox.h"
 #include "spawner/spooner.h"
 #include "vehicles/autodrive.h"
+#include "vehicles/vehicles.h"
+#include "weapons/weapons.h"
 
 namespace app {
 
@@ -27,6 +29,9 @@ void allOff() {
   npc::clearSelection();
   autodrive::reset();
   aimassist::turnOff();
+  // Vehicles and weapons, after the rows of the areas they build on.
+  vehicles::turnOff();
+  weapons::turnOff();
 }
 
 }  // namespace app

@@ -36,8 +36,8 @@ void bodyshapeShutdown(bool processEnding) {
   if (!processEnding) bodyshape::putOwnBodyBack();
   bodyshape::shutdown(processEnding);
 }
-void spoonerShutdown(bool) { spooner::shutdown(); }
-void uiShutdown(bool) { ui::shutdown(); }
+void spoonerShutdown(bool processEnding) { spooner::shutdown(processEnding); }
+void uiShutdown(bool processEnding) { ui::shutdown(processEnding); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
 void firstpersonShutdown(bool) { firstperson::shutdown(); }
@@ -56,6 +56,12 @@ void rebuildShutdown(bool processEnding) {
 // the copy. Not at process end (the game's code is called).
 void vspawnShutdown(bool processEnding) {
   if (!processEnding) vspawn::shutdown();
+}
+// Running addons hear their shutdown while the table still answers (their
+// pages, the log, the hook). Not at process end: their modules may have been
+// detached already.
+void addonsShutdown(bool processEnding) {
+  if (!processEnding) addons::shutdownAll();
 }
 void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
 void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
@@ -88,6 +94,7 @@ const UndoStep kUndoChain[] = {
     {"vpreview::shutdown", vpreviewShutdown},
     {"game::shutdownRebuild", rebuildShutdown},
     {"vspawn::shutdown", vspawnShutdown},
+    {"addons::shutdownAll", addonsShutdown},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},

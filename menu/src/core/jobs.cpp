@@ -6,6 +6,7 @@
 #include "core/hookapi.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "core/process.h"
 
 namespace jobs {
 
@@ -18,6 +19,8 @@ bool g_started = false;
 }  // namespace
 
 bool enqueue(const char* name, std::function<void()> run) {
+  // After Unload the worker runs nothing more.
+  if (app::unloaded) return false;
   if (g_queue.size() >= kMaxWaiting) {
     // "a job" also while a job without a name runs.
     const std::string who = g_current.empty() ? i18n::tr("a job") : i18n::tr(g_current);
@@ -38,6 +41,8 @@ std::vector<std::string> waitingNames() {
 }
 
 bool runNext() {
+  // Unload drops what waits: nothing queued before it runs.
+  if (app::unloaded) g_queue.clear();
   if (g_queue.empty()) return false;
   Job job = std::move(g_queue.front());
   g_queue.pop_front();

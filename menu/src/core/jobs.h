@@ -17,7 +17,7 @@ struct Job {
 };
 
 // Queues run under name ("job" for none); false, with the "Busy" notice,
-// when 32 jobs already wait.
+// when 32 jobs already wait; false, silently, after Unload.
 bool enqueue(const char* name, std::function<void()> run);
 // A job runs (its name is not empty) or one waits.
 bool busy();
@@ -31,7 +31,8 @@ std::vector<std::string> waitingNames();
 // The script handed to the hook.
 void workerScript();
 // One round of the worker: starts the first waiting job, if any, and runs it
-// to its end (it may wait frames). False when nothing waited.
+// to its end (it may wait frames). False when nothing waited. After Unload
+// it drops the waiting jobs unrun.
 bool runNext();
 
 }  // namespace jobs

@@ -191,7 +191,8 @@ const char* emptyTabText(int tab, bool filtered);
 // Puts the wheel handler in front of the game window's procedure.
 bool installWheel();
 // At unload: the mouse let go and the handler out; the previous capture.
-bool shutdown();
+// At process end no message still inside the handler is waited for.
+bool shutdown(bool processEnding = false);
 bool keyDown(int virtualKey);
 bool gameWindowFocused();
 // The per-frame step: the pages kept current, the prune, the selected

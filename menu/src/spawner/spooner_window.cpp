@@ -165,11 +165,14 @@ bool installWheel() {
   return true;
 }
 
-bool shutdown() {
+bool shutdown(bool processEnding) {
   const bool was = g.capture.exchange(false);
   WndProcForwarder* f = g_forwarder.load();
   if (!f) return was;
   f->handler.exchange(nullptr);
+  // At process end the other threads are gone, perhaps inside the handler,
+  // and nothing frees the module: wait for none.
+  if (processEnding) return was;
   // A message inside the handler (perhaps inside the game's own procedure)
   // still returns into this module: wait for it a while, then leave the
   // module a reference that the last message out gives back.

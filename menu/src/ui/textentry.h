@@ -72,8 +72,9 @@ bool keysHeldAfterTyping(double now);
 int textGuardStep(bool typing);
 // At unload: every guarded window's forwarder passes everything on, and
 // messages already inside the guard are waited for (bounded); any still
-// inside then keep the module loaded until the last of them has left.
-void shutdown();
+// inside then keep the module loaded until the last of them has left. At
+// process end nothing is waited for.
+void shutdown(bool processEnding = false);
 
 // The guard's window procedure (the forwarders' handler).
 intptr_t __stdcall textGuardWndProc(void* window, unsigned int message, uintptr_t wParam, intptr_t lParam);

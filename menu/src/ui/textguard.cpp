@@ -215,13 +215,16 @@ int textGuardStep(bool typing) {
   return previous;
 }
 
-void shutdown() {
+void shutdown(bool processEnding) {
   g_state.exchange(0);
   const std::vector<Guarded> list = g_windows;
   for (const Guarded& g : list)
     if (g.forwarder) g.forwarder->handler.exchange(nullptr);
   g_windows.clear();
   for (int i = 0; i < kKnown; ++i) g_knownWindow[i].store(nullptr);
+  // At process end the other threads are gone, perhaps inside the guard,
+  // and nothing frees the module: wait for none.
+  if (processEnding) return;
   // A message already inside the guard (often inside the game's own
   // procedure) still returns into this module: wait for it a while, then
   // leave the module a reference that the last message out gives back.

@@ -66,6 +66,12 @@ void tick(double now) {
   g_renewAt = now + 5.0;
 }
 
+void turnOff() {
+  g_option = false;
+  if (!g_vehicle.zero()) setInfinite(g_vehicle, 0.0f);
+  g_vehicle = {};
+}
+
 void resetForTests() {
   g_option = false;
   g_vehicle = {};

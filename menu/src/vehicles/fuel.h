@@ -16,6 +16,8 @@ std::string gaugeText(const game::Entity& vehicle);
 void tick(double now);
 // The vehicle that has infinite fuel now (zero for none).
 game::Entity infiniteVehicle();
+// Turn Everything Off: the option off, the vehicle holding it given back.
+void turnOff();
 // Tests: the option off, nothing held.
 void resetForTests();
 }  // namespace fuel

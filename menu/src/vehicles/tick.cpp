@@ -132,6 +132,36 @@ void tick(double now) {
   }
 }
 
+void turnOff() {
+  VehicleOptions& o = options();
+  const bool power = o.enginePower > 0, guarded = o.indestructible, boosted = o.topSpeedBoost >= 1;
+  o.enginePower = 0;
+  o.topSpeedBoost = 0;
+  o.grip = 1.0f;
+  o.brakePower = 0;
+  o.indestructible = false;
+  o.autoRepair = false;
+  g_gripTime = -1;
+  resetBrakePower();
+  fuel::turnOff();
+  vehiclemods::settings().unlimitedNitrous = false;
+  vehiclemods::releaseNitrousVehicle();
+  const game::Entity v = game::playerVehicle();
+  if (!v.zero()) {
+    if (power) run(kCheatPower, v, 1.0f);
+    if (guarded) {
+      run(kInvincible, v, false);
+      run(kVisiblyDamaged, v, true);
+      run(kTyresBurst, v, true);
+    }
+    if (boosted) run(kTopSpeed, v, 0.0f);
+  }
+  // The boost went on once per vehicle: also on the one it was last given to.
+  if (boosted && !g_topSpeedOn.zero() && g_topSpeedOn != v && game::entityExists(g_topSpeedOn))
+    run(kTopSpeed, g_topSpeedOn, 0.0f);
+  g_topSpeedOn = {};
+}
+
 void resetTickForTests() {
   g_nextHalf = 0;
   g_nextPrune = 0;

@@ -76,6 +76,11 @@ void sinkWatch(double now);
 
 // The vehicles' step of the UI script.
 void tick(double now);
+// Turn Everything Off: the Performance and Protection & Repair options off
+// (Engine Power stock, no Top Speed Boost, Grip 1.0, no Brake Power, not
+// Indestructible, no Auto Repair), Infinite Fuel and Unlimited Nitrous off,
+// and what they left on the vehicle undone.
+void turnOff();
 // SET_VEHICLE_FIXED, full engine, body and tank health, no dirt.
 void repair(const game::Entity& vehicle);
 void gripTick(const game::Entity& vehicle);

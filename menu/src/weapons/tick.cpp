@@ -146,6 +146,15 @@ void removeAllAmmo() {
   ammo::removeAll();
 }
 
+void turnOff() {
+  const bool clip = g_options.noReload;
+  g_options.infiniteAmmo = g_options.noReload = false;
+  g_options.impactEffect = kEffectOff;
+  g_options.oneHitKills = false;
+  if (clip) setClip(game::playerPed(), false);
+  wmods::turnOffGunplay();
+}
+
 void addOptionRows(ui::Menu& ammoPage, ui::Menu& gunModes) {
   ammoPage.addAction("Refill All Ammo", "Max ammo for every weapon.", refillAllAmmo);
   ammoPage.addToggle("Infinite Ammo", &g_options.infiniteAmmo, "Keeps the weapon in your hands full.", nullptr);

@@ -130,6 +130,10 @@ bool aimHit(game::Vector3* position, game::Entity* entity);
 void shotEffects();
 void refillAllAmmo();
 void removeAllAmmo();
+// Turn Everything Off: Infinite Ammo, No Reload (the infinite clip cleared),
+// the impact effect and One-Hit Kills off, and the gunplay values back to
+// the game's (wmods::turnOffGunplay).
+void turnOff();
 
 // Tests: the catalogue, options and timers back to the start of a load.
 void resetForTests();

@@ -216,6 +216,9 @@ bool spreadActive();
 ui::Menu& addGunplayRows(ui::Menu& page);
 void tickGunplay(double now);
 void shutdown();
+// Turn Everything Off: No Spread and No Recoil off, the four shares at 100 %,
+// and every value written into the game's weapon data put back at once.
+void turnOffGunplay();
 // How many spread blocks and recoil records hold the game's values.
 size_t recordedSpreadBlocks();
 size_t recordedRecoilRecords();

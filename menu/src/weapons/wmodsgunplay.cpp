@@ -229,6 +229,13 @@ void shutdown() {
   putBackRecoil();
 }
 
+void turnOffGunplay() {
+  noSpread = noRecoil = false;
+  spreadPercent = bloomFiringPercent = bloomShotPercent = bloomRecoveryPercent = 100;
+  putBackSpread();
+  putBackRecoil();
+}
+
 size_t recordedSpreadBlocks() { return g_spread.size(); }
 size_t recordedRecoilRecords() { return g_recoil.size(); }
 
