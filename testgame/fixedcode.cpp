@@ -47,7 +47,7 @@ const Entry kTable[] = {
     {0x008D04C0, "wallet: 16-byte copy (AVX)", nullptr, "48 85 C9 74 08 C5 F8 10 02 C5 F8 11 01 C3", 12, nullptr, true},
     {0x00004380, "wallet: empty routine", nullptr, "C3 CC*11", 12, nullptr, true},
     {0x050AB0D0, "wallet: inventory by id", nullptr, "48 83 EC 28 E8 17 00 00 00 48 85 C0 48 83 C4 28 C3", 12, nullptr, true},
-    {0x050AB0F0, "inventory by id: the stand-in's", (void*)&tgweapons::inventoryById, nullptr, 0, nullptr, true},
+    {0x050AB0F0, "inventory by id: the stand-in's", (void*)&tgwallet::inventoryByIdCode, nullptr, 0, nullptr, true},
     // Paying a character.
     // The clothing layout runs these bytes on into its ped lookup (tgclothing's resolve).
     {0x0526E340, "wallet: ped object lookup", nullptr, "56 48 83 EC 20 E8 86 8F 1C FB 48 85", 12, nullptr, true},

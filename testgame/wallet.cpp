@@ -23,6 +23,7 @@ constexpr int kMostRecords = 8;
 
 struct Settings {
   bool refuse = false, commitFault = false, sendFault = false, readOnly = false, shared = false, gateClosed = false, notReady = false;
+  bool finderFault = false, pollFault = false, readyFault = false;
   int land = 0, slots = 0, partRoom = 1, payPolls = 1, buckMeSlots = 2;
   int64_t buckMeRoom = 5000, npcCash = 750, cashCap = 0;
   std::vector<uint32_t> noSlot;
@@ -194,6 +195,7 @@ std::vector<Slot> slotsFor(uint32_t hash, int64_t count, uint64_t definition) {
 }  // namespace
 
 uint64_t readyCheck(uint64_t id, uint64_t word) {
+  if (g.s.readyFault) return *(volatile uint64_t*)(uintptr_t)8;
   std::lock_guard<std::recursive_mutex> lock(mutex);
   if (g.s.notReady) return 0;
   return ((uint32_t)id == tginventory::kPlayerInventory && word == 0x1D000000000007ull) ||
@@ -211,7 +213,7 @@ uint64_t begin(uint64_t container, uint64_t, uint64_t, uint64_t) {
   return t;
 }
 
-uint64_t slotFinder(uint64_t container, uint64_t hash, uint64_t count, uint64_t array, uint64_t definition, uint64_t) {
+uint64_t findSlots(uint64_t container, uint64_t hash, uint64_t count, uint64_t array, uint64_t definition) {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   if (!array) return 0;
   set<uint32_t>(array + 8, 0);
@@ -236,6 +238,13 @@ uint64_t slotFinder(uint64_t container, uint64_t hash, uint64_t count, uint64_t 
   }
   set<uint32_t>(array + 8, (uint32_t)slots.size());
   return !slots.empty();
+}
+
+uint64_t slotFinder(uint64_t container, uint64_t hash, uint64_t count, uint64_t array, uint64_t definition, uint64_t) {
+  const uint64_t found = findSlots(container, hash, count, array, definition);
+  // Faults after its records are in place (on the heap when more than fit inline).
+  if (g.s.finderFault) return *(volatile uint64_t*)(uintptr_t)8;
+  return found;
 }
 
 uint64_t freeSlots(uint64_t storage) {
@@ -402,6 +411,16 @@ uint64_t payment(uint64_t container, uint64_t copy, uint64_t type, uint64_t amou
   return 0;
 }
 
+uint64_t inventoryByIdCode(uint64_t id) {
+  bool fault = false;
+  {
+    std::lock_guard<std::recursive_mutex> l(mutex);
+    fault = g.s.pollFault && !g.pays.empty();
+  }
+  if (fault) return *(volatile uint64_t*)(uintptr_t)8;
+  return tgweapons::inventoryById((uint32_t)id);
+}
+
 uint64_t lockEnter(uint64_t lock) {
   std::lock_guard<std::recursive_mutex> l(mutex);
   set<int32_t>(lock + 0x10, get<int32_t>(lock + 0x10) + 1);
@@ -476,7 +495,8 @@ int configure(const std::string& key, const std::string& value) {
                                       "wallet-readonly", "wallet-slots", "wallet-room", "bank-records", "bank",
                                       "stash", "cash-cap", "pay-polls", "buckme-slots", "buckme-room",
                                       "wallet-shared", "wallet-gate", "wallet-not-ready", "npc-cash", "bank-readonly",
-                                      "wallet-send-fault"};
+                                      "wallet-send-fault", "wallet-finder-fault", "wallet-poll-fault",
+                                      "wallet-ready-fault"};
   bool known = false;
   for (const char* k : kKeys) known = known || key == k;
   if (!known) return 0;
@@ -517,6 +537,9 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "npc-cash") s.npcCash = n;
   if (key == "bank-readonly") s.bankReadOnly = (int)n;
   if (key == "wallet-send-fault") s.sendFault = n != 0;
+  if (key == "wallet-finder-fault") s.finderFault = n != 0;
+  if (key == "wallet-poll-fault") s.pollFault = n != 0;
+  if (key == "wallet-ready-fault") s.readyFault = n != 0;
   const int64_t cash = walletCash();
   layOut();
   setWalletCash(cash);

@@ -29,6 +29,9 @@ uint64_t totalGetter();
 uint64_t cashMessage(uint64_t total, uint64_t cash, uint64_t stash, uint64_t bank);
 uint64_t characterCash(uint64_t inventory);
 uint64_t payment(uint64_t container, uint64_t sequence, uint64_t type, uint64_t amount);
+// The inventory by id as the fixed code reaches it (faults while a payment
+// waits, with wallet-poll-fault on).
+uint64_t inventoryByIdCode(uint64_t id);
 uint64_t lockEnter(uint64_t lock);
 uint64_t lockLeft(uint64_t lock);
 uint64_t inventoryOfManager(uint64_t manager, uint64_t id);
@@ -53,7 +56,10 @@ uint64_t ownNpcInventory();
 // bank-records N, bank A,B,... (their stacks), stash N, cash-cap N,
 // pay-polls N (-1: never credited), buckme-slots N, buckme-room N,
 // wallet-shared 0|1, wallet-gate 0|1, wallet-not-ready 0|1, npc-cash N,
-// bank-readonly I (that bank record on a read-only page), wallet-send-fault 0|1.
+// bank-readonly I (that bank record on a read-only page), wallet-send-fault 0|1,
+// wallet-finder-fault 0|1 (the slot finder faults after filling the array),
+// wallet-poll-fault 0|1 (the inventory by id faults while a payment waits),
+// wallet-ready-fault 0|1 (the inventory ready check faults).
 int configure(const std::string& key, const std::string& value);
 void frame(int64_t f);
 void reset();

@@ -451,6 +451,54 @@ TEST_F(Pages, FaceBounceAndResetActions) {
   EXPECT_TRUE(ch.body && ch.face && ch.fit && ch.bounce);
 }
 
+// No story character stored (a model-changed ped): the actions leave both
+// records and the change flags alone.
+TEST_F(Pages, ActionsWithoutAStoredCharacterChangeNoRecord) {
+  const int32_t main = bodyshape::registerPages();
+  const game::Entity other = pedOf(0x1111);
+  const ::world::Entity own = custody::characterPed(custody::kJason);
+  custody::setCharacterPed(custody::kJason, {other.a, other.b});
+  open(main);
+  ASSERT_EQ(bodyshape::lastPlayed(), -1);
+  for (int c = 0; c < 2; ++c) {
+    bodyshape::Character& r = bodyshape::character(c);
+    for (float& v : r.body) v = 15;
+    for (float& v : r.face) v = 15;
+    for (float& v : r.fit) v = 1;
+    for (float& v : r.bounce) v = 30;
+    r.size = 110;
+  }
+  const bodyshape::Character jason = bodyshape::character(0), lucia = bodyshape::character(1);
+  const auto same = [](const bodyshape::Character& a, const bodyshape::Character& b) {
+    return !memcmp(a.body, b.body, sizeof a.body) && !memcmp(a.face, b.face, sizeof a.face) &&
+           !memcmp(a.fit, b.fit, sizeof a.fit) && !memcmp(a.bounce, b.bounce, sizeof a.bounce) && a.size == b.size;
+  };
+  struct Case {
+    const char* what;
+    void (*act)();
+  } cases[] = {
+      {"Body Fat", [] { bodyshape::setAllFat(20); }},
+      {"Body Muscle", [] { bodyshape::setAllMuscle(20); }},
+      {"Reset This Page", [] { bodyshape::resetPart(0); }},
+      {"Reset Body", [] { bodyshape::resetBody(); }},
+      {"Reset Everything", [] { bodyshape::resetEverything(); }},
+      {"Random Face", [] { bodyshape::randomFace(); }},
+      {"Reset Face", [] { bodyshape::resetFace(); }},
+      {"Reset Clothes Fit", [] { bodyshape::resetFit(); }},
+      {"Bounce Off", [] { bodyshape::bounceOff(); }},
+  };
+  for (const Case& c : cases) {
+    bodyshape::changes() = {};
+    onGameLong([&] { c.act(); });
+    EXPECT_TRUE(same(bodyshape::character(0), jason)) << c.what << ": Jason's record";
+    EXPECT_TRUE(same(bodyshape::character(1), lucia)) << c.what << ": Lucia's record";
+    const bodyshape::Changes ch = bodyshape::changes();
+    EXPECT_FALSE(ch.body || ch.face || ch.fit || ch.bounce) << c.what;
+  }
+  EXPECT_EQ(logCount("own body is back"), 0);
+  custody::setCharacterPed(custody::kJason, own);
+}
+
 TEST_F(Pages, AModelChangedPedSeesOnlyTheCharacterRowAndWhy) {
   const int32_t main = bodyshape::registerPages();
   const game::Entity other = pedOf(0x1111);

@@ -75,6 +75,8 @@ TEST(Text, SplitLinesHandlesBomCrLfAndFinalLine) {
   EXPECT_EQ(util::splitLines("a=1\r\n\nb=2\r"), want);
   EXPECT_TRUE(util::splitLines("").empty());
   EXPECT_EQ(util::splitLines("x\r\r\n"), std::vector<std::string>{"x\r"});  // one CR removed
+  EXPECT_EQ(util::splitLines("\n"), std::vector<std::string>{""});
+  EXPECT_EQ(util::splitLines("a\n\r"), (std::vector<std::string>{"a", ""}));  // a last line of one CR
 }
 
 TEST(Format, NullAndLongOutput) {

@@ -270,6 +270,30 @@ TEST_F(Peds, DeleteAllCountsWhatWent) {
   bodyguards::guards().clear();
 }
 
+// A ped the game won't delete: Delete Last Spawned says so and keeps it
+// listed; Despawn Previous keeps it listed too, so Delete All can try again.
+TEST_F(Peds, APedTheGameKeepsIsNotReportedDeletedNorForgotten) {
+  const uint64_t stuck = util::nameHash("g_m_m_penthouse_security_01");
+  setting("ped-delete-refuse", util::format("%llX", (unsigned long long)stuck));
+  spawn(stuck, "Stuck");
+  const game::Entity kept = peds::lastSpawned();
+  ASSERT_TRUE(worldtest::exists(kept));
+  worldtest::onGame([] { peds::deleteLastSpawned(); });
+  EXPECT_FALSE(worldtest::hasNotice("Deleted Stuck"));
+  EXPECT_TRUE(worldtest::hasNotice("Couldn't delete Stuck (Torvalen.log)"));
+  EXPECT_TRUE(worldtest::exists(kept));
+  EXPECT_EQ(peds::lastSpawned(), kept);
+
+  spawn(kGuardia, "Next", nullptr, true);
+  EXPECT_TRUE(worldtest::exists(kept));
+  const std::vector<game::Entity>& list = peds::spawned();
+  EXPECT_NE(std::find(list.begin(), list.end(), kept), list.end()) << "still listed after Despawn Previous";
+  EXPECT_EQ(list.size(), 2u);
+  worldtest::onGame([] { peds::deleteAllSpawned(); });
+  EXPECT_TRUE(worldtest::hasNotice("Deleted 1 spawned peds"));
+  setting("ped-delete-refuse", "0");
+}
+
 TEST_F(Peds, TypedNames) {
   struct Case {
     const char* typed;

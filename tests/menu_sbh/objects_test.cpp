@@ -138,19 +138,38 @@ TEST_F(Objects, DeletingSkipsTheGoneAndCountsTheDeleted) {
   EXPECT_EQ(rowOf(built(0), "Freeze Objects"), nullptr);
 }
 
-TEST_F(Objects, AnObjectTheGameKeepsStaysListedAndIsReported) {
-  const game::Entity older = spawnOne("tg_prop_cone_a");
+TEST_F(Objects, AnObjectTheGameKeepsStaysListedAndTheOthersGo) {
+  // Oldest first: a, the stuck one, b.
+  const game::Entity a = spawnOne("tg_prop_cone_a");
   const game::Entity stuck = spawnOne("tg_prop_stuck_a");
+  const game::Entity b = spawnOne("tg_prop_chair_a");
   ASSERT_FALSE(stuck.zero());
-  onGame([] { spawnByHash::deleteObjects(false); });
-  EXPECT_TRUE(hasNotice("Couldn't delete the object (Torvalen.log)"));
-  EXPECT_EQ(logLines("refused deletion"), 1);
-  EXPECT_TRUE(exists(older));
-  ASSERT_EQ(spawnByHash::spawnedObjects().size(), 2u);
-  EXPECT_EQ(spawnByHash::spawnedObjects().back(), stuck);
-  // All stops at it too: the older one behind it stays.
+  ASSERT_EQ(spawnByHash::spawnedObjects().size(), 3u);
+  // All goes on past the refused one to the older one; only real deletions count.
   onGame([] { spawnByHash::deleteObjects(true); });
-  EXPECT_TRUE(exists(older));
-  EXPECT_EQ(spawnByHash::spawnedObjects().size(), 2u);
+  EXPECT_TRUE(hasNotice("Deleted 2 objects"));
+  EXPECT_FALSE(exists(a));
+  EXPECT_FALSE(exists(b));
+  EXPECT_EQ(logLines("refused deletion"), 1);
+  ASSERT_EQ(spawnByHash::spawnedObjects().size(), 1u);
+  EXPECT_EQ(spawnByHash::spawnedObjects().back(), stuck);
+  // A later press tries it again and says it could not.
+  ui::clearNotices();
+  onGame([] { spawnByHash::deleteObjects(true); });
+  EXPECT_TRUE(hasNotice("Couldn't delete the object (Torvalen.log)"));
+  EXPECT_EQ(logLines("refused deletion"), 2);
+  EXPECT_EQ(spawnByHash::spawnedObjects().size(), 1u);
+
+  // Last, with the refused one newest: the next older one goes, the refused one stays listed.
+  const game::Entity c = spawnOne("tg_prop_box_b");
+  const game::Entity stuck2 = spawnOne("tg_prop_stuck_a");
+  ASSERT_EQ(spawnByHash::spawnedObjects().size(), 3u);
+  ui::clearNotices();
+  onGame([] { spawnByHash::deleteObjects(false); });
+  EXPECT_TRUE(hasNotice("Deleted 1 object"));
+  EXPECT_FALSE(exists(c));
+  EXPECT_TRUE(exists(stuck2));
+  const std::vector<game::Entity> left{stuck, stuck2};
+  EXPECT_EQ(spawnByHash::spawnedObjects(), left);
 }
 }  // namespace

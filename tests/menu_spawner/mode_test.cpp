@@ -18,6 +18,7 @@
 #include "spawner/spooner_window.h"
 #include "spooner_fixture.h"
 #include "testgame/worldtable.h"
+#include "ui/hotkeys.h"
 #include "ui/keys.h"
 #include "ui/nav.h"
 
@@ -285,6 +286,43 @@ TEST_F(Mode, TheWheelChangesFlightSpeedOrTheDragDistance) {
   onGame([] { spooner::pointerInput(menufx::clockNow); });
   EXPECT_FLOAT_EQ(m().dragDistance, 0.5f);
   m().dragging = false;
+}
+
+// Pad Y opens the object browser unless the pad combo of the menu's hotkey or
+// of Spooner Mode's is held (here either one is RB + Y).
+TEST_F(Mode, PadYOpensTheBrowserOnlyWithoutAHotkeyComboHeld) {
+  enterRendering();
+  const int32_t menu = ui::hotkeyPadCombos[0], mode = ui::hotkeyPadCombos[10];
+  struct Case {
+    const char* what;
+    int32_t menuCombo, modeCombo;
+    uint16_t buttons;
+    bool opens;
+  } cases[] = {
+      {"Y alone", 0x8200, 0, 0x8000, true},
+      {"the menu's combo", 0x8200, 0, 0x8200, false},
+      {"Spooner Mode's combo", 0, 0x8200, 0x8200, false},
+      {"Y with RB, no combo", 0, 0, 0x8200, true},
+  };
+  for (const Case& c : cases) {
+    ui::hotkeyPadCombos[0] = c.menuCombo;
+    ui::hotkeyPadCombos[10] = c.modeCombo;
+    bool opened = !c.opens;
+    onGame([&] {
+      spooner::setBrowserOpen(false);
+      m().padPresent = true;
+      m().consumed = 0;
+      m().lastButtons = 0;
+      m().buttons = c.buttons;
+      spooner::actionKeys(false, menufx::clockNow);
+      opened = spooner::browserOpen();
+      spooner::setBrowserOpen(false);
+      m().buttons = 0;
+    });
+    EXPECT_EQ(opened, c.opens) << c.what;
+  }
+  ui::hotkeyPadCombos[0] = menu;
+  ui::hotkeyPadCombos[10] = mode;
 }
 
 TEST_F(Mode, TheNearerKeyStepsAtOnceAfterAPauseAndThenQuickly) {

@@ -1,5 +1,7 @@
 // No Key Needed's unlock queue and Infinite Fuel with the fuel gauge, over
 // the stand-in's lock, immobilizer and fuel natives.
+#include <cmath>
+
 #include "core/clock.h"
 #include "core/world.h"
 #include "testgame/world.h"
@@ -85,7 +87,10 @@ TEST_F(KeysFuel, GaugeTexts) {
     const char* text;
   };
   for (const Case& c : {Case{60, 45, "75%"}, Case{60, -1, "?"}, Case{0, 10, "?"}, Case{50, 60, "100%"},
-                        Case{3, 1, "33%"}, Case{8, 1, "13%"}}) {
+                        Case{3, 1, "33%"}, Case{8, 1, "13%"},
+                        // Absurd readings: clamped before the conversion to a whole number.
+                        Case{1, 3e9f, "100%"}, Case{1e-30f, 1e10f, "100%"}, Case{60, INFINITY, "100%"},
+                        Case{INFINITY, INFINITY, "?"}, Case{60, NAN, "?"}}) {
     worldvehicles::Vehicle s = state(v);
     s.fuelCapacity = c.capacity, s.fuelLevel = c.level;
     worldvehicles::setState({v.a, v.b}, s);

@@ -2,9 +2,11 @@
 // hex readings, and what writing cleans.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "vehicles/partsfile.h"
 #include "vehicles/savedveh.h"
 
 namespace {
@@ -49,6 +51,42 @@ TEST(SavedLine, ReadsFieldsPresentAndKeepsDefaultsForTheRest) {
     EXPECT_EQ(r.parts, c.parts) << c.line;
   }
   EXPECT_EQ(savedveh::parseLine("A| emerus |1").model, "emerus");
+  // The head alone: name, model and key as the whole line gives them, nothing more.
+  for (const Case& c : cases) {
+    const SavedVehicle whole = savedveh::parseLine(c.line), head = savedveh::parseHead(c.line);
+    EXPECT_EQ(head.name, whole.name) << c.line;
+    EXPECT_EQ(head.model, whole.model) << c.line;
+    EXPECT_EQ(head.modelKey, whole.modelKey) << c.line;
+    EXPECT_EQ(head.kit, 0u) << c.line;
+    EXPECT_FLOAT_EQ(head.dirt, -1) << c.line;
+    EXPECT_TRUE(head.slots.empty() && head.parts.empty()) << c.line;
+  }
+}
+
+// The line's hex fields read as the parts files' hex reader reads the same
+// text, in every field that holds one.
+TEST(SavedLine, HexFieldsReadAsThePartsFilesReaderDoes) {
+  const char* const texts[] = {"", " ", "1A", "  0x1A", "0X1f", "0x", "0xG", "G", "-1", "+5", "+-5", "- 5", "- -5",
+                               "-0", "FFFFFFFF", "100000000", "FFFFFFFFFFFFFFFFF", "\t7", "00000000000000001", "12 34"};
+  for (const char* t : texts) {
+    const uint32_t want = modshop::hexField(t);
+    const std::string v(t);
+    const SavedVehicle r = savedveh::parseLine("A|m|1|" + v + "|" + v + "|-1.00|" + v + ":" + v + "|" + v + ",2");
+    EXPECT_EQ(r.kit, want) << '"' << t << '"';
+    EXPECT_EQ(r.preset, want) << '"' << t << '"';
+    if (want) {
+      ASSERT_EQ(r.slots.size(), 1u) << '"' << t << '"';
+      EXPECT_EQ(r.slots[0].slot, want) << '"' << t << '"';
+      EXPECT_EQ(r.slots[0].part, want) << '"' << t << '"';
+      EXPECT_EQ(r.parts, (std::vector<uint32_t>{want, 2})) << '"' << t << '"';
+    } else {
+      EXPECT_TRUE(r.slots.empty()) << '"' << t << '"';
+      EXPECT_EQ(r.parts, std::vector<uint32_t>{2}) << '"' << t << '"';
+    }
+  }
+  // The model key: strtoull in base 16 of the field alone.
+  for (const char* t : {"22AB", " 0x22ab", "0x", "-1", "FFFFFFFFFFFFFFFFF", "12 34", ""})
+    EXPECT_EQ(savedveh::parseLine(std::string("A|m|") + t + "|5").modelKey, strtoull(t, nullptr, 16)) << t;
 }
 
 TEST(SavedLine, WritesTheFormatWithACleanNameAndReadsItBack) {

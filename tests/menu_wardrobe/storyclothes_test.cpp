@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/hash.h"
+#include "core/story.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
@@ -99,6 +100,40 @@ TEST_F(StoryClothes, WearingListsEachItemOnceWithItsFirstSource) {
   }
   const bool wardrobeListed = std::any_of(list.begin(), list.end(), [](const wardrobe::WornEntry& e) { return e.source == 0; });
   EXPECT_TRUE(wardrobeListed) << "the equipped wardrobe entries";
+}
+
+// Only an outfit the game holds for the played character (Jason here) hides
+// the wardrobe's clothing; one held for the other character does not.
+TEST_F(StoryClothes, OnlyThePlayedCharactersHeldOutfitCounts) {
+  setting("inv-wardrobes", "1");
+  const game::Entity me = worldtest::me();
+  constexpr uint32_t kHeld = 0x5A0F0001;
+  struct Case {
+    const char* what;
+    uint32_t jason, lucia;
+    bool wears;
+  } cases[] = {
+      {"none held", 0, 0, true},
+      {"Lucia holds one", 0, kHeld, true},
+      {"Jason holds one", kHeld, 0, false},
+  };
+  for (const Case& c : cases) {
+    bool wears = !c.wears;
+    std::string text;
+    menufx::onGame([&] {
+      ASSERT_TRUE(wardrobe::readCharacterWardrobe()) << wardrobe::lastWardrobeError();
+      std::vector<tgclothing::Piece> pieces = tgclothing::worn(w(me));
+      for (const wardrobe::WardrobeEntry& e : wardrobe::cachedWardrobe().entries)
+        if (e.equipped) pieces.push_back({e.item, h("shirts")});
+      tgclothing::setPieces(w(me), pieces);
+      wardrobe::setStoryOutfitOverride(game::kJasonId, c.jason);
+      wardrobe::setStoryOutfitOverride(game::kLuciaId, c.lucia);
+      wears = wardrobe::wearsWardrobeClothing(me, &text);
+      wardrobe::setStoryOutfitOverride(game::kJasonId, 0);
+      wardrobe::setStoryOutfitOverride(game::kLuciaId, 0);
+    });
+    EXPECT_EQ(wears, c.wears) << c.what << ": " << text;
+  }
 }
 
 // A live top on Lucia unequips the dress of her wardrobe, not her shoes.

@@ -167,6 +167,25 @@ TEST_F(WalletCash, PayingACharacterWaitsForTheCashToRise) {
   EXPECT_EQ(r, 9);
 }
 
+// The game faults in the inventory lookup while the payment is polled: that is
+// a fault, not a slow payment.
+TEST_F(WalletCash, AFaultWhileThePaymentIsPolledTurnsTheWalletOff) {
+  set("wallet-cash", "1000");
+  set("pay-polls", "3");
+  set("wallet-poll-fault", "1");
+  int r = -1;
+  std::string why;
+  bool open = true;
+  onGame([&] {
+    r = wallet::payCharacter(me(), 10, nullptr, nullptr);
+    open = wallet::available(&why);
+  });
+  EXPECT_EQ(r, 7);
+  EXPECT_FALSE(open);
+  EXPECT_EQ(why, "switched off after a fault");
+  EXPECT_TRUE(logged(mark, "wallet: finding the character's inventory faulted; cash editing is off for this session"));
+}
+
 TEST_F(WalletCash, OnlyThePlayersPedWithAWalletOfItsOwnIsPaid) {
   set("wallet-cash", "1000");
   const world::Entity jason = world::player();

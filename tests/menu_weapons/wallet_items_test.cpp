@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "builds/gamecode.h"
@@ -254,6 +255,98 @@ TEST_F(WalletItems, BuckMesSlotsAreFullWhenNoneHasRoom) {
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(taken, c.taken);
   }
+}
+
+// Faults where no transaction is open (the ready check, the slot finder before
+// a transaction) give their code and leave the wallet on; the game's heap
+// storage of the slot array goes back after a fault too.
+TEST_F(WalletItems, AFaultOutsideATransactionLeavesTheWalletOn) {
+  const uint32_t one[] = {kCoffee};
+  const tginventory::Owner gun = tginventory::owners(kInv)[1];
+  struct Case {
+    const char* key;
+    const char* what;
+    std::function<int()> call;
+    int result;
+  } cases[] = {
+      {"wallet-ready-fault", "addItems", [&] { return wallet::addItems(me(), one, 1, nullptr, nullptr); }, 4},
+      {"wallet-ready-fault", "addToOwnerSlot",
+       [&] { return wallet::addToOwnerSlot(me(), kPart, {gun.lo, gun.hi}, 0x61, nullptr); }, 4},
+      {"wallet-ready-fault", "listSlots",
+       [&] {
+         wallet::SlotInfo s[4];
+         return wallet::listSlots(me(), kCoffee, 0, s, 4);
+       },
+       -1},
+      {"wallet-finder-fault", "addToOwnerSlot",
+       [&] { return wallet::addToOwnerSlot(me(), kPart, {gun.lo, gun.hi}, 0x61, nullptr); }, 4},
+      {"wallet-finder-fault", "listSlots",
+       [&] {
+         wallet::SlotInfo s[8];
+         return wallet::listSlots(me(), kCoffee, 0, s, 8);
+       },
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " " + c.what);
+    tgweapons::reset();
+    tginventory::reset();
+    wallet::resetForTests();
+    set("wallet-slots", "6");
+    set(c.key, "1");
+    int result = 99;
+    bool open = false;
+    onGame([&] {
+      result = c.call();
+      open = wallet::available(nullptr);
+    });
+    EXPECT_EQ(result, c.result);
+    EXPECT_TRUE(open) << "the wallet stays on";
+    const tgwallet::Counts n = tgwallet::counts();
+    if (std::string(c.key) == "wallet-finder-fault") EXPECT_GE(n.arraysOnHeap, 1) << "more records than fit inline";
+    EXPECT_EQ(n.arraysOnHeap, n.arraysFreed) << "the game's heap storage freed";
+  }
+}
+
+// A fault in a transaction leaves it neither committed nor discarded: the slot
+// array's heap storage still goes back to the game.
+TEST_F(WalletItems, AFaultInTheCommitStillFreesTheSlotArray) {
+  set("wallet-commit-fault", "1");
+  set("buckme-slots", "6");
+  int result = 99;
+  int64_t taken = 0;
+  onGame([&] {
+    wallet::InventoryRef r;
+    ASSERT_TRUE(wallet::inventoryOf(me(), &r));
+    result = wallet::payInto(r, 7000, &taken);
+  });
+  EXPECT_EQ(result, 3);
+  const tgwallet::Counts n = tgwallet::counts();
+  EXPECT_GE(n.arraysOnHeap, 1);
+  EXPECT_EQ(n.arraysOnHeap, n.arraysFreed);
+}
+
+// A changed pay-character row: the ped lookup it guards is not used, and item
+// additions say unavailable (-1), not "no inventory" (-2).
+TEST_F(WalletItems, AChangedPayRowMakesAdditionsUnavailable) {
+  set("fixed-byte", "11FC93B");
+  const uint32_t one[] = {kCoffee};
+  const tginventory::Owner gun = tginventory::owners(kInv)[1];
+  int list = 99, owner = 99, slots = 99;
+  bool cash = false;
+  onGame([&] {
+    list = wallet::addItems(me(), one, 1, nullptr, nullptr);
+    owner = wallet::addToOwnerSlot(me(), kPart, {gun.lo, gun.hi}, 0x61, nullptr);
+    wallet::SlotInfo s[4];
+    slots = wallet::listSlots(me(), kCoffee, 0, s, 4);
+    cash = wallet::available(nullptr);
+  });
+  EXPECT_EQ(list, -1);
+  EXPECT_EQ(owner, -1);
+  EXPECT_EQ(slots, -1);
+  EXPECT_TRUE(cash) << "cash editing stays on";
+  EXPECT_TRUE(logged(mark, "wallet: paying a character is off: the bytes at RVA 011FC930 don't match"));
+  EXPECT_EQ(tginventory::countOf(kInv, kCoffee), 0);
 }
 
 // A fault inside a transaction turns the wallet off: the faulting call keeps

@@ -34,6 +34,13 @@ const char* const kFaceHelp[kFacePages] = {
 };
 
 Character& played() { return character(lastPlayed() == 1 ? 1 : 0); }
+// The actions work on the stored played character; with none stored they
+// change nothing and the page is built again (it then says why).
+bool refused() {
+  if (lastPlayed() == 0 || lastPlayed() == 1) return false;
+  ui::refresh();
+  return true;
+}
 const char* playedName() { return lastPlayed() == 1 ? "Lucia" : "Jason"; }
 
 void mark(bool Changes::*flag) {
@@ -81,6 +88,7 @@ void buildMain(ui::Menu& m) {
             nullptr);
   m.addLink("Bounce", g_bounce, "Breast and butt bounce, softness and settling.", nullptr);
   m.addAction("Random Body", "A random body: fat, muscle and shape (again for another one).", [] {
+     if (refused()) return;
      randomBody(played());
      markBody();
      ui::refresh();
@@ -194,18 +202,21 @@ std::string characterText() {
 }
 
 void setAllFat(float v) {
+  if (refused()) return;
   for (int i = 0; i < kBodyRows; ++i)
     if (kSliders[i].kind == kFat) played().body[i] = v;
   markBody();
 }
 
 void setAllMuscle(float v) {
+  if (refused()) return;
   for (int i = 0; i < kBodyRows; ++i)
     if (kSliders[i].kind == kMuscle) played().body[i] = v;
   markBody();
 }
 
 void resetPart(int part) {
+  if (refused()) return;
   for (int i = 0; i < kBodyRows; ++i)
     if (kSliders[i].part == part) played().body[i] = 0;
   markBody();
@@ -213,6 +224,7 @@ void resetPart(int part) {
 }
 
 void resetBody() {
+  if (refused()) return;
   Character& r = played();
   for (float& v : r.body) v = 0;
   r.size = 100;
@@ -221,6 +233,7 @@ void resetBody() {
 }
 
 void resetEverything() {
+  if (refused()) return;
   Character& r = played();
   Character fresh;
   fresh.base = std::move(r.base);
@@ -236,6 +249,7 @@ void resetEverything() {
 }
 
 void randomFace() {
+  if (refused()) return;
   Character& r = played();
   for (int i = 0; i < kFaceRows; ++i)
     r.face[i] = kFaceSliders[i].inRandomFace ? stepped(float(std::rand() % 10001) * 120.0f / 10000.0f - 60.0f) : 0;
@@ -244,18 +258,21 @@ void randomFace() {
 }
 
 void resetFace() {
+  if (refused()) return;
   for (float& v : played().face) v = 0;
   markFace();
   ui::refresh();
 }
 
 void resetFit() {
+  if (refused()) return;
   for (float& v : played().fit) v = 0;
   markFit();
   ui::refresh();
 }
 
 void bounceOff() {
+  if (refused()) return;
   Character& r = played();
   for (int i = 0; i < kBounceRows; ++i) r.bounce[i] = kBounceSliders[i].byDefault;
   markBounce();

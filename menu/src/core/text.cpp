@@ -99,19 +99,14 @@ std::vector<std::string> splitLines(std::string_view text) {
   if (text.size() >= 3 && (unsigned char)text[0] == 0xEF && (unsigned char)text[1] == 0xBB &&
       (unsigned char)text[2] == 0xBF)
     text.remove_prefix(3);
-  std::string cur;
-  for (char c : text) {
-    if (c == '\n') {
-      if (!cur.empty() && cur.back() == '\r') cur.pop_back();
-      lines.push_back(std::move(cur));
-      cur.clear();
-    } else {
-      cur.push_back(c);
-    }
-  }
-  if (!cur.empty()) {
-    if (cur.back() == '\r') cur.pop_back();
-    lines.push_back(std::move(cur));
+  // Each line made at once from its stretch of the text.
+  for (size_t start = 0; start < text.size();) {
+    const size_t at = text.find('\n', start);
+    std::string_view line = text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.emplace_back(line);
+    if (at == std::string_view::npos) break;
+    start = at + 1;
   }
   return lines;
 }

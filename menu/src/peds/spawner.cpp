@@ -105,9 +105,12 @@ void runSpawn(const Spawn& s) {
   if (s.despawn && game::entityExists(g_last) && !same(g_last, made) && !spared(g_last)) {
     const Entity old = g_last;
     Entity gone = g_last;
-    game::deleteEntity(gone);
-    g_spawned.erase(std::remove_if(g_spawned.begin(), g_spawned.end(), [&](const Entity& e) { return same(e, old); }),
-                    g_spawned.end());
+    // A ped the game keeps stays listed, so Delete All Spawned can try again.
+    if (game::deleteEntity(gone) && !game::entityExists(old))
+      g_spawned.erase(std::remove_if(g_spawned.begin(), g_spawned.end(), [&](const Entity& e) { return same(e, old); }),
+                      g_spawned.end());
+    else
+      util::log("ped spawn: %s refused deletion", game::entityLogText(old).c_str());
   }
   pruneSpawned();
   g_spawned.push_back(made);
@@ -122,7 +125,11 @@ void deleteLastSpawned() {
   pruneSpawned();
   if (game::entityExists(g_last) && !spared(g_last)) {
     Entity gone = g_last;
-    game::deleteEntity(gone);
+    if (!game::deleteEntity(gone) || game::entityExists(g_last)) {
+      util::log("ped spawn: %s refused deletion", game::entityLogText(g_last).c_str());
+      util::notify(i18n::tr("Couldn't delete %s (Torvalen.log)").c_str(), g_lastName.c_str());
+      return;
+    }
     pruneSpawned();
     util::notify(i18n::tr("Deleted %s").c_str(), g_lastName.c_str());
     return;

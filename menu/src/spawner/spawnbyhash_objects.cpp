@@ -89,26 +89,24 @@ void spawnObject(uint64_t key, const std::string& title) {
 
 void deleteObjects(bool all) {
   int deleted = 0;
-  bool refused = false;
+  // Objects the game keeps stay listed, in their order, for a later press.
+  std::vector<game::Entity> refused;
   while (!g_objects.empty()) {
     game::Entity e = g_objects.back();
-    if (!game::entityExists(e)) {
-      g_objects.pop_back();
-      continue;
-    }
+    g_objects.pop_back();
+    if (!game::entityExists(e)) continue;
     game::Entity copy = e;
     if (!game::deleteEntity(copy) || game::entityExists(e)) {
-      // Still in the world: keep it listed and stop here.
       util::log("spawn by hash: object %s refused deletion", game::entityLogText(e).c_str());
-      refused = true;
-      break;
+      refused.push_back(e);
+      continue;
     }
-    g_objects.pop_back();
     ++deleted;
     if (!all) break;
   }
+  g_objects.insert(g_objects.end(), refused.rbegin(), refused.rend());
   if (deleted == 0)
-    util::notify(refused ? "Couldn't delete the object (Torvalen.log)" : "No spawned objects to delete");
+    util::notify(!refused.empty() ? "Couldn't delete the object (Torvalen.log)" : "No spawned objects to delete");
   else
     util::notify(deleted == 1 ? "Deleted %d object" : "Deleted %d objects", deleted);
 }

@@ -267,7 +267,7 @@ void actionKeys(bool menuOpen, double now) {
     if (fired("browser") && !types) setBrowserOpen(false);
     return;
   }
-  if (fired("browser") || (g.padPresent && padPressed(kY))) {
+  if (fired("browser") || (g.padPresent && !padComboHeld() && padPressed(kY))) {
     setBrowserOpen(true);
     return;
   }

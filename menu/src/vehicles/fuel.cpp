@@ -2,6 +2,8 @@
 // vehicle the player is in and is taken back from the one left.
 #include "vehicles/fuel.h"
 
+#include <cmath>
+
 #include "core/format.h"
 #include "core/log.h"
 #include "core/world.h"
@@ -44,9 +46,10 @@ std::string gaugeText(const game::Entity& vehicle) {
   game::push(&b);
   game::call();
   if (!(a > 0) || !(b >= 0)) return "?";
-  int share = (int)(b / a * 100.0f + 0.5f);
-  if (share > 100) share = 100;
-  return util::format("%d%%", share);
+  // Clamped as a float first: an absurd reading never reaches the conversion.
+  const float share = b / a * 100.0f + 0.5f;
+  if (std::isnan(share)) return "?";
+  return util::format("%d%%", (int)std::fmin(std::fmax(share, 0.0f), 100.0f));
 }
 
 void tick(double now) {

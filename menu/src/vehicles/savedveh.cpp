@@ -70,6 +70,16 @@ SavedVehicle loadSlot(int n) {
   return value.empty() ? SavedVehicle{} : parseLine(value);
 }
 
+std::vector<SavedVehicle> loadSlotHeads() {
+  const util::Ini ini = readFile();
+  std::vector<SavedVehicle> out(slotCount());
+  for (int n = 1; n <= (int)out.size(); ++n) {
+    const std::string value = util::iniGet(ini, slotKey(n), "");
+    if (!value.empty()) out[n - 1] = parseHead(value);
+  }
+  return out;
+}
+
 bool writeSlot(int n, const SavedVehicle& record) {
   util::Ini ini = readFile();
   util::iniSet(ini, slotKey(n), record.modelKey ? formatLine(record) : std::string());
@@ -122,8 +132,9 @@ void saveCurrent(int slot) {
     return;
   }
   if (slot == 0) {
-    for (int n = 1; n <= slotCount() && !slot; ++n)
-      if (!loadSlot(n).modelKey) slot = n;
+    const std::vector<SavedVehicle> slots = loadSlotHeads();
+    for (int n = 1; n <= (int)slots.size() && !slot; ++n)
+      if (!slots[n - 1].modelKey) slot = n;
     if (!slot) {
       util::notify("All %d slots are full: replace one, delete one, or Add More Slots", slotCount());
       return;

@@ -28,6 +28,8 @@ struct SavedVehicle {
 
 // The vehicle line: name|model|key|kit|preset|dirt|slot:part,...|part,...
 SavedVehicle parseLine(const std::string& text);
+// Only the name, model and key of the line (the rest as in an empty record).
+SavedVehicle parseHead(const std::string& text);
 std::string formatLine(const SavedVehicle& record);
 
 // The file.
@@ -35,6 +37,9 @@ int slotCount();
 int usedSlots();
 std::string usedText();
 SavedVehicle loadSlot(int n);
+// Every slot 1..slotCount() (at index n - 1) from one read of the file, with
+// only its name, model and key: what the slot pages and the free-slot search use.
+std::vector<SavedVehicle> loadSlotHeads();
 bool writeSlot(int n, const SavedVehicle& record);
 
 // The vehicle as it is; note is set when only the model could be read.

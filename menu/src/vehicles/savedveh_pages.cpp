@@ -56,10 +56,11 @@ void buildMainPage(ui::Menu& m) {
 }
 
 void buildSlotPage(ui::Menu& m, int mode) {
-  const int count = slotCount();
+  // One read of the file for the whole page; the rows need only the names.
+  const std::vector<SavedVehicle> slots = loadSlotHeads();
   int rows = 0;
-  for (int n = 1; n <= count; ++n) {
-    const SavedVehicle r = loadSlot(n);
+  for (int n = 1; n <= (int)slots.size(); ++n) {
+    const SavedVehicle& r = slots[n - 1];
     if (mode == 0) {
       m.addAction(r.modelKey ? util::format("%d. %s", n, r.name.c_str()) : util::format("%d. (empty)", n),
                   r.modelKey ? "Replaces this one with the vehicle you're in." : "Saves the vehicle you're in here.",

@@ -149,8 +149,8 @@ std::string storyOutfitText() {
 
 bool wearsWardrobeClothing(const game::Entity& ped, std::string* text) {
   if (!metaped::available()) return false;
-  for (const uint32_t c : {game::kJasonId, game::kLuciaId})
-    if ((uint32_t)game::invokeNative(kGetOutfit, c) != 0) return false;
+  // Only an outfit held for the character played counts.
+  if ((uint32_t)game::invokeNative(kGetOutfit, isJason() ? game::kJasonId : game::kLuciaId) != 0) return false;
   std::vector<metaped::Worn> worn;
   if (!metaped::readWorn(ped, &worn)) return false;
   int counted = 0, on = 0;

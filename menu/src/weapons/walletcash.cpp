@@ -272,7 +272,9 @@ int payCharacter(const game::Entity& ped, int64_t amount, int64_t* before, int64
   for (int poll = 1; poll <= 15; ++poll) {
     hookapi::scriptWait(100);
     InventoryRef now;
-    if (!(game::playerPed() == ped) || !inventoryOf(ped, &now) || now.object != r.object) return 10;
+    if (!(game::playerPed() == ped)) return 10;
+    if (!inventoryOf(ped, &now)) return switchOff("finding the character's inventory");
+    if (now.object != r.object) return 10;
     int64_t got = 0;
     if (const int c = readCharacterCash(r, &got); c == 7) return 7;
     if (got > cash && got <= kMostCharacterCash) {

@@ -54,15 +54,21 @@ struct Slots {
     memcpy(&r->type, b + 48, 4);
     return true;
   }
-  // The heap storage goes back to the game.
+  // The heap storage goes back to the game, also after an earlier fault
+  // (which stops the run's later calls); a fault in the free marks the run.
   void free(Run& run) const {
-    if (storage() != ptr(raw + 16) && storage()) run.call(kFreeSlots, {storage()});
+    if (storage() == ptr(raw + 16) || !storage()) return;
+    Run own;
+    own.call(kFreeSlots, {storage()});
+    if (own.faulted) run.faulted = true;
   }
 };
 
 // The common start: 0 to go on, else the result to return.
 int start(const game::Entity& ped, InventoryRef* r, Run& run, int noInventory, int notReady) {
   if (!available(nullptr)) return -1;
+  // The ped lookup is one of the pay-character rows: unavailable without them.
+  if (!canPayCharacter(nullptr)) return -1;
   if (!inventoryOf(ped, r) || !r->container) return noInventory;
   const uint64_t ready = run.call(kReadyCheck, {r->id, r->word});
   if (run.faulted) return 4;
@@ -97,8 +103,9 @@ void finish(Run& run, uint64_t container, uint32_t* copy, uint64_t transaction) 
   run.callAt(discard, {transaction, 1});
 }
 
-// A fault in a transaction: the wallet goes off so that nothing runs over
-// what the fault may have left open.
+// A fault in an open transaction: the wallet goes off so that nothing runs
+// over what the fault left neither committed nor discarded. A fault before
+// any transaction is open gives its code and leaves the wallet on.
 int faulted(const char* place, int code) {
   switchOff(place);
   return code;
@@ -110,7 +117,7 @@ int addItems(const game::Entity& ped, const uint32_t* hashes, int n, int* added,
   if (withoutSlot) *withoutSlot = 0;
   InventoryRef r;
   Run run;
-  if (const int s = start(ped, &r, run, -2, 1)) return s == 4 ? faulted("adding items", 4) : s;
+  if (const int s = start(ped, &r, run, -2, 1)) return s;
   const uint32_t before = sequence();
   uint32_t copy = before;
   const uint64_t transaction = run.call(kBeginTransaction, {r.container, kTransactionOwner, 0, 0});
@@ -154,7 +161,7 @@ int addToOwnerSlot(const game::Entity& ped, uint32_t item, const inventory::Item
   if (listed) *listed = 0;
   InventoryRef r;
   Run run;
-  if (const int s = start(ped, &r, run, -2, 1)) return s == 4 ? faulted("adding into a slot", 4) : s;
+  if (const int s = start(ped, &r, run, -2, 1)) return s;
   const uint32_t before = sequence();
   uint32_t copy = before;
   Slots slots;
@@ -179,7 +186,7 @@ int addToOwnerSlot(const game::Entity& ped, uint32_t item, const inventory::Item
     }
   }
   slots.free(run);
-  if (run.faulted) return faulted("adding into a slot", 4);
+  if (run.faulted) return 4;
   if (listed) *listed = n;
   if (!chosen) {
     util::log("wallet: %08X: %016llX%016llX has no slot %08X for it", (unsigned)item, (unsigned long long)lo,
@@ -199,10 +206,7 @@ int addToOwnerSlot(const game::Entity& ped, uint32_t item, const inventory::Item
 int listSlots(const game::Entity& ped, uint32_t item, uint32_t slotType, SlotInfo* out, int max) {
   InventoryRef r;
   Run run;
-  if (const int s = start(ped, &r, run, -1, -1)) {
-    if (s == 4) faulted("listing slots", -1);
-    return -1;
-  }
+  if (start(ped, &r, run, -1, -1)) return -1;
   Slots slots;
   run.call(kSlotFinder, {r.container, item, 1, ptr(slots.raw), 0, 0});
   int n = 0;
@@ -213,7 +217,7 @@ int listSlots(const game::Entity& ped, uint32_t item, uint32_t slotType, SlotInf
     out[n++] = SlotInfo{swapHalves(rec.owner[0]), swapHalves(rec.owner[1]), rec.type, rec.room};
   }
   slots.free(run);
-  if (run.faulted) return faulted("listing slots", -1);
+  if (run.faulted) return -1;
   return n;
 }
 
