@@ -400,6 +400,34 @@ TEST_F(Exchange, NothingIsKeptWithSavingOffADamagedFileRestoresNothingARestoreFa
   EXPECT_EQ(a->lastError.rfind("restore: ", 0), 0u) << a->lastError;
 }
 
+// The settings files' key rule (a leading "Lumicade settings" is dropped)
+// is not the values file's: a page of that title keeps its values.
+TEST_F(Exchange, AKeptValueOnALumicadeSettingsPageComesBackAfterARestart) {
+  for (const char* title : {"Lumicade settings", "Lumicade settings extra", "Lumicade settingsLumicade settings"}) {
+    SCOPED_TRACE(title);
+    addons::resetHost();
+    clearAddonFolders();
+    a = probe("addon_probe");
+    ASSERT_NE(a, nullptr);
+    uint32_t toggle = a->api.add_toggle(a, a->api.add_page(a, title), "Flag", "", 0, nullptr, nullptr);
+    ASSERT_EQ(a->api.keep_value(a, toggle, 1), 0);
+    ASSERT_EQ(a->api.set_toggle(a, toggle, 1), 0);
+    a->enabled = false;
+    addons::setEnabled(*a, false);  // writes the file
+    a->enabled = true;
+    addons::setEnabled(*a, true);
+    addons::Addon* fresh = addons::records().back().get();
+    ASSERT_EQ(fresh->state, addons::kActive);
+    toggle = fresh->api.add_toggle(fresh, fresh->api.add_page(fresh, title), "Flag", "", 0, nullptr, nullptr);
+    ASSERT_EQ(fresh->api.keep_value(fresh, toggle, 1), 0);
+    EXPECT_TRUE(addons::findItem(*fresh, toggle)->on);
+    ASSERT_EQ(fresh->api.set_toggle(fresh, toggle, 0), 0);
+    addons::writeValues(*fresh);
+    EXPECT_EQ(readFile(addons::folderOf(*fresh) + L"values.ini"),
+              std::string("# Lumicade: values this addon asked to keep (page/label = value)\n") + title + "/Flag=0\n");
+  }
+}
+
 TEST_F(Exchange, TheKeyOfAKeptItemHasNoLineBreakEqualsOrCommentStart) {
   struct Case {
     const char *title, *label, *key;
