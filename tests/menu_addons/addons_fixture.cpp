@@ -22,7 +22,7 @@ double testClock() { return clockNow + (g_real ? util::now() - g_realStart : 0.0
 
 const char* const kEnv[] = {"ADDON_GOOD_FAULT", "ADDON_FAULTY_FAULT", "ADDON_THROWER_FAULT", "ADDON_PROBE_FAULT",
                             "ADDON_PROBE_ID",   "ADDON_PROBE_NAME",   "ADDON_PROBE_API",     "ADDON_PROBE_INIT",
-                            "ADDON_PROBE_TICK_MS"};
+                            "ADDON_PROBE_TICK_MS", "ADDON_PROBE_VERSION", "ADDON_PROBE_PAGES"};
 }  // namespace
 
 void realTime(bool on) {

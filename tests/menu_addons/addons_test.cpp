@@ -103,6 +103,54 @@ TEST_F(Addons, ATakenIdIsRefusedUnlessItsHolderIsGone) {
   }
 }
 
+// "data\addons\<id>\" is on a case-blind file system: ids that differ only
+// in ASCII case are one id, for admission and for addon_disabled.
+TEST_F(Addons, IdsThatDifferOnlyInCaseAreOneId) {
+  struct Case {
+    const char *first, *second;
+  } cases[] = {{"Foo", "foo"}, {"foo", "FOO"}, {"a.B-c_D", "A.b-C_d"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    addons::resetHost();
+    hookdouble::reset();
+    setEnv("ADDON_PROBE_ID", c.first);
+    ASSERT_NE(probe("addon_probe"), nullptr);
+    setEnv("ADDON_PROBE_ID", c.second);
+    EXPECT_EQ(probe("addon_probe"), nullptr);
+    EXPECT_TRUE(hasLog(std::string("addon ") + c.second +
+                       " (addon_probe.asi): rejected, another loaded addon already uses this id"));
+    EXPECT_EQ(addons::records().size(), 1u);
+  }
+  // addon_disabled names the id in any case; switching it on takes that entry out.
+  addons::resetHost();
+  addons::options().disabled = {"FOO"};
+  setEnv("ADDON_PROBE_ID", "foo");
+  addons::Addon* a = probe("addon_probe");
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->enabled);
+  EXPECT_EQ(a->state, addons::kOff);
+  a->enabled = true;
+  addons::setEnabled(*a, true);
+  EXPECT_TRUE(addons::options().disabled.empty());
+  EXPECT_EQ(addons::records().back()->state, addons::kActive);
+}
+
+// The version is shown and logged: its control characters go as the name's do.
+TEST_F(Addons, TheVersionIsCleanedAsTheNameIs) {
+  addons::registerPages();
+  setEnv("ADDON_PROBE_VERSION", "1\n[Torvalen] forged\r\x7F");
+  addons::Addon* a = probe("addon_probe");
+  ASSERT_NE(a, nullptr);
+  EXPECT_STREQ(a->info.version, "1[Torvalen] forged");
+  EXPECT_TRUE(hasLog("addon probe 1[Torvalen] forged (addon_probe.asi): loaded, 0 page(s)"));
+  for (const std::string& line : hookdouble::logLines()) {
+    EXPECT_EQ(line.find_first_of("\r\n\x7F"), std::string::npos) << line;
+    EXPECT_NE(line.rfind("[Torvalen] forged", 0), 0u) << line;
+  }
+  ui::buildPage(addons::addonsPageId());
+  EXPECT_EQ(ui::Row::valueText(ui::page(addons::addonsPageId()).rows.at(0)), "1[Torvalen] forged");
+}
+
 TEST_F(Addons, AnEmptyOrControlOnlyNameShowsTheId) {
   for (const char* name : {"", "\x01\x02\x1F"}) {
     addons::resetHost();

@@ -198,6 +198,9 @@ void applyMasterSwitch();
 bool moduleLoaded(const Addon& a);
 // Goes gone with "its module was unloaded".
 void moduleUnloaded(Addon& a);
+// Ids are one id when they differ only in ASCII case (their folders are on a
+// case-blind file system).
+bool sameId(const std::string& a, const std::string& b);
 bool isDisabled(const std::string& id);
 
 // The table.

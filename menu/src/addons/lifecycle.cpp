@@ -42,7 +42,9 @@ std::unique_ptr<Addon> makeRecord(const ModuleEntryPoints& entry, const AddonInf
   return a;
 }
 
-void removeDisabled(const std::string& id) { std::erase(options().disabled, id); }
+void removeDisabled(const std::string& id) {
+  std::erase_if(options().disabled, [&id](const std::string& d) { return sameId(d, id); });
+}
 }  // namespace
 
 std::deque<std::unique_ptr<Addon>>& records() { return g_records; }
@@ -73,9 +75,11 @@ std::vector<Addon*> knownList() {
   return list;
 }
 
+bool sameId(const std::string& a, const std::string& b) { return lowerAscii(a) == lowerAscii(b); }
+
 bool isDisabled(const std::string& id) {
   const std::vector<std::string>& d = options().disabled;
-  return std::find(d.begin(), d.end(), id) != d.end();
+  return std::any_of(d.begin(), d.end(), [&id](const std::string& x) { return sameId(x, id); });
 }
 
 bool validId(const std::string& id) {
@@ -137,7 +141,7 @@ bool admit(const ModuleEntryPoints& entry) {
     return false;
   }
   for (const auto& a : g_records)
-    if (a->state != kGone && a->state != kReplaced && a->id() == id) {
+    if (a->state != kGone && a->state != kReplaced && sameId(a->id(), id)) {
       util::log("addon %s (%s): rejected, another loaded addon already uses this id", id.c_str(),
                 entry.fileName.c_str());
       return false;
@@ -147,6 +151,10 @@ bool admit(const ModuleEntryPoints& entry) {
   name = util::utf8Cut(name, 96);
   memset(info.name, 0, sizeof info.name);
   memcpy(info.name, name.data(), name.size());
+  // The version goes into log lines and rows as the name does.
+  const std::string version = util::utf8Cut(cleanText(info.version, 32), 32);
+  memset(info.version, 0, sizeof info.version);
+  memcpy(info.version, version.data(), version.size());
 
   g_records.push_back(makeRecord(entry, info));
   Addon& a = *g_records.back();
