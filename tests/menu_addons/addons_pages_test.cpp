@@ -2,6 +2,8 @@
 // host's own pages and the answers to a ctx that is not running.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +11,7 @@
 #include "core/instance.h"
 #include "core/notices.h"
 #include "hook_double.h"
+#include "ui/drawmenu.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "ui/textentry.h"
@@ -111,6 +114,89 @@ TEST_F(Pages, AddedValuesAreCheckedAndClamped) {
   EXPECT_EQ(api->set_list_index(a, cases[3].handle, 99), 0);
   EXPECT_EQ(l->value, 2);
   EXPECT_EQ(api->set_toggle(a, cases[0].handle, 1), 3);
+}
+
+// Ranges: bounds or steps the row cannot step are refused; every other range
+// steps from 0 by one step, stays at its minimum going left, and Select at the
+// maximum goes to the minimum, with finite values handed to the callback.
+std::vector<float> g_floatsHeard;
+std::vector<int> g_intsHeard;
+void hearFloat(void*, float v) { g_floatsHeard.push_back(v); }
+void hearInt(void*, int v) { g_intsHeard.push_back(v); }
+
+TEST_F(Pages, RangesTheRowCannotStepAreRefusedTheOthersStepIn64Bits) {
+  const float inf = INFINITY, big = FLT_MAX;
+  struct FloatCase {
+    float min, max, step;
+    bool made;
+  } floats[] = {
+      {-inf, 1, 0.1f, false}, {0, inf, 0.1f, false},   {-inf, inf, 1, false}, {NAN, 1, 0.1f, false},
+      {0, 1, NAN, false},     {0, 1, inf, false},      {0, 1, -inf, false},   {-big, big, 1, true},
+      {-big, big, big, true}, {-big, 0, 0.5f, true},   {0, big, 1e-30f, true}, {-1, 1, 0.25f, true},
+      {0, 1e10f, 1, true},
+  };
+  const uint32_t p = page();
+  for (const FloatCase& c : floats) {
+    SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " step " << c.step);
+    const uint32_t h = api->add_float(a, p, "F", "", 0, c.min, c.max, c.step, nullptr, hearFloat, nullptr);
+    ASSERT_EQ(h != 0, c.made);
+    if (!h) continue;
+    g_floatsHeard.clear();
+    addons::Item& item = *addons::findItem(*a, h);
+    ui::Menu& m = built(*a);
+    ui::Row& r = m.rows.back();
+    ui::Row::adjust(r, +1);
+    EXPECT_EQ(item.floatValue, std::min(0.0f + c.step, c.max));
+    ASSERT_EQ(api->set_float(a, h, c.min), 0);
+    ui::Row::adjust(r, -1);
+    EXPECT_EQ(item.floatValue, c.min);
+    ASSERT_EQ(api->set_float(a, h, c.max), 0);
+    ASSERT_TRUE(ui::runRow(a->pages[0]->menuPage, (int32_t)m.rows.size() - 1));
+    EXPECT_EQ(item.floatValue, c.min);
+    const float half = ui::sliderFraction(r);
+    EXPECT_GE(half, 0.0f);
+    EXPECT_LE(half, 1.0f);
+    for (float v : g_floatsHeard) EXPECT_TRUE(std::isfinite(v)) << v;
+    ASSERT_EQ(api->remove_item(a, h), 0);
+  }
+
+  struct IntCase {
+    int min, max, step, right;
+  } ints[] = {
+      {INT_MIN, INT_MAX, 1, 1},        {INT_MIN, INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, 0, 7, 0},
+      {0, INT_MAX, INT_MAX, INT_MAX},  {-5, 5, 0, 1},                        {-10, 10, 3, 3},
+  };
+  for (const IntCase& c : ints) {
+    SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " step " << c.step);
+    const uint32_t h = api->add_int(a, p, "I", "", 0, c.min, c.max, c.step, nullptr, hearInt, nullptr);
+    ASSERT_NE(h, 0u);
+    g_intsHeard.clear();
+    addons::Item& item = *addons::findItem(*a, h);
+    ui::Menu& m = built(*a);
+    ui::Row& r = m.rows.back();
+    ui::Row::adjust(r, +1);
+    EXPECT_EQ(item.value, c.right);
+    ASSERT_EQ(api->set_int(a, h, c.min), 0);
+    ui::Row::adjust(r, -1);
+    EXPECT_EQ(item.value, c.min);
+    ASSERT_EQ(api->set_int(a, h, c.max), 0);
+    ASSERT_TRUE(ui::runRow(a->pages[0]->menuPage, (int32_t)m.rows.size() - 1));
+    EXPECT_EQ(item.value, c.min);
+    EXPECT_EQ(g_intsHeard.back(), c.min);
+    ASSERT_EQ(api->remove_item(a, h), 0);
+  }
+}
+
+// The slider's bar at the middle of the widest ranges is drawn half full.
+TEST_F(Pages, TheBarOfTheWidestRangesShowsTheValue) {
+  const uint32_t p = page();
+  api->add_int(a, p, "I", "", 0, INT_MIN, INT_MAX, 1, nullptr, nullptr, nullptr);
+  api->add_float(a, p, "F", "", 0, -FLT_MAX, FLT_MAX, 1, nullptr, nullptr, nullptr);
+  api->add_int(a, p, "Top", "", INT_MAX, INT_MIN, INT_MAX, 1, nullptr, nullptr, nullptr);
+  ui::Menu& m = built(*a);
+  EXPECT_NEAR(ui::sliderFraction(*row(m, "I")), 0.5f, 1e-6f);
+  EXPECT_NEAR(ui::sliderFraction(*row(m, "F")), 0.5f, 1e-6f);
+  EXPECT_EQ(ui::sliderFraction(*row(m, "Top")), 1.0f);
 }
 
 // Every slot, for a ctx that is no record and for one switched off.

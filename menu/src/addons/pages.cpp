@@ -258,7 +258,10 @@ uint32_t addInt(void* ctx, uint32_t page, const char* label, const char* help, i
 uint32_t addFloat(void* ctx, uint32_t page, const char* label, const char* help, float value, float min, float max,
                   float step, const char* format, LumicadeFloatFn fn, void* user) {
   Target t;
-  if (!pageOf(ctx, page, t) || !label || !(max >= min)) return 0;
+  // Bounds and steps the row cannot step (infinite or NaN) are refused.
+  if (!pageOf(ctx, page, t) || !label || !std::isfinite(min) || !std::isfinite(max) || !std::isfinite(step) ||
+      !(max >= min))
+    return 0;
   std::string fmt = checkFormat(format, "fFgGeE", "%.2f");
   ItemPtr item = newItem(t, kFloat, cleanText(label, 96), help);
   if (!item) return 0;
