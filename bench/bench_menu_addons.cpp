@@ -83,6 +83,8 @@ int main() {
                 16.7e6, 0.02);
   if (g_ticks == 0 || ui::page(ui::currentPage()).rows.at(0).label.empty()) return 1;
 
+  // main stands in for the addons' own code from here on.
+  const addons::CallSite outside = addons::enterCall();
   for (const auto& a : addons::records()) a->api.subscribe_event(a.get(), 6, hear, nullptr);
   addons::options().maxEvents = 64;
   auto deliver = [&](uint64_t n) {

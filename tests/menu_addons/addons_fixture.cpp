@@ -58,9 +58,11 @@ void Addons::SetUp() {
   settings::keyKeepers().load.add(addons::loadSettings);
   settings::keyKeepers().save.add(addons::saveSettings);
   for (const char* e : kEnv) setEnv(e, nullptr);
+  outside = addons::enterCall();
 }
 
 void Addons::TearDown() {
+  addons::leaveCall(outside);
   for (const char* e : kEnv) setEnv(e, nullptr);
   ui::stopTyping();
   ui::resetTextEntry();

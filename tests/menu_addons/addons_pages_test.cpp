@@ -199,6 +199,52 @@ TEST_F(Pages, TheBarOfTheWidestRangesShowsTheValue) {
   EXPECT_EQ(ui::sliderFraction(*row(m, "Top")), 1.0f);
 }
 
+// The header keeps 8 generation bits in a handle: a handle kept from before
+// any number of clears never reaches a row made after them.
+TEST_F(Pages, AHandleKeptAcrossManyClearsStaysUnknown) {
+  for (int clears : {256, 70000}) {
+    SCOPED_TRACE(clears);
+    const uint32_t p = page();
+    const uint32_t kept = action(p, "Kept"), second = action(p, "Second");
+    uint32_t fresh = 0, freshSecond = 0;
+    for (int i = 0; i < clears; ++i) {
+      ASSERT_EQ(api->clear_page(a, p), 0);
+      fresh = action(p, "Fresh");
+      freshSecond = action(p, "Fresh 2");
+      ASSERT_NE(fresh, 0u) << i;
+      if (i % 1000 == 0) step();
+    }
+    for (uint32_t old : {kept, second}) {
+      EXPECT_EQ(api->set_label(a, old, "Stale"), 3);
+      EXPECT_EQ(api->remove_item(a, old), 3);
+      EXPECT_EQ(api->keep_value(a, old, 1), 3);
+    }
+    EXPECT_EQ(api->set_label(a, fresh, "Live"), 0);
+    EXPECT_EQ(api->set_label(a, freshSecond, "Live 2"), 0);
+    EXPECT_EQ(fresh >> 25, p);  // the page's own handles keep their page
+    std::vector<std::string> shown;
+    for (const ui::Row& r : built(*a, p - 1).rows) shown.push_back(r.label);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Live", "Live 2"}));
+  }
+}
+
+// Removed items leave the page: an addon that refreshes its rows by removing
+// and adding them never runs into the page's item cap.
+TEST_F(Pages, RemovedItemsDoNotCountTowardThePagesCap) {
+  const uint32_t p = page();
+  uint32_t last = 0;
+  for (int i = 0; i < 5000; ++i) {
+    last = action(p);
+    ASSERT_NE(last, 0u) << i;
+    ASSERT_EQ(api->remove_item(a, last), 0);
+  }
+  const uint32_t kept = action(p, "Kept");
+  EXPECT_NE(kept, 0u);
+  EXPECT_EQ(api->set_label(a, last, "x"), 3);
+  EXPECT_EQ(built(*a).rows.size(), 1u);
+  EXPECT_EQ(count("the limit for items per page"), 0);
+}
+
 // Every slot, for a ctx that is no record and for one switched off.
 TEST_F(Pages, ACtxThatIsNotRunningGetsEverySlotsNotActiveValue) {
   const uint32_t p = page(), item = action(p);

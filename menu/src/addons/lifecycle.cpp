@@ -11,11 +11,13 @@
 #include "core/process.h"
 #include "core/text.h"
 #include "services/settings.h"
+#include "ui/nav.h"
 
 namespace addons {
 
 bool listChanged = false;
 bool dataChanged = false;
+int linesChanged = 0;
 
 namespace {
 std::deque<std::unique_ptr<Addon>> g_records;
@@ -199,12 +201,23 @@ void restart(Addon& old) {
   auto fresh = makeRecord(old.entry, old.info);
   fresh->spawned = std::move(old.spawned);
   old.spawned.clear();
+  // The new record's pages take over the old one's menu pages, in order; the
+  // old pages and their items go (rows made of them keep their items alive).
+  for (const auto& p : old.pages) fresh->spareMenuPages.push_back(p->menuPage);
+  fresh->spareMenuPages.insert(fresh->spareMenuPages.end(), old.spareMenuPages.begin(), old.spareMenuPages.end());
+  old.pages.clear();
+  old.spareMenuPages.clear();
+  old.dirtyPages.clear();
+  old.restoredItems.clear();
   g_records.push_back(std::move(fresh));
   Addon& a = *g_records.back();
   old.state = kReplaced;
-  for (uint32_t i = 0; i < old.pages.size(); ++i) markPageDirty(old, i);
   listChanged = true;
   start(a, kRestart);
+  // Menu pages the new record did not take show the old one's notice.
+  const int32_t top = ui::currentPage();
+  for (int32_t spare : a.spareMenuPages)
+    if (spare == top) ui::refresh();
 }
 
 void switchOff(Addon& a) {

@@ -33,6 +33,7 @@ void refreshDirtyPages(Addon& a) {
 }  // namespace
 
 void tick(double now, float dt) {
+  logRefusedCalls();
   checkModules(now);
   postInterfaceEvents();
   deliverEvents();

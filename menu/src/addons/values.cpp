@@ -91,7 +91,7 @@ bool applySavedValue(Item& item, const std::string& text) {
 }
 
 int keepValue(void* ctx, uint32_t handle, int keep) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   uint32_t pageIndex = 0;
   Item* item = a ? findItem(*a, handle, &pageIndex) : nullptr;
   if (!item || !keepable(item->kind)) return kUnknownHandle;
