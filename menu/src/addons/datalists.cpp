@@ -96,7 +96,7 @@ int addLine(Addon& a, int list, std::string line, const char* limit) {
   }
   a.dataLines[list].push_back(std::move(line));
   a.hasData = true;
-  dataChanged = true;
+  linesChanged |= 1 << list;
   return kOk;
 }
 }  // namespace

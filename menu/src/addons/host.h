@@ -197,7 +197,12 @@ std::vector<Addon*> knownList();
 bool listOrder(const Addon* a, const Addon* b);
 // Raised here, consumed by the frame step.
 extern bool listChanged;
+// An addon with data started or stopped: every catalogue reloads at the next
+// step.
 extern bool dataChanged;
+// Lists (bit 1 << list) an addon added lines to through the table: they
+// reload at once, then at most once a second while lines keep coming.
+extern int linesChanged;
 
 // Lifecycle.
 bool validId(const std::string& id);

@@ -312,6 +312,7 @@ void resetHost() {
   g_records.clear();
   options() = Options{};
   listChanged = dataChanged = false;
+  linesChanged = 0;
   resetStep();
   resetEvents();
 }
