@@ -23,17 +23,25 @@ int32_t rowCount(int32_t p) { return (int32_t)page(p).rows.size(); }
 
 void notAvailable(const Row& row) { util::notify("%s: not available in this game build", row.label.c_str()); }
 
-// A float slider's value delta steps on, in double: on the step grid counted
-// from the minimum (k rounded half away from zero) while that grid can be
-// counted exactly, else from the value itself (a range of more than 2^52
-// steps), then held to the range.
+// A float slider's value delta steps on: on the step grid counted from the
+// minimum (k rounded half away from zero), in float while k is small, in
+// double past that, and from the value itself where the grid cannot be
+// counted exactly (more than 2^52 steps); then held to the range.
 float steppedFloat(const Row& row, float old, int delta) {
-  const double step = row.floatStep, min = row.floatMin, max = row.floatMax;
-  const double k = std::round(((double)old - min) / step);
-  double v = std::fabs(k) < 0x1p52 ? step * ((double)delta + k) + min : (double)old + delta * step;
-  if (v >= max - 0.01 * step) v = max;
-  if (v <= min + 0.01 * step) v = min;
-  return (float)v;
+  const float step = row.floatStep, min = row.floatMin, max = row.floatMax;
+  double diff = (double)(old - min);
+  if (!std::isfinite(diff)) diff = (double)old - min;
+  const double k = std::round(diff / step);
+  if (std::fabs(k) < 0x1p24) {
+    float v = step * (float)(delta + (long long)k) + min;
+    if (v >= max - 0.01f * step) v = max;
+    if (v <= min + 0.01f * step) v = min;
+    return v;
+  }
+  const double d = std::fabs(k) < 0x1p52 ? (double)step * ((double)delta + k) + min : (double)old + (double)delta * step;
+  if (d >= (double)max - 0.01 * step) return max;
+  if (d <= (double)min + 0.01 * step) return min;
+  return (float)d;
 }
 
 // Sets an int or float slider to its minimum as a step would (Select past
