@@ -228,6 +228,29 @@ TEST_F(Pages, AHandleKeptAcrossManyClearsStaysUnknown) {
   }
 }
 
+// Once a page has handed out every number of its generations' round, its
+// handles move to a handle page no page of the addon has, and the old ones
+// stay unknown.
+TEST_F(Pages, APageThatSpentItsNumbersTakesAHandlePageOfItsOwn) {
+  const uint32_t p = page();
+  const uint32_t kept = action(p, "Kept");
+  uint32_t last = 0;
+  for (uint32_t i = 1; i < 0x1FFFF; ++i) {
+    last = action(p);
+    ASSERT_EQ(api->remove_item(a, last), 0) << i;
+    if (i % 10000 == 0) step();
+  }
+  ASSERT_EQ(last & 0x1FFFF, 0x1FFFFu);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(api->clear_page(a, p), 0);
+  const uint32_t fresh = action(p, "Fresh");
+  EXPECT_EQ(fresh >> 25, 65u);
+  EXPECT_EQ(fresh & 0x1FFFF, 1u);
+  for (uint32_t old : {kept, last}) EXPECT_EQ(api->set_label(a, old, "Stale"), 3);
+  EXPECT_EQ(api->set_label(a, fresh, "Live"), 0);
+  EXPECT_EQ(built(*a).rows.at(0).label, "Live");
+  EXPECT_NE(action(page("Second")) >> 25, 65u);  // the next page's handles are its own
+}
+
 // Removed items leave the page: an addon that refreshes its rows by removing
 // and adding them never runs into the page's item cap.
 TEST_F(Pages, RemovedItemsDoNotCountTowardThePagesCap) {

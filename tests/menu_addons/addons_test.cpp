@@ -491,6 +491,19 @@ TEST_F(Addons, OffAndOnAgainLeavesTheMenusPageCountWhereItWas) {
   for (const auto& r : addons::records()) {
     if (r->state == addons::kReplaced) EXPECT_TRUE(r->pages.empty());
   }
+
+  // A start that makes fewer pages leaves the rest as the notice, for a
+  // later start to take again.
+  const int32_t last = now->pages[9]->menuPage;
+  setEnv("ADDON_PROBE_PAGES", "3");
+  cycle();
+  ASSERT_EQ(addons::records().back()->pages.size(), 3u);
+  ui::buildPage(last);
+  EXPECT_EQ(ui::page(last).rows.at(0).label, "This addon is no longer loaded");
+  setEnv("ADDON_PROBE_PAGES", "10");
+  cycle();
+  EXPECT_EQ(addons::records().back()->pages.at(9)->menuPage, last);
+  EXPECT_EQ(ui::pageCount(), pages);
 }
 
 // The table may be used only on the host's thread, inside its calls into the
