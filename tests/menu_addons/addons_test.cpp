@@ -489,7 +489,9 @@ TEST_F(Addons, OffAndOnAgainLeavesTheMenusPageCountWhereItWas) {
   EXPECT_EQ(built(*now, 9).rows.at(0).label, "Probe Action");
   EXPECT_EQ(ui::page(now->pages[9]->menuPage).title, "Probe 10");
   for (const auto& r : addons::records()) {
-    if (r->state == addons::kReplaced) EXPECT_TRUE(r->pages.empty());
+    if (r->state == addons::kReplaced) {
+      EXPECT_TRUE(r->pages.empty());
+    }
   }
 
   // A start that makes fewer pages leaves the rest as the notice, for a
