@@ -251,6 +251,26 @@ TEST_F(Pages, APageThatSpentItsNumbersTakesAHandlePageOfItsOwn) {
   EXPECT_NE(action(page("Second")) >> 25, 65u);  // the next page's handles are its own
 }
 
+// A page whose numbers run out while items live (adds and removes, no clear)
+// moves on to a new handle page; the live items keep their handles.
+TEST_F(Pages, ItemsLiveAcrossTheirPagesMoveToANewHandlePage) {
+  const uint32_t p = page();
+  const uint32_t live = action(p, "Live");
+  addons::Page& pg = *a->pages.back();
+  pg.generation = 255;  // as after 255 generations of spent numbers
+  pg.next = 0x20000;
+  pg.highest = 0x1FFFF;
+  const uint32_t after = action(p, "After");
+  ASSERT_NE(after, 0u);
+  EXPECT_EQ(after >> 25, 65u);
+  EXPECT_EQ(api->set_label(a, live, "Still"), 0);
+  EXPECT_EQ(api->set_label(a, after, "New"), 0);
+  EXPECT_EQ(api->remove_item(a, live), 0);
+  EXPECT_EQ(api->set_label(a, live, "Gone"), 3);
+  ASSERT_EQ(api->clear_page(a, p), 0);
+  EXPECT_EQ(api->set_label(a, after, "Cleared"), 3);
+}
+
 // Removed items leave the page: an addon that refreshes its rows by removing
 // and adding them never runs into the page's item cap.
 TEST_F(Pages, RemovedItemsDoNotCountTowardThePagesCap) {

@@ -96,6 +96,7 @@ struct Page {
   std::unordered_map<uint32_t, ItemPtr> byHandle;  // the same, by handle
   std::deque<ItemPtr> removed;  // removed or cleared, freed at the end of the frame step
   uint32_t handlePage = 0;
+  std::vector<uint32_t> earlierHandlePages;  // of live items made before the page took its current one
   uint8_t generation = 0;
   uint32_t base = 0;     // numbers of this round of generations count from base + 1
   uint32_t next = 1;     // the next number of this generation

@@ -39,6 +39,7 @@ void freshHandles(Addon& a, Page& p) {
         limitReached(a, "item handles");
         return;
       }
+      if (!p.items.empty()) p.earlierHandlePages.push_back(p.handlePage);
       p.handlePage = a.nextHandlePage++;
       p.base = p.highest = 0;
     }
@@ -187,7 +188,9 @@ Item* findItem(Addon& a, uint32_t handle, uint32_t* pageIndex) {
   const uint32_t handlePage = handle >> 25;
   for (uint32_t i = 0; i < a.pages.size(); ++i) {
     Page& p = *a.pages[i];
-    if (p.handlePage != handlePage) continue;
+    if (p.handlePage != handlePage && std::find(p.earlierHandlePages.begin(), p.earlierHandlePages.end(),
+                                                 handlePage) == p.earlierHandlePages.end())
+      continue;
     const auto it = p.byHandle.find(handle);
     if (it == p.byHandle.end()) return nullptr;
     if (pageIndex) *pageIndex = i;
@@ -244,6 +247,7 @@ int clearPage(void* ctx, uint32_t page) {
   for (ItemPtr& item : t.page->items) t.page->removed.push_back(std::move(item));
   t.page->items.clear();
   t.page->byHandle.clear();
+  t.page->earlierHandlePages.clear();
   freshHandles(*t.addon, *t.page);
   markPageDirty(*t.addon, t.index);
   return kOk;
