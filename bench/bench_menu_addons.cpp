@@ -2,7 +2,8 @@
 // each ticked behind the guard, one of them marking its 20-row page dirty
 // every frame while that page is on top (rebuilt each step); 64 events handed
 // to 8 subscribers in one step; the catalogues reloaded with 2,000 addon
-// lines per list (an addon adding an entry every tick pays that every frame).
+// lines per list; and an addon adding a place every frame for 600 frames
+// (the places reload once a second, Last Location and Recent kept).
 // The guard's own cost against a direct call is bench_guard's.
 #include <windows.h>
 
@@ -12,6 +13,7 @@
 
 #include "addons/host.h"
 #include "bench/bench.h"
+#include "places/locations.h"
 #include "ui/inputcontext.h"
 #include "ui/layer.h"
 #include "ui/menu.h"
@@ -34,6 +36,12 @@ int info(AddonInfo* i) {
 }
 
 void quietTick(void*, double) { ++g_ticks; }
+int g_placed = 0;
+void placeTick(void*, double) {
+  ++g_ticks;
+  const std::string name = "Placed " + std::to_string(++g_placed);
+  g_apis[1]->add_location(g_apis[1]->ctx, name.c_str(), (float)g_placed, 1.0f, 2.0f, "Region", "District", "Bench");
+}
 uint64_t g_heard = 0;
 void hear(void*, const AddonEvent*) { ++g_heard; }
 void dirtyTick(void*, double) {
@@ -83,6 +91,8 @@ int main() {
                 16.7e6, 0.02);
   if (g_ticks == 0 || ui::page(ui::currentPage()).rows.at(0).label.empty()) return 1;
 
+  // main stands in for the addons' own code from here on.
+  const addons::CallSite outside = addons::enterCall();
   for (const auto& a : addons::records()) a->api.subscribe_event(a.get(), 6, hear, nullptr);
   addons::options().maxEvents = 64;
   auto deliver = [&](uint64_t n) {
@@ -113,5 +123,37 @@ int main() {
   bench::report("addons::tick reloading the catalogues with 2,000 addon lines per list, vs the 16.7 ms frame",
                 bench::bestNs(reload, 3, 3), 16.7e6, 1.0);
   if (addons::dataLines(0).size() != 2000 || addons::dataLines(3).size() != 2000) return 1;
+
+  // Last Location and Recent on places of the pack, then another addon adds a
+  // place every frame.
+  auto indexOf = [](const std::string& id) {
+    for (size_t i = 0; i < locations::places().size(); ++i)
+      if (locations::places()[i].id == id) return (int32_t)i;
+    return (int32_t)-1;
+  };
+  locations::lastPlace() = indexOf("bench-0:5");
+  locations::recent() = {(uint32_t)indexOf("bench-0:7"), (uint32_t)indexOf("bench-0:3")};
+  if (locations::lastPlace() < 0) return 1;
+  addons::Addon& adder = *addons::records()[1];
+  adder.api.set_tick(&adder, placeTick, nullptr);
+  auto placing = [&](uint64_t n) {
+    for (uint64_t i = 0; i < n; ++i) {
+      now += 1.0 / 60;
+      addons::tick(now, 1.0f / 60);
+    }
+  };
+  bench::report("addons::tick with an addon adding a place every frame for 600 frames, a frame on average, vs the "
+                "16.7 ms frame",
+                bench::bestNs(placing, 600, 3), 16.7e6, 0.01);
+  now += 1.0;
+  addons::tick(now, 1.0f / 60);
+  if (indexOf("bench-1:" + std::to_string(g_placed)) < 0) return 1;
+  if (locations::places().at(locations::lastPlace()).id != "bench-0:5" || locations::recent().size() != 2 ||
+      locations::places().at(locations::recent()[0]).id != "bench-0:7" ||
+      locations::places().at(locations::recent()[1]).id != "bench-0:3") {
+    printf("Last Location or Recent lost across the reloads\n");
+    return 1;
+  }
+  addons::leaveCall(outside);
   return bench::finish();
 }

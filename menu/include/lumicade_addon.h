@@ -32,10 +32,11 @@
  *   and the game goes on. Three faults inside 30 s (settings) switch the
  *   addon off for good, until the user switches it on again.
  * - Call the table's functions only on the thread and from inside the calls
- *   Lumicade makes into the addon (init, tick, callbacks). Pass api->ctx as
- *   the first argument of every one. After the addon was switched off, every
- *   function does nothing and answers LUMICADE_NOT_RUNNING (or 0 / the value
- *   noted beside it).
+ *   Lumicade makes into the addon (init, tick, callbacks, jobs). Pass api->ctx
+ *   as the first argument of every one. After the addon was switched off, and
+ *   for a call from another thread or from outside those calls (logged once),
+ *   every function does nothing and answers LUMICADE_NOT_RUNNING (or 0 / the
+ *   value noted beside it).
  * - Texts are UTF-8 and NUL-terminated; they are copied, so they need not
  *   outlive the call. Control characters are dropped and long texts cut.
  * - Nothing may be thrown out of a callback or entry point.
@@ -121,7 +122,9 @@ typedef struct AddonEvent {
 
 /* Handles: a page handle counts from 1 in creation order. An item handle is
  * page << 25 | generation << 17 | item number; clear_page makes every old
- * item handle of the page unknown. 0 is never a handle. */
+ * item handle of the page unknown, however often it is called, and no item
+ * handle is handed out twice (a page that has handed out some 33 million
+ * goes on with another page part in its item handles). 0 is never a handle. */
 typedef uint32_t LumicadePage;
 typedef uint32_t LumicadeItem;
 
@@ -169,7 +172,8 @@ typedef struct AddonApi {
    * and text around it; anything else gives "%d". */
   LumicadeItem (*add_int)(void *ctx, LumicadePage page, const char *label, const char *help, int value, int min,
                           int max, int step, const char *format, LumicadeIntFn fn, void *user);
-  /* format: one of %f %F %g %G %e %E (as for add_int); default "%.2f". */
+  /* format: one of %f %F %g %G %e %E (as for add_int); default "%.2f".
+   * Bounds and steps that are infinite or NaN are refused. */
   LumicadeItem (*add_float)(void *ctx, LumicadePage page, const char *label, const char *help, float value,
                             float min, float max, float step, const char *format, LumicadeFloatFn fn, void *user);
   /* 1 to 128 options. */

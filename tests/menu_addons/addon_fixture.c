@@ -3,9 +3,10 @@
  *   FIXTURE_ID, FIXTURE_NAME   id and display name (default "good", "Good")
  *   FIXTURE_NO_INFO            exports only lumicade_addon_init
  *   FIXTURE_NO_INIT            exports only lumicade_addon_info
- *   FIXTURE_FROM_ENV           id, name, API version, init result and tick
- *                              length from ADDON_PROBE_ID, _NAME, _API ("1.1"),
- *                              _INIT, _TICK_MS
+ *   FIXTURE_FROM_ENV           id, name, version, API version, init result,
+ *                              tick length and pages made in init from
+ *                              ADDON_PROBE_ID, _NAME, _VERSION, _API ("1.1"),
+ *                              _INIT, _TICK_MS, _PAGES
  *   FIXTURE_RECORDER           logs every event with its payload in hex, and
  *                              keeps its page's toggle across starts
  *   FIXTURE_SPAWNER            an action whose job spawns a vehicle ahead;
@@ -183,6 +184,7 @@ LUMICADE_ADDON_EXPORT int lumicade_addon_info(AddonInfo *info) {
   unsigned major = 1, minor = 2;
   env("ADDON_PROBE_ID", info->id, sizeof info->id);
   env("ADDON_PROBE_NAME", info->name, sizeof info->name);
+  env("ADDON_PROBE_VERSION", info->version, sizeof info->version);
   if (env("ADDON_PROBE_API", text, sizeof text)) sscanf(text, "%u.%u", &major, &minor);
   info->api_major = major;
   info->api_minor = minor;
@@ -211,6 +213,13 @@ LUMICADE_ADDON_EXPORT int lumicade_addon_init(const AddonApi *api) {
 #elif defined(FIXTURE_FROM_ENV)
   char text[16];
   if (env("ADDON_PROBE_INIT", text, sizeof text) && atoi(text) != 0) return atoi(text);
+  if (env("ADDON_PROBE_PAGES", text, sizeof text))
+    for (int n = atoi(text), i = 0; i < n; ++i) {
+      char title[32];
+      snprintf(title, sizeof title, "Probe %d", i + 1);
+      const LumicadePage page = api->add_page(api->ctx, title);
+      api->add_action(api->ctx, page, "Probe Action", "", onAction, (void *)"probe");
+    }
   api->set_tick(api->ctx, onTick, NULL);
   return 0;
 #else

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "core/process.h"
 #include "core/text.h"
 #include "peds/models.h"
+#include "places/locations.h"
 #include "ui/nav.h"
 
 using addonfx::Addons;
@@ -259,7 +261,7 @@ TEST_F(Exchange, EntriesHandedInAreCheckedAndFormed) {
   EXPECT_EQ(a->dataLines[2], (std::vector<std::string>{std::string("abc|0x") + joaatHex, "def|0x23456789"}));
   EXPECT_EQ(a->dataLines[0], (std::vector<std::string>{std::string("Other|mycar|") + keyHex}));
   EXPECT_TRUE(a->hasData);
-  EXPECT_TRUE(addons::dataChanged);
+  EXPECT_EQ(addons::linesChanged, 1 << 0 | 1 << 2);
 
   const std::string long65(65, 'n'), long49(49, 'c');
   struct Case {
@@ -310,6 +312,62 @@ TEST_F(Exchange, TheCataloguesReloadOnceInTheFrameStepAfterEntriesCame) {
   addons::switchOff(*a);
   step();
   EXPECT_EQ(models::find(models::kVehicles, 0x7001), nullptr);
+}
+
+// An addon adding a place every frame: the places reload at once, then at most
+// once a second while lines keep coming, and the last line is never left out.
+TEST_F(Exchange, ThePlacesReloadAtMostOnceASecondWhileLinesKeepComing) {
+  const int before = count(" regions, ");
+  for (int frame = 0; frame < 120; ++frame) {
+    ASSERT_EQ(api->add_location(a, ("Spot " + std::to_string(frame)).c_str(), 1, 2, 3, "R", "D", ""), 0);
+    step();
+    if (frame == 0) {
+      EXPECT_EQ(count(" regions, "), before + 1);  // the first change at once
+    }
+    addonfx::clockNow += 1.0 / 60;
+  }
+  EXPECT_LE(count(" regions, "), before + 3);
+  addonfx::clockNow += 1.0;
+  step();
+  EXPECT_EQ(locations::places().back().id, "probe:120");
+  EXPECT_EQ(locations::places().back().name, "Spot 119");
+  const int reloads = count(" regions, ");
+  step();
+  EXPECT_EQ(count(" regions, "), reloads);  // nothing left to load
+}
+
+// Last Location and Recent name places by their ids across a reload; a place
+// whose id went is dropped from them.
+TEST_F(Exchange, LastLocationAndRecentOutliveAReloadByPlaceId) {
+  writeFile(util::dataFolder() + L"locations.txt",
+            "a1|1|1|0|R|D|C|0|One\nb2|2|2|0|R|D|C|0|Two\nc3|3|3|0|R|D|C|0|Three\n");
+  locations::load();
+  auto indexOf = [](const std::string& id) {
+    for (size_t i = 0; i < locations::places().size(); ++i)
+      if (locations::places()[i].id == id) return (uint32_t)i;
+    return UINT32_MAX;
+  };
+  auto ids = [] {
+    std::vector<std::string> out;
+    for (uint32_t i : locations::recent()) out.push_back(locations::places().at(i).id);
+    return out;
+  };
+  ASSERT_NE(indexOf("c3"), UINT32_MAX);
+  locations::lastPlace() = (int32_t)indexOf("b2");
+  locations::recent() = {indexOf("b2"), indexOf("c3"), indexOf("a1")};
+  ASSERT_EQ(api->add_location(a, "Added", 5, 5, 5, "", "", ""), 0);
+  step();
+  ASSERT_NE(indexOf("probe:1"), UINT32_MAX);
+  ASSERT_GE(locations::lastPlace(), 0);
+  EXPECT_EQ(locations::places().at(locations::lastPlace()).id, "b2");
+  EXPECT_EQ(ids(), (std::vector<std::string>{"b2", "c3", "a1"}));
+
+  writeFile(util::dataFolder() + L"locations.txt", "c3|3|3|0|R|D|C|0|Three\na1|1|1|0|R|D|C|0|One\n");
+  locations::load();
+  EXPECT_EQ(locations::lastPlace(), -1);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"c3", "a1"}));
+  DeleteFileW((util::dataFolder() + L"locations.txt").c_str());
+  locations::load();
 }
 
 TEST_F(Exchange, TheDataFolderIsMadeAndHandedOutWithItsTerminator) {
@@ -398,6 +456,34 @@ TEST_F(Exchange, NothingIsKeptWithSavingOffADamagedFileRestoresNothingARestoreFa
   step();
   EXPECT_EQ(a->faultTimes.size(), 1u);
   EXPECT_EQ(a->lastError.rfind("restore: ", 0), 0u) << a->lastError;
+}
+
+// The settings files' key rule (a leading "Lumicade settings" is dropped)
+// is not the values file's: a page of that title keeps its values.
+TEST_F(Exchange, AKeptValueOnALumicadeSettingsPageComesBackAfterARestart) {
+  for (const char* title : {"Lumicade settings", "Lumicade settings extra", "Lumicade settingsLumicade settings"}) {
+    SCOPED_TRACE(title);
+    addons::resetHost();
+    clearAddonFolders();
+    a = probe("addon_probe");
+    ASSERT_NE(a, nullptr);
+    uint32_t toggle = a->api.add_toggle(a, a->api.add_page(a, title), "Flag", "", 0, nullptr, nullptr);
+    ASSERT_EQ(a->api.keep_value(a, toggle, 1), 0);
+    ASSERT_EQ(a->api.set_toggle(a, toggle, 1), 0);
+    a->enabled = false;
+    addons::setEnabled(*a, false);  // writes the file
+    a->enabled = true;
+    addons::setEnabled(*a, true);
+    addons::Addon* fresh = addons::records().back().get();
+    ASSERT_EQ(fresh->state, addons::kActive);
+    toggle = fresh->api.add_toggle(fresh, fresh->api.add_page(fresh, title), "Flag", "", 0, nullptr, nullptr);
+    ASSERT_EQ(fresh->api.keep_value(fresh, toggle, 1), 0);
+    EXPECT_TRUE(addons::findItem(*fresh, toggle)->on);
+    ASSERT_EQ(fresh->api.set_toggle(fresh, toggle, 0), 0);
+    addons::writeValues(*fresh);
+    EXPECT_EQ(readFile(addons::folderOf(*fresh) + L"values.ini"),
+              std::string("# Lumicade: values this addon asked to keep (page/label = value)\n") + title + "/Flag=0\n");
+  }
 }
 
 TEST_F(Exchange, TheKeyOfAKeptItemHasNoLineBreakEqualsOrCommentStart) {

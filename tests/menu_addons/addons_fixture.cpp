@@ -22,7 +22,7 @@ double testClock() { return clockNow + (g_real ? util::now() - g_realStart : 0.0
 
 const char* const kEnv[] = {"ADDON_GOOD_FAULT", "ADDON_FAULTY_FAULT", "ADDON_THROWER_FAULT", "ADDON_PROBE_FAULT",
                             "ADDON_PROBE_ID",   "ADDON_PROBE_NAME",   "ADDON_PROBE_API",     "ADDON_PROBE_INIT",
-                            "ADDON_PROBE_TICK_MS"};
+                            "ADDON_PROBE_TICK_MS", "ADDON_PROBE_VERSION", "ADDON_PROBE_PAGES"};
 }  // namespace
 
 void realTime(bool on) {
@@ -58,9 +58,11 @@ void Addons::SetUp() {
   settings::keyKeepers().load.add(addons::loadSettings);
   settings::keyKeepers().save.add(addons::saveSettings);
   for (const char* e : kEnv) setEnv(e, nullptr);
+  outside = addons::enterCall();
 }
 
 void Addons::TearDown() {
+  addons::leaveCall(outside);
   for (const char* e : kEnv) setEnv(e, nullptr);
   ui::stopTyping();
   ui::resetTextEntry();

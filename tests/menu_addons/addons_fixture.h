@@ -22,8 +22,11 @@ std::wstring pathOf(const char* name);
 // Sets (or with null clears) an environment variable the fixtures read.
 void setEnv(const char* name, const char* value);
 
+// The test's own calls of the table stand in the addon's: SetUp marks the
+// test's thread as inside a call into addon code, TearDown puts that back.
 struct Addons : svcfx::Services {
   double uiNow = 100.0;
+  addons::CallSite outside;
   void SetUp() override;
   void TearDown() override;
   // Probes the fixture; the record it made, or null.

@@ -70,8 +70,10 @@ void hearSpawn(void* user, const AddonEvent* e) { g_heardKinds.push_back((uint32
 struct Jobs : ::testing::Test {
   addons::Addon* a = nullptr;
   addons::Addon* other = nullptr;
+  addons::CallSite outside;
   void SetUp() override {
     menufx::setUp();
+    outside = addons::enterCall();  // the test's own calls of the table stand in the addon's
     static bool bound = false;
     if (!bound) worldfx::bind();
     bound = true;
@@ -91,6 +93,7 @@ struct Jobs : ::testing::Test {
     for (int k = 0; k < tasks::kKinds; ++k) tasks::setMode((tasks::Kind)k, tasks::kFinish);
     runJobs();
     addons::resetHost();
+    addons::leaveCall(outside);
   }
   int queue(addons::Addon* by, LumicadeJobFn fn, void* user) { return by->api.queue_job(by, "test job", fn, user); }
   // The worker's jobs, on a script fiber, until none waits.
@@ -103,11 +106,17 @@ struct Jobs : ::testing::Test {
   }
 };
 
-// A slot that calls natives, on a script fiber.
+// A slot that calls natives, on a script fiber, as from inside a call into
+// the addon there.
 template <typename F>
 auto onGame(F f) -> decltype(f()) {
   decltype(f()) r{};
-  EXPECT_GE(menufx::onGame([&] { r = f(); }), 0);
+  EXPECT_GE(menufx::onGame([&] {
+              const addons::CallSite outer = addons::enterCall();
+              r = f();
+              addons::leaveCall(outer);
+            }),
+            0);
   return r;
 }
 

@@ -2,6 +2,8 @@
 // host's own pages and the answers to a ctx that is not running.
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -9,6 +11,7 @@
 #include "core/instance.h"
 #include "core/notices.h"
 #include "hook_double.h"
+#include "ui/drawmenu.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "ui/textentry.h"
@@ -111,6 +114,178 @@ TEST_F(Pages, AddedValuesAreCheckedAndClamped) {
   EXPECT_EQ(api->set_list_index(a, cases[3].handle, 99), 0);
   EXPECT_EQ(l->value, 2);
   EXPECT_EQ(api->set_toggle(a, cases[0].handle, 1), 3);
+}
+
+// Ranges: bounds or steps the row cannot step are refused; every other range
+// steps from 0 by one step, stays at its minimum going left, and Select at the
+// maximum goes to the minimum, with finite values handed to the callback.
+std::vector<float> g_floatsHeard;
+std::vector<int> g_intsHeard;
+void hearFloat(void*, float v) { g_floatsHeard.push_back(v); }
+void hearInt(void*, int v) { g_intsHeard.push_back(v); }
+
+TEST_F(Pages, RangesTheRowCannotStepAreRefusedTheOthersStepIn64Bits) {
+  const float inf = INFINITY, big = FLT_MAX;
+  struct FloatCase {
+    float min, max, step;
+    bool made;
+  } floats[] = {
+      {-inf, 1, 0.1f, false}, {0, inf, 0.1f, false},   {-inf, inf, 1, false}, {NAN, 1, 0.1f, false},
+      {0, 1, NAN, false},     {0, 1, inf, false},      {0, 1, -inf, false},   {-big, big, 1, true},
+      {-big, big, big, true}, {-big, 0, 0.5f, true},   {0, big, 1e-30f, true}, {-1, 1, 0.25f, true},
+      {0, 1e10f, 1, true},
+  };
+  const uint32_t p = page();
+  for (const FloatCase& c : floats) {
+    SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " step " << c.step);
+    const uint32_t h = api->add_float(a, p, "F", "", 0, c.min, c.max, c.step, nullptr, hearFloat, nullptr);
+    ASSERT_EQ(h != 0, c.made);
+    if (!h) continue;
+    g_floatsHeard.clear();
+    addons::Item& item = *addons::findItem(*a, h);
+    ui::Menu& m = built(*a);
+    ui::Row& r = m.rows.back();
+    ui::Row::adjust(r, +1);
+    EXPECT_EQ(item.floatValue, std::min(0.0f + c.step, c.max));
+    ASSERT_EQ(api->set_float(a, h, c.min), 0);
+    ui::Row::adjust(r, -1);
+    EXPECT_EQ(item.floatValue, c.min);
+    ASSERT_EQ(api->set_float(a, h, c.max), 0);
+    ASSERT_TRUE(ui::runRow(a->pages[0]->menuPage, (int32_t)m.rows.size() - 1));
+    EXPECT_EQ(item.floatValue, c.min);
+    const float half = ui::sliderFraction(r);
+    EXPECT_GE(half, 0.0f);
+    EXPECT_LE(half, 1.0f);
+    for (float v : g_floatsHeard) EXPECT_TRUE(std::isfinite(v)) << v;
+    ASSERT_EQ(api->remove_item(a, h), 0);
+  }
+
+  struct IntCase {
+    int min, max, step, right;
+  } ints[] = {
+      {INT_MIN, INT_MAX, 1, 1},        {INT_MIN, INT_MAX, INT_MAX, INT_MAX}, {INT_MIN, 0, 7, 0},
+      {0, INT_MAX, INT_MAX, INT_MAX},  {-5, 5, 0, 1},                        {-10, 10, 3, 3},
+  };
+  for (const IntCase& c : ints) {
+    SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << " step " << c.step);
+    const uint32_t h = api->add_int(a, p, "I", "", 0, c.min, c.max, c.step, nullptr, hearInt, nullptr);
+    ASSERT_NE(h, 0u);
+    g_intsHeard.clear();
+    addons::Item& item = *addons::findItem(*a, h);
+    ui::Menu& m = built(*a);
+    ui::Row& r = m.rows.back();
+    ui::Row::adjust(r, +1);
+    EXPECT_EQ(item.value, c.right);
+    ASSERT_EQ(api->set_int(a, h, c.min), 0);
+    ui::Row::adjust(r, -1);
+    EXPECT_EQ(item.value, c.min);
+    ASSERT_EQ(api->set_int(a, h, c.max), 0);
+    ASSERT_TRUE(ui::runRow(a->pages[0]->menuPage, (int32_t)m.rows.size() - 1));
+    EXPECT_EQ(item.value, c.min);
+    EXPECT_EQ(g_intsHeard.back(), c.min);
+    ASSERT_EQ(api->remove_item(a, h), 0);
+  }
+}
+
+// The slider's bar at the middle of the widest ranges is drawn half full.
+TEST_F(Pages, TheBarOfTheWidestRangesShowsTheValue) {
+  const uint32_t p = page();
+  api->add_int(a, p, "I", "", 0, INT_MIN, INT_MAX, 1, nullptr, nullptr, nullptr);
+  api->add_float(a, p, "F", "", 0, -FLT_MAX, FLT_MAX, 1, nullptr, nullptr, nullptr);
+  api->add_int(a, p, "Top", "", INT_MAX, INT_MIN, INT_MAX, 1, nullptr, nullptr, nullptr);
+  ui::Menu& m = built(*a);
+  EXPECT_NEAR(ui::sliderFraction(*row(m, "I")), 0.5f, 1e-6f);
+  EXPECT_NEAR(ui::sliderFraction(*row(m, "F")), 0.5f, 1e-6f);
+  EXPECT_EQ(ui::sliderFraction(*row(m, "Top")), 1.0f);
+}
+
+// The header keeps 8 generation bits in a handle: a handle kept from before
+// any number of clears never reaches a row made after them.
+TEST_F(Pages, AHandleKeptAcrossManyClearsStaysUnknown) {
+  for (int clears : {256, 70000}) {
+    SCOPED_TRACE(clears);
+    const uint32_t p = page();
+    const uint32_t kept = action(p, "Kept"), second = action(p, "Second");
+    uint32_t fresh = 0, freshSecond = 0;
+    for (int i = 0; i < clears; ++i) {
+      ASSERT_EQ(api->clear_page(a, p), 0);
+      fresh = action(p, "Fresh");
+      freshSecond = action(p, "Fresh 2");
+      ASSERT_NE(fresh, 0u) << i;
+      if (i % 1000 == 0) step();
+    }
+    for (uint32_t old : {kept, second}) {
+      EXPECT_EQ(api->set_label(a, old, "Stale"), 3);
+      EXPECT_EQ(api->remove_item(a, old), 3);
+      EXPECT_EQ(api->keep_value(a, old, 1), 3);
+    }
+    EXPECT_EQ(api->set_label(a, fresh, "Live"), 0);
+    EXPECT_EQ(api->set_label(a, freshSecond, "Live 2"), 0);
+    EXPECT_EQ(fresh >> 25, p);  // the page's own handles keep their page
+    std::vector<std::string> shown;
+    for (const ui::Row& r : built(*a, p - 1).rows) shown.push_back(r.label);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Live", "Live 2"}));
+  }
+}
+
+// Once a page has handed out every number of its generations' round, its
+// handles move to a handle page no page of the addon has, and the old ones
+// stay unknown.
+TEST_F(Pages, APageThatSpentItsNumbersTakesAHandlePageOfItsOwn) {
+  const uint32_t p = page();
+  const uint32_t kept = action(p, "Kept");
+  uint32_t last = 0;
+  for (uint32_t i = 1; i < 0x1FFFF; ++i) {
+    last = action(p);
+    ASSERT_EQ(api->remove_item(a, last), 0) << i;
+    if (i % 10000 == 0) step();
+  }
+  ASSERT_EQ(last & 0x1FFFF, 0x1FFFFu);
+  for (int i = 0; i < 256; ++i) ASSERT_EQ(api->clear_page(a, p), 0);
+  const uint32_t fresh = action(p, "Fresh");
+  EXPECT_EQ(fresh >> 25, 65u);
+  EXPECT_EQ(fresh & 0x1FFFF, 1u);
+  for (uint32_t old : {kept, last}) EXPECT_EQ(api->set_label(a, old, "Stale"), 3);
+  EXPECT_EQ(api->set_label(a, fresh, "Live"), 0);
+  EXPECT_EQ(built(*a).rows.at(0).label, "Live");
+  EXPECT_NE(action(page("Second")) >> 25, 65u);  // the next page's handles are its own
+}
+
+// A page whose numbers run out while items live (adds and removes, no clear)
+// moves on to a new handle page; the live items keep their handles.
+TEST_F(Pages, ItemsLiveAcrossTheirPagesMoveToANewHandlePage) {
+  const uint32_t p = page();
+  const uint32_t live = action(p, "Live");
+  addons::Page& pg = *a->pages.back();
+  pg.generation = 255;  // as after 255 generations of spent numbers
+  pg.next = 0x20000;
+  pg.highest = 0x1FFFF;
+  const uint32_t after = action(p, "After");
+  ASSERT_NE(after, 0u);
+  EXPECT_EQ(after >> 25, 65u);
+  EXPECT_EQ(api->set_label(a, live, "Still"), 0);
+  EXPECT_EQ(api->set_label(a, after, "New"), 0);
+  EXPECT_EQ(api->remove_item(a, live), 0);
+  EXPECT_EQ(api->set_label(a, live, "Gone"), 3);
+  ASSERT_EQ(api->clear_page(a, p), 0);
+  EXPECT_EQ(api->set_label(a, after, "Cleared"), 3);
+}
+
+// Removed items leave the page: an addon that refreshes its rows by removing
+// and adding them never runs into the page's item cap.
+TEST_F(Pages, RemovedItemsDoNotCountTowardThePagesCap) {
+  const uint32_t p = page();
+  uint32_t last = 0;
+  for (int i = 0; i < 5000; ++i) {
+    last = action(p);
+    ASSERT_NE(last, 0u) << i;
+    ASSERT_EQ(api->remove_item(a, last), 0);
+  }
+  const uint32_t kept = action(p, "Kept");
+  EXPECT_NE(kept, 0u);
+  EXPECT_EQ(api->set_label(a, last, "x"), 3);
+  EXPECT_EQ(built(*a).rows.size(), 1u);
+  EXPECT_EQ(count("the limit for items per page"), 0);
 }
 
 // Every slot, for a ctx that is no record and for one switched off.

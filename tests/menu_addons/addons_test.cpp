@@ -2,7 +2,9 @@
 // rules, the host's settings and the unload of an addon's module.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "addons_fixture.h"
 #include "app/wiring.h"
@@ -101,6 +103,54 @@ TEST_F(Addons, ATakenIdIsRefusedUnlessItsHolderIsGone) {
     EXPECT_EQ(probe("addon_probe") != nullptr, c.in);
     EXPECT_EQ(hasLog("addon good (addon_probe.asi): rejected, another loaded addon already uses this id"), !c.in);
   }
+}
+
+// "data\addons\<id>\" is on a case-blind file system: ids that differ only
+// in ASCII case are one id, for admission and for addon_disabled.
+TEST_F(Addons, IdsThatDifferOnlyInCaseAreOneId) {
+  struct Case {
+    const char *first, *second;
+  } cases[] = {{"Foo", "foo"}, {"foo", "FOO"}, {"a.B-c_D", "A.b-C_d"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.second);
+    addons::resetHost();
+    hookdouble::reset();
+    setEnv("ADDON_PROBE_ID", c.first);
+    ASSERT_NE(probe("addon_probe"), nullptr);
+    setEnv("ADDON_PROBE_ID", c.second);
+    EXPECT_EQ(probe("addon_probe"), nullptr);
+    EXPECT_TRUE(hasLog(std::string("addon ") + c.second +
+                       " (addon_probe.asi): rejected, another loaded addon already uses this id"));
+    EXPECT_EQ(addons::records().size(), 1u);
+  }
+  // addon_disabled names the id in any case; switching it on takes that entry out.
+  addons::resetHost();
+  addons::options().disabled = {"FOO"};
+  setEnv("ADDON_PROBE_ID", "foo");
+  addons::Addon* a = probe("addon_probe");
+  ASSERT_NE(a, nullptr);
+  EXPECT_FALSE(a->enabled);
+  EXPECT_EQ(a->state, addons::kOff);
+  a->enabled = true;
+  addons::setEnabled(*a, true);
+  EXPECT_TRUE(addons::options().disabled.empty());
+  EXPECT_EQ(addons::records().back()->state, addons::kActive);
+}
+
+// The version is shown and logged: its control characters go as the name's do.
+TEST_F(Addons, TheVersionIsCleanedAsTheNameIs) {
+  addons::registerPages();
+  setEnv("ADDON_PROBE_VERSION", "1\n[Torvalen] forged\r\x7F");
+  addons::Addon* a = probe("addon_probe");
+  ASSERT_NE(a, nullptr);
+  EXPECT_STREQ(a->info.version, "1[Torvalen] forged");
+  EXPECT_TRUE(hasLog("addon probe 1[Torvalen] forged (addon_probe.asi): loaded, 0 page(s)"));
+  for (const std::string& line : hookdouble::logLines()) {
+    EXPECT_EQ(line.find_first_of("\r\n\x7F"), std::string::npos) << line;
+    EXPECT_NE(line.rfind("[Torvalen] forged", 0), 0u) << line;
+  }
+  ui::buildPage(addons::addonsPageId());
+  EXPECT_EQ(ui::Row::valueText(ui::page(addons::addonsPageId()).rows.at(0)), "1[Torvalen] forged");
 }
 
 TEST_F(Addons, AnEmptyOrControlOnlyNameShowsTheId) {
@@ -395,6 +445,7 @@ TEST_F(Addons, SwitchingOffAndOnRestartsItAsANewRecord) {
   EXPECT_TRUE(hasLog("addon good: switched off"));
   EXPECT_EQ(addons::options().disabled, std::vector<std::string>{"good"});
   EXPECT_EQ(built(*a).rows.at(0).label, "This addon is switched off");
+  const int32_t oldPage = a->pages.at(0)->menuPage;
   a->enabled = true;
   addons::setEnabled(*a, true);
   EXPECT_EQ(a->state, addons::kReplaced);
@@ -404,8 +455,102 @@ TEST_F(Addons, SwitchingOffAndOnRestartsItAsANewRecord) {
   EXPECT_TRUE(hasLog("addon good: init, start reason 3, api 1.2, 376 bytes"));
   ASSERT_EQ(fresh->spawned.size(), 1u);
   EXPECT_TRUE(addons::options().disabled.empty());
-  EXPECT_EQ(built(*a).rows.at(0).label, "This addon is no longer loaded");
+  // The old record's pages went; its menu pages are the new record's.
+  EXPECT_TRUE(a->pages.empty());
+  EXPECT_EQ(fresh->pages.at(0)->menuPage, oldPage);
+  EXPECT_EQ(built(*fresh).rows.at(0).label, "Good Action");
   EXPECT_EQ(addons::loadedCount(), 1);
+}
+
+// The restarted record takes over its predecessor's menu pages: switching an
+// addon off and on again makes no new ones, and the old pages and items go.
+TEST_F(Addons, OffAndOnAgainLeavesTheMenusPageCountWhereItWas) {
+  setEnv("ADDON_PROBE_PAGES", "10");
+  addons::Addon* a = probe("addon_probe");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(a->pages.size(), 10u);
+  auto cycle = [] {
+    addons::Addon* r = addons::records().back().get();
+    r->enabled = false;
+    addons::setEnabled(*r, false);
+    r->enabled = true;
+    addons::setEnabled(*r, true);
+    addons::tick(addonfx::clockNow, 1.0f / 60);
+  };
+  cycle();
+  const int32_t pages = ui::pageCount();
+  const int32_t first = addons::records().back()->pages.at(0)->menuPage;
+  for (int i = 0; i < 100; ++i) cycle();
+  EXPECT_EQ(ui::pageCount(), pages);
+  addons::Addon* now = addons::records().back().get();
+  ASSERT_EQ(now->state, addons::kActive);
+  ASSERT_EQ(now->pages.size(), 10u);
+  EXPECT_EQ(now->pages[0]->menuPage, first);
+  EXPECT_EQ(built(*now, 9).rows.at(0).label, "Probe Action");
+  EXPECT_EQ(ui::page(now->pages[9]->menuPage).title, "Probe 10");
+  for (const auto& r : addons::records()) {
+    if (r->state == addons::kReplaced) {
+      EXPECT_TRUE(r->pages.empty());
+    }
+  }
+
+  // A start that makes fewer pages leaves the rest as the notice, for a
+  // later start to take again.
+  const int32_t last = now->pages[9]->menuPage;
+  setEnv("ADDON_PROBE_PAGES", "3");
+  cycle();
+  ASSERT_EQ(addons::records().back()->pages.size(), 3u);
+  ui::buildPage(last);
+  EXPECT_EQ(ui::page(last).rows.at(0).label, "This addon is no longer loaded");
+  setEnv("ADDON_PROBE_PAGES", "10");
+  cycle();
+  EXPECT_EQ(addons::records().back()->pages.at(9)->menuPage, last);
+  EXPECT_EQ(ui::pageCount(), pages);
+}
+
+// The table may be used only on the host's thread, inside its calls into the
+// addon: from anywhere else every slot answers as for an addon not running.
+TEST_F(Addons, CallsFromAnotherThreadAreRefusedAndLoggedOnce) {
+  addons::Addon* a = probe("addon_good");
+  ASSERT_NE(a, nullptr);
+  const AddonApi* api = &a->api;
+  const uint32_t first = (1u << 25) | 1u;
+  std::atomic<int> taken{0};
+  std::atomic<bool> done{false};
+  std::thread other([&] {
+    for (int i = 0; i < 10000; ++i) {
+      // Each slot's answer for an addon that is not running.
+      if (api->set_label(a, first, "From a thread") != 3) ++taken;
+      api->notify_user(a, "From a thread");
+      if (api->add_action(a, 1, "From a thread", "", nullptr, nullptr) != 0) ++taken;
+      if (api->unsubscribe_event(a, 12345) != 8) ++taken;
+    }
+    done = true;
+  });
+  while (!done) step();
+  other.join();
+  step();
+  EXPECT_EQ(taken.load(), 0);
+  EXPECT_TRUE(HeapValidate(GetProcessHeap(), 0, nullptr));
+  EXPECT_EQ(a->state, addons::kActive);
+  EXPECT_TRUE(a->faultTimes.empty());
+  ASSERT_EQ(a->pages.at(0)->items.size(), 9u);
+  EXPECT_EQ(a->pages[0]->items[0]->label, "Good Action");
+  EXPECT_FALSE(svcfx::hasNotice("From a thread"));
+  EXPECT_EQ(count("addon good: first tick"), 1) << testing::PrintToString(hookdouble::logLines());
+  EXPECT_EQ(count("addon good: refused a call of its table made outside Lumicade's calls into it"), 1);
+
+  // On the host's own thread outside every call into addon code (another
+  // fiber, a thread of the game) as well, logged at once.
+  addons::Addon* probed = probe("addon_probe");
+  ASSERT_NE(probed, nullptr);
+  addons::leaveCall(addons::CallSite{});
+  EXPECT_EQ(probed->api.add_page(probed, "Stray"), 0u);
+  EXPECT_EQ(probed->api.set_tick(probed, nullptr, nullptr), 8);
+  addons::enterCall();
+  EXPECT_TRUE(probed->pages.empty());
+  EXPECT_NE(probed->tick, nullptr);
+  EXPECT_EQ(count("addon probe: refused a call of its table"), 1);
 }
 
 TEST_F(Addons, TheMasterSwitchStopsEveryAddonAndStartsThoseSwitchedOn) {

@@ -11,7 +11,7 @@ namespace addons {
 
 namespace {
 int setTick(void* ctx, LumicadeTickFn fn, void* user) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a) return kNotRunning;
   a->tick = fn;
   a->tickUser = user;
@@ -19,7 +19,7 @@ int setTick(void* ctx, LumicadeTickFn fn, void* user) {
 }
 
 int unregisterAddon(void* ctx) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a) return kNotRunning;
   setState(*a, kGone);
   util::log("addon %s: unregistered", a->info.id);

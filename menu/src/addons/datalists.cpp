@@ -96,7 +96,7 @@ int addLine(Addon& a, int list, std::string line, const char* limit) {
   }
   a.dataLines[list].push_back(std::move(line));
   a.hasData = true;
-  dataChanged = true;
+  linesChanged |= 1 << list;
   return kOk;
 }
 }  // namespace
@@ -124,7 +124,7 @@ std::vector<std::string> dataLines(int list) {
 }
 
 int getDataFolder(void* ctx, char* out, uint32_t size) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a) return kNotRunning;
   if (!out || size == 0) return kBadArgument;
   CreateDirectoryW((util::dataFolder() + L"addons").c_str(), nullptr);
@@ -140,7 +140,7 @@ int getDataFolder(void* ctx, char* out, uint32_t size) {
 }
 
 int addDataEntry(void* ctx, int list, const char* category, const char* name, uint64_t key) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a) return kNotRunning;
   if (list < 0 || list > 2 || !given(name) || !cleanField(name, 64) || (given(category) && !cleanField(category, 48)))
     return kBadArgument;
@@ -155,7 +155,7 @@ int addDataEntry(void* ctx, int list, const char* category, const char* name, ui
 
 int addLocation(void* ctx, const char* name, float x, float y, float z, const char* region, const char* district,
                 const char* category) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a) return kNotRunning;
   if (!given(name) || !cleanField(name, 64) || !std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
     return kBadArgument;

@@ -107,7 +107,7 @@ void deliverEvents() {
 }
 
 int subscribeEvent(void* ctx, uint32_t type, LumicadeEventFn fn, void* user) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a || !fn || type < 1 || type > 8) return 0;
   if ((int)a->subscriptions.size() >= options().maxSubscriptions) {
     limitReached(*a, "event subscriptions");
@@ -118,7 +118,7 @@ int subscribeEvent(void* ctx, uint32_t type, LumicadeEventFn fn, void* user) {
 }
 
 int unsubscribeEvent(void* ctx, int id) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a) return kNotRunning;
   for (auto it = a->subscriptions.begin(); it != a->subscriptions.end(); ++it)
     if (it->id == id) {
@@ -129,7 +129,7 @@ int unsubscribeEvent(void* ctx, int id) {
 }
 
 uint32_t getUiState(void* ctx) {
-  if (!findRunning(ctx)) return 0;
+  if (!caller(ctx)) return 0;
   return (ui::isOpen() ? 1u : 0u) | (app::cleanRecording ? 2u : 0u) | (ui::overlayCaptureState() == 1 ? 4u : 0u);
 }
 

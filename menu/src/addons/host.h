@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "addons/addons.h"
@@ -83,13 +84,24 @@ struct Item {
 // search make of those rows), so a row outliving its item stays harmless.
 using ItemPtr = std::shared_ptr<Item>;
 
+// An item handle is handlePage << 25 | generation << 17 | number. Numbers
+// count from 1 in each generation; once the generations went round, they
+// count on above every number the page handed out before, and once those are
+// spent the page takes a handle page no page of the addon had. So no handle
+// is handed out twice, and a kept one never reaches a newer item.
 struct Page {
   int32_t menuPage = -1;
   std::string title;
-  std::deque<ItemPtr> items;
-  std::deque<ItemPtr> removed;  // cleared, freed at the end of the frame step
+  std::deque<ItemPtr> items;                       // the live items, in order
+  std::unordered_map<uint32_t, ItemPtr> byHandle;  // the same, by handle
+  std::deque<ItemPtr> removed;  // removed or cleared, freed at the end of the frame step
+  uint32_t handlePage = 0;
+  std::vector<uint32_t> earlierHandlePages;  // of live items made before the page took its current one
   uint8_t generation = 0;
-  int shown = 0;
+  uint32_t base = 0;     // numbers of this round of generations count from base + 1
+  uint32_t next = 1;     // the next number of this generation
+  uint32_t highest = 0;  // the highest number handed out under this handle page
+  bool spent = false;    // no handles left: adds are refused
   bool visible = true;
 };
 
@@ -126,6 +138,8 @@ struct Addon {
   int state = kActive;
   bool enabled = true;
   std::deque<std::unique_ptr<Page>> pages;
+  uint32_t nextHandlePage = 65;  // handle pages past the most pages an addon may make
+  std::vector<int32_t> spareMenuPages;  // the menu pages of the record this one replaced
   LumicadeTickFn tick = nullptr;
   void* tickUser = nullptr;
   int pendingJobs = 0;
@@ -137,6 +151,7 @@ struct Addon {
   double logWindowStart = -1e9;
   int logLines = 0, logDropped = 0;
   std::vector<std::string> limitsReported;
+  bool callRefused = false;  // a call from outside the host's calls was logged
   std::vector<Subscription> subscriptions;
   int subscriptionCounter = 0;
   std::vector<std::string> dataLines[4];  // added through the API
@@ -183,7 +198,12 @@ std::vector<Addon*> knownList();
 bool listOrder(const Addon* a, const Addon* b);
 // Raised here, consumed by the frame step.
 extern bool listChanged;
+// An addon with data started or stopped: every catalogue reloads at the next
+// step.
 extern bool dataChanged;
+// Lists (bit 1 << list) an addon added lines to through the table: they
+// reload at once, then at most once a second while lines keep coming.
+extern int linesChanged;
 
 // Lifecycle.
 bool validId(const std::string& id);
@@ -198,6 +218,9 @@ void applyMasterSwitch();
 bool moduleLoaded(const Addon& a);
 // Goes gone with "its module was unloaded".
 void moduleUnloaded(Addon& a);
+// Ids are one id when they differ only in ASCII case (their folders are on a
+// case-blind file system).
+bool sameId(const std::string& a, const std::string& b);
 bool isDisabled(const std::string& id);
 
 // The table.
@@ -252,6 +275,22 @@ JobMarker& jobMarker();
 
 // Limits and faults.
 uint32_t guardedCall(void (*fn)(void*), void* arg);
+// Where the host calls into addon code now: the thread and fiber of the
+// innermost call, none outside calls. enterCall marks the caller's place and
+// gives the one before, for leaveCall (callAddonRaw does this around every
+// call, and the host's thread is the last that did).
+struct CallSite {
+  unsigned long thread = 0;
+  void* fiber = nullptr;
+};
+CallSite enterCall();
+void leaveCall(const CallSite& before);
+// The record at ctx for a slot of the table: active, and called from inside a
+// call into addon code on that call's thread and fiber. A call from anywhere
+// else is refused (null) and logged once per record; one from another thread
+// touches no record (it is noted, and logged by the next frame step).
+Addon* caller(const void* ctx);
+void logRefusedCalls();
 // A call into addon code: guarded, timed, a fault counted against a's phase.
 // False when it faulted.
 template <typename F>

@@ -68,7 +68,7 @@ bool createForSpawn(int kind, uint64_t model, const game::Vector3& at, float hea
 
 int spawnFromSlot(void* ctx, int kind, uint64_t model, float x, float y, float z, float heading, Entity* out) {
   if (out) *out = Entity{0, 0};
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a) return kNotRunning;
   return spawnEntity(*a, kind, model, x, y, z, heading, out);
 }
@@ -87,7 +87,7 @@ int spawnObject(void* ctx, uint64_t m, float x, float y, float z, float h, Entit
 }
 
 int queueJob(void* ctx, const char* name, LumicadeJobFn fn, void* user) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a) return kNotRunning;
   if (!fn) return kBadArgument;
   if (a->pendingJobs >= options().jobCap || jobs::queued() > kMostWaiting) return kQueueFull;
@@ -179,7 +179,7 @@ int spawnEntity(Addon& a, int kind, uint64_t model, float x, float y, float z, f
 }
 
 int deleteEntity(void* ctx, const Entity* entity) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a) return kNotRunning;
   if (!entity || (entity->a == 0 && entity->b == 0)) return kBadArgument;
   const game::Entity wanted{entity->a, entity->b};
@@ -192,7 +192,7 @@ int deleteEntity(void* ctx, const Entity* entity) {
 }
 
 uint64_t modelHash(void* ctx, const char* name) {
-  if (!findRunning(ctx) || !name || strlen(name) > 64) return 0;
+  if (!caller(ctx) || !name || strlen(name) > 64) return 0;
   const std::string t = util::trim(cleanText(name, 64));
   if (t.empty()) return 0;
   for (int kind : {models::kVehicles, models::kPeds})
@@ -201,7 +201,7 @@ uint64_t modelHash(void* ctx, const char* name) {
   return util::nameHash(t);
 }
 
-int modelKindSlot(void* ctx, uint64_t key) { return findRunning(ctx) ? modelKind(key) : -1; }
+int modelKindSlot(void* ctx, uint64_t key) { return caller(ctx) ? modelKind(key) : -1; }
 
 int modelKind(uint64_t key) {
   if (key == 0) return -1;
@@ -219,7 +219,7 @@ int gameModelKind(uint64_t key) {
 }
 
 int playerPosition(void* ctx, float* out) {
-  if (!findRunning(ctx)) return kNotRunning;
+  if (!caller(ctx)) return kNotRunning;
   if (!out) return kBadArgument;
   const game::Entity p = game::playerPed();
   if (p.zero() || !game::entityExists(p)) {

@@ -11,11 +11,13 @@
 #include "core/process.h"
 #include "core/text.h"
 #include "services/settings.h"
+#include "ui/nav.h"
 
 namespace addons {
 
 bool listChanged = false;
 bool dataChanged = false;
+int linesChanged = 0;
 
 namespace {
 std::deque<std::unique_ptr<Addon>> g_records;
@@ -42,7 +44,9 @@ std::unique_ptr<Addon> makeRecord(const ModuleEntryPoints& entry, const AddonInf
   return a;
 }
 
-void removeDisabled(const std::string& id) { std::erase(options().disabled, id); }
+void removeDisabled(const std::string& id) {
+  std::erase_if(options().disabled, [&id](const std::string& d) { return sameId(d, id); });
+}
 }  // namespace
 
 std::deque<std::unique_ptr<Addon>>& records() { return g_records; }
@@ -73,9 +77,11 @@ std::vector<Addon*> knownList() {
   return list;
 }
 
+bool sameId(const std::string& a, const std::string& b) { return lowerAscii(a) == lowerAscii(b); }
+
 bool isDisabled(const std::string& id) {
   const std::vector<std::string>& d = options().disabled;
-  return std::find(d.begin(), d.end(), id) != d.end();
+  return std::any_of(d.begin(), d.end(), [&id](const std::string& x) { return sameId(x, id); });
 }
 
 bool validId(const std::string& id) {
@@ -137,7 +143,7 @@ bool admit(const ModuleEntryPoints& entry) {
     return false;
   }
   for (const auto& a : g_records)
-    if (a->state != kGone && a->state != kReplaced && a->id() == id) {
+    if (a->state != kGone && a->state != kReplaced && sameId(a->id(), id)) {
       util::log("addon %s (%s): rejected, another loaded addon already uses this id", id.c_str(),
                 entry.fileName.c_str());
       return false;
@@ -147,6 +153,10 @@ bool admit(const ModuleEntryPoints& entry) {
   name = util::utf8Cut(name, 96);
   memset(info.name, 0, sizeof info.name);
   memcpy(info.name, name.data(), name.size());
+  // The version goes into log lines and rows as the name does.
+  const std::string version = util::utf8Cut(cleanText(info.version, 32), 32);
+  memset(info.version, 0, sizeof info.version);
+  memcpy(info.version, version.data(), version.size());
 
   g_records.push_back(makeRecord(entry, info));
   Addon& a = *g_records.back();
@@ -191,12 +201,23 @@ void restart(Addon& old) {
   auto fresh = makeRecord(old.entry, old.info);
   fresh->spawned = std::move(old.spawned);
   old.spawned.clear();
+  // The new record's pages take over the old one's menu pages, in order; the
+  // old pages and their items go (rows made of them keep their items alive).
+  for (const auto& p : old.pages) fresh->spareMenuPages.push_back(p->menuPage);
+  fresh->spareMenuPages.insert(fresh->spareMenuPages.end(), old.spareMenuPages.begin(), old.spareMenuPages.end());
+  old.pages.clear();
+  old.spareMenuPages.clear();
+  old.dirtyPages.clear();
+  old.restoredItems.clear();
   g_records.push_back(std::move(fresh));
   Addon& a = *g_records.back();
   old.state = kReplaced;
-  for (uint32_t i = 0; i < old.pages.size(); ++i) markPageDirty(old, i);
   listChanged = true;
   start(a, kRestart);
+  // Menu pages the new record did not take show the old one's notice.
+  const int32_t top = ui::currentPage();
+  for (int32_t spare : a.spareMenuPages)
+    if (spare == top) ui::refresh();
 }
 
 void switchOff(Addon& a) {
@@ -291,6 +312,7 @@ void resetHost() {
   g_records.clear();
   options() = Options{};
   listChanged = dataChanged = false;
+  linesChanged = 0;
   resetStep();
   resetEvents();
 }

@@ -1,6 +1,9 @@
 // What one addon may use, its guarded calls and faults, and the cleaning of
 // texts and formats it hands in.
+#include <windows.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
 #include "addons/host.h"
@@ -36,6 +39,30 @@ const IntKey kIntKeys[] = {
     {"addon_max_data", &Options::maxData, 100, 10000},
     {"addon_max_spawns", &Options::maxSpawns, 1, 512},
 };
+
+// The innermost call into addon code (the thread alone is read by other
+// threads), the host's thread, and the records other threads called for.
+std::atomic<unsigned long> g_callThread{0}, g_hostThread{0};
+void* g_callFiber = nullptr;
+std::atomic<const void*> g_foreign[8];
+
+void refuseOnce(Addon& a) {
+  if (a.callRefused) return;
+  a.callRefused = true;
+  util::log("addon %s: refused a call of its table made outside Lumicade's calls into it (another thread, or "
+            "outside init, tick, callbacks and jobs)",
+            a.info.id);
+}
+
+// On another thread: only a note of the ctx, no record is looked at.
+void noteForeign(const void* ctx) {
+  for (std::atomic<const void*>& slot : g_foreign) {
+    const void* seen = slot.load();
+    if (seen == ctx) return;
+    if (!seen && slot.compare_exchange_strong(seen, ctx)) return;
+    if (seen == ctx) return;
+  }
+}
 
 // Marks that the addon's function came back: a guard answer of 0 without it
 // is an exception whose code reads 0.
@@ -89,12 +116,45 @@ uint32_t guardedCall(void (*fn)(void*), void* arg) {
   return r.back ? 0 : 1;
 }
 
+CallSite enterCall() {
+  const CallSite before{g_callThread.load(), g_callFiber};
+  const unsigned long thread = GetCurrentThreadId();
+  g_hostThread = thread;
+  g_callFiber = GetCurrentFiber();
+  g_callThread = thread;
+  return before;
+}
+
+void leaveCall(const CallSite& before) {
+  g_callFiber = before.fiber;
+  g_callThread = before.thread;
+}
+
+Addon* caller(const void* ctx) {
+  const unsigned long thread = GetCurrentThreadId();
+  if (g_callThread.load() == thread && g_callFiber == GetCurrentFiber()) return findRunning(ctx);
+  if (thread != g_hostThread.load()) {
+    noteForeign(ctx);
+    return nullptr;
+  }
+  if (Addon* a = findRecord(ctx)) refuseOnce(*a);
+  return nullptr;
+}
+
+void logRefusedCalls() {
+  for (std::atomic<const void*>& slot : g_foreign)
+    if (const void* ctx = slot.exchange(nullptr))
+      if (Addon* a = findRecord(ctx)) refuseOnce(*a);
+}
+
 bool callAddonRaw(Addon& a, const char* phase, void (*fn)(void*), void* arg) {
   // Only a job sets the marker, from inside its call.
   const JobMarker marker = jobMarker();
   jobMarker() = {};
   const double t0 = now();
+  const CallSite outer = enterCall();
   const uint32_t code = guardedCall(fn, arg);
+  leaveCall(outer);
   jobMarker() = marker;
   if (code != 0) {
     countFault(a, phase, code);
@@ -189,7 +249,7 @@ std::string checkFormat(const char* format, const char* allowed, const char* fal
 }
 
 void notifyUser(void* ctx, const char* text) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a || !text) return;
   const double t = now();
   if (options().notifyMs / 1000.0 > t - a->lastNotice) return;
@@ -199,7 +259,7 @@ void notifyUser(void* ctx, const char* text) {
 }
 
 void writeLog(void* ctx, int level, const char* text) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a || !text) return;
   level = std::clamp(level, 0, 2);
   const double t = now();

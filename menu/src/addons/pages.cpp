@@ -12,6 +12,7 @@ namespace addons {
 
 namespace {
 constexpr size_t kMaxPageItems = 4096;
+constexpr uint32_t kMaxNumber = 0x1FFFF, kMaxHandlePage = 127;
 
 struct Target {
   Addon* addon = nullptr;
@@ -20,46 +21,67 @@ struct Target {
 };
 
 bool pageOf(void* ctx, uint32_t page, Target& t) {
-  t.addon = findRunning(ctx);
+  t.addon = caller(ctx);
   if (!t.addon || page < 1 || page > t.addon->pages.size()) return false;
   t.index = page - 1;
   t.page = t.addon->pages[t.index].get();
   return true;
 }
 
-uint32_t handleOf(uint32_t pageIndex, uint8_t generation, uint32_t number) {
-  return (pageIndex + 1) << 25 | uint32_t(generation) << 17 | number;
+// The page's next generation, so that no handle it handed out matches a new
+// item (see Page).
+void freshHandles(Addon& a, Page& p) {
+  if (++p.generation == 0) {
+    p.base = p.highest;
+    if (p.base >= kMaxNumber) {
+      if (a.nextHandlePage > kMaxHandlePage) {
+        p.spent = true;
+        limitReached(a, "item handles");
+        return;
+      }
+      if (!p.items.empty()) p.earlierHandlePages.push_back(p.handlePage);
+      p.handlePage = a.nextHandlePage++;
+      p.base = p.highest = 0;
+    }
+  }
+  p.next = p.base + 1;
 }
 
 // Appends an item of the kind, or null when the page is full or at the limit.
+// Only live items count: removed ones have left the page.
 ItemPtr newItem(Target& t, int kind, const std::string& label, const char* help) {
-  if (t.page->items.size() >= kMaxPageItems) return nullptr;
-  if (t.page->shown >= options().maxItems) {
+  Page& p = *t.page;
+  if (p.spent || p.items.size() >= kMaxPageItems) return nullptr;
+  if ((int)p.items.size() >= options().maxItems) {
     limitReached(*t.addon, "items per page");
     return nullptr;
+  }
+  if (p.next > kMaxNumber) {
+    freshHandles(*t.addon, p);
+    if (p.spent) return nullptr;
   }
   auto item = std::make_shared<Item>();
   item->kind = kind;
   item->label = label;
   item->help = cleanText(help, 512);
-  t.page->items.push_back(item);
-  item->handle = handleOf(t.index, t.page->generation, (uint32_t)t.page->items.size());
-  ++t.page->shown;
+  item->handle = p.handlePage << 25 | uint32_t(p.generation) << 17 | p.next;
+  p.highest = std::max(p.highest, p.next);
+  ++p.next;
+  p.items.push_back(item);
+  p.byHandle[item->handle] = item;
   markPageDirty(*t.addon, t.index);
   return item;
 }
 
 // The item of a handle and kind (-1 any kind) of a running addon.
 Item* itemOf(void* ctx, uint32_t handle, int kind, Addon** addon = nullptr, uint32_t* pageIndex = nullptr) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a) return nullptr;
   Item* item = findItem(*a, handle, pageIndex);
   if (!item || (kind >= 0 && item->kind != kind)) return nullptr;
   if (addon) *addon = a;
   return item;
 }
-
-void markItemPage(Addon& a, uint32_t handle) { markPageDirty(a, (handle >> 25) - 1); }
 
 // The record, when it runs and the item is still one of its live items.
 Addon* liveItem(const void* ctx, const ItemPtr& item) {
@@ -162,16 +184,19 @@ const char* noticeOf(int state) {
 }  // namespace
 
 Item* findItem(Addon& a, uint32_t handle, uint32_t* pageIndex) {
-  if (handle < 0x2000000u) return nullptr;
-  const uint32_t number = handle & 0x1FFFFu, page = handle >> 25;
-  const uint8_t generation = uint8_t(handle >> 17);
-  if (number == 0 || page > a.pages.size()) return nullptr;
-  Page& p = *a.pages[page - 1];
-  if (generation != p.generation || number > p.items.size()) return nullptr;
-  Item* item = p.items[number - 1].get();
-  if (item->removed) return nullptr;
-  if (pageIndex) *pageIndex = page - 1;
-  return item;
+  if (handle < 0x2000000u || (handle & kMaxNumber) == 0) return nullptr;
+  const uint32_t handlePage = handle >> 25;
+  for (uint32_t i = 0; i < a.pages.size(); ++i) {
+    Page& p = *a.pages[i];
+    if (p.handlePage != handlePage && std::find(p.earlierHandlePages.begin(), p.earlierHandlePages.end(),
+                                                 handlePage) == p.earlierHandlePages.end())
+      continue;
+    const auto it = p.byHandle.find(handle);
+    if (it == p.byHandle.end()) return nullptr;
+    if (pageIndex) *pageIndex = i;
+    return it->second.get();
+  }
+  return nullptr;
 }
 
 void markPageDirty(Addon& a, uint32_t pageIndex) {
@@ -180,7 +205,7 @@ void markPageDirty(Addon& a, uint32_t pageIndex) {
 }
 
 uint32_t addPage(void* ctx, const char* title) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   if (!a || !title) return 0;
   if ((int)a->pages.size() >= options().maxPages) {
     limitReached(*a, "pages");
@@ -188,12 +213,23 @@ uint32_t addPage(void* ctx, const char* title) {
   }
   auto page = std::make_unique<Page>();
   page->title = cleanText(title, 96);
-  page->menuPage = ui::addPage(page->title, "");
   const uint32_t index = (uint32_t)a->pages.size();
+  page->handlePage = index + 1;
+  // A restarted addon takes over the menu pages of the record it replaced.
+  const bool reused = !a->spareMenuPages.empty();
+  if (reused) {
+    page->menuPage = a->spareMenuPages.front();
+    a->spareMenuPages.erase(a->spareMenuPages.begin());
+    ui::page(page->menuPage) = ui::Menu{};
+    ui::page(page->menuPage).title = page->title;
+  } else {
+    page->menuPage = ui::addPage(page->title, "");
+  }
   ui::Menu& m = ui::page(page->menuPage);
   m.remember = false;
   m.builder = [ctx, index](ui::Menu& menu) { buildAddonPage(ctx, index, menu); };
   a->pages.push_back(std::move(page));
+  if (reused) markPageDirty(*a, index);
   return (uint32_t)a->pages.size();
 }
 
@@ -210,8 +246,9 @@ int clearPage(void* ctx, uint32_t page) {
   if (!pageOf(ctx, page, t)) return kUnknownHandle;
   for (ItemPtr& item : t.page->items) t.page->removed.push_back(std::move(item));
   t.page->items.clear();
-  ++t.page->generation;
-  t.page->shown = 0;
+  t.page->byHandle.clear();
+  t.page->earlierHandlePages.clear();
+  freshHandles(*t.addon, *t.page);
   markPageDirty(*t.addon, t.index);
   return kOk;
 }
@@ -258,7 +295,10 @@ uint32_t addInt(void* ctx, uint32_t page, const char* label, const char* help, i
 uint32_t addFloat(void* ctx, uint32_t page, const char* label, const char* help, float value, float min, float max,
                   float step, const char* format, LumicadeFloatFn fn, void* user) {
   Target t;
-  if (!pageOf(ctx, page, t) || !label || !(max >= min)) return 0;
+  // Bounds and steps the row cannot step (infinite or NaN) are refused.
+  if (!pageOf(ctx, page, t) || !label || !std::isfinite(min) || !std::isfinite(max) || !std::isfinite(step) ||
+      !(max >= min))
+    return 0;
   std::string fmt = checkFormat(format, "fFgGeE", "%.2f");
   ItemPtr item = newItem(t, kFloat, cleanText(label, 96), help);
   if (!item) return 0;
@@ -329,37 +369,41 @@ uint32_t addInput(void* ctx, uint32_t page, const char* label, const char* help,
 
 int setLabel(void* ctx, uint32_t handle, const char* text) {
   Addon* a = nullptr;
-  Item* item = itemOf(ctx, handle, -1, &a);
+  uint32_t pageIndex = 0;
+  Item* item = itemOf(ctx, handle, -1, &a, &pageIndex);
   if (!item || !text) return kUnknownHandle;
   item->label = cleanText(text, 96);
-  markItemPage(*a, handle);
+  markPageDirty(*a, pageIndex);
   return kOk;
 }
 
 int setHelp(void* ctx, uint32_t handle, const char* text) {
   Addon* a = nullptr;
-  Item* item = itemOf(ctx, handle, -1, &a);
+  uint32_t pageIndex = 0;
+  Item* item = itemOf(ctx, handle, -1, &a, &pageIndex);
   if (!item || !text) return kUnknownHandle;
   item->help = cleanText(text, 512);
-  markItemPage(*a, handle);
+  markPageDirty(*a, pageIndex);
   return kOk;
 }
 
 int setAvailability(void* ctx, uint32_t handle, uint32_t level) {
   Addon* a = nullptr;
-  Item* item = itemOf(ctx, handle, -1, &a);
+  uint32_t pageIndex = 0;
+  Item* item = itemOf(ctx, handle, -1, &a, &pageIndex);
   if (!item || level > 2) return kUnknownHandle;
   item->availability = (int)level;
-  markItemPage(*a, handle);
+  markPageDirty(*a, pageIndex);
   return kOk;
 }
 
 int setItemVisible(void* ctx, uint32_t handle, int visible) {
   Addon* a = nullptr;
-  Item* item = itemOf(ctx, handle, -1, &a);
+  uint32_t pageIndex = 0;
+  Item* item = itemOf(ctx, handle, -1, &a, &pageIndex);
   if (!item) return kUnknownHandle;
   item->hidden = visible == 0;
-  markItemPage(*a, handle);
+  markPageDirty(*a, pageIndex);
   return kOk;
 }
 
@@ -369,7 +413,11 @@ int removeItem(void* ctx, uint32_t handle) {
   Item* item = itemOf(ctx, handle, -1, &a, &pageIndex);
   if (!item) return kUnknownHandle;
   item->removed = true;
-  --a->pages[pageIndex]->shown;
+  Page& p = *a->pages[pageIndex];
+  const auto it = std::find_if(p.items.begin(), p.items.end(), [item](const ItemPtr& i) { return i.get() == item; });
+  p.removed.push_back(std::move(*it));
+  p.items.erase(it);
+  p.byHandle.erase(handle);
   markPageDirty(*a, pageIndex);
   return kOk;
 }
@@ -412,21 +460,23 @@ int setListIndex(void* ctx, uint32_t handle, int index) {
 
 int setInputText(void* ctx, uint32_t handle, const char* text) {
   Addon* a = nullptr;
-  Item* item = itemOf(ctx, handle, kInput, &a);
+  uint32_t pageIndex = 0;
+  Item* item = itemOf(ctx, handle, kInput, &a, &pageIndex);
   if (!item || !text) return kUnknownHandle;
   item->text = cleanText(text, 128);
   noteValueChanged(*a, *item);
-  markItemPage(*a, handle);
+  markPageDirty(*a, pageIndex);
   return kOk;
 }
 
 void buildAddonPage(const void* ctx, uint32_t pageIndex, ui::Menu& m) {
   Addon* a = findRecord(ctx);
-  if (!a || pageIndex >= a->pages.size()) return;
+  if (!a) return;
   if (a->state != kActive) {
     m.addInfo(noticeOf(a->state), "Switch it on in Settings > Advanced > Addon Settings.", nullptr);
     return;
   }
+  if (pageIndex >= a->pages.size()) return;
   for (const ItemPtr& item : a->pages[pageIndex]->items) {
     if (item->removed || item->hidden) continue;
     const size_t before = m.rows.size();

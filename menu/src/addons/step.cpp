@@ -12,6 +12,8 @@ namespace addons {
 
 namespace {
 double g_nextModuleCheck = 0.0;
+double g_lastLinesReload = -1e9;
+constexpr int kModelLists = 1 << 0 | 1 << 1, kScenarioList = 1 << 2, kPlaceList = 1 << 3;
 
 void checkModules(double now) {
   if (now < g_nextModuleCheck) return;
@@ -33,6 +35,7 @@ void refreshDirtyPages(Addon& a) {
 }  // namespace
 
 void tick(double now, float dt) {
+  logRefusedCalls();
   checkModules(now);
   postInterfaceEvents();
   deliverEvents();
@@ -57,15 +60,30 @@ void tick(double now, float dt) {
   }
   if (dataChanged) {
     dataChanged = false;
+    linesChanged = 0;
+    g_lastLinesReload = now;
     models::load();
     locations::load();
     ui::scanThemes();
     npc::reloadScenarios();
     ui::refresh();
+  } else if (linesChanged && now - g_lastLinesReload >= 1.0) {
+    // Only the lists that changed: an addon adding a place a frame reloads
+    // the places once a second, and nothing else.
+    const int lists = linesChanged;
+    linesChanged = 0;
+    g_lastLinesReload = now;
+    if (lists & kModelLists) models::load();
+    if (lists & kPlaceList) locations::load();
+    if (lists & kScenarioList) npc::reloadScenarios();
+    ui::refresh();
   }
   freeRemovedItems();
 }
 
-void resetStep() { g_nextModuleCheck = 0.0; }
+void resetStep() {
+  g_nextModuleCheck = 0.0;
+  g_lastLinesReload = -1e9;
+}
 
 }  // namespace addons

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 #include "addons/host.h"
+#include "core/files.h"
 #include "core/folders.h"
 #include "core/format.h"
 #include "core/log.h"
+#include "core/text.h"
 
 namespace addons {
 
@@ -17,6 +20,27 @@ namespace {
 constexpr const char* kHeader = "# Lumicade: values this addon asked to keep (page/label = value)\n";
 
 bool keepable(int kind) { return kind == kToggle || kind == kInt || kind == kFloat || kind == kList || kind == kInput; }
+
+// values.ini in the ini line format, but with every key as written: the
+// settings files' rule that drops a leading "Lumicade settings" from keys
+// would lose the values of a page of that title.
+void readValues(util::Ini& values, const std::wstring& path) {
+  values.pairs.clear();
+  std::unordered_map<std::string, size_t> index;
+  for (const std::string& raw : util::readLines(path)) {
+    const std::string line = util::trim(raw);
+    if (line.empty() || line[0] == '#' || line[0] == ';' || line[0] == '[') continue;
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    std::string key = util::trim(std::string_view(line).substr(0, eq));
+    std::string value = util::trim(std::string_view(line).substr(eq + 1));
+    auto [it, added] = index.emplace(key, values.pairs.size());
+    if (added)
+      values.pairs.emplace_back(std::move(key), std::move(value));
+    else
+      values.pairs[it->second].second = std::move(value);
+  }
+}
 }  // namespace
 
 std::string keptKey(const std::string& title, const std::string& label) {
@@ -67,7 +91,7 @@ bool applySavedValue(Item& item, const std::string& text) {
 }
 
 int keepValue(void* ctx, uint32_t handle, int keep) {
-  Addon* a = findRunning(ctx);
+  Addon* a = caller(ctx);
   uint32_t pageIndex = 0;
   Item* item = a ? findItem(*a, handle, &pageIndex) : nullptr;
   if (!item || !keepable(item->kind)) return kUnknownHandle;
@@ -79,7 +103,7 @@ int keepValue(void* ctx, uint32_t handle, int keep) {
   item->kept = true;
   if (!a->valuesLoaded) {
     a->valuesLoaded = true;
-    util::readIni(a->values, folderOf(*a) + L"values.ini");
+    readValues(a->values, folderOf(*a) + L"values.ini");
   }
   for (const auto& [key, saved] : a->values.pairs) {
     if (key != item->key) continue;

@@ -118,6 +118,12 @@ void clear() {
 }
 
 void load() {
+  // Last Location and Recent name their places by id across the reload (an
+  // addon's places come and go with it); a place whose id went is dropped.
+  const auto idOf = [](int64_t i) { return i >= 0 && i < (int64_t)g_places.size() ? g_places[i].id : std::string(); };
+  const std::string lastId = idOf(g_last);
+  std::vector<std::string> recentIds;
+  for (uint32_t i : g_recent) recentIds.push_back(idOf(i));
   clear();
   addLines(util::readLines(dataFile(L"locations.txt")));
   addLines(addons::dataLines(kAddonLocations));
@@ -125,6 +131,15 @@ void load() {
   std::sort(g_categories.begin(), g_categories.end());
   applyFixes(util::readLines(dataFile(L"locations_fixes.txt")));
   calibrate();
+  std::map<std::string, uint32_t> byId;
+  for (size_t i = g_places.size(); i-- > 0;) byId[g_places[i].id] = (uint32_t)i;  // the first of an id
+  const auto indexOf = [&byId](const std::string& id) -> int64_t {
+    const auto it = id.empty() ? byId.end() : byId.find(id);
+    return it == byId.end() ? int64_t(-1) : int64_t(it->second);
+  };
+  g_last = (int32_t)indexOf(lastId);
+  for (const std::string& id : recentIds)
+    if (const int64_t i = indexOf(id); i >= 0) g_recent.push_back((uint32_t)i);
   util::log("locations: %zu loaded, %zu regions, %zu categories, %d checked in game", g_places.size(),
             g_regions.size(), g_categories.size(), g_cal.checkedCount);
 }

@@ -26,6 +26,8 @@ void drawEntryBox(const TextEntryView& entry, float x, float w);
 // One row (drawrow.cpp) at the frame's x and width.
 void drawRow(int32_t page, int32_t index, float y0, bool selected, float valueRight);
 float drawRowValue(const Row& row, float right, float y0, float cy, bool selected);
+// How full an int or float slider's bar is: 0 at its minimum, 1 at its maximum.
+float sliderFraction(const Row& row);
 // The label fitted before the value column (left) with room kept for its NEW
 // mark, and the mark after it.
 enum class NewMark { None, Badge, Dot };

@@ -1,6 +1,7 @@
 // One row of the open menu: stripe, favorite mark, label, the value column
 // by kind, and the NEW, EXP and N/A badges.
 #include <algorithm>
+#include <cmath>
 
 #include "core/i18n.h"
 #include "services/favorites.h"
@@ -18,6 +19,17 @@ float px(float n) { return pxToX(n); }
 float py(float n) { return pxToY(n); }
 bool linksToPage(const Row& r) { return r.type == RowType::Link && r.targetPage >= 0 && r.targetPage < pageCount(); }
 }  // namespace
+
+// In double: the width of INT_MIN..INT_MAX or -FLT_MAX..FLT_MAX does not fit
+// the row's own type.
+float sliderFraction(const Row& row) {
+  double p = 0.0;
+  if (row.type == RowType::Int && row.intTarget && row.intMax > row.intMin)
+    p = ((double)*row.intTarget - row.intMin) / ((double)row.intMax - row.intMin);
+  if (row.type == RowType::Float && row.floatTarget && row.floatMax > row.floatMin)
+    p = ((double)*row.floatTarget - row.floatMin) / ((double)row.floatMax - row.floatMin);
+  return std::isfinite(p) ? (float)std::clamp(p, 0.0, 1.0) : 0.0f;
+}
 
 float drawRowValue(const Row& row, float right, float y0, float cy, bool selected) {
   const ThemeValues& t = themeValues();
@@ -49,12 +61,7 @@ float drawRowValue(const Row& row, float right, float y0, float cy, bool selecte
     case RowType::Int:
     case RowType::Float: {
       const float zl = r - 0.076f;
-      float p = 0.0f;
-      if (row.type == RowType::Int && row.intTarget && row.intMax > row.intMin)
-        p = (float)(*row.intTarget - row.intMin) / (float)(row.intMax - row.intMin);
-      if (row.type == RowType::Float && row.floatTarget && row.floatMax > row.floatMin)
-        p = (*row.floatTarget - row.floatMin) / (row.floatMax - row.floatMin);
-      p = std::clamp(p, 0.0f, 1.0f);
+      const float p = sliderFraction(row);
       drawText("<", zl, cy, t.text_row, p <= 0.0001f ? withAlpha(arrow, 0x40) : arrow, 0);
       drawText(">", r, cy, t.text_row, p >= 0.9999f ? withAlpha(arrow, 0x40) : arrow, 2);
       drawText(Row::valueText(row), zl + 0.038f, cy, t.text_row, selected ? t.text_selected : t.text, 1);

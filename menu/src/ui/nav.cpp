@@ -23,8 +23,47 @@ int32_t rowCount(int32_t p) { return (int32_t)page(p).rows.size(); }
 
 void notAvailable(const Row& row) { util::notify("%s: not available in this game build", row.label.c_str()); }
 
-// Half away from zero.
-long long roundAway(double v) { return (long long)std::llround(v); }
+// A float slider's value delta steps on: on the step grid counted from the
+// minimum (k rounded half away from zero), in float while k is small, in
+// double past that, and from the value itself where the grid cannot be
+// counted exactly (more than 2^52 steps); then held to the range.
+float steppedFloat(const Row& row, float old, int delta) {
+  const float step = row.floatStep, min = row.floatMin, max = row.floatMax;
+  double diff = (double)(old - min);
+  if (!std::isfinite(diff)) diff = (double)old - min;
+  const double k = std::round(diff / step);
+  if (std::fabs(k) < 0x1p24) {
+    float v = step * (float)(delta + (long long)k) + min;
+    if (v >= max - 0.01f * step) v = max;
+    if (v <= min + 0.01f * step) v = min;
+    return v;
+  }
+  const double d = std::fabs(k) < 0x1p52 ? (double)step * ((double)delta + k) + min : (double)old + (double)delta * step;
+  if (d >= (double)max - 0.01 * step) return max;
+  if (d <= (double)min + 0.01 * step) return min;
+  return (float)d;
+}
+
+// Sets an int or float slider to its minimum as a step would (Select past
+// the maximum), whatever the range's width.
+void wrapToMin(Row& row) {
+  Row::markSeen(row);
+  bool changed = false;
+  if (row.type == RowType::Int && row.intTarget) {
+    changed = *row.intTarget != row.intMin;
+    *row.intTarget = row.intMin;
+  } else if (row.type == RowType::Float && row.floatTarget) {
+    changed = std::fabs(*row.floatTarget - row.floatMin) > 0.000001f;
+    *row.floatTarget = row.floatMin;
+  }
+  if (!changed) return;
+  const bool remember = row.remember;
+  if (row.action) {
+    auto action = row.action;
+    action();
+  }
+  if (remember && services().noteChange) services().noteChange();
+}
 
 std::shared_ptr<const std::vector<std::string>> linkPathFor(int32_t target) {
   if (g_stack.empty())
@@ -230,12 +269,8 @@ void Row::adjust(Row& row, int delta) {
     case RowType::Float:
       if (row.floatTarget) {
         const float old = *row.floatTarget;
-        const long long k = roundAway((double)(old - row.floatMin) / row.floatStep);
-        float v = row.floatStep * (float)(delta + k) + row.floatMin;
-        if (v >= row.floatMax - 0.01f * row.floatStep) v = row.floatMax;
-        if (v <= row.floatMin + 0.01f * row.floatStep) v = row.floatMin;
-        *row.floatTarget = v;
-        changed = std::fabs(v - old) > 0.000001f;
+        *row.floatTarget = steppedFloat(row, old, delta);
+        changed = std::fabs(*row.floatTarget - old) > 0.000001f;
       }
       break;
     case RowType::List: {
@@ -289,7 +324,7 @@ bool runRow(int32_t p, int32_t r) {
       if (Row::checkAvailable(row) && row.intTarget) {
         const int32_t s = row.intStep > 1 ? row.intStep : 1;
         if ((long long)*row.intTarget + s > row.intMax)
-          Row::adjust(row, -((row.intMax - row.intMin) / s) - 1);
+          wrapToMin(row);
         else
           Row::adjust(row, +1);
         notice = true;
@@ -298,9 +333,8 @@ bool runRow(int32_t p, int32_t r) {
     case RowType::Float:
       if (Row::checkAvailable(row) && row.floatTarget) {
         const float s = row.floatStep > 0 ? row.floatStep : 1.0f;
-        const long long k = roundAway((double)(*row.floatTarget - row.floatMin) / s);
-        if (*row.floatTarget >= row.floatMax - 0.01f * s)
-          Row::adjust(row, (int)(-k - 1));
+        if ((double)*row.floatTarget >= (double)row.floatMax - 0.01 * s)
+          wrapToMin(row);
         else
           Row::adjust(row, +1);
         notice = true;
