@@ -14,6 +14,7 @@
 #include "peds/looks.h"
 #include "peds/metaped.h"
 #include "testgame/clothing.h"
+#include "wardrobe/catalogue.h"
 #include "wardrobe/dressing.h"
 #include "wardrobe/lookups.h"
 #include "wardrobe/pieces.h"
@@ -172,6 +173,42 @@ TEST_F(Lookups, ExtraPieceKeys) {
   menufx::onGame([&] { ASSERT_TRUE(wardrobe::extraPieceKey(game::Entity{}, w->item, 0, &p)); });
   EXPECT_EQ(p.key >> 32, 0x44E21C90ull);
   EXPECT_EQ(p.keyExtra, 0xFF0F0401u);
+}
+
+// The key of a piece: an extra piece outside the catalogue is keyed from its
+// row (pack word 0); a catalogue piece and anything else by the game's lookup.
+TEST_F(Lookups, PieceKeys) {
+  const game::Entity men = pedOf(0xFBF1DAE41545B75Dull), women = pedOf(0x6B13B6B43F959856ull);
+  const uint32_t shirt = h("tg_shirts_a");
+  ASSERT_EQ(wardrobe::catalogueEntry(0x04FE4273), nullptr);
+  ASSERT_NE(wardrobe::findExtraPiece(0x04FE4273, 0), nullptr);
+  metaped::Piece game;
+  bool gameFound = false;
+  menufx::onGame([&] { gameFound = metaped::itemKey(women, shirt, &game, nullptr, 0); });
+  ASSERT_TRUE(gameFound);
+  struct Case {
+    game::Entity ped;
+    uint32_t item;
+    bool found;
+    uint64_t key;
+    uint32_t extra;
+    int variant;
+  } cases[] = {
+      {men, 0x04FE4273, true, 0x44E21C9004FE4273ull, 0xFF0F0411, 1},
+      {women, 0x04FE4273, true, 0x44E21C9004FE4273ull, 0xFF0F0401, 0},
+      {women, shirt, true, game.key, game.keyExtra, game.variant},
+      {women, 0x88C2A130, false, 0, 0, -1},  // neither in the catalogue nor an extra piece, unknown to the game
+  };
+  for (const Case& c : cases) {
+    metaped::Piece p;
+    bool found = false;
+    menufx::onGame([&] { found = wardrobe::pieceKey(c.ped, c.item, &p); });
+    EXPECT_EQ(found, c.found) << std::hex << c.item;
+    if (!found) continue;
+    EXPECT_EQ(p.key, c.key) << std::hex << c.item;
+    EXPECT_EQ(p.keyExtra, c.extra) << std::hex << c.item;
+    EXPECT_EQ(p.variant, c.variant) << std::hex << c.item;
+  }
 }
 
 TEST_F(Lookups, BodyFitsAndCounts) {
