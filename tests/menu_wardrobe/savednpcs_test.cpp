@@ -217,7 +217,7 @@ TEST_F(SavedNpcs, SavedAsALearnedLook) {
     EXPECT_EQ(tail, c.message) << message;
     EXPECT_EQ(wardrobe::readSavedNpc(1, true).outfit.look, 2);
   }
-  EXPECT_EQ(logCount("saved npc 1: 0x0000000000001111 wears  look 2 (2 of 2 pieces)"), 1) << "exact";
+  EXPECT_EQ(logCount(" wears  look 2 "), 0) << "exact: the capture takes it from look_items.ini itself";
   EXPECT_EQ(logCount("wears about look 2 (1 of 2 pieces)"), 1);
 }
 
