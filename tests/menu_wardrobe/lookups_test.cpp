@@ -253,6 +253,27 @@ TEST_F(Lookups, BodyFitsAndCounts) {
   });
 }
 
+// While the clothing loader is away every piece for both bodies fits and the
+// counts are not kept: with the loader back the same body counts again.
+TEST_F(Lookups, CountsAreNotKeptWhileTheLoaderIsAway) {
+  const size_t tattoos = wardrobe::catalogueEntry(h("tg_tattoo_a"))->category;
+  setting("clothing-changed-byte", "item-removal");
+  metaped::resetState();
+  int32_t away = -1, back = -1;
+  menufx::onGame([&] {
+    EXPECT_FALSE(metaped::loaderAvailable());
+    away = wardrobe::categoryCounts(false, 0)[tattoos];
+  });
+  setting("clothing-changed-byte", "none");
+  metaped::resetState();
+  menufx::onGame([&] {
+    EXPECT_TRUE(metaped::loaderAvailable());
+    back = wardrobe::categoryCounts(false, 0)[tattoos];
+  });
+  EXPECT_EQ(away, 1) << "no loader to ask: it fits";
+  EXPECT_EQ(back, 0) << "the stand-in has no version of the tattoo for body 0";
+}
+
 // A piece for both bodies that the game has for body 0 only: it fits body 0,
 // not body 1, and can't go on Jason (body 1) while it goes on Lucia's model.
 TEST_F(Lookups, ABothBodiesPieceWithOneVersion) {
