@@ -9,11 +9,13 @@
 #include "core/format.h"
 #include "core/hash.h"
 #include "core/hookapi.h"
+#include "core/i18n.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
 #include "peds/looks.h"
 #include "peds/metaped.h"
 #include "testgame/clothing.h"
+#include "wardrobe/bodylayers.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/dressing.h"
 #include "wardrobe/lookups.h"
@@ -251,6 +253,19 @@ TEST_F(Lookups, BodyFitsAndCounts) {
     wardrobe::showEveryPiece() = false;
     EXPECT_EQ(wardrobe::categoryCounts(false, 0), women);
   });
+}
+
+// The fallback names of pieces and body layers go through the translation table.
+TEST_F(Lookups, FallbackNamesAreTranslated) {
+  i18n::setTable("de-DE", {{i18n::textKey("Item %08X"), "Teil %08X"},
+                           {i18n::textKey("Layer %08X"), "Schicht %08X"},
+                           {i18n::textKey("%s layer %08X"), "%s-Schicht %08X"}});
+  EXPECT_EQ(wardrobe::pieceTitle(0x0BADF00D), "Teil 0BADF00D");
+  EXPECT_EQ(wardrobe::bodyLayerName(0x0BADF00D, 0x12345678), "Schicht 0BADF00D") << "a category without a name";
+  EXPECT_EQ(wardrobe::bodyLayerName(0x0BADF00D, h("alteyes")), "eyes-Schicht 0BADF00D");
+  i18n::setTable("en-US", {});
+  EXPECT_EQ(wardrobe::pieceTitle(0x0BADF00D), "Item 0BADF00D");
+  EXPECT_EQ(wardrobe::bodyLayerName(0x0BADF00D, h("alteyes")), "eyes layer 0BADF00D");
 }
 
 // While the clothing loader is away every piece for both bodies fits and the
