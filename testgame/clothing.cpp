@@ -300,16 +300,16 @@ std::vector<Piece> defaultPieces(uint64_t model) {
   return out;
 }
 
-// The look record of the ped's pieces: count, blocks of three 40-byte entries,
+// The look record of the ped's pieces: the count at +0x160, from +0x168 the
+// record's own array of pointers to blocks of three 40-byte entries, then
 // components and key areas (a decoy record at 0, the key record at 12).
 void buildRecord(Ped& p) {
   const size_t n = p.pieces.size();
-  uint8_t* record = alloc(0x170);
+  const size_t blockCount = (n + 2) / 3;
+  uint8_t* record = alloc(0x168 + std::max<size_t>(blockCount, 1) * 8);
   const uint32_t count = (uint32_t)n;
   memcpy(record + 0x160, &count, 4);
-  const size_t blockCount = (n + 2) / 3;
-  uint8_t** blocks = (uint8_t**)alloc(std::max<size_t>(blockCount, 1) * 8);
-  memcpy(record + 0x168, &blocks, 8);
+  uint8_t** blocks = (uint8_t**)(record + 0x168);
   for (size_t b = 0; b < blockCount; ++b) blocks[b] = alloc(120);
   const int variant = variantOf(p);
   for (size_t i = 0; i < n; ++i) {

@@ -169,15 +169,20 @@ TEST_F(Animations, InPlaceOrAtYourPosition) {
   EXPECT_EQ(w[5] & 0xFFFFFFFF, worldfx::floatWord(90.0f));  // its own heading
   EXPECT_EQ(std::vector<uint64_t>(w.begin() + 6, w.end()),
             (std::vector<uint64_t>{0xFFFFFFFF, 0, 1, 0, worldfx::floatWord(-1.0f), 0}));
-  // Without an id in this build the call is skipped and logged once.
+  // Without an id in this build the call is skipped and logged once, the
+  // player is told, and nobody's tasks are cleared for it.
   unlistedfx::forget();
   unlistedfx::clear();
+  worldfx::clear();
   worldtest::onGame([] {
     animations::play(0x1EDC8D07, "Armchair");
     animations::play(0x1EDC8D07, "Armchair");
   });
   EXPECT_EQ(unlistedfx::count(unlisted::kScenarioAtPosition), 0);
   EXPECT_EQ(logCount("natives: TASK_START_SCENARIO_AT_POSITION has no id in this game build: skipped"), 1);
+  EXPECT_TRUE(worldtest::hasNotice("At Your Position: not available in this game build"));
+  EXPECT_TRUE(worldfx::lastWords(kClearTasks).empty()) << "the performers keep what they do";
+  EXPECT_TRUE(worldfx::lastWords(kInPlace).empty());
 }
 
 TEST_F(Animations, RandomSkipsAnimalsAndReplayLastPlaysItAgain) {

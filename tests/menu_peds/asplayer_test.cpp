@@ -224,6 +224,50 @@ TEST_F(AsPlayer, FightLikeYouOffLeavesTheBodyButStillGivesBack) {
   EXPECT_EQ(logCount("given back its side 02B8FA80 and personality 0000BEEF"), 1) << linesWith("as player");
 }
 
+// Getters without an id in this build: the check says what it could not
+// compare instead of counting it as equal.
+TEST_F(AsPlayer, CheckWithoutTheGettersOfThisBuild) {
+  becomeModel();
+  struct Case {
+    std::vector<const char*> unbound;
+    const char* summary;
+    const char* logged;
+  } cases[] = {
+      {{"GET_PED_CONFIG_FLAG"},
+       "side yours, moves yours, personality yours, max health 200/200, 1 combat attributes differ, flags not "
+       "available in this game build (Torvalen.log)",
+       "flags differ [not available in this game build], 1 combat attributes differ"},
+      {{"_GET_PED_COMBAT_ATTRIBUTE"},
+       "side yours, moves yours, personality yours, max health 200/200, 1 flags differ, combat attributes not "
+       "available in this game build (Torvalen.log)",
+       "flags differ [5=1], combat attributes not available in this game build, weapons carried"},
+      {{"GET_PED_CONFIG_FLAG", "_GET_PED_COMBAT_ATTRIBUTE", "_GET_PED_INTERACTION_PERSONALITY",
+        "_GET_PED_BRAWLING_STYLE"},
+       "side yours, moves not available in this game build, personality not available in this game build, max "
+       "health 200/200, flags and combat attributes not available in this game build (Torvalen.log)",
+       "flags differ [not available in this game build], combat attributes not available in this game build"},
+  };
+  for (const Case& c : cases) {
+    unlistedfx::bindAll();
+    for (const char* n : c.unbound) ASSERT_TRUE(unlisted::setId(n, 0)) << n;
+    std::string summary;
+    worldtest::onGame([&] { summary = asplayer::check(); });
+    EXPECT_EQ(summary, c.summary);
+    EXPECT_GE(logCount(c.logged), 1) << linesWith("as player check");
+  }
+}
+
+// A new body lists no differences it could not read.
+TEST_F(AsPlayer, ANewBodyWithoutTheFlagGetters) {
+  ASSERT_TRUE(unlisted::setId("GET_PED_CONFIG_FLAG", 0));
+  ASSERT_TRUE(unlisted::setId("_GET_PED_COMBAT_ATTRIBUTE", 0));
+  becomeModel();
+  EXPECT_EQ(logCount("as player: flags differ from the ped you were [not available in this game build]; combat "
+                     "attributes differ [not available in this game build]"),
+            1)
+      << linesWith("as player");
+}
+
 TEST_F(AsPlayer, CheckAsYourself) {
   std::string summary;
   worldtest::onGame([&] { summary = asplayer::check(); });

@@ -8,6 +8,8 @@
 #include "core/hash.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
+#include "story_fixture.h"
+#include "testgame/entities.h"
 #include "testgame/clothing.h"
 #include "wardrobe/dressing.h"
 #include "wardrobe/lookups.h"
@@ -203,6 +205,39 @@ TEST_F(Dressing, NewShoesReplaceTheOldPair) {
   EXPECT_TRUE(wears(other, fresh));
   EXPECT_TRUE(wears(other, shoes)) << "no base body: clothing of the category stays";
   EXPECT_EQ(logCount("replaced []"), 1);
+}
+
+// The ped changes model while the put-on waits for what it replaced to come
+// off, and the 2 s sweep drops its record (another action makes a new one):
+// the put-on writes nothing into the dropped record, nor into the new one
+// (which the freed memory of the old one may well hold).
+TEST_F(Dressing, TheRecordIsSweptDuringTheWait) {
+  const uint32_t shoes = h("tg_shoes_a"), fresh = 0x0003458D;
+  setting("clothing-extra", util::format("%08X:%08X:shoes:1", fresh, 0x6FA34840u));
+  const game::Entity ped = pedOf(kModel);
+  tgclothing::setPieces(w(ped), {{h("tg_basetops_a"), h("basetops")}, {h("tg_basebottoms_a"), h("basebottoms")},
+                                 {shoes, h("shoes")}});
+  bool swept = false;
+  const std::function<void()> frame = fixture::onFrame;
+  fixture::onFrame = [&] {
+    frame();
+    // The new pair is on and the old one off: the wait for the replaced pieces runs.
+    if (swept || !wears(ped, fresh) || wears(ped, shoes)) return;
+    swept = true;
+    worldtest::setState(ped, [](entities::State& s) { s.model = 0x1112; });
+    wardrobe::dropStaleRecords();
+    ASSERT_EQ(wardrobe::findPedRecord(ped), nullptr) << "swept";
+    wardrobe::pedRecord(ped).model = 0x1112;
+  };
+  bool on = false;
+  onGameLong([&] { on = wardrobe::putOnPiece(ped, "Them", fresh, "New Shoes", true, 0); });
+  fixture::onFrame = frame;
+  ASSERT_TRUE(swept);
+  EXPECT_TRUE(on);
+  const wardrobe::PedRecord* r = wardrobe::findPedRecord(ped);
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(r->model, 0x1112u);
+  EXPECT_TRUE(r->added.empty()) << "the piece went on the model before";
 }
 
 // A take-off by item that changes nothing falls back to the category, unless

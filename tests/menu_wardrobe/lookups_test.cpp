@@ -9,11 +9,14 @@
 #include "core/format.h"
 #include "core/hash.h"
 #include "core/hookapi.h"
+#include "core/i18n.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
 #include "peds/looks.h"
 #include "peds/metaped.h"
 #include "testgame/clothing.h"
+#include "wardrobe/bodylayers.h"
+#include "wardrobe/catalogue.h"
 #include "wardrobe/dressing.h"
 #include "wardrobe/lookups.h"
 #include "wardrobe/pieces.h"
@@ -174,6 +177,42 @@ TEST_F(Lookups, ExtraPieceKeys) {
   EXPECT_EQ(p.keyExtra, 0xFF0F0401u);
 }
 
+// The key of a piece: an extra piece outside the catalogue is keyed from its
+// row (pack word 0); a catalogue piece and anything else by the game's lookup.
+TEST_F(Lookups, PieceKeys) {
+  const game::Entity men = pedOf(0xFBF1DAE41545B75Dull), women = pedOf(0x6B13B6B43F959856ull);
+  const uint32_t shirt = h("tg_shirts_a");
+  ASSERT_EQ(wardrobe::catalogueEntry(0x04FE4273), nullptr);
+  ASSERT_NE(wardrobe::findExtraPiece(0x04FE4273, 0), nullptr);
+  metaped::Piece game;
+  bool gameFound = false;
+  menufx::onGame([&] { gameFound = metaped::itemKey(women, shirt, &game, nullptr, 0); });
+  ASSERT_TRUE(gameFound);
+  struct Case {
+    game::Entity ped;
+    uint32_t item;
+    bool found;
+    uint64_t key;
+    uint32_t extra;
+    int variant;
+  } cases[] = {
+      {men, 0x04FE4273, true, 0x44E21C9004FE4273ull, 0xFF0F0411, 1},
+      {women, 0x04FE4273, true, 0x44E21C9004FE4273ull, 0xFF0F0401, 0},
+      {women, shirt, true, game.key, game.keyExtra, game.variant},
+      {women, 0x88C2A130, false, 0, 0, -1},  // neither in the catalogue nor an extra piece, unknown to the game
+  };
+  for (const Case& c : cases) {
+    metaped::Piece p;
+    bool found = false;
+    menufx::onGame([&] { found = wardrobe::pieceKey(c.ped, c.item, &p); });
+    EXPECT_EQ(found, c.found) << std::hex << c.item;
+    if (!found) continue;
+    EXPECT_EQ(p.key, c.key) << std::hex << c.item;
+    EXPECT_EQ(p.keyExtra, c.extra) << std::hex << c.item;
+    EXPECT_EQ(p.variant, c.variant) << std::hex << c.item;
+  }
+}
+
 TEST_F(Lookups, BodyFitsAndCounts) {
   const wardrobe::CatalogRow &dress = *wardrobe::catalogueEntry(h("tg_dress_a")),
                              &shirtB = *wardrobe::catalogueEntry(h("tg_shirts_b")),
@@ -214,6 +253,40 @@ TEST_F(Lookups, BodyFitsAndCounts) {
     wardrobe::showEveryPiece() = false;
     EXPECT_EQ(wardrobe::categoryCounts(false, 0), women);
   });
+}
+
+// The fallback names of pieces and body layers go through the translation table.
+TEST_F(Lookups, FallbackNamesAreTranslated) {
+  i18n::setTable("de-DE", {{i18n::textKey("Item %08X"), "Teil %08X"},
+                           {i18n::textKey("Layer %08X"), "Schicht %08X"},
+                           {i18n::textKey("%s layer %08X"), "%s-Schicht %08X"}});
+  EXPECT_EQ(wardrobe::pieceTitle(0x0BADF00D), "Teil 0BADF00D");
+  EXPECT_EQ(wardrobe::bodyLayerName(0x0BADF00D, 0x12345678), "Schicht 0BADF00D") << "a category without a name";
+  EXPECT_EQ(wardrobe::bodyLayerName(0x0BADF00D, h("alteyes")), "eyes-Schicht 0BADF00D");
+  i18n::setTable("en-US", {});
+  EXPECT_EQ(wardrobe::pieceTitle(0x0BADF00D), "Item 0BADF00D");
+  EXPECT_EQ(wardrobe::bodyLayerName(0x0BADF00D, h("alteyes")), "eyes layer 0BADF00D");
+}
+
+// While the clothing loader is away every piece for both bodies fits and the
+// counts are not kept: with the loader back the same body counts again.
+TEST_F(Lookups, CountsAreNotKeptWhileTheLoaderIsAway) {
+  const size_t tattoos = wardrobe::catalogueEntry(h("tg_tattoo_a"))->category;
+  setting("clothing-changed-byte", "item-removal");
+  metaped::resetState();
+  int32_t away = -1, back = -1;
+  menufx::onGame([&] {
+    EXPECT_FALSE(metaped::loaderAvailable());
+    away = wardrobe::categoryCounts(false, 0)[tattoos];
+  });
+  setting("clothing-changed-byte", "none");
+  metaped::resetState();
+  menufx::onGame([&] {
+    EXPECT_TRUE(metaped::loaderAvailable());
+    back = wardrobe::categoryCounts(false, 0)[tattoos];
+  });
+  EXPECT_EQ(away, 1) << "no loader to ask: it fits";
+  EXPECT_EQ(back, 0) << "the stand-in has no version of the tattoo for body 0";
 }
 
 // A piece for both bodies that the game has for body 0 only: it fits body 0,

@@ -26,6 +26,7 @@
 #include "wardrobe/catalogue.h"
 #include "wardrobe/lookups.h"
 #include "wardrobe/outfitslots.h"
+#include "wardrobe/pages.h"
 #include "wardrobe/pedpage.h"
 #include "wardrobe/pedpages.h"
 #include "wardrobe/pieces.h"
@@ -39,7 +40,6 @@ namespace {
 uint32_t h(const char* name) { return util::joaat(name); }
 ::world::Entity w(const game::Entity& e) { return {e.a, e.b}; }
 constexpr uint64_t kModel = 0x1111;  // two looks: 0 shirt, pants, shoes; 1 jacket, pants b, cap
-constexpr int32_t kShirts = 1, kDresses = 8;
 
 struct PedPages : Fixture {
   void SetUp() override {
@@ -220,12 +220,28 @@ TEST_F(PedPages, FingerprintFollowsWhatIsWorn) {
   EXPECT_NE(print(), 0u);
 }
 
+// Selects the link of that label on a page of category links (Clothing, Hair & Body).
+void followLink(void (*builder)(ui::Menu&), const std::string& label) {
+  bool found = false;
+  worldtest::onGame([&] {
+    wardrobe::registerPedClothingPages();
+    ui::Menu m;
+    builder(m);
+    for (ui::Row& r : m.rows)
+      if (r.label == label && r.action) {
+        r.action();
+        found = true;
+      }
+  });
+  ASSERT_TRUE(found) << label;
+}
+
 TEST_F(PedPages, CategoryPage) {
   const game::Entity ped = pedOf(kModel);  // a woman's body
   choose(ped);
   wardrobe::liveCategory() = 43;
   EXPECT_TRUE(build(wardrobe::buildPedCategoryPage).empty()) << "past the last category";
-  wardrobe::liveCategory() = kShirts;
+  followLink(wardrobe::buildLiveClothingPage, "Shirts & Blouses");
   std::vector<Shown> rows = build(wardrobe::buildPedCategoryPage);
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[0].label, "Search in Shirts & Blouses");
@@ -247,8 +263,10 @@ TEST_F(PedPages, CategoryPage) {
   EXPECT_EQ(rows[1].label, "Clear Search");
   EXPECT_EQ(rows[2].label, "Test Shirt B (White) (Men's)");
   // The women's dress, with its catalogue note.
-  wardrobe::liveCategory() = kDresses;
+  followLink(wardrobe::buildLiveClothingPage, "Dresses, Rompers & Jumpsuits");
   rows = build(wardrobe::buildPedCategoryPage);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].label, "Search in Dresses, Rompers & Jumpsuits");
   const Shown* dress = row(rows, "Test Dress (Women's)");
   ASSERT_NE(dress, nullptr);
   EXPECT_NE(dress->help.find(" Women's. Part of a story outfit."), std::string::npos) << dress->help;
@@ -262,6 +280,12 @@ TEST_F(PedPages, CategoryPage) {
   EXPECT_EQ(jobs::queued() + jobs::waitingNames().size() > 0, true);
   drainJobs();
   EXPECT_TRUE(wears(ped, h("tg_dress_a")));
+  // A link of Hair & Body past its first category.
+  followLink(wardrobe::buildLiveBodyPage, "Tattoos");
+  rows = build(wardrobe::buildPedCategoryPage);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].label, "Search in Tattoos");
+  EXPECT_NE(row(rows, "Test Tattoo"), nullptr);
 }
 
 TEST_F(PedPages, StayUndressedForOnePed) {

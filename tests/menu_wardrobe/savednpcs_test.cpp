@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/notices.h"
 #include "core/hash.h"
+#include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/story.h"
 #include "core/world.h"
@@ -217,7 +218,7 @@ TEST_F(SavedNpcs, SavedAsALearnedLook) {
     EXPECT_EQ(tail, c.message) << message;
     EXPECT_EQ(wardrobe::readSavedNpc(1, true).outfit.look, 2);
   }
-  EXPECT_EQ(logCount("saved npc 1: 0x0000000000001111 wears  look 2 (2 of 2 pieces)"), 1) << "exact";
+  EXPECT_EQ(logCount(" wears  look 2 "), 0) << "exact: the capture takes it from look_items.ini itself";
   EXPECT_EQ(logCount("wears about look 2 (1 of 2 pieces)"), 1);
 }
 
@@ -342,6 +343,58 @@ uint64_t playerModel() {
   uint64_t m = 0;
   menufx::onGame([&] { m = game::entityModel(worldtest::me()); });
   return m;
+}
+
+// Every label, summary and save message goes through the translation table.
+TEST_F(SavedNpcs, TextsAreTranslated) {
+  const char* const formats[] = {"%s, look %d",
+                                 "%s, in its own look",
+                                 "%s: %d pieces, saved 1:1",
+                                 "%s: %d pieces",
+                                 "%s: look %d and %d more",
+                                 "%s, in its own look (its clothes can't be saved piece by piece)",
+                                 "%s with %d pieces",
+                                 "%s in look %d, the closest of its looks",
+                                 "%s in look %d"};
+  i18n::Table table;
+  for (const char* f : formats) table[i18n::textKey(f)] = std::string("[de] ") + f;
+  i18n::setTable("de-DE", table);
+  const auto de = [](const std::string& english) { return "[de] " + english; };
+  dataFile(L"saved_npcs.ini", "npc.1=0x1111\nnpc.2=0x1111|look:1,=0A0B0C0D:00000010\n"
+                              "npc.3=0x1111|AB00000012345678:FF000011\nnpc.4=0x1111|look:2,AB00000012345678:FF000011\n");
+  wardrobe::resetSavedNpcs();
+  const std::string name = wardrobe::savedNpcLabel(1);
+  EXPECT_EQ(wardrobe::savedNpcLabel(4), de(name + ", look 2"));
+  EXPECT_EQ(wardrobe::savedNpcSummary(1), de(name + ", in its own look"));
+  EXPECT_EQ(wardrobe::savedNpcSummary(2), de(name + ": 1 pieces, saved 1:1"));
+  EXPECT_EQ(wardrobe::savedNpcSummary(3), de(name + ": 1 pieces"));
+  EXPECT_EQ(wardrobe::savedNpcSummary(4), de(name + ": look 2 and 1 more"));
+  // The four messages of a save.
+  dataFile(L"saved_npcs.ini", "");
+  dataFile(L"look_items.ini", "0000000000001111.2=0000000A,0000000B\n");
+  wardrobe::resetSavedNpcs();
+  const game::Entity dressed = pedOf(kModel), bare = pedOf(0x1112), looked = pedOf(kModel);
+  tgclothing::setPieces(w(bare), {});
+  struct Case {
+    game::Entity ped;
+    std::vector<tgclothing::Piece> pieces;  // none: as it is
+    const char* english;
+  } cases[] = {
+      {dressed, {}, "%s with %d pieces"},
+      {bare, {}, "%s, in its own look (its clothes can't be saved piece by piece)"},
+      {looked, {{0x0A, h("shirts")}, {0x0B, h("pants")}}, "%s in look %d"},
+      {looked, {{0x0A, h("shirts")}, {0x0C, h("pants")}}, "%s in look %d, the closest of its looks"},
+  };
+  for (const Case& c : cases) {
+    if (!c.pieces.empty()) tgclothing::setPieces(w(c.ped), c.pieces);
+    std::string message, label;
+    onGameLong([&] {
+      label = wardrobe::pedLabel(c.ped);
+      wardrobe::saveNpc(c.ped, 5, &message);
+    });
+    EXPECT_EQ(message.rfind("[de] " + label, 0), 0u) << c.english << ": " << message;
+  }
+  i18n::setTable("en-US", {});
 }
 
 TEST_F(SavedNpcs, SlotsUpTo200AndAFailedWrite) {

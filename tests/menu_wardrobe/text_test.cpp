@@ -123,6 +123,21 @@ TEST(OutfitText, WritesAndReads) {
   EXPECT_TRUE(wardrobe::parseOutfit("-0,?zz,0:5").takenOff.empty());
 }
 
+// A keyed element is kept only when the item half (the key's low 32 bits) is set.
+TEST(OutfitText, KeyedPiecesNeedAnItem) {
+  struct Case {
+    const char* text;
+    size_t keyed;
+  } cases[] = {
+      {"AB00000012345678:FF000011", 1},
+      {"12345678:0", 1},  // no pack half: still an item
+      {"AB00000000000000:FF000011", 0},
+      {"0:5", 0},
+      {"zz:5", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(wardrobe::parseOutfit(c.text).keyed.size(), c.keyed) << c.text;
+}
+
 // The story outfit text: items, live pieces, the last look, a worn look and
 // exact pieces, element by element.
 TEST(StoryOutfitText, Reads) {

@@ -394,8 +394,7 @@ TEST_F(Pages, CaptureKeepsTheKnownLook) {
   const game::Entity ped = pedOf(kModel);
   tgclothing::setPieces(w(ped), {{0x0A, h("hats")}, {0x0B, h("masks")}, {0x0C, h("shades")}});
   dataFile(L"look_items.ini", "0000000000001111.1=0000000A,0000000B\n0000000000001111.2=0000000A,0000000B,0000000C\n");
-  wardrobe::resetSavedNpcs();
-  wardrobe::loadLookItems();
+  wardrobe::resetSavedNpcs();  // the looks of look_items.ini, learned in an earlier session
   wardrobe::Outfit best, known;
   worldtest::onGame([&] {
     best = wardrobe::captureOutfit(ped, true);

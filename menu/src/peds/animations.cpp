@@ -150,6 +150,12 @@ std::vector<Entity> performers() {
 void play(uint32_t hash, const std::string& label) {
   g_settings.lastHash = hash;
   g_settings.lastLabel = label;
+  // Nothing to start without the at-position task: leave the performers be.
+  if (g_settings.method == 1 && !unlisted::id(unlisted::kScenarioAtPosition)) {
+    unlisted::noteSkipped(unlisted::kScenarioAtPosition);
+    util::notify("%s: not available in this game build", i18n::tr("At Your Position").c_str());
+    return;
+  }
   for (const Entity& ped : performers()) {
     if (!game::entityExists(ped)) continue;
     game::invokeNative(kClearTasks, ped, true, false);

@@ -44,6 +44,13 @@ bool combatOf(const Entity& ped, int id) {
   return (uint32_t)unlisted::call(unlisted::kGetCombatAttribute, ped, id) != 0;
 }
 bool exists(const Entity& e) { return !e.zero() && game::entityExists(e); }
+// A getter without an id in this build answers 0 for everything: nothing to compare.
+bool readable(unlisted::Native n) {
+  if (unlisted::id(n)) return true;
+  unlisted::noteSkipped(n);
+  return false;
+}
+const char* kNotAvailable = "not available in this game build";
 int rankIndex(int id) {
   for (int i = 0; i < kRankCount; ++i)
     if (kRankIds[i] == id) return i;
@@ -134,8 +141,11 @@ void apply(const Entity& body, const Snapshot& snap, bool borrowed, bool isAnima
   }
   std::string flagsText, combatText;
   int copied = 0;
+  const bool flagsKnown = readable(unlisted::kGetConfigFlag), combatKnown = readable(unlisted::kGetCombatAttribute);
+  if (!flagsKnown) flagsText = kNotAvailable;
+  if (!combatKnown) combatText = kNotAvailable;
   if (exists(snap.ped) && snap.ped != body) {
-    for (int id = 0; id <= kLastConfigFlag; ++id) {
+    for (int id = 0; flagsKnown && id <= kLastConfigFlag; ++id) {
       const bool was = flagOf(snap.ped, id);
       if (was == flagOf(body, id)) continue;
       add(flagsText, util::format("%d=%d", id, was ? 1 : 0));
@@ -144,7 +154,7 @@ void apply(const Entity& body, const Snapshot& snap, bool borrowed, bool isAnima
         ++copied;
       }
     }
-    for (int id = 0; id <= kLastCombatAttribute; ++id) {
+    for (int id = 0; combatKnown && id <= kLastCombatAttribute; ++id) {
       const bool was = combatOf(snap.ped, id);
       if (was == combatOf(body, id)) continue;
       add(combatText, util::format("%d=%d", id, was ? 1 : 0));
@@ -195,32 +205,47 @@ std::string check() {
   const Entity me = game::playerPed(), story = game::storyCharacterPed();
   if (!exists(me) || me == story || !exists(story)) return i18n::tr("you're your own character: nothing to compare");
   const Settings s = readSettings(story), m = readSettings(me);
-  std::string flags, ranks;
+  const bool flagsKnown = readable(unlisted::kGetConfigFlag), combatKnown = readable(unlisted::kGetCombatAttribute),
+             stylesKnown = readable(unlisted::kGetBrawlingStyle),
+             personalitiesKnown = readable(unlisted::kGetPersonality);
+  std::string flags = flagsKnown ? "" : kNotAvailable, ranks;
   int flagCount = 0, combatCount = 0;
-  for (int id = 0; id <= kLastConfigFlag; ++id) {
+  for (int id = 0; flagsKnown && id <= kLastConfigFlag; ++id) {
     const bool theirs = flagOf(story, id);
     if (theirs == flagOf(me, id)) continue;
     ++flagCount;
     add(flags, util::format("%d=%d", id, theirs ? 1 : 0));
   }
-  for (int id = 0; id <= kLastCombatAttribute; ++id) combatCount += combatOf(story, id) != combatOf(me, id);
+  for (int id = 0; combatKnown && id <= kLastCombatAttribute; ++id) combatCount += combatOf(story, id) != combatOf(me, id);
   for (int i = 0; i < kRankCount; ++i)
     if (m.ranks[i] != s.ranks[i]) add(ranks, util::format("%d=%d/%d", kRankIds[i], m.ranks[i], s.ranks[i]));
   const bool melee = (uint32_t)game::invokeNative(kInMelee, me) != 0;
   const size_t mine = weapons::carriedWeapons(me).size(), theirs = weapons::carriedWeapons(story).size();
+  const std::string combat = combatKnown ? util::format("%d combat attributes differ", combatCount)
+                                         : std::string("combat attributes ") + kNotAvailable;
   util::log("as player check: side %08X / yours %08X, home %08X / %08X, personality %08X / %08X, brawling style "
-            "%08X / %08X, attribute ranks differ [%s], max health %d / %d, flags differ [%s], %d combat attributes "
-            "differ, weapons carried %zu / %zu, in melee %d",
+            "%08X / %08X, attribute ranks differ [%s], max health %d / %d, flags differ [%s], %s, weapons carried "
+            "%zu / %zu, in melee %d",
             m.group, s.group, m.defaultGroup, s.defaultGroup, m.personality, s.personality, m.brawlingStyle,
-            s.brawlingStyle, ranks.c_str(), m.maxHealth, s.maxHealth, flags.c_str(), combatCount, mine, theirs,
+            s.brawlingStyle, ranks.c_str(), m.maxHealth, s.maxHealth, flags.c_str(), combat.c_str(), mine, theirs,
             melee ? 1 : 0);
-  const auto yours = [](bool same) { return i18n::tr(same ? "yours" : "NOT yours"); };
-  return util::format(i18n::tr("side %s, moves %s, personality %s, max health %d/%d, %d flags and %d combat "
-                               "attributes differ (Torvalen.log)")
-                          .c_str(),
-                      yours(m.group == s.group).c_str(), yours(m.brawlingStyle == s.brawlingStyle).c_str(),
-                      yours(m.personality == s.personality).c_str(), m.maxHealth, s.maxHealth, flagCount,
-                      combatCount);
+  const auto yours = [](bool known, bool same) { return i18n::tr(!known ? kNotAvailable : same ? "yours" : "NOT yours"); };
+  const std::string side = yours(true, m.group == s.group), moves = yours(stylesKnown, m.brawlingStyle == s.brawlingStyle),
+                    personality = yours(personalitiesKnown, m.personality == s.personality);
+  if (flagsKnown && combatKnown)
+    return util::format(i18n::tr("side %s, moves %s, personality %s, max health %d/%d, %d flags and %d combat "
+                                 "attributes differ (Torvalen.log)")
+                            .c_str(),
+                        side.c_str(), moves.c_str(), personality.c_str(), m.maxHealth, s.maxHealth, flagCount,
+                        combatCount);
+  const std::string differ =
+      flagsKnown    ? util::format(i18n::tr("%d flags differ, combat attributes not available in this game build").c_str(),
+                                   flagCount)
+      : combatKnown ? util::format(i18n::tr("%d combat attributes differ, flags not available in this game build").c_str(),
+                                   combatCount)
+                    : i18n::tr("flags and combat attributes not available in this game build");
+  return util::format(i18n::tr("side %s, moves %s, personality %s, max health %d/%d, %s (Torvalen.log)").c_str(),
+                      side.c_str(), moves.c_str(), personality.c_str(), m.maxHealth, s.maxHealth, differ.c_str());
 }
 
 void onLeavingBody(const Entity& body) { g_pending = snapshot(body); }

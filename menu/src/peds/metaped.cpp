@@ -181,10 +181,10 @@ bool walk(const game::Entity& ped, std::string* reason, Visit visit) {
     const uint8_t* record = look.record;
     if (!cachedReadable(record + c::kLookCount, 8)) return;
     const uint32_t count = get<uint32_t>(record + c::kLookCount);
-    if (count > kMostComponents || !cachedReadable(record + c::kLookBlocks, 8)) return;
-    const uint8_t* blocks = get<const uint8_t*>(record + c::kLookBlocks);
+    if (count > kMostComponents) return;
+    // The record holds the block pointers itself, from +0x168 on.
     for (uint32_t i = 0; i < count; ++i) {
-      const uint8_t* slot = blocks + (i / 3) * 8;
+      const uint8_t* slot = record + c::kLookBlocks + (i / 3) * 8;
       if (!cachedReadable(slot, 8)) return;
       const uint8_t* entry = get<const uint8_t*>(slot) + (i % 3) * 40;
       if (!visit(entry)) return;

@@ -29,6 +29,7 @@ Outfit captureOutfit(const game::Entity& ped, bool allowLook) {
     if (!w.keyed && !catalogueEntry(w.item)) others.push_back(w.item);
   const std::vector<uint32_t>* chosen = nullptr;
   if (allowLook && !others.empty()) {
+    loadLookItems();  // looks learned in earlier sessions
     const auto* looks = learnedLooks(game::entityModel(ped));
     if (looks && !looks->empty()) {
       const int known = knownLook(ped);

@@ -7,6 +7,7 @@
 #include "core/hash.h"
 #include "core/i18n.h"
 #include "core/world.h"
+#include "wardrobe/lookups.h"
 
 namespace wardrobe {
 namespace {
@@ -144,6 +145,7 @@ bool isAlive(const game::Entity& ped) {
 }
 
 bool pieceKey(const game::Entity& ped, uint32_t item, metaped::Piece* out) {
+  if (!catalogueEntry(item) && extraPieceKey(ped, item, 0, out)) return true;
   return metaped::itemKey(ped, item, out, nullptr, 0);
 }
 

@@ -411,14 +411,19 @@ bool putOnPiece(const game::Entity& ped, const std::string& pedName, uint32_t it
     if (metaped::isClothingCategory(w.category) && !mayReplace) continue;
     if (std::find(replaced.begin(), replaced.end(), w.item) == replaced.end()) replaced.push_back(w.item);
   }
-  PedRecord& record = pedRecord(ped);
+  // The 2 s sweep may drop the record while a wait runs: look it up again after
+  // each, and write only while it is still the record of the ped it dressed.
+  const uint64_t model = pedRecord(ped).model;
   if (!replaced.empty()) {
     std::vector<metaped::Component> mid = after;
     for (uint32_t r : replaced) metaped::removeItem(ped, r);
     if (waitForChange(ped, mid, &after)) changed = true;
-    for (uint32_t r : replaced) dropAdded(record, r);
   }
-  if (std::find(record.added.begin(), record.added.end(), m) == record.added.end()) record.added.push_back(m);
+  PedRecord* record = findPedRecord(ped);
+  if (record && record->ped == ped && record->model == model && game::entityModel(ped) == model) {
+    for (uint32_t r : replaced) dropAdded(*record, r);
+    if (std::find(record->added.begin(), record->added.end(), m) == record->added.end()) record->added.push_back(m);
+  }
   std::string intoText, replacedText;
   for (uint32_t c : into) intoText += (intoText.empty() ? "" : " ") + metaped::categoryName(c);
   for (uint32_t r : replaced) replacedText += util::format(replacedText.empty() ? "%08X" : " %08X", (unsigned)r);

@@ -256,7 +256,8 @@ const std::array<int32_t, 43>& categoryCounts(bool men, int32_t variant) {
     if (isBodyItem(row.item) || row.category >= g_counts.size()) continue;
     if (g_showEvery || fitsBody(row, men, variant)) ++g_counts[row.category];
   }
-  g_countsValid = true;
+  // Without the clothing loader every piece for both bodies fits for now: keep nothing.
+  g_countsValid = metaped::loaderAvailable();
   g_countsMen = men;
   g_countsVariant = variant;
   g_countsEvery = g_showEvery;

@@ -46,7 +46,7 @@ Outfit parseOutfit(const std::string& text) {
       metaped::Piece p;
       p.key = readHex64(t.substr(0, t.find(':')));
       p.keyExtra = readHex32(t.substr(t.find(':') + 1));
-      if (p.key) o.keyed.push_back(p);
+      if ((uint32_t)p.key) o.keyed.push_back(p);  // no item half: no piece
     }
   }
   return o;

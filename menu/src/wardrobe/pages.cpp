@@ -22,6 +22,7 @@
 #include "wardrobe/outfits.h"
 #include "wardrobe/outfitslots.h"
 #include "wardrobe/pedpage.h"
+#include "wardrobe/pedpages.h"
 #include "wardrobe/requests.h"
 #include "wardrobe/search.h"
 #include "wardrobe/storyclothes.h"
@@ -35,7 +36,7 @@ constexpr int kCategories = 43;
 
 int32_t g_root = -1, g_clothing = -1, g_body = -1, g_category = -1, g_wearing = -1, g_outfits = -1, g_layers = -1,
         g_shape = -1, g_restore = -1;
-int32_t g_currentCategory = 0, g_pedCategory = 0;
+int32_t g_currentCategory = 0;
 bool g_itemsOnly = false, g_bothGenders = false;
 std::vector<std::string> g_characterOptions;
 struct Count {
@@ -77,7 +78,6 @@ void storyPageHead(ui::Menu& page) {
 }  // namespace
 
 int32_t& currentCategory() { return g_currentCategory; }
-int32_t& pedCategory() { return g_pedCategory; }
 bool& wardrobeItemsOnly() { return g_itemsOnly; }
 bool& bothGenders() { return g_bothGenders; }
 
@@ -388,7 +388,7 @@ void addPedCategoryLinks(ui::Menu& m, int32_t group, const Body& body) {
     m.addLink(categoryName(i, body.men), target,
               util::format(tr("%d items. Select one to put it on.").c_str(), count),
               [i, target] {
-                g_pedCategory = i;
+                liveCategory() = i;
                 if (target >= 0) ui::page(target).filter.clear();
               })
         .value([count] { return util::format("%d", count); });
@@ -436,7 +436,8 @@ std::string itemsOwnedValue() {
 
 void resetPages() {
   g_root = g_clothing = g_body = g_category = g_wearing = g_outfits = g_layers = g_shape = g_restore = -1;
-  g_currentCategory = g_pedCategory = 0;
+  g_currentCategory = 0;
+  liveCategory() = 0;
   g_itemsOnly = g_bothGenders = false;
   g_characterOptions.clear();
   g_wearingCount = g_looksCount = Count{};

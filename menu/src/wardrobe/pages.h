@@ -27,8 +27,6 @@ void addPedCategoryLinks(ui::Menu& page, int32_t group, const Body& body);
 
 // The options of the pages.
 int32_t& currentCategory();
-// The category the Clothing pages for any ped show.
-int32_t& pedCategory();
 bool& wardrobeItemsOnly();
 bool& bothGenders();
 
