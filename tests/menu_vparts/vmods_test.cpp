@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "builds/vparts_1021.h"
@@ -110,6 +111,70 @@ TEST_F(Vmods, AVehicleWithoutAKitHasNoListsAndNoRecords) {
     EXPECT_FALSE(vmods::fittedItems(m, fitted));
     EXPECT_EQ(vmods::kitHash(m), 0u);
   });
+}
+
+// The game frees a vehicle's fitted-items block while the menu reads it: a
+// game thread decommits and commits the block again in a loop while the
+// reads run. Each answers false or the whole list; nothing faults.
+TEST_F(Vmods, ABlockTheGameFreesMeanwhileIsReadBehindTheGuard) {
+  const game::Entity car = vpfx::kitCar();
+  vmods::VehicleMods m;
+  std::vector<vmods::FittedItem> want;
+  onGame([&] {
+    ASSERT_TRUE(vmods::readVehicle(car, m));
+    ASSERT_TRUE(vmods::fittedItems(m, want));
+  });
+  ASSERT_FALSE(want.empty());
+  uint8_t* const recordB = (uint8_t*)m.recordB;
+  uint64_t oldArray = 0;
+  memcpy(&oldArray, recordB + builds::kFittedArray, 8);
+  struct Block {
+    uint8_t* page = nullptr;
+    std::vector<uint64_t> entries;
+    volatile LONG stop = 0;
+    int decommits = 0;
+  } block;
+  for (const vmods::FittedItem& f : want) block.entries.push_back((uint64_t)(uintptr_t)f.entry);
+  block.page = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(block.page, nullptr);
+  memcpy(block.page, block.entries.data(), block.entries.size() * 8);
+  const uint64_t moved = (uint64_t)(uintptr_t)block.page;
+  memcpy(recordB + builds::kFittedArray, &moved, 8);
+  HANDLE game = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        Block* b = static_cast<Block*>(p);
+        while (!b->stop) {
+          VirtualFree(b->page, 4096, MEM_DECOMMIT);
+          ++b->decommits;
+          for (int spin = 0; spin < 200; ++spin) YieldProcessor();
+          if (VirtualAlloc(b->page, 4096, MEM_COMMIT, PAGE_READWRITE))
+            memcpy(b->page, b->entries.data(), b->entries.size() * 8);
+        }
+        return 0;
+      },
+      &block, 0, nullptr);
+  int answeredFalse = 0, wrong = 0;
+  onGame([&] {
+    for (int i = 0; i < 10000; ++i) {
+      vmods::VehicleMods r;
+      std::vector<vmods::FittedItem> got;
+      if (!vmods::readVehicle(car, r) || r.recordB != m.recordB) ++wrong;
+      if (!vmods::fittedItems(m, got)) {
+        ++answeredFalse;
+        continue;
+      }
+      if (got.size() != want.size()) ++wrong;
+      for (size_t k = 0; k < got.size() && k < want.size(); ++k) wrong += got[k].item != want[k].item;
+    }
+  });
+  InterlockedExchange(&block.stop, 1);
+  WaitForSingleObject(game, INFINITE);
+  CloseHandle(game);
+  memcpy(recordB + builds::kFittedArray, &oldArray, 8);
+  VirtualFree(block.page, 0, MEM_RELEASE);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(answeredFalse, 0) << block.decommits << " decommits";
 }
 
 TEST_F(Vmods, TooManyFittedItemsFailAndALongPartListIsCutAndFreed) {
