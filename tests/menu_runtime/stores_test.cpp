@@ -304,3 +304,187 @@ TEST(Stores, ALockLetGoWithinTheRetriesKeepsEveryRecord) {
     ui::menuX = menuX;
   }
 }
+
+// Every writer of a saved line: a record with a long text, then a normal one,
+// written and read back: both whole.
+TEST(Stores, ALongTextNeverCutsARecord) {
+  menufx::setUp();
+  const std::string longName = "Long " + std::string(1100, 'n') + " end";
+  struct Writer {
+    const char* file;
+    std::function<void()> write, readBack;
+  };
+  const std::vector<Writer> writers = {
+      {"bookmarks.txt",
+       [&] {
+         bookmarks::resetForTests();
+         bookmarks::saved() = {{longName, game::makeVector3(1, 2, 3), 0}, {"Pier", game::makeVector3(4, 5, 6), 0}};
+         ASSERT_TRUE(bookmarks::save());
+       },
+       [&] {
+         bookmarks::resetForTests();
+         bookmarks::load();
+         ASSERT_EQ(bookmarks::saved().size(), 2u);
+         EXPECT_EQ(bookmarks::saved()[0].name, longName);
+         EXPECT_EQ(bookmarks::saved()[1].name, "Pier");
+         EXPECT_FLOAT_EQ(bookmarks::saved()[1].position.x, 4.0f);
+         EXPECT_FLOAT_EQ(bookmarks::saved()[1].position.z, 6.0f);
+       }},
+      {"locations_fixes.txt",
+       [&] {
+         writeRaw(util::dataFolder() + L"locations.txt",
+                  longName + "|10|20|0|R|D|C||Place A\ntg_b|30|40|0|R|D|C||Place B\n");
+         writeRaw(util::dataFolder() + L"locations_fixes.txt", "");
+         locations::load();
+         for (locations::Loc& p : locations::editPlaces()) p.checked = true, p.fixedX = p.x + 1, p.fixedY = p.y + 1;
+         ASSERT_TRUE(locations::saveFixes());
+       },
+       [&] {
+         locations::load();
+         ASSERT_EQ(locations::places().size(), 2u);
+         for (const locations::Loc& p : locations::places()) {
+           EXPECT_TRUE(p.checked) << p.id.size();
+           EXPECT_FLOAT_EQ(p.fixedX, p.x + 1);
+         }
+       }},
+      {"weapons_saved.ini",
+       [&] {
+         wmods::resetSavedForTests();
+         wmods::loadSaved();
+         wmods::savedWeapons()[0] = {longName, setupOf(0x1B06D571u)};
+         wmods::savedWeapons()[1] = {"Second Gun", setupOf(0x22D8FE39u)};
+         ASSERT_TRUE(wmods::writeSaved());
+       },
+       [&] {
+         wmods::resetSavedForTests();
+         wmods::loadSaved();
+         EXPECT_EQ(wmods::savedWeapons()[0].name, longName);
+         EXPECT_EQ(wmods::savedWeapons()[0].setup.pairs.size(), 1u);
+         EXPECT_EQ(wmods::savedWeapons()[1].name, "Second Gun");
+         EXPECT_EQ(wmods::savedWeapons()[1].setup.weapon, 0x22D8FE39u);
+       }},
+      {"loadouts_saved.ini",
+       [&] {
+         weapons::resetLoadoutsForTests();
+         weapons::Loadout a;
+         a.weapons = {0xA1B2C3D4u};
+         weapons::storeLoadoutAs(0, a, longName);
+         weapons::storeLoadoutAs(1, a, "Beta Kit");
+       },
+       [&] {
+         weapons::resetLoadoutsForTests();
+         weapons::loadSavedLoadouts();
+         EXPECT_EQ(weapons::savedSlot(0).name, longName);
+         EXPECT_EQ(weapons::savedSlot(1).name, "Beta Kit");
+       }},
+      {"vehicles_saved.ini",
+       [&] {
+         savedveh::resetForTests();
+         savedveh::SavedVehicle r;
+         r.name = longName;
+         r.model = "tg_car";
+         r.modelKey = 0x1234;
+         for (uint32_t i = 0; i < 200; ++i) r.parts.push_back(0x10000000u + i);
+         ASSERT_TRUE(savedveh::writeSlot(1, r));
+         r.name = "Second Car";
+         r.parts = {7};
+         ASSERT_TRUE(savedveh::writeSlot(2, r));
+       },
+       [&] {
+         savedveh::resetForTests();
+         EXPECT_EQ(savedveh::loadSlot(1).name, longName);
+         EXPECT_EQ(savedveh::loadSlot(1).parts.size(), 200u);
+         EXPECT_EQ(savedveh::loadSlot(2).name, "Second Car");
+       }},
+      {"vehicles_captured.txt",
+       [&] {
+         DeleteFileW((util::dataFolder() + L"vehicles_captured.txt").c_str());
+         vehicles::Capture c;
+         c.model = "tg_car";
+         c.key = 0x1234;
+         for (uint32_t i = 0; i < 100; ++i) c.presets.push_back(0x20000000u + i);
+         for (uint32_t i = 0; i < 200; ++i) c.items.push_back(0x30000000u + i);
+         vehicles::saveCapture(c, "Many Parts");
+         vehicles::Capture plain;
+         plain.model = "tg_car";
+         plain.key = 0x1234;
+         plain.presets = {0x40000000u};
+         vehicles::saveCapture(plain, "Plain");
+       },
+       [&] {
+         std::vector<std::string> lines;
+         for (const std::string& l : util::readLines(util::dataFolder() + L"vehicles_captured.txt"))
+           if (!l.empty()) lines.push_back(l);
+         ASSERT_EQ(lines.size(), 2u);
+         const std::vector<std::string> first = util::split(lines[0], '|'), second = util::split(lines[1], '|');
+         ASSERT_EQ(first.size(), 4u);
+         ASSERT_EQ(second.size(), 4u);
+         const presets::Version a = presets::parseVersion(first[3]), b = presets::parseVersion(second[3]);
+         EXPECT_EQ(a.name, "Many Parts");
+         EXPECT_EQ(a.presets.size(), 100u);
+         EXPECT_EQ(a.items.size(), 200u);
+         EXPECT_EQ(b.name, "Plain");
+         EXPECT_EQ(b.presets, (std::vector<uint32_t>{0x40000000u}));
+       }},
+  };
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.file);
+    Restore restore;
+    restore.keep(util::dataFolder() + util::toWide(w.file));
+    restore.keep(util::dataFolder() + L"locations.txt");
+    menufx::onGame([&] {
+      w.write();
+      util::flushWrites();
+    });
+    menufx::onGame([&] { w.readBack(); });
+  }
+  menufx::onGame([] {
+    bookmarks::resetForTests();
+    wmods::resetSavedForTests();
+    weapons::resetLoadoutsForTests();
+    savedveh::resetForTests();
+    locations::clear();
+  });
+}
+
+// Fix Last Location keeps the fixes of places not loaded (an addon's, one
+// taken out of locations.txt); a bookmark named "#1 roof" survives a load.
+TEST(Stores, ASaveKeepsWhatItDidNotLoad) {
+  menufx::setUp();
+  Restore restore;
+  restore.keep(util::dataFolder() + L"locations.txt");
+  restore.keep(util::dataFolder() + L"locations_fixes.txt");
+  restore.keep(util::dataFolder() + L"bookmarks.txt");
+  writeRaw(util::dataFolder() + L"locations.txt", "tg_a|10|20|0|R|D|C||Place A\ntg_b|30|40|0|R|D|C||Place B\n");
+  writeRaw(util::dataFolder() + L"locations_fixes.txt",
+           "# fixes\ntg_a|11.00|21.00|1.00\naddon_place|5.00|6.00|7.00\ngone_place|8.00|9.00|10.00\n");
+  std::string fixes;
+  menufx::onGame([&] {
+    locations::load();
+    for (locations::Loc& p : locations::editPlaces())
+      if (p.id == "tg_b") p.checked = true, p.fixedX = 31, p.fixedY = 41, p.fixedZ = 2;
+    ASSERT_TRUE(locations::saveFixes());
+    // Cleared: tg_a's fix goes, the others' stay.
+    for (locations::Loc& p : locations::editPlaces())
+      if (p.id == "tg_a") p.checked = false;
+    ASSERT_TRUE(locations::saveFixes());
+    locations::clear();
+  });
+  fixes = raw(util::dataFolder() + L"locations_fixes.txt");
+  EXPECT_EQ(fixes.find("tg_a|"), std::string::npos) << fixes;
+  for (const char* line : {"tg_b|31.00|41.00|2.00\n", "addon_place|5.00|6.00|7.00\n", "gone_place|8.00|9.00|10.00\n"})
+    EXPECT_NE(fixes.find(line), std::string::npos) << line << " in\n" << fixes;
+
+  std::vector<std::string> names;
+  menufx::onGame([&] {
+    bookmarks::resetForTests();
+    bookmarks::saved() = {{bookmarks::cleanName("#1 roof"), game::makeVector3(1, 2, 3), 0},
+                          {bookmarks::cleanName("  ## | top"), game::makeVector3(4, 5, 6), 0}};
+    ASSERT_TRUE(bookmarks::save());
+    bookmarks::resetForTests();
+    bookmarks::load();
+    for (const bookmarks::Bookmark& b : bookmarks::saved()) names.push_back(b.name);
+    bookmarks::resetForTests();
+  });
+  EXPECT_EQ(names, (std::vector<std::string>{"1 roof", "top"}));
+}
