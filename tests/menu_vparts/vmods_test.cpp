@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -175,6 +177,55 @@ TEST_F(Vmods, ABlockTheGameFreesMeanwhileIsReadBehindTheGuard) {
   VirtualFree(block.page, 0, MEM_RELEASE);
   EXPECT_EQ(wrong, 0);
   EXPECT_GT(answeredFalse, 0) << block.decommits << " decommits";
+}
+
+// Bytes in use on the C heap.
+size_t heapInUse() {
+  _HEAPINFO info{};
+  size_t used = 0;
+  while (_heapwalk(&info) == _HEAPOK)
+    if (info._useflag == _USEDENTRY) used += info._size;
+  return used;
+}
+
+// A catalogue walk that faults (an entry the game has freed) frees what it
+// allocated: a thousand of them leave the heap as it was.
+TEST_F(Vmods, AWalkThatFaultsFreesWhatItTook) {
+  vpfx::kitCar();
+  uint8_t* base = (uint8_t*)GetModuleHandleW(nullptr);
+  onGame([] { ASSERT_TRUE(vmods::imageKnown()); });
+  uint64_t header = 0;
+  memcpy(&header, base + builds::kCatalogueHeader, 8);
+  ASSERT_NE(header, 0u);
+  uint32_t count = 0;
+  uint64_t offsets = 0;
+  memcpy(&count, (const uint8_t*)(uintptr_t)header + builds::kHeaderCount, 4);
+  memcpy(&offsets, (const uint8_t*)(uintptr_t)header + builds::kHeaderOffsets, 8);
+  ASSERT_GT(count, 1u);
+  // A reserved page, never committed, as the last entry.
+  uint64_t entries = 0;
+  memcpy(&entries, base + builds::kCatalogueEntries, 8);
+  uint8_t* gone = nullptr;
+  for (uint64_t at = (entries + 0x100000) & ~0xFFFFull; at < entries + 0xF0000000ull && !gone; at += 0x1000000)
+    gone = (uint8_t*)VirtualAlloc((void*)(uintptr_t)at, 0x10000, MEM_RESERVE, PAGE_NOACCESS);
+  ASSERT_NE(gone, nullptr);
+  uint32_t* last = (uint32_t*)(uintptr_t)offsets + (count - 1);
+  const uint32_t kept = *last;
+  *last = (uint32_t)((uint64_t)(uintptr_t)gone - entries);
+  const uint32_t h = joaat("tg_bumper_carbon");
+  int faulted = 0;
+  size_t before = 0, after = 0;
+  onGame([&] {
+    void* entry = nullptr;
+    vmods::findItems(&h, 1, &entry);  // the heap's first use of any size
+    before = heapInUse();
+    for (int i = 0; i < 1000; ++i) faulted += !vmods::findItems(&h, 1, &entry);
+    after = heapInUse();
+  });
+  *last = kept;
+  VirtualFree(gone, 0, MEM_RELEASE);
+  EXPECT_EQ(faulted, 1000);
+  EXPECT_LT(after, before + 4096) << count << " entries: " << after - before << " bytes more";
 }
 
 TEST_F(Vmods, TooManyFittedItemsFailAndALongPartListIsCutAndFreed) {
