@@ -122,8 +122,8 @@ void scanRange(uint64_t start, uint64_t end, uint8_t* buffer, uint64_t& yieldCou
               g_definitions[j] = (void*)(uintptr_t)(at + i);
           }
         }
-        totalCount += n;
-        yieldCount += n;
+        totalCount += q - at;  // bytes new to this chunk
+        yieldCount += q - at;
         if (yieldCount > kYieldEvery) {
           yieldCount = 0;
           ++g_search.yields;
