@@ -250,6 +250,10 @@ TEST(Files, AFileThatCannotBeReadIsNeverWrittenOver) {
     const util::FileRead r = util::readFile(p);
     EXPECT_EQ(r.state, util::ReadState::Unreadable);
     EXPECT_EQ(r.error, (DWORD)ERROR_SHARING_VIOLATION);
+    // Later reads ask the file no more (no retries), and give the same error.
+    const util::FileRead again = util::readFile(p);
+    EXPECT_EQ(again.state, util::ReadState::Unreadable);
+    EXPECT_EQ(again.error, (DWORD)ERROR_SHARING_VIOLATION);
     util::Ini ini;
     EXPECT_FALSE(util::readIni(ini, p));
     EXPECT_TRUE(util::readLines(p).empty());

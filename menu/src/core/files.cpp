@@ -32,6 +32,7 @@ bool g_writerRunning = false;
 // Paths that could not be read this session (by pathKey), with the text last
 // written to each (none yet: absent from the map's value).
 struct Kept {
+  DWORD error = 0;  // of the read that failed
   bool written = false;
   std::string text;
 };
@@ -118,7 +119,7 @@ FileRead readFile(const std::wstring& path) {
     auto k = g_inMemory.find(pathKey(path));
     if (k != g_inMemory.end())
       return k->second.written ? FileRead{ReadState::Read, k->second.text, 0}
-                               : FileRead{ReadState::Unreadable, std::string(), ERROR_SHARING_VIOLATION};
+                               : FileRead{ReadState::Unreadable, std::string(), k->second.error};
   }
   FileRead r = readOnce(path);
   // A sync client or a scanner holds a file for a moment: try again for
@@ -131,7 +132,7 @@ FileRead readFile(const std::wstring& path) {
   bool first = false;
   {
     QueueLock lock;
-    first = g_inMemory.emplace(pathKey(path), Kept{}).second;
+    first = g_inMemory.emplace(pathKey(path), Kept{r.error, false, std::string()}).second;
   }
   if (first) {
     log("could not read %s (Windows error %lu): its changes stay in memory this session",
