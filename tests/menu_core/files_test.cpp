@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cwctype>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -13,6 +14,7 @@
 #include "core/folders.h"
 #include "core/i18n.h"
 #include "core/ini.h"
+#include "core/notices.h"
 #include "core/text.h"
 #include "hook_double.h"
 
@@ -176,6 +178,161 @@ TEST(Files, ReadLinesAndReadIni) {
   writeRaw(p, "");
   EXPECT_TRUE(util::readIni(ini, p));
   EXPECT_TRUE(ini.pairs.empty());
+}
+
+// A file held open with no sharing (as a sync client holds it), let go after
+// releaseMs (never when negative).
+struct Held {
+  HANDLE h = INVALID_HANDLE_VALUE;
+  HANDLE thread = nullptr;
+  int releaseMs = -1;
+  explicit Held(const std::wstring& path, int ms = -1) : releaseMs(ms) {
+    h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (ms >= 0)
+      thread = CreateThread(
+          nullptr, 0,
+          [](LPVOID self) -> DWORD {
+            Held* held = static_cast<Held*>(self);
+            Sleep((DWORD)held->releaseMs);
+            CloseHandle(held->h);
+            return 0;
+          },
+          this, 0, nullptr);
+  }
+  ~Held() {
+    if (thread) {
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    } else if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+    }
+  }
+};
+
+int noticesWith(const std::string& part) {
+  int n = 0;
+  for (const ui::Notice& notice : ui::noticeList())
+    if (notice.text.find(part) != std::string::npos) n += notice.count;
+  return n;
+}
+int logsWith(const std::string& part) {
+  int n = 0;
+  for (const std::string& line : hookdouble::logLines()) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+TEST(Files, ReadTellsNoFileFromAFileItCouldNotRead) {
+  util::forgetInMemoryPaths();
+  const std::wstring missing = work() + L"none.ini", plain = work() + L"plain.ini";
+  writeRaw(plain, "a=1\n");
+  EXPECT_EQ(util::readFile(missing).state, util::ReadState::Missing);
+  EXPECT_EQ(util::readFile(work() + L"no-folder\\x.ini").state, util::ReadState::Missing);
+  const util::FileRead r = util::readFile(plain);
+  EXPECT_EQ(r.state, util::ReadState::Read);
+  EXPECT_EQ(r.text, "a=1\n");
+  writeRaw(plain, "");
+  EXPECT_EQ(util::readFile(plain).state, util::ReadState::Read);
+  EXPECT_FALSE(util::inMemoryOnly(plain));
+  EXPECT_FALSE(util::inMemoryOnly(missing));
+}
+
+TEST(Files, AFileThatCannotBeReadIsNeverWrittenOver) {
+  util::forgetInMemoryPaths();
+  ui::clearNotices();
+  ui::warningNotifications = true;
+  hookdouble::reset();
+  util::setReadRetries(3, 10);
+  const std::wstring p = work() + L"locked.ini";
+  writeRaw(p, "kept=1\nother=2\n");
+  {
+    Held held(p);
+    ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
+    const util::FileRead r = util::readFile(p);
+    EXPECT_EQ(r.state, util::ReadState::Unreadable);
+    EXPECT_EQ(r.error, (DWORD)ERROR_SHARING_VIOLATION);
+    // Later reads ask the file no more (no retries), and give the same error.
+    const util::FileRead again = util::readFile(p);
+    EXPECT_EQ(again.state, util::ReadState::Unreadable);
+    EXPECT_EQ(again.error, (DWORD)ERROR_SHARING_VIOLATION);
+    util::Ini ini;
+    EXPECT_FALSE(util::readIni(ini, p));
+    EXPECT_TRUE(util::readLines(p).empty());
+    EXPECT_TRUE(util::inMemoryOnly(p));
+    // Another spelling of the same path is the same file.
+    std::wstring other = p;
+    for (wchar_t& c : other) c = (wchar_t)towupper(c);
+    EXPECT_TRUE(util::inMemoryOnly(other));
+  }
+  // Let go: the session still writes only into memory, and reads that back.
+  EXPECT_FALSE(util::writeFileNow(p, "new=1\n"));
+  EXPECT_EQ(readFile(p), "kept=1\nother=2\n");
+  util::Ini ini;
+  ASSERT_TRUE(util::readIni(ini, p));
+  EXPECT_EQ(util::iniGet(ini, "new", ""), "1");
+  util::writeFileAsync(p, "newer=1\n");
+  EXPECT_FALSE(util::pendingText(p, nullptr));
+  waitWriterIdle();
+  EXPECT_EQ(readFile(p), "kept=1\nother=2\n");
+  EXPECT_EQ(util::readLines(p), (std::vector<std::string>{"newer=1"}));
+  EXPECT_EQ(logsWith("could not read " + util::toUtf8(p) + " (Windows error 32)"), 1);
+  EXPECT_EQ(noticesWith("Couldn't read locked.ini: changes won't be saved this session"), 1);
+  util::setReadRetries(10, 100);
+  util::forgetInMemoryPaths();
+}
+
+TEST(Files, ALockLetGoWithinTheRetriesIsRead) {
+  util::forgetInMemoryPaths();
+  ui::clearNotices();
+  hookdouble::reset();
+  const std::wstring p = work() + L"brief.ini";
+  writeRaw(p, "kept=1\n");
+  {
+    Held held(p, 300);
+    ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
+    const util::FileRead r = util::readFile(p);
+    EXPECT_EQ(r.state, util::ReadState::Read);
+    EXPECT_EQ(r.text, "kept=1\n");
+  }
+  EXPECT_FALSE(util::inMemoryOnly(p));
+  EXPECT_TRUE(util::writeFileNow(p, "kept=1\nnew=1\n"));
+  EXPECT_EQ(readFile(p), "kept=1\nnew=1\n");
+  EXPECT_EQ(noticesWith("Couldn't read"), 0);
+}
+
+namespace {
+std::vector<std::string> g_calls;
+BOOL WINAPI recordFlush(HANDLE h) {
+  g_calls.push_back("flush");
+  return FlushFileBuffers(h);
+}
+BOOL WINAPI failFlush(HANDLE) {
+  g_calls.push_back("flush");
+  SetLastError(ERROR_DISK_FULL);
+  return FALSE;
+}
+BOOL WINAPI recordMove(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  g_calls.push_back("move");
+  return MoveFileExW(from, to, flags);
+}
+}  // namespace
+
+TEST(Files, AtomicWriteFlushesBeforeItMoves) {
+  const std::wstring p = work() + L"flushed.ini";
+  const util::WriteCalls real = util::writeCalls();
+  util::writeCalls().flush = recordFlush;
+  util::writeCalls().move = recordMove;
+  g_calls.clear();
+  EXPECT_TRUE(util::writeFileNow(p, "a=1\n"));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"flush", "move"}));
+  EXPECT_EQ(readFile(p), "a=1\n");
+  // A flush that fails is a failed write: the old file stays.
+  util::writeCalls().flush = failFlush;
+  g_calls.clear();
+  EXPECT_FALSE(util::writeFileNow(p, "a=2\n"));
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"flush"}));
+  EXPECT_EQ(readFile(p), "a=1\n");
+  EXPECT_EQ(tmpCount(p), 0);
+  util::writeCalls() = real;
 }
 
 TEST(Files, WriteNowGoesThroughTmpAndMove) {

@@ -95,11 +95,12 @@ TEST_F(Catalogue, FixesCheckEverySharedIdAndSkipDamagedLines) {
   EXPECT_FALSE(all[1].checked) << "a NaN fix is skipped";
   EXPECT_EQ(all[2].fixedZ, 7.0f);
   EXPECT_TRUE(std::isfinite(locations::calibration().shiftX));
-  // The next save drops the unknown id and writes what is sound.
+  // The next save writes what is sound and keeps the fix of an id not loaded
+  // (an addon's place, one taken out of locations.txt) as it was read.
   EXPECT_TRUE(locations::saveFixes());
   EXPECT_EQ(readData(L"locations_fixes.txt"),
             "# Lumicade: exact spots you saved with Locations > Fix Last Location (id | x | y | z)\n"
-            "twin|5.00|6.00|7.00\ntwin|5.00|6.00|7.00\n");
+            "twin|5.00|6.00|7.00\ntwin|5.00|6.00|7.00\nghost|1|1|1\n");
 }
 
 // Places of a square 1000 m wide fixed through a known transform.

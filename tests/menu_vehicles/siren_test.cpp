@@ -290,6 +290,39 @@ TEST_F(Siren, OnlyAlignedRecordsWithTheMarkAndAnImagePointerAreTaken) {
   EXPECT_EQ(total, 0u);
 }
 
+TEST_F(Siren, ADefinitionAtTheEndOfAChunkIsFound) {
+  const uint64_t image = (uint64_t)(uintptr_t)hookapi::getGameBase() + 0x1000;
+  // Three chunks of one region; a definition in the last 36 bytes of each of
+  // the first two chunks, and one across the second chunk's end.
+  const size_t size = 3 * 0x10000;
+  uint8_t* base = (uint8_t*)VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(base, nullptr);
+  auto place = [&](size_t at, uint32_t hash) {
+    uint16_t mark = 0xFFFF;
+    memcpy(base + at, &image, 8);
+    memcpy(base + at + 8, &mark, 2);
+    memcpy(base + at + 32, &hash, 4);
+    return base + at;
+  };
+  uint8_t* d0 = place(0xFFE0, siren::kParts[0]);
+  uint8_t* d1 = place(0xFFF0, siren::kParts[1]);
+  uint8_t* d2 = place(0x10000 + 0xFFE0, siren::kParts[2]);
+  uint8_t* d3 = place(0x20000 - 0x10, siren::kParts[3]);
+  bool whole = false;  // (also reads the image's range the scan checks pointers against)
+  onGame([&] { whole = siren::isDefinition(d0, 0) && siren::isDefinition(d3, 3); });
+  EXPECT_TRUE(whole);
+  std::vector<uint8_t> buffer(0x10000);
+  uint64_t yieldCount = 0, total = 0;
+  onGame([&] {
+    siren::scanRange((uint64_t)(uintptr_t)base, (uint64_t)(uintptr_t)base + size, buffer.data(), yieldCount, total);
+  });
+  EXPECT_EQ(siren::definitions()[0], d0);
+  EXPECT_EQ(siren::definitions()[1], d1);
+  EXPECT_EQ(siren::definitions()[2], d2);
+  EXPECT_EQ(siren::definitions()[3], d3);
+  VirtualFree(base, 0, MEM_RELEASE);
+}
+
 TEST_F(Siren, TheGuardedCopyReportsAFault) {
   Pages pages;
   uint8_t out[8] = {1, 2, 3, 4, 5, 6, 7, 8};

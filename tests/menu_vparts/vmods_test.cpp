@@ -5,7 +5,10 @@
 
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "builds/vparts_1021.h"
@@ -110,6 +113,119 @@ TEST_F(Vmods, AVehicleWithoutAKitHasNoListsAndNoRecords) {
     EXPECT_FALSE(vmods::fittedItems(m, fitted));
     EXPECT_EQ(vmods::kitHash(m), 0u);
   });
+}
+
+// The game frees a vehicle's fitted-items block while the menu reads it: a
+// game thread decommits and commits the block again in a loop while the
+// reads run. Each answers false or the whole list; nothing faults.
+TEST_F(Vmods, ABlockTheGameFreesMeanwhileIsReadBehindTheGuard) {
+  const game::Entity car = vpfx::kitCar();
+  vmods::VehicleMods m;
+  std::vector<vmods::FittedItem> want;
+  onGame([&] {
+    ASSERT_TRUE(vmods::readVehicle(car, m));
+    ASSERT_TRUE(vmods::fittedItems(m, want));
+  });
+  ASSERT_FALSE(want.empty());
+  uint8_t* const recordB = (uint8_t*)m.recordB;
+  uint64_t oldArray = 0;
+  memcpy(&oldArray, recordB + builds::kFittedArray, 8);
+  struct Block {
+    uint8_t* page = nullptr;
+    std::vector<uint64_t> entries;
+    volatile LONG stop = 0;
+    int decommits = 0;
+  } block;
+  for (const vmods::FittedItem& f : want) block.entries.push_back((uint64_t)(uintptr_t)f.entry);
+  block.page = (uint8_t*)VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  ASSERT_NE(block.page, nullptr);
+  memcpy(block.page, block.entries.data(), block.entries.size() * 8);
+  const uint64_t moved = (uint64_t)(uintptr_t)block.page;
+  memcpy(recordB + builds::kFittedArray, &moved, 8);
+  HANDLE game = CreateThread(
+      nullptr, 0,
+      [](LPVOID p) -> DWORD {
+        Block* b = static_cast<Block*>(p);
+        while (!b->stop) {
+          VirtualFree(b->page, 4096, MEM_DECOMMIT);
+          ++b->decommits;
+          for (int spin = 0; spin < 200; ++spin) YieldProcessor();
+          if (VirtualAlloc(b->page, 4096, MEM_COMMIT, PAGE_READWRITE))
+            memcpy(b->page, b->entries.data(), b->entries.size() * 8);
+        }
+        return 0;
+      },
+      &block, 0, nullptr);
+  int answeredFalse = 0, wrong = 0;
+  onGame([&] {
+    for (int i = 0; i < 10000; ++i) {
+      vmods::VehicleMods r;
+      std::vector<vmods::FittedItem> got;
+      if (!vmods::readVehicle(car, r) || r.recordB != m.recordB) ++wrong;
+      if (!vmods::fittedItems(m, got)) {
+        ++answeredFalse;
+        continue;
+      }
+      if (got.size() != want.size()) ++wrong;
+      for (size_t k = 0; k < got.size() && k < want.size(); ++k) wrong += got[k].item != want[k].item;
+    }
+  });
+  InterlockedExchange(&block.stop, 1);
+  WaitForSingleObject(game, INFINITE);
+  CloseHandle(game);
+  memcpy(recordB + builds::kFittedArray, &oldArray, 8);
+  VirtualFree(block.page, 0, MEM_RELEASE);
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(answeredFalse, 0) << block.decommits << " decommits";
+}
+
+// Bytes in use on the C heap.
+size_t heapInUse() {
+  _HEAPINFO info{};
+  size_t used = 0;
+  while (_heapwalk(&info) == _HEAPOK)
+    if (info._useflag == _USEDENTRY) used += info._size;
+  return used;
+}
+
+// A catalogue walk that faults (an entry the game has freed) frees what it
+// allocated: a thousand of them leave the heap as it was.
+TEST_F(Vmods, AWalkThatFaultsFreesWhatItTook) {
+  vpfx::kitCar();
+  uint8_t* base = (uint8_t*)GetModuleHandleW(nullptr);
+  onGame([] { ASSERT_TRUE(vmods::imageKnown()); });
+  uint64_t header = 0;
+  memcpy(&header, base + builds::kCatalogueHeader, 8);
+  ASSERT_NE(header, 0u);
+  uint32_t count = 0;
+  uint64_t offsets = 0;
+  memcpy(&count, (const uint8_t*)(uintptr_t)header + builds::kHeaderCount, 4);
+  memcpy(&offsets, (const uint8_t*)(uintptr_t)header + builds::kHeaderOffsets, 8);
+  ASSERT_GT(count, 1u);
+  // A reserved page, never committed, as the last entry.
+  uint64_t entries = 0;
+  memcpy(&entries, base + builds::kCatalogueEntries, 8);
+  uint8_t* gone = nullptr;
+  for (uint64_t at = (entries + 0x100000) & ~0xFFFFull; at < entries + 0xF0000000ull && !gone; at += 0x1000000)
+    gone = (uint8_t*)VirtualAlloc((void*)(uintptr_t)at, 0x10000, MEM_RESERVE, PAGE_NOACCESS);
+  ASSERT_NE(gone, nullptr);
+  uint32_t* last = (uint32_t*)(uintptr_t)offsets + (count - 1);
+  const uint32_t kept = *last;
+  *last = (uint32_t)((uint64_t)(uintptr_t)gone - entries);
+  const uint32_t h = joaat("tg_bumper_carbon");
+  int faulted = 0;
+  size_t before = 0, after = 0;
+  onGame([&] {
+    void* entry = nullptr;
+    vmods::findItems(&h, 1, &entry);  // the heap's first use of any size
+    before = heapInUse();
+    for (int i = 0; i < 1000; ++i) faulted += !vmods::findItems(&h, 1, &entry);
+    after = heapInUse();
+  });
+  *last = kept;
+  VirtualFree(gone, 0, MEM_RELEASE);
+  EXPECT_EQ(faulted, 1000);
+  EXPECT_LT(after, before + 4096) << count << " entries: " << after - before << " bytes more";
 }
 
 TEST_F(Vmods, TooManyFittedItemsFailAndALongPartListIsCutAndFreed) {

@@ -161,6 +161,99 @@ TEST_F(Weapons, TheGuardsTellReadableMemoryAndSurviveFaults) {
   VirtualFree(locked, 0, MEM_RELEASE);
 }
 
+// A game thread flips live values between two patterns while the menu copies
+// them, in both directions: every aligned 8- and 4-byte value comes out whole.
+// The watchdog ends the run after a bounded time however it goes.
+TEST(GuardedCopy, AlignedValuesAreNeverTorn) {
+  struct alignas(16) Live {
+    uint64_t pointer;
+    uint32_t scale[2];
+  };
+  static Live live{};
+  static volatile LONG stop = 0;
+  stop = 0;
+  const uint64_t patterns8[2] = {0x0000000100000001ull, 0xFFFFFFFEFFFFFFFEull};
+  const uint32_t patterns4[2] = {0x3F800000u, 0xC0200000u};  // 1.0f and -2.5f
+  auto whole8 = [&](uint64_t v) { return v == patterns8[0] || v == patterns8[1]; };
+  auto whole4 = [&](uint32_t v) { return v == patterns4[0] || v == patterns4[1]; };
+  live.pointer = patterns8[0];
+  live.scale[1] = patterns4[0];
+  HANDLE watchdog = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        Sleep(3000);
+        InterlockedExchange(&stop, 1);
+        return 0;
+      },
+      nullptr, 0, nullptr);
+
+  // The game writes, the menu reads (pointer reads, gunplay and scale reads).
+  HANDLE writer = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        for (uint64_t i = 0; !stop; ++i) {
+          __atomic_store_n(&live.pointer, (i & 1) ? 0xFFFFFFFEFFFFFFFEull : 0x0000000100000001ull, __ATOMIC_RELAXED);
+          __atomic_store_n(&live.scale[1], (i & 1) ? 0xC0200000u : 0x3F800000u, __ATOMIC_RELAXED);
+        }
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  int tornReads = 0, reads = 0;
+  for (; reads < 2000000 && !stop && !tornReads; ++reads) {
+    Live copy{};
+    ASSERT_TRUE(ammo::guardedCopy(&live, &copy, sizeof copy));
+    tornReads += !whole8(copy.pointer) + !whole4(copy.scale[1]);
+  }
+  InterlockedExchange(&stop, 1);
+  WaitForSingleObject(writer, INFINITE);
+  CloseHandle(writer);
+  EXPECT_EQ(tornReads, 0) << "after " << reads << " reads";
+
+  // The menu writes (scale and gunplay writes), a game thread reads.
+  stop = 0;
+  static volatile LONG torn = 0;
+  torn = 0;
+  live.pointer = patterns8[0];
+  live.scale[1] = patterns4[0];
+  HANDLE reader = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        while (!stop) {
+          const uint64_t p = __atomic_load_n(&live.pointer, __ATOMIC_RELAXED);
+          const uint32_t s = __atomic_load_n(&live.scale[1], __ATOMIC_RELAXED);
+          if ((p != 0x0000000100000001ull && p != 0xFFFFFFFEFFFFFFFEull) || (s != 0x3F800000u && s != 0xC0200000u))
+            InterlockedIncrement(&torn);
+        }
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  for (int i = 0; i < 2000000 && !stop && !torn; ++i) {
+    ASSERT_TRUE(ammo::guardedCopy(&patterns8[i & 1], &live.pointer, 8));
+    ASSERT_TRUE(ammo::guardedCopy(&patterns4[i & 1], &live.scale[1], 4));
+  }
+  InterlockedExchange(&stop, 1);
+  WaitForSingleObject(reader, INFINITE);
+  CloseHandle(reader);
+  EXPECT_EQ(torn, 0);
+  CloseHandle(watchdog);  // it only ever sets stop
+}
+
+// Copies of every length and alignment give the bytes as they are.
+TEST(GuardedCopy, EveryLengthAndAlignmentCopiesTheBytes) {
+  alignas(16) uint8_t from[96], to[96];
+  for (int i = 0; i < 96; ++i) from[i] = (uint8_t)(i * 7 + 1);
+  for (int a = 0; a < 8; ++a)
+    for (int b = 0; b < 8; ++b)
+      for (int n = 0; n <= 40; ++n) {
+        memset(to, 0xEE, sizeof to);
+        ASSERT_TRUE(ammo::guardedCopy(from + a, to + b, (size_t)n));
+        for (int i = 0; i < 96; ++i) {
+          const uint8_t want = i >= b && i < b + n ? from[a + i - b] : 0xEE;
+          ASSERT_EQ(to[i], want) << "from +" << a << " to +" << b << " n " << n << " at " << i;
+        }
+      }
+}
+
 TEST_F(Weapons, TheInventoryReaderWalksTheCharactersTree) {
   using inventory::FoundItem;
   using inventory::ItemGuid;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cwchar>
+#include <cwctype>
 #include <map>
 
 #include "core/clock.h"
@@ -28,13 +29,137 @@ std::map<std::wstring, Pending> g_pending;
 std::map<std::wstring, double> g_holds;
 uint64_t g_generation = 0;
 bool g_writerRunning = false;
+// Paths that could not be read this session (by pathKey), with the text last
+// written to each (none yet: absent from the map's value).
+struct Kept {
+  DWORD error = 0;  // of the read that failed
+  bool written = false;
+  std::string text;
+};
+std::map<std::wstring, Kept> g_inMemory;
+int g_readTries = 10;
+DWORD g_readWaitMs = 100;
+WriteCalls g_writeCalls;
 
 struct QueueLock {
   QueueLock() { AcquireSRWLockExclusive(&g_queueLock); }
   ~QueueLock() { ReleaseSRWLockExclusive(&g_queueLock); }
 };
 
+// One spelling per file: case, slashes and doubled separators do not matter.
+std::wstring pathKey(const std::wstring& path) {
+  std::wstring key;
+  key.reserve(path.size());
+  for (size_t i = 0; i < path.size(); ++i) {
+    wchar_t c = path[i] == L'/' ? L'\\' : (wchar_t)towlower(path[i]);
+    if (c == L'\\' && i > 1 && !key.empty() && key.back() == L'\\') continue;
+    key += c;
+  }
+  return key;
+}
+
+// Keeps a write to a path kept in memory there; false when the path is not.
+// Queue lock held.
+bool keepInMemory(const std::wstring& path, const std::string& text) {
+  auto it = g_inMemory.find(pathKey(path));
+  if (it == g_inMemory.end()) return false;
+  it->second.written = true;
+  it->second.text = text;
+  g_pending.erase(path);
+  return true;
+}
+
+bool missingError(DWORD error) {
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME ||
+         error == ERROR_BAD_PATHNAME || error == ERROR_INVALID_DRIVE;
+}
+
+// One try at the file itself.
+FileRead readOnce(const std::wstring& path) {
+  FileRead r;
+  const DWORD attr = GetFileAttributesW(path.c_str());
+  if (attr == INVALID_FILE_ATTRIBUTES) {
+    r.error = GetLastError();
+    r.state = missingError(r.error) ? ReadState::Missing : ReadState::Unreadable;
+    return r;
+  }
+  if (attr & FILE_ATTRIBUTE_DIRECTORY) return r;
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    r.error = GetLastError();
+    r.state = missingError(r.error) ? ReadState::Missing : ReadState::Unreadable;
+    return r;
+  }
+  char chunk[16384];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(h, chunk, sizeof chunk, &n, nullptr)) {
+      r.error = GetLastError();
+      CloseHandle(h);
+      r.state = ReadState::Unreadable;
+      r.text.clear();
+      return r;
+    }
+    if (n == 0) break;
+    r.text.append(chunk, n);
+  }
+  CloseHandle(h);
+  r.state = ReadState::Read;
+  return r;
+}
+
 }  // namespace
+
+FileRead readFile(const std::wstring& path) {
+  {
+    QueueLock lock;
+    auto p = g_pending.find(path);
+    if (p != g_pending.end()) return FileRead{ReadState::Read, p->second.text, 0};
+    auto k = g_inMemory.find(pathKey(path));
+    if (k != g_inMemory.end())
+      return k->second.written ? FileRead{ReadState::Read, k->second.text, 0}
+                               : FileRead{ReadState::Unreadable, std::string(), k->second.error};
+  }
+  FileRead r = readOnce(path);
+  // A sync client or a scanner holds a file for a moment: try again for
+  // about a second before the session gives up on it.
+  for (int tries = 1; r.state == ReadState::Unreadable && tries < g_readTries; ++tries) {
+    Sleep(g_readWaitMs);
+    r = readOnce(path);
+  }
+  if (r.state != ReadState::Unreadable) return r;
+  bool first = false;
+  {
+    QueueLock lock;
+    first = g_inMemory.emplace(pathKey(path), Kept{r.error, false, std::string()}).second;
+  }
+  if (first) {
+    log("could not read %s (Windows error %lu): its changes stay in memory this session",
+        toUtf8(path).c_str(), (unsigned long)r.error);
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+    toast("Couldn't read %s: changes won't be saved this session", toUtf8(name).c_str());
+  }
+  return r;
+}
+
+bool inMemoryOnly(const std::wstring& path) {
+  QueueLock lock;
+  return g_inMemory.count(pathKey(path)) != 0;
+}
+
+void setReadRetries(int tries, DWORD waitMs) {
+  g_readTries = std::max(1, tries);
+  g_readWaitMs = waitMs;
+}
+
+void forgetInMemoryPaths() {
+  QueueLock lock;
+  g_inMemory.clear();
+}
+
+WriteCalls& writeCalls() { return g_writeCalls; }
 
 bool pendingText(const std::wstring& path, std::string* out) {
   QueueLock lock;
@@ -54,18 +179,7 @@ bool writerRunning() {
   return g_writerRunning;
 }
 
-std::vector<std::string> readLines(const std::wstring& path) {
-  std::string text;
-  if (!pendingText(path, &text)) {
-    FILE* f = _wfopen(path.c_str(), L"rb");
-    if (!f) return {};
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0) text.append(chunk, n);
-    fclose(f);
-  }
-  return splitLines(text);
-}
+std::vector<std::string> readLines(const std::wstring& path) { return splitLines(readFile(path).text); }
 
 bool fileExists(const std::wstring& path) {
   if (pendingText(path, nullptr)) return true;
@@ -95,11 +209,14 @@ bool writeFileAtomic(const std::wstring& path, const std::string& text) {
     if (!WriteFile(h, text.data() + done, part, &wrote, nullptr) || wrote != part) break;
     done += part;
   }
-  bool ok = CloseHandle(h) != 0 && done == text.size();
+  // On disk before the move: a power cut after it never leaves an empty file
+  // where the old one was.
+  bool ok = done == text.size() && g_writeCalls.flush(h) != 0;
+  ok = CloseHandle(h) != 0 && ok;
   // Another writer's move onto the same target can refuse this one for a
   // moment: a few more tries before it counts as failed.
   for (int tries = 0; ok; ++tries) {
-    if (MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    if (g_writeCalls.move(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
     const DWORD error = GetLastError();
     ok = tries < 8 && (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION);
     if (ok) Sleep(2);
@@ -113,6 +230,7 @@ bool writeFileNow(const std::wstring& path, const std::string& text) {
     QueueLock lock;
     g_pending.erase(path);
     if (writesHeld(path)) return true;
+    if (keepInMemory(path, text)) return false;
   }
   // The write lock also makes this wait for a writer-thread write in
   // progress, so this newer text lands last.
@@ -126,6 +244,7 @@ void flushWrite(const std::wstring& path, const std::string& text, uint64_t gene
   AcquireSRWLockExclusive(&g_writeLock);
   AcquireSRWLockExclusive(&g_queueLock);
   auto it = g_pending.find(path);
+  if (it != g_pending.end() && it->second.generation == generation && keepInMemory(path, text)) it = g_pending.end();
   if (it != g_pending.end() && it->second.generation == generation) {
     ReleaseSRWLockExclusive(&g_queueLock);
     if (!writeFileAtomic(path, text)) log("could not write %s", toUtf8(path).c_str());
@@ -170,7 +289,7 @@ void flushWrites() {
 
 void writeFileAsync(const std::wstring& path, const std::string& text) {
   AcquireSRWLockExclusive(&g_queueLock);
-  if (writesHeld(path)) {
+  if (writesHeld(path) || keepInMemory(path, text)) {
     ReleaseSRWLockExclusive(&g_queueLock);
     return;
   }
@@ -213,11 +332,9 @@ void holdWrites(const std::vector<std::wstring>& paths, double seconds) {
 
 bool readIni(Ini& ini, const std::wstring& path) {
   ini.pairs.clear();
-  if (!pendingText(path, nullptr)) {
-    DWORD attr = GetFileAttributesW(path.c_str());
-    if (attr == INVALID_FILE_ATTRIBUTES || (attr & FILE_ATTRIBUTE_DIRECTORY)) return false;
-  }
-  iniParseLines(ini, readLines(path));
+  const FileRead r = readFile(path);
+  if (r.state != ReadState::Read) return false;
+  iniParseLines(ini, splitLines(r.text));
   return true;
 }
 

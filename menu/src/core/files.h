@@ -2,6 +2,10 @@
 // whole to a temporary file of its own beside it (its name plus
 // ".<thread>-<n>.tmp") and moved over the old one, at once or queued for the
 // writer thread, which keeps only the newest text of each path.
+// A file that exists but cannot be read is never written over: the reader
+// tries it again for about a second, then keeps the path in memory for the
+// session (its writes land in memory and its reads give them back), with one
+// log line naming the file and the Windows error and one notice.
 // Windows only.
 #pragma once
 
@@ -13,10 +17,34 @@
 
 namespace util {
 
+// What a read found: the text (queued or kept in memory counts), no file at
+// all, or a file that is there but could not be read (error: the Windows
+// error of the last try).
+enum class ReadState { Read, Missing, Unreadable };
+struct FileRead {
+  ReadState state = ReadState::Missing;
+  std::string text;
+  DWORD error = 0;
+};
+FileRead readFile(const std::wstring& path);
 std::vector<std::string> readLines(const std::wstring& path);
 bool fileExists(const std::wstring& path);
+// Whether the path could not be read this session (its writes stay in memory).
+bool inMemoryOnly(const std::wstring& path);
 
-// True when the file now holds text, or when writes to the path are held.
+// Tests: the read's tries and the wait between them; forgets the paths kept
+// in memory.
+void setReadRetries(int tries, DWORD waitMs);
+void forgetInMemoryPaths();
+// Tests: the calls the atomic write makes to flush and to move its file.
+struct WriteCalls {
+  BOOL(WINAPI* flush)(HANDLE) = FlushFileBuffers;
+  BOOL(WINAPI* move)(LPCWSTR, LPCWSTR, DWORD) = MoveFileExW;
+};
+WriteCalls& writeCalls();
+
+// True when the file now holds text, or when writes to the path are held;
+// false (the text kept in memory) for a path that could not be read.
 bool writeFileNow(const std::wstring& path, const std::string& text);
 void writeFileAsync(const std::wstring& path, const std::string& text);
 // Writes every queued text now on the caller's thread and returns after the

@@ -12,11 +12,13 @@ namespace vspawn {
 inline bool readable(uint64_t address, size_t length) {
   return address >= 0x10000 && carry::isReadable((const void*)(uintptr_t)address, length);
 }
+// The copy is guarded: the game may free the memory after the check.
+inline bool readBytes(uint64_t address, void* out, size_t length) {
+  return readable(address, length) && carry::guardedCopy((const void*)(uintptr_t)address, out, length);
+}
 template <typename T>
 bool read(uint64_t address, T* out) {
-  if (!readable(address, sizeof(T))) return false;
-  memcpy(out, (const void*)(uintptr_t)address, sizeof(T));
-  return true;
+  return readBytes(address, out, sizeof(T));
 }
 inline uint64_t readWord(uint64_t address) {
   uint64_t v = 0;

@@ -114,8 +114,7 @@ uint32_t scan(uint64_t program, uint64_t type) {
   static std::vector<uint8_t> block(1024 * kRecordSize);
   for (uint32_t i = 0; i < count && i < 64; ++i) {
     uint8_t entry[kImportSize];
-    if (!imports || !readable(imports + i * kImportSize, kImportSize)) break;
-    memcpy(entry, (const void*)(uintptr_t)(imports + i * kImportSize), kImportSize);
+    if (!imports || !readBytes(imports + i * kImportSize, entry, kImportSize)) break;
     uint64_t imported;
     uint32_t first, end;
     memcpy(&imported, entry, 8);
@@ -126,8 +125,7 @@ uint32_t scan(uint64_t program, uint64_t type) {
     for (uint32_t t = first; t < end;) {
       const uint32_t n = end - t < 1024 ? end - t : 1024;
       const uint64_t at = table + (uint64_t)(t - first) * kRecordSize;
-      if (!readable(at, n * kRecordSize)) break;
-      memcpy(block.data(), (const void*)(uintptr_t)at, n * kRecordSize);
+      if (!readBytes(at, block.data(), n * kRecordSize)) break;
       for (uint32_t k = 0; k < n; ++k) {
         uint64_t id;
         memcpy(&id, block.data() + k * kRecordSize + kRecordType, 8);

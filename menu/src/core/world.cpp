@@ -87,11 +87,12 @@ bool readArray(const uint8_t* area, std::vector<Entity>* out) {
   const uint8_t* p = (const uint8_t*)(uintptr_t)object;
   if (!carry::isReadable(p, 48)) return false;
   uint64_t count;
-  memcpy(&count, p + 16, 8);
+  if (!carry::guardedCopy(p + 16, &count, 8)) return false;
   if (count > 512) return false;
   if (count && !carry::isReadable(p + 40, (size_t)count * 16)) return false;
-  out->resize((size_t)count);
-  if (count) memcpy(out->data(), p + 40, (size_t)count * 16);
+  std::vector<Entity> got((size_t)count);
+  if (count && !carry::guardedCopy(p + 40, got.data(), (size_t)count * 16)) return false;
+  *out = std::move(got);
   return true;
 }
 

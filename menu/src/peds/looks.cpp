@@ -51,9 +51,9 @@ bool guarded(F& fn) {
 
 template <typename T>
 bool readField(uint64_t address, T* out) {
-  if (!carry::isReadable((const void*)(uintptr_t)address, sizeof(T))) return false;
-  memcpy(out, (const void*)(uintptr_t)address, sizeof(T));
-  return true;
+  // The game may free it between the check and the copy.
+  return carry::isReadable((const void*)(uintptr_t)address, sizeof(T)) &&
+         carry::guardedCopy((const void*)(uintptr_t)address, out, sizeof(T));
 }
 
 // The wrappers of the game's routines; a fault sets the fault flag.

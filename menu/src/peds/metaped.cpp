@@ -255,8 +255,7 @@ bool reachLook(const game::Entity& ped, Look* out, std::string* reason) {
             carry::isReadable(object + c::kPedLookId, 4);
   if (ok) {
     out->object = object;
-    out->lookId = get<uint32_t>(object + c::kPedLookId);
-    ok = out->lookId != 0;
+    ok = carry::guardedCopy(object + c::kPedLookId, &out->lookId, 4) && out->lookId != 0;
   }
   if (ok) {
     const uint32_t id = out->lookId;

@@ -59,11 +59,13 @@ std::vector<Bookmark> parseLines(const std::vector<std::string>& lines) {
 
 std::string fileText(const std::vector<Bookmark>& list) {
   std::string text = "# Lumicade bookmarks: name|x|y|z|heading (radians). Edit freely while the game is closed.\n";
-  char line[600];
+  // The name whole; the numbers fit the buffer at any float.
+  char numbers[256];
   for (const Bookmark& b : list) {
-    snprintf(line, sizeof line, "%s|%.3f|%.3f|%.3f|%.4f\n", b.name.c_str(), b.position.x, b.position.y,
-             b.position.z, b.heading * kRadians);
-    text += line;
+    snprintf(numbers, sizeof numbers, "|%.3f|%.3f|%.3f|%.4f\n", b.position.x, b.position.y, b.position.z,
+             b.heading * kRadians);
+    text += b.name;
+    text += numbers;
   }
   return text;
 }
@@ -202,6 +204,8 @@ std::string cleanName(const std::string& text) {
   for (char& c : t)
     if (c == '\r' || c == '\n' || c == '|') c = ' ';
   t = util::trim(t);
+  // A leading '#' would make the line a comment in the file.
+  while (!t.empty() && t[0] == '#') t = util::trim(t.substr(1));
   if (t.empty()) {
     char name[32];
     snprintf(name, sizeof name, "Spot %zu", g_saved.size() + 1);

@@ -25,6 +25,9 @@ std::map<std::string, std::vector<std::string>> g_districts;
 Calibration g_cal;
 int32_t g_last = -1;
 std::vector<uint32_t> g_recent;
+// Fix lines of ids not in the catalogue (an addon's place not loaded yet, a
+// place taken out of locations.txt): written back as they were read.
+std::vector<std::string> g_otherFixes;
 
 std::wstring dataFile(const wchar_t* name) { return util::dataFolder() + name; }
 // strtof over a field of a line: the field's own copy ends it.
@@ -86,22 +89,27 @@ void applyFixes(const std::vector<std::string>& lines) {
     const float x = number(f[1]), y = number(f[2]), z = number(f[3]);
     // One NaN fix would make every calibrated spot NaN.
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
+    bool known = false;
     for (Loc& p : g_places) {
       if (p.id != id) continue;
       p.checked = true;
       p.fixedX = x, p.fixedY = y, p.fixedZ = z;
+      known = true;
     }
+    if (!known) g_otherFixes.push_back(util::trim(raw));
   }
 }
 
 std::string fixesText() {
   std::string text = "# Lumicade: exact spots you saved with Locations > Fix Last Location (id | x | y | z)\n";
-  char line[512];
+  char numbers[256];  // any three floats fit
   for (const Loc& p : g_places) {
     if (!p.checked) continue;
-    snprintf(line, sizeof line, "%s|%.2f|%.2f|%.2f\n", p.id.c_str(), p.fixedX, p.fixedY, p.fixedZ);
-    text += line;
+    snprintf(numbers, sizeof numbers, "|%.2f|%.2f|%.2f\n", p.fixedX, p.fixedY, p.fixedZ);
+    text += p.id;
+    text += numbers;
   }
+  for (const std::string& line : g_otherFixes) text += line + "\n";
   return text;
 }
 
@@ -115,6 +123,7 @@ void clear() {
   g_cal = Calibration{};
   g_last = -1;
   g_recent.clear();
+  g_otherFixes.clear();
 }
 
 void load() {

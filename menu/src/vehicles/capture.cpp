@@ -1,5 +1,7 @@
 // Captured vehicles in vehicles_captured.txt, the version put on a vehicle
 // right after it spawned (with its preset rotation), and Delete All Spawned.
+#include <io.h>
+
 #include <cstdio>
 #include <map>
 
@@ -73,11 +75,21 @@ void saveCapture(const Capture& c, const std::string& typed) {
     util::notify("Couldn't open vehicles_captured.txt to add it");
     return;
   }
-  const std::string line = std::string(gap ? "\n" : "") +
-                           util::format("Captured|%s|0x%016llX|%s\n", c.model.c_str(), (unsigned long long)c.key,
-                                        text.c_str());
-  fwrite(line.data(), 1, line.size(), f);
-  fclose(f);
+  // Built whole: a vehicle with many presets and items makes a long line.
+  char key[24];
+  snprintf(key, sizeof key, "0x%016llX", (unsigned long long)c.key);
+  const std::string line = std::string(gap ? "\n" : "") + "Captured|" + c.model + "|" + key + "|" + text + "\n";
+  _fseeki64(f, 0, SEEK_END);
+  const long long before = _ftelli64(f);
+  bool written = fwrite(line.data(), 1, line.size(), f) == line.size() && fflush(f) == 0;
+  // A line cut short would join the next one: take it back.
+  if (!written && before >= 0) _chsize_s(_fileno(f), before);
+  written = fclose(f) == 0 && written;
+  if (!written) {
+    util::log("could not add to %s", util::toUtf8(path).c_str());
+    util::notify("Couldn't write vehicles_captured.txt");
+    return;
+  }
   models::load();
   util::log("captured vehicle model %s (0x%016llX): %s", c.model.c_str(), (unsigned long long)c.key, text.c_str());
   if (!c.preset && c.presets.empty())

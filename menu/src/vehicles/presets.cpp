@@ -44,16 +44,15 @@ std::vector<uint32_t> gameList(const game::Entity& vehicle, uint64_t native) {
   uint64_t p = 0;
   memcpy(&p, block, 8);
   const void* at = (const void*)(uintptr_t)p;
-  if (!p || !carry::isReadable(at, 40)) return out;
   uint64_t count = 0;
-  memcpy(&count, (const uint8_t*)at + 16, 8);
+  if (!p || !carry::isReadable(at, 40) || !carry::guardedCopy((const uint8_t*)at + 16, &count, 8)) return out;
   const void* hashes = (const uint8_t*)at + 40;
   if (count < 1 || count > 1024 || !carry::isReadable(hashes, count * 4)) return out;
-  for (uint64_t i = 0; i < count; ++i) {
-    uint32_t h = 0;
-    memcpy(&h, (const uint8_t*)hashes + i * 4, 4);
+  std::vector<uint32_t> all((size_t)count);
+  // The game may free the list between the check and the copy.
+  if (!carry::guardedCopy(hashes, all.data(), count * 4)) return out;
+  for (uint32_t h : all)
     if (h) out.push_back(h);
-  }
   return out;
 }
 

@@ -106,6 +106,9 @@ void scanRange(uint64_t start, uint64_t end, uint8_t* buffer, uint64_t& yieldCou
         q += n;
         if (at < bufferEnd && at + n > bufferStart) continue;
         if (!guardedCopy(buffer, (const void*)(uintptr_t)at, n)) continue;
+        // The next chunk starts at the first 16-byte step this one could not
+        // hold whole (a record is 36 bytes).
+        if (q < regionEnd && n >= 36) q = at + ((n - 36) / 16 + 1) * 16;
         for (size_t i = 0; n >= 36 && i + 36 <= n; i += 16) {
           uint32_t hash;
           memcpy(&hash, buffer + i + 32, 4);
@@ -119,8 +122,8 @@ void scanRange(uint64_t start, uint64_t end, uint8_t* buffer, uint64_t& yieldCou
               g_definitions[j] = (void*)(uintptr_t)(at + i);
           }
         }
-        totalCount += n;
-        yieldCount += n;
+        totalCount += q - at;  // bytes new to this chunk
+        yieldCount += q - at;
         if (yieldCount > kYieldEvery) {
           yieldCount = 0;
           ++g_search.yields;

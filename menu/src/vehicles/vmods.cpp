@@ -5,11 +5,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "builds/vparts_1021.h"
 #include "common/guard/guard.h"
 #include "core/log.h"
+#include "weapons/ammo.h"
 #include "weapons/gameimage.h"
 
 namespace vmods {
@@ -84,11 +84,14 @@ bool walkRead(uint64_t address, void* out, size_t n) {
 
 // The catalogue walk: visit(entry) for each kind-1 entry in index order;
 // false when the catalogue is unusable or the walk faulted.
+// The guard does not unwind the walk's frames: what the walk allocates is held
+// here, by the caller's frame, and freed on every way out.
 struct Walk {
   uint32_t count = 0;
   void (*visit)(void* ctx, uint64_t entry) = nullptr;
   void* ctx = nullptr;
   bool ok = false;
+  std::vector<uint32_t> offsets;
 };
 void walkBody(void* p) {
   auto* w = static_cast<Walk*>(p);
@@ -102,8 +105,9 @@ void walkBody(void* p) {
   if (count < 1 || count > kMaxEntries) return;
   const uint64_t offsets = readPointer(header + builds::kHeaderOffsets);
   if (!usable(offsets)) return;
-  std::unique_ptr<uint32_t[]> all(new uint32_t[count]);
-  if (!readGame(offsets, all.get(), count * 4ull)) return;
+  w->offsets.assign(count, 0);
+  const uint32_t* all = w->offsets.data();
+  if (!readGame(offsets, w->offsets.data(), count * 4ull)) return;
   for (uint32_t i = 0; i < count; ++i) {
     if (!all[i]) continue;
     const uint64_t entry = entries + all[i];
@@ -135,9 +139,9 @@ bool tagged3(uint64_t entry) {
   const uint8_t base = *(const uint8_t*)(uintptr_t)(entry + builds::kEntryTagBase);
   if (!usable(tags) || start >= end || end - start > 64) return false;
   const uint32_t n = end - start;
-  std::vector<uint32_t> t(n);
-  if (!walkRead(tags + base * 4ull, t.data(), n * 4ull)) return false;
-  return std::find(t.begin(), t.end(), 3u) != t.end();
+  uint32_t t[64];  // on the stack: nothing to free when a read faults
+  if (!walkRead(tags + base * 4ull, t, n * 4ull)) return false;
+  return std::find(t, t + n, 3u) != t + n;
 }
 template <typename... A>
 const uint64_t* run(uint64_t id, const A&... args) {
@@ -170,8 +174,8 @@ bool readGame(uint64_t address, void* destination, size_t length) {
       return false;
     page = (uint64_t)(uintptr_t)mi.BaseAddress + mi.RegionSize;
   } while (page < end);
-  memcpy(destination, (const void*)(uintptr_t)address, length);
-  return true;
+  // The game may free it between the query and the copy.
+  return ammo::guardedCopy((const void*)(uintptr_t)address, destination, length);
 }
 
 bool isCode(uint64_t rva) { return committedCode(g_base + rva); }

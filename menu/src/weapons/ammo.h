@@ -8,7 +8,8 @@
 #include "core/native.h"
 
 namespace ammo {
-// Copies count bytes behind a fault guard; false when the copy faulted.
+// Copies count bytes behind a fault guard, each aligned 8- and 4-byte value of
+// the source in one access; false when the copy faulted.
 bool guardedCopy(const void* source, void* destination, size_t count);
 // One atomic compare-and-swap of a 32-bit word behind a fault guard.
 bool guardedCompareExchange(volatile uint32_t* word, uint32_t expected, uint32_t value);

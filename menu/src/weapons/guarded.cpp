@@ -1,17 +1,9 @@
 #include "common/guard/guard.h"
+#include "core/readable.h"
 #include "weapons/ammo.h"
 
 namespace ammo {
 namespace {
-struct CopyArgs {
-  const volatile uint8_t* from;
-  volatile uint8_t* to;
-  size_t n;
-};
-void copyBytes(void* p) {
-  auto* a = static_cast<CopyArgs*>(p);
-  for (size_t i = 0; i < a->n; ++i) a->to[i] = a->from[i];
-}
 struct SwapArgs {
   volatile uint32_t* word;
   uint32_t expected, value;
@@ -25,9 +17,7 @@ void swapWord(void* p) {
 }  // namespace
 
 bool guardedCopy(const void* source, void* destination, size_t count) {
-  if (!source || !destination) return false;
-  CopyArgs a{static_cast<const volatile uint8_t*>(source), static_cast<volatile uint8_t*>(destination), count};
-  return guard::callGuarded(copyBytes, &a) == 0;
+  return carry::guardedCopy(source, destination, count);
 }
 
 bool guardedCompareExchange(volatile uint32_t* word, uint32_t expected, uint32_t value) {

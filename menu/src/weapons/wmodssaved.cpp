@@ -133,7 +133,8 @@ bool writeSaved() {
       "# (hex; an empty slot =0). count = how many slots the page shows (10-200).\n";
   text += util::format("count=%d\n", g_count);
   for (size_t i = 0; i < g_saved.size(); ++i)
-    if (used(i)) text += util::format("slot.%zu=%s|%s\n", i + 1, g_saved[i].name.c_str(), setupText(g_saved[i].setup).c_str());
+    if (used(i))  // built whole: a long name never cuts the line
+      text += "slot." + std::to_string(i + 1) + "=" + g_saved[i].name + "|" + setupText(g_saved[i].setup) + "\n";
   if (util::writeFileNow(savedPath(), text)) return true;
   util::notify("Couldn't save weapons_saved.ini");
   return false;
