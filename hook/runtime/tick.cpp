@@ -25,7 +25,9 @@ thread_local uint8_t ownCall = 0;
 std::atomic<DWORD> gameTid{0};
 
 namespace {
-std::atomic<uint8_t> tickBusy{0};
+// 0 free; 1 a thread checks whether it is its turn; 2 a thread ticks.
+constexpr uint8_t kFree = 0, kChecking = 1, kTicking = 2;
+std::atomic<uint8_t> tickBusy{kFree};
 std::atomic<DWORD> electedTid{0};  // the OS thread the last tick ran on
 NativeHandler trampoline = nullptr;
 void* frameHandler = nullptr;
@@ -58,6 +60,7 @@ void tick() {
   if (frame == lastTickFrame) return;
   const int64_t thread = directCall(threadHandler);
   if (thread <= 0 || !electThread(frame, thread)) return;
+  tickBusy.store(kTicking);
   lastTickFrame = frame;
   gameTid = GetCurrentThreadId();
   electedTid.store(gameTid, std::memory_order_relaxed);
@@ -111,17 +114,19 @@ void tick() {
 void tickThunk(void*) { tick(); }
 
 // Other game threads take the flag only to find that it is not their turn.
-// The elected thread waits them out (briefly) rather than lose its frame.
+// The elected thread waits such a check out: it is short, but the OS may
+// take the checking thread off its core for a while on a loaded machine, so
+// the wait is long (1 s) and ends at once when the holder ticks this frame.
 bool takeTick() {
-  uint8_t idle = 0;
-  if (tickBusy.compare_exchange_strong(idle, 1)) return true;
+  uint8_t idle = kFree;
+  if (tickBusy.compare_exchange_strong(idle, kChecking)) return true;
   if (electedTid.load(std::memory_order_relaxed) != GetCurrentThreadId()) return false;
-  const uint64_t until = GetTickCount64() + 20;
+  const uint64_t until = GetTickCount64() + 1000;
   do {
     SwitchToThread();
-    idle = 0;
-    if (tickBusy.compare_exchange_strong(idle, 1)) return true;
-  } while (GetTickCount64() < until);
+    idle = kFree;
+    if (tickBusy.compare_exchange_strong(idle, kChecking)) return true;
+  } while (idle == kChecking && GetTickCount64() < until);
   return false;
 }
 
@@ -148,7 +153,7 @@ void tickDetour(NativeCallContext* ctx) {
     ownCall = 1;
     tickGuarded();
     ownCall = 0;
-    tickBusy.store(0);
+    tickBusy.store(kFree);
   }
   trampoline(ctx);
 }

@@ -25,9 +25,10 @@ void countFrames() {
 // so it holds the tick while the elected thread arrives.
 thread_local int64_t scriptThread = 1;
 std::atomic<bool> otherInside{false}, electedCalling{false};
-// Holds the tick until the elected thread is on its way in, then a moment
-// longer (spun, not slept, so a loaded machine does not stretch it past the
-// elected thread's wait).
+std::atomic<int> holdMs{1};
+// Holds the tick until the elected thread is on its way in, then holdMs
+// longer (spun: a long hold stands for a thread the OS took off its core
+// while it checked its turn, as on a loaded machine).
 void slowThreadId(NativeCallContext* c) {
   c->results[0] = (uint64_t)scriptThread;
   if (scriptThread != 2) return;
@@ -37,7 +38,7 @@ void slowThreadId(NativeCallContext* c) {
   QueryPerformanceFrequency(&f);
   QueryPerformanceCounter(&t0);
   do QueryPerformanceCounter(&t);
-  while (t.QuadPart - t0.QuadPart < f.QuadPart / 1000);
+  while (t.QuadPart - t0.QuadPart < f.QuadPart * holdMs / 1000);
 }
 }  // namespace
 
@@ -46,6 +47,10 @@ TEST(Tick, TheElectedThreadTicksWhileAnotherThreadChecksItsTurn) {
   core::setTickHandlers((void*)&harness::frameCount, (void*)&slowThreadId, (void*)&harness::trampoline);
   scriptRegister(kPlugin, countFrames);
   harness::runFrame();  // the script starts
+  // A check of 1 ms, and one 60 ms long (the checking thread off its core).
+  for (const int hold : {1, 60}) {
+  SCOPED_TRACE(hold);
+  holdMs = hold;
   const int before = frames, calls = harness::trampolineCalls;
   constexpr int kFrames = 20;
   for (int i = 0; i < kFrames; ++i) {
@@ -63,6 +68,8 @@ TEST(Tick, TheElectedThreadTicksWhileAnotherThreadChecksItsTurn) {
   }
   EXPECT_EQ(frames - before, kFrames);  // not one frame lost
   EXPECT_EQ(harness::trampolineCalls - calls, 2 * kFrames);  // the game's own call goes on each time
+  }
+  holdMs = 1;
   scriptUnregister(kPlugin);
   harness::runFrame();
   core::setTickHandlers((void*)&harness::frameCount, (void*)&harness::threadId, (void*)&harness::trampoline);

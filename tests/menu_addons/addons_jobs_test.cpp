@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "addons/host.h"
@@ -96,9 +98,20 @@ struct Jobs : ::testing::Test {
     addons::leaveCall(outside);
   }
   int queue(addons::Addon* by, LumicadeJobFn fn, void* user) { return by->api.queue_job(by, "test job", fn, user); }
-  // The worker's jobs, on a script fiber, until none waits.
+  // The worker's jobs, on a script fiber, until none waits. Their waits are
+  // real time (a model's load waits 6 s), so the bound is time, not frames:
+  // a loaded machine makes frames slower. A job still running past it holds
+  // pointers into this test's stack and its freed addon records, and would
+  // write through them in the next test: the program stops here instead.
   void runJobs() {
-    ASSERT_GE(menufx::onGame([] { while (jobs::runNext()) {} }, 100000), 0);
+    harness::postJob([] { while (jobs::runNext()) {} });
+    const ULONGLONG until = GetTickCount64() + 60000;
+    while (!harness::jobDone() && GetTickCount64() < until) menufx::frame();
+    if (!harness::jobDone()) {
+      ADD_FAILURE() << "the worker's jobs still ran after 60 s";
+      fflush(stdout);
+      _Exit(1);
+    }
   }
   void spawn(Spawn& s, addons::Addon* by = nullptr) {
     ASSERT_EQ(queue(by ? by : s.as, spawnJob, &s), 0);

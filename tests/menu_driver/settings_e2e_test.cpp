@@ -35,6 +35,11 @@ TEST(SettingsDriver, SelfTestReloadTurnEverythingOffAndUnload) {
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
   const std::wstring data = g.mods() + L"\\Lumicade";
   writeText(data + L"\\selftest.run", "");
+  // The test model first, with a variant the stand-in knows.
+  writeText(data + L"\\peds.txt",
+            "Player & Protagonists|player_story000_00||name=Lucia (Player Model)\n"
+            "Ambient Male|g_m_m_penthouse_security_00\n"
+            "Ambient Male|g_m_m_penthouse_security_01\n");
   writeText(data + L"\\driver.txt",
             "wait-log selftest: done\n"
             "open\n"
@@ -59,12 +64,45 @@ TEST(SettingsDriver, SelfTestReloadTurnEverythingOffAndUnload) {
   ASSERT_FALSE(r.timedOut);
   ASSERT_TRUE(started);
   auto log = e2e::hookLog(g), dump = e2e::dump(g);
-  for (const char* line : {"[Lumicade] selftest: PASS  create vehicle (banshee)",
-                           "[Lumicade] selftest: PASS  freeze holds the ped in place",
-                           "[Lumicade] selftest: PASS  TASK_FLEE_PED: B flees",
-                           "[Lumicade] selftest: PASS  TASK_HANDS_UP accepted",
-                           "[Lumicade] selftest: PASS  nearby scan reads the game's array"})
-    EXPECT_EQ(count(log, line), 1) << line;
+  // Every line the stand-in answers, in the test's order.
+  const char* const kPassed[] = {
+      "create vehicle (banshee)",
+      "vehicle has the requested model",
+      "vehicle is a vehicle",
+      "delete vehicle (mission entity + DELETE_VEHICLE)",
+      "an accepted ped model is known",
+      "create ped A",
+      "create ped B",
+      "created peds are visible",
+      "nearby scan finds the test peds",
+      "marker projection on screen",
+      "freeze holds the ped in place",
+      "weapon set call accepted",
+      "TASK_COMBAT_PED: A fights B",
+      "TASK_FLEE_PED: B flees",
+      "TASK_HANDS_UP accepted",
+      "clone ped A",
+      "delete clone",
+      "outfit variant exists for the test model  -- g_m_m_penthouse_security_01",
+      "projection of your own head",
+      "nearby scan reads the game's array (more than ring sampling's 9)",
+      "CHANGE_PLAYER_PED candidate: you control ped A",
+      "switched back to your character",
+      "become another ped (model changer)",
+      "the new ped is visible",
+      "the camera follows the new ped",
+      "restore original character",
+      "delete ped A",
+      "delete ped B",
+  };
+  int at = find(log, "[Lumicade] selftest: start");
+  for (const char* line : kPassed) {
+    const int next = find(log, std::string("[Lumicade] selftest: PASS  ") + line, at < 0 ? 0 : at);
+    EXPECT_GT(next, at) << line;
+    if (next > at) at = next;
+  }
+  EXPECT_EQ(count(log, "[Lumicade] selftest: FAIL  "), 0);
+  EXPECT_EQ(count(log, "[Lumicade] selftest: done, 28 passed, 0 failed"), 1);
   const int done = find(log, "[Lumicade] selftest: done, ");
   const int reloaded = find(log, "[Lumicade] Data files reloaded", done < 0 ? 0 : done);
   const int off = find(log, "[Lumicade] All Lumicade effects off", reloaded < 0 ? 0 : reloaded);

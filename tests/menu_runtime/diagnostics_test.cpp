@@ -41,7 +41,7 @@ TEST(Diagnostics, BoundAndMissingNativesAndTheBuildRows) {
       {"Torvalen", "0.13.0"},
       {"Camera Rotation Units", "degrees"},
       {"Background Job", "idle"},
-      {"Weapon Carry Classes", "by weapon group (not in this build yet)"},
+      {"Weapon Carry Classes", "by weapon group"},
       {"Vehicle Models", "0 / 0 / 0"},
       {"Spawner: spawnVehicle (Torvalen)", "bound"},
       {"Spawner: DELETE_VEHICLE", "bound"},

@@ -1,6 +1,8 @@
 // The UI script's frame: the clock behind a seam, the step rows the test's own.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "app/app.h"
@@ -183,3 +185,29 @@ TEST_F(Loop, UiScriptStartsOnceLogsReadyAndTimesWithPerfLog) {
     for (const std::string& l : lines) ADD_FAILURE() << l;
 }
 }  // namespace
+
+// The menu's own step table: input, then the features, then the drawing
+// steps, each label at its row of the frame's 48.
+TEST(LoopSteps, TheMenusRowsAreTheFramesFortyEightInOrder) {
+  static const char* const kRows[48] = {
+      "pads::tick",        "ui::tick",           "keybinds::tick",         "search::tick",
+      "favorites::tick",   "bookmarks::tickHotkeys", "models::validateSome", "game::learnRotationUnits",
+      "game::trackAim",    "player::tick",       "trainingMenu::tick",     "criminal::tick",
+      "relation::tick",    "heat::tick",         "remember::tick",         "updates::tick",
+      "weapons::tick",     "aimassist::tick",    "vehicles::tick",         "wardrobe::tick",
+      "teleport::tick",    "speedometer::tick",  "visuals::tick",          "peds::tick",
+      "wearlook::tick",    "failsafe::tick",     "game::transformTick",    "npc::tick",
+      "bodyguards::tick",  "world::tick",        "sandbox::tick",          "noclip::tick",
+      "animals::tick",     "freecam::tick",      "spooner::tick",          "vspawn::tickLate",
+      "firstperson::tick", "selftest::tick",     "lab::tick",              "bodyshape::tick",
+      "addons::tick",      "npc::drawHud",       "freecam::drawHud",       "noclip::drawHud",
+      "spooner::drawHud",  "visuals::draw",      "aimassist::draw",        "speedometer::draw",
+  };
+  const app::LoopParts parts = app::defaultLoopParts();
+  std::vector<std::string> got;
+  for (size_t i = 0; i < parts.input.count; ++i) got.push_back(parts.input.rows[i].label);
+  for (size_t i = 0; i < parts.features.count; ++i) got.push_back(parts.features.rows[i].label);
+  EXPECT_EQ(parts.input.count, 2u);
+  EXPECT_EQ(got, std::vector<std::string>(std::begin(kRows), std::end(kRows)));
+  for (size_t i = 0; i < parts.features.count; ++i) EXPECT_TRUE(parts.features.rows[i].run) << parts.features.rows[i].label;
+}

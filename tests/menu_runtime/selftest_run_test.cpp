@@ -14,8 +14,10 @@
 #include "services/selftest.h"
 #include "testgame/entities.h"
 #include "testgame/tasks.h"
+#include "testgame/world.h"
 #include "testgame/world_population.h"
 #include "world_natives.h"
+#include "world_settings.h"
 
 namespace {
 constexpr uint64_t kGiveWeaponCollection = 0x338DA2FB7665FB50ull;
@@ -40,6 +42,8 @@ struct Run {
   uint64_t dropped;
   bool ignoreFreeze;  // every ped thawed at each frame's end, as a game that ignores the call
   std::vector<const char*> lines;
+  std::function<void()> eachFrame = nullptr;  // at each frame's end instead
+  std::function<void()> after = nullptr;      // right after the run, before the world is cleared
 };
 
 void thawAll() {
@@ -58,9 +62,11 @@ void runWithout(const Run& r) {
   settings::featureCalls().pedModels = standInPeds;
   worldfx::drop(r.dropped);
   if (r.ignoreFreeze) fixture::onFrame = thawAll;
+  if (r.eachFrame) fixture::onFrame = r.eachFrame;
   const uint64_t m = harness::mark();
   const int steps = menufx::onGame(selftest::run, 1000000);
   fixture::onFrame = nullptr;
+  if (r.after) r.after();
   worldfx::restore(r.dropped);
   ASSERT_GE(steps, 0);
   entities::setPedDrift(0);
@@ -111,4 +117,31 @@ TEST(SelfTestRun, AnIgnoredFreezeFails) {
                "selftest: PASS  TASK_FLEE_PED: B flees"}});
 }
 
+bool same(const world::Entity& x, const world::Entity& y) { return x.a == y.a && x.b == y.b; }
+
+// The game refuses the switch back: ped A stays the player's ped, and the
+// test never deletes the ped the player is in.
+TEST(SelfTestRun, ThePlayersCurrentPedIsNeverDeleted) {
+  const world::Entity own = world::storyPed();
+  bool refused = false;
+  bool aStood = false;
+  runWithout({kGiveWeaponCollection, false,
+              {"selftest: PASS  CHANGE_PLAYER_PED candidate: you control ped A",
+               "selftest: FAIL  switched back to your character",
+               "selftest: FAIL  delete ped A  -- ped A is your current ped: left in place",
+               "selftest: PASS  delete ped B"},
+              [&] {
+                if (!refused && !same(world::player(), own)) {
+                  refused = true;
+                  worldfx::setting("switch-mode", "never");
+                }
+              },
+              [&] {
+                aStood = !same(world::player(), own) && entities::exists(world::player());
+                worldfx::setting("switch-mode", "any");
+                world::setPlayer(own);
+              }});
+  EXPECT_TRUE(refused) << "the switch to A landed";
+  EXPECT_TRUE(aStood) << "ped A, the player's ped, is still there";
+}
 }  // namespace

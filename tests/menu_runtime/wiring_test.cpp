@@ -2,6 +2,7 @@
 // unwired, a guard is any NPC and a ped given back keeps what god mode did.
 #include <gtest/gtest.h>
 
+#include "app/mainmenu.h"
 #include "app/wiring.h"
 #include "core/custody.h"
 #include "core/custody_natives.h"
@@ -9,6 +10,8 @@
 #include "menu_fixture.h"
 #include "player/bodyguards.h"
 #include "player/player.h"
+#include "services/featurecalls.h"
+#include "services/settings.h"
 #include "testgame/entities.h"
 #include "testgame/world_bodies.h"
 #include "testgame/world_custody.h"
@@ -60,4 +63,46 @@ TEST(Listeners, TheAppWiresGuardsAndThePlayersOptionsIntoCustody) {
   game::clearListeners();
   bodyguards::guards().clear();
   player::options() = player::Options{};
+}
+
+// Every table the app fills, by the names the tables give: an entry that the
+// real wiring leaves empty fails here with its name.
+TEST(Wiring, TheAppFillsEverySlotOfEveryTable) {
+  game::clearListeners();
+  settings::resetFeatureCalls();
+  app::registrars() = app::Registrars{};
+  settings::keyKeepers() = settings::KeyKeepers{};
+  app::wire();
+  struct Table {
+    const char* name;
+    std::vector<game::SlotFill> slots;
+    size_t atLeast;
+  } tables[] = {
+      {"settings::FeatureCalls", settings::featureSlots(), 21},
+      {"app::registrars()", app::registrarFill(), 31},
+      {"game::listeners()", game::listenerFill(), 14},
+      {"settings::keyKeepers()", settings::keyKeeperFill(), 2},
+  };
+  for (const Table& t : tables) {
+    SCOPED_TRACE(t.name);
+    EXPECT_GE(t.slots.size(), t.atLeast) << "every entry is named";
+    for (const game::SlotFill& s : t.slots) EXPECT_TRUE(s.filled) << t.name << ": " << s.name << " is empty";
+  }
+  // The list sees an empty entry as empty.
+  settings::featureCalls().nextOutfit = nullptr;
+  app::registrars().items = nullptr;
+  game::clearListeners();
+  const auto emptyOnes = [](const std::vector<game::SlotFill>& slots) {
+    std::vector<std::string> out;
+    for (const game::SlotFill& s : slots)
+      if (!s.filled) out.push_back(s.name);
+    return out;
+  };
+  EXPECT_EQ(emptyOnes(settings::featureSlots()), std::vector<std::string>{"nextOutfit"});
+  EXPECT_EQ(emptyOnes(app::registrarFill()), std::vector<std::string>{"items"});
+  EXPECT_EQ(emptyOnes(game::listenerFill()).size(), 14u);
+  game::clearListeners();
+  settings::resetFeatureCalls();
+  app::registrars() = app::Registrars{};
+  settings::keyKeepers() = settings::KeyKeepers{};
 }

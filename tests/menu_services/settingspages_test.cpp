@@ -148,8 +148,11 @@ TEST_F(SettingsPages, TurnEverythingOffAndUnloadRunTheSequenceInOrder) {
   EXPECT_TRUE(hasNotice("Lumicade unloaded"));
 }
 
-TEST_F(SettingsPages, UnsetEntriesAnswerNothingThere) {
+// An empty entry is a wiring fault: logged once by the slot's name, never
+// shown as a state of the game.
+TEST_F(SettingsPages, UnsetEntriesAnswerNothingThereAndAreLoggedAsNotWired) {
   settings::resetFeatureCalls();
+  const size_t logsBefore = svcfx::logs().size();
   settings::turnEverythingOff();  // nothing to call: no crash
   EXPECT_TRUE(settings::call::modelsAllChecked());
   EXPECT_EQ(settings::call::acceptedCount(0), 0u);
@@ -158,9 +161,19 @@ TEST_F(SettingsPages, UnsetEntriesAnswerNothingThere) {
   EXPECT_FALSE(settings::call::hasPoint(0));
   EXPECT_EQ(settings::call::restoreBoth(true), 0);
   std::string why;
+  why = "stale";
   EXPECT_FALSE(settings::call::carryAvailable(&why));
-  EXPECT_EQ(why, "not in this build yet");
+  EXPECT_EQ(why, "");
+  EXPECT_FALSE(settings::call::carryAvailable(&why));
   EXPECT_EQ(settings::call::modelName(0x1234), "0x0000000000001234");
+  for (const char* slot : {"allOff", "allChecked", "acceptedCount", "listedCount", "settingsPageId", "hasPoint",
+                           "restoreBoth", "carryAvailable", "modelName"}) {
+    const std::string line = std::string("settings: ") + slot + " is not wired";
+    const std::vector<std::string> logs = svcfx::logs();
+    size_t n = 0;
+    for (size_t i = logsBefore; i < logs.size(); ++i) n += logs[i] == line;
+    EXPECT_EQ(n, 1u) << line;
+  }
 }
 
 TEST_F(SettingsPages, PagesRowsAndLinks) {

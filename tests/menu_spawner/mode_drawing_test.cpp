@@ -8,6 +8,7 @@
 
 #include "drawlist.h"
 #include "core/clock.h"
+#include "core/i18n.h"
 #include "menu_fixture.h"
 #include "spawner/spooner.h"
 #include "spooner_fixture.h"
@@ -146,5 +147,21 @@ TEST_F(Drawing, TheBrowserMarksWhereTheNextSpawnLandsOnlyWhileTheAimHitsSomethin
   frames(10);
   ASSERT_FALSE(m().aimValid);
   EXPECT_FALSE(anyStartsWith(drawnTexts(), "Spawns here"));
+}
+
+// The browser's "tab > category" line is a panel text: its tab name is
+// translated like the tabs above it.
+TEST_F(Drawing, TheOpenCategorysLineShowsTheTranslatedTabName) {
+  onGame([] { spooner::setBrowserOpen(true); });
+  frames(1);
+  ASSERT_FALSE(spooner::catalogue(0).empty()) << "objects.txt gives the Objects tab its categories";
+  spooner::browser().tab = 1;
+  spooner::browser().openCategory = 0;
+  spooner::browser().dirty = true;
+  i18n::setTable("de-DE", {{i18n::textKey("Objects"), "Objekte"}});
+  const std::vector<std::string> texts = drawnTexts();
+  i18n::setTable("en-US", {});
+  EXPECT_TRUE(anyStartsWith(texts, "Objekte  >  ")) << "the line in German";
+  EXPECT_FALSE(anyStartsWith(texts, "Objects  >  "));
 }
 }  // namespace

@@ -7,6 +7,8 @@
 #include "core/hash.h"
 #include "core/jobs.h"
 #include "core/world.h"
+#include "harness.h"
+#include "menu_fixture.h"
 #include "peds/models.h"
 #include "sandbox_fixture.h"
 #include "world_settings.h"
@@ -164,6 +166,28 @@ TEST_F(Rain, PedRainWithNoModelOfTheKindSaysSoOnce) {
   onGameLong([] { sandbox::rainDrop(sandbox::pedRain); });
   ASSERT_EQ(sandbox::pedRain.fallen.size(), 1u);
   EXPECT_EQ(modelOf(sandbox::pedRain.fallen[0]), 0x1111u);
+}
+
+// The Vehicle Class changes while the pool's models load: the pool stays
+// recorded for the class it was built from, so the next drop builds the new one.
+TEST_F(Rain, AClassChangedWhileThePoolLoadsIsLoadedAtTheNextDrop) {
+  vehicles();
+  worldfx::setting("model-frames", "4");
+  sandbox::carRain.on = true;
+  sandbox::carRain.kind = 14;  // Helicopters
+  harness::postJob([] { sandbox::rainDrop(sandbox::carRain); });
+  for (int i = 0; i < 3 && !harness::jobDone(); ++i) menufx::frame();
+  ASSERT_FALSE(harness::jobDone()) << "still loading";
+  sandbox::carRain.kind = 1;  // Super, between two frames of the loads
+  for (int i = 0; i < 200000 && !harness::jobDone(); ++i) menufx::frame();
+  ASSERT_TRUE(harness::jobDone());
+  EXPECT_EQ(sandbox::carRain.loadedKind, 14) << "recorded for the class it was built from";
+  onGameLong([] { sandbox::rainDrop(sandbox::carRain); });
+  EXPECT_EQ(sandbox::carRain.loadedKind, 1);
+  EXPECT_EQ(sandbox::carRain.models, std::vector<uint64_t>{0x2224});
+  ASSERT_FALSE(sandbox::carRain.fallen.empty());
+  EXPECT_EQ(modelOf(sandbox::carRain.fallen.back()), 0x2224u);
+  worldfx::setting("model-frames", "3");
 }
 
 TEST_F(Rain, PacedByRateOneJobAtATimeAndModelsReleasedWhenOff) {

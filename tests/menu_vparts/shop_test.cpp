@@ -12,6 +12,7 @@
 #include "core/text.h"
 #include "vehicles/modshop.h"
 #include "menu_fixture.h"
+#include "world_natives.h"
 #include "vparts_fixture.h"
 
 namespace {
@@ -93,12 +94,18 @@ TEST_F(Shop, LabelsAreNamesColourNamesOrCountedFactoryParts) {
   });
 }
 
+// Asked once per part: a colour and the lack of one are both kept.
 TEST_F(Shop, AColourOrItsLackComesFromThePaintNative) {
+  constexpr uint64_t kPaintColour = 0xCC9674C536710C5Cull;
+  modshop::resetForTests();
+  worldfx::clear();
   onGame([&] {
-    EXPECT_EQ(modshop::partColour(joaat("tg_paint_pearl")), 0xF0F0FA);
-    EXPECT_EQ(modshop::partColour(joaat("tg_bumper_sport")), -1);
-    EXPECT_EQ(modshop::partColour(joaat("tg_bumper_sport")), -1);
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(modshop::partColour(joaat("tg_paint_pearl")), 0xF0F0FA);
+      EXPECT_EQ(modshop::partColour(joaat("tg_bumper_sport")), -1);
+    }
   });
+  EXPECT_EQ(worldfx::count(kPaintColour), 2) << "one native call per part";
 }
 
 TEST_F(Shop, TheBestUpgradePartIsTheHighestLevelTheFirstOfEqualsOrTheLast) {

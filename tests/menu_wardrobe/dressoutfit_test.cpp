@@ -126,6 +126,19 @@ TEST_F(DressOutfit, OnAPedInPlace) {
          return o;
        },
        "", {}, {}, {"wardrobe: kit for 0003458D: registered with model 2D34ABA2A214D70C's kit in "}, "", kKitItem},
+      {"a piece saved under a pack its row no longer has: the item's row of any pack",
+       [](const game::Entity&) {
+         setting("clothing-extra", util::format("%08X:%08X:tanktops:1", kKitItem, kKitPack));
+         setting("clothing-kit", util::format("%08X:%016llX", kKitItem, 0x2D34ABA2A214D70Cull));
+       },
+       [] {
+         wardrobe::Outfit o;
+         metaped::Piece p = extraKey(kKitItem, 0x5EC0DE00, 0);
+         p.keyExtra = 0;  // no body variant stored
+         o.keyed = {p};
+         return o;
+       },
+       "", {}, {}, {"wardrobe: kit for 0003458D: registered with model 2D34ABA2A214D70C's kit in "}, "", kKitItem},
       {"an item no kit lists fails at once", nullptr,
        [] {
          wardrobe::Outfit o;

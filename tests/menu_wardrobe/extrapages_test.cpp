@@ -15,6 +15,7 @@
 #include "wardrobe/extrapages.h"
 #include "wardrobe/extrapieces.h"
 #include "wardrobe/lookups.h"
+#include "wardrobe/pages.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/requests.h"
 #include "wardrobe/search.h"
@@ -41,12 +42,14 @@ struct ExtraPages : Fixture {
     wardrobe::resetExtraPages();
     wardrobe::clothingTargetRecord() = wardrobe::ClothingTarget{};
     wardrobe::showEveryPiece() = false;
+    wardrobe::bothGenders() = false;
     wardrobe::pagesMode() = true;
   }
   void TearDown() override {
     drainJobs();
     wardrobe::pagesMode() = true;
     wardrobe::showEveryPiece() = false;
+    wardrobe::bothGenders() = false;
     wardrobe::characterOverride() = 0;
     Fixture::TearDown();
   }
@@ -91,21 +94,26 @@ TEST_F(ExtraPages, Groups) {
   }
   ASSERT_LE(jasonStory, 24u) << "the data holds a short group";
   ASSERT_GT(allStory, 24u) << "and a long one";
+  // From the story Wardrobe, "every body" is the Wardrobe's own Both Genders;
+  // the one of Clothing for any ped is not read there.
   struct Case {
     const char* what;
-    bool story, both;
+    bool story, wardrobeBoth, pedBoth;
     const char* link;
     size_t rows;
     bool search;
   };
   const Case table[] = {
-      {"Jason's story pieces: a short group", true, false, "Story Outfit Pieces", jasonStory, false},
-      {"both genders: a long group with a search", true, true, "Story Outfit Pieces", allStory, true},
+      {"Jason's story pieces: a short group", true, false, false, "Story Outfit Pieces", jasonStory, false},
+      {"both genders: a long group with a search", true, true, false, "Story Outfit Pieces", allStory, true},
+      {"any ped's Both Genders: still the short group", true, false, true, "Story Outfit Pieces", jasonStory,
+       false},
   };
   for (const Case& c : table) {
     SCOPED_TRACE(c.what);
     wardrobe::pagesMode() = c.story;
-    wardrobe::showEveryPiece() = c.both;
+    wardrobe::bothGenders() = c.wardrobeBoth;
+    wardrobe::showEveryPiece() = c.pedBoth;
     const ui::Menu page = group(c.link);
     EXPECT_EQ(page.title, "Story Outfit Pieces");
     EXPECT_EQ(rowsLabelled(page, "Search in Story Outfit Pieces").size(), c.search ? 1u : 0u);
@@ -117,6 +125,7 @@ TEST_F(ExtraPages, Groups) {
   }
   // Phone cases: only for the story character.
   wardrobe::showEveryPiece() = true;
+  wardrobe::bothGenders() = true;
   wardrobe::pagesMode() = true;
   EXPECT_EQ(rowsLabelled(built(wardrobe::buildExtraPiecesPage), "Phone Cases").size(), 1u);
   wardrobe::pagesMode() = false;
@@ -140,7 +149,7 @@ TEST_F(ExtraPages, Groups) {
 
 // A filter keeps the rows whose lower-cased name holds it.
 TEST_F(ExtraPages, Filter) {
-  wardrobe::showEveryPiece() = true;
+  wardrobe::bothGenders() = true;
   const ui::Menu all = group("Story Outfit Pieces");
   const ui::Menu some = group("Story Outfit Pieces", "LUCIA story piece 3");
   size_t lucia1 = 0;

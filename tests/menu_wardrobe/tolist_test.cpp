@@ -274,10 +274,12 @@ TEST_F(ToList, OutfitSlots) {
 TEST_F(ToList, InPlaceRefusedUnderStayUndressed) {
   setting("inv-wardrobes", "1");
   wardrobe::stayUndressed() = true;
+  wardrobe::dressingReason() = "the previous dressing's reason";
   int result = -1;
   onGameLong([&] { result = wardrobe::dressStoryInPlace(false, {h("tg_jackets_a")}, {}); });
   EXPECT_EQ(result, wardrobe::kInPlaceUndressed);
   EXPECT_FALSE(wears(worldtest::me(), h("tg_jackets_a")));
+  EXPECT_EQ(wardrobe::dressingReason(), "") << "each dressing starts without a reason";
 }
 
 // Last: the rebuild changes the story characters.

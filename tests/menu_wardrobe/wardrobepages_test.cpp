@@ -18,6 +18,7 @@
 #include "testgame/entities.h"
 #include "testgame/world_custody.h"
 #include "ui/menu.h"
+#include "spawner/spawnbyhash.h"
 #include "wardrobe/bodylayers.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/layerspage.h"
@@ -78,6 +79,25 @@ struct Pages : Fixture {
 struct Shown {
   std::string label, help, value;
 };
+
+// Wear by Hash asks the Spawn by Hash area for its page (made when no page
+// of the menu made it first) and opens it on Clothing & Accessory.
+TEST_F(Pages, WearByHashLinksToTheSpawnByHashPageThatAreaGives) {
+  spawnByHash::resetForTests();
+  ASSERT_LT(ui::findPage("spawn_by_hash"), 0) << "no page made it before";
+  ui::Menu m;
+  worldtest::onGame([&] { wardrobe::buildClothingPage(m); });
+  const ui::Row* link = nullptr;
+  for (const ui::Row& r : m.rows)
+    if (r.label == "Wear by Hash") link = &r;
+  ASSERT_NE(link, nullptr);
+  ASSERT_GE(link->targetPage, 0);
+  EXPECT_EQ(ui::page(link->targetPage).id, "spawn_by_hash");
+  EXPECT_EQ(link->targetPage, spawnByHash::registerPages()) << "the area's own page";
+  if (link->action) worldtest::onGame([&] { link->action(); });
+  EXPECT_EQ(spawnByHash::typeIndex(), 4) << "Clothing & Accessory";
+  spawnByHash::resetForTests();
+}
 std::vector<Shown> build(const char* id, std::function<void(ui::Menu&)> prepare = nullptr) {
   std::vector<Shown> out;
   worldtest::onGame([&] {

@@ -1,3 +1,9 @@
+// BCPack decoding against the test encoder (bcpack_encoder.h). The encoder
+// uses only the frequency rows and reference dictionary entries the decoder
+// holds (shapes 0 and 15 of every alphabet, every shape of alphabets 0 and 7;
+// dictionary entries 0 to 5), so these round trips say nothing of textures
+// that use the others: those are refused, each with its log line (the cases
+// "... is not known" below).
 #include <gtest/gtest.h>
 
 #include <random>

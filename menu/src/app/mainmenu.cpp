@@ -1,6 +1,9 @@
 // The page tree and the root page's sections.
 #include "app/mainmenu.h"
 
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "core/format.h"
@@ -73,6 +76,34 @@ void fillCreator(int32_t creator) {
 }  // namespace
 
 Registrars& registrars() { return g_registrars; }
+
+std::vector<game::SlotFill> registrarFill() {
+  struct Name {
+    const char* name;
+    size_t offset;
+  };
+#define ENTRY(n) {#n, offsetof(Registrars, n)}
+  static const Name kNames[] = {
+      ENTRY(wardrobe),       ENTRY(animations),       ENTRY(peds),         ENTRY(player),          ENTRY(weapons),
+      ENTRY(vehicles),       ENTRY(locations),        ENTRY(bookmarks),    ENTRY(vehicleSpawner),  ENTRY(bodyguards),
+      ENTRY(timeWeather),    ENTRY(world),            ENTRY(npc),          ENTRY(visuals),         ENTRY(freecam),
+      ENTRY(spooner),        ENTRY(sandbox),          ENTRY(mission),      ENTRY(addons),          ENTRY(settings),
+      ENTRY(favorites),      ENTRY(search),           ENTRY(pedSpawnerPage), ENTRY(spawnByHash), ENTRY(spawnByHashSetType),
+      ENTRY(items),          ENTRY(addHotkeyRow),     ENTRY(addonsLoaded), ENTRY(favoriteEntries), ENTRY(favoriteThings),
+      ENTRY(startSearchTyping),
+  };
+#undef ENTRY
+  // Every entry is a function pointer: one added to Registrars and not named
+  // above stops the build here.
+  static_assert(sizeof(Registrars) == std::size(kNames) * sizeof(void (*)()), "an entry of Registrars is not named");
+  std::vector<game::SlotFill> out;
+  for (const Name& n : kNames) {
+    void (*fn)() = nullptr;
+    memcpy(&fn, reinterpret_cast<const char*>(&g_registrars) + n.offset, sizeof fn);
+    out.push_back({n.name, fn != nullptr});
+  }
+  return out;
+}
 
 void buildMainMenu() {
   const Registrars& r = g_registrars;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "core/listeners.h"
 
 namespace ui {
 struct Menu;
@@ -58,6 +61,8 @@ struct Registrars {
   void (*startSearchTyping)() = nullptr;
 };
 Registrars& registrars();
+// Each entry of registrars() by name, and whether it is filled.
+std::vector<game::SlotFill> registrarFill();
 
 // Once at start-up: creates the root page (page 0) and the feature pages.
 void buildMainMenu();

@@ -44,6 +44,7 @@
 #include "vehicles/vpreview.h"
 #include "wardrobe/pages.h"
 #include "wardrobe/undress.h"
+#include "weapons/carry.h"
 #include "weapons/items.h"
 #include "weapons/weapons.h"
 
@@ -97,9 +98,7 @@ std::vector<settings::PedModel> pedModels() {
 }
 size_t listedModels(int kind) { return models::list(kind).size(); }
 
-// What the settings, reset and self-test pages call in the areas. Areas that
-// land add theirs: body shape, the addon exchange's events, restore points,
-// the wardrobe, outfits and carry classes.
+// What the settings, reset and self-test pages call in the areas.
 void wireSettings() {
   settings::FeatureCalls& c = settings::featureCalls();
   fill(c.allOff, allOff);
@@ -119,6 +118,10 @@ void wireSettings() {
   fill(c.stopStayUndressed, wardrobe::stopStayUndressed);
   fill(c.putOwnBodyBack, bodyshape::putOwnBodyBack);
   fill(c.resetCharacters, bodyshape::resetCharacters);
+  fill(c.nextOutfit, peds::nextOutfit);
+  fill(c.restoreBoth, failsafe::restoreBoth);
+  fill(c.hasPoint, failsafe::hasPoint);
+  fill(c.carryAvailable, carry::available);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC

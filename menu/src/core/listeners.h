@@ -73,4 +73,12 @@ Listeners& listeners();
 // At unload, and for tests.
 void clearListeners();
 
+// A table entry by name and whether anything fills it (the wiring's test).
+struct SlotFill {
+  const char* name;
+  bool filled;
+};
+// Each list of listeners(): filled when it holds at least one listener.
+std::vector<SlotFill> listenerFill();
+
 }  // namespace game

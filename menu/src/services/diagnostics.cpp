@@ -92,6 +92,7 @@ std::string modelCounts(int kind) {
 std::string carryText() {
   std::string reason;
   if (call::carryAvailable(&reason)) return i18n::tr("read from the game");
+  if (reason.empty()) return i18n::tr("by weapon group");
   return util::format(i18n::tr("by weapon group (%s)").c_str(), i18n::tr(reason).c_str());
 }
 }  // namespace

@@ -1,13 +1,15 @@
 // What the settings, reset and self-test pages ask of the feature areas: a
-// table of functions the app fills at start. An entry left unset is an area
-// not in the menu: its call does nothing and its question has the answer
-// "nothing there" (given beside each entry).
+// table of functions the app fills at start. An entry left unset is a wiring
+// fault: its call logs "settings: <slot> is not wired" once, does nothing,
+// and its question has the answer "nothing there" (given beside each entry).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "core/listeners.h"
 
 namespace settings {
 
@@ -54,8 +56,8 @@ struct FeatureCalls {
   void (*stopStayUndressed)(const char* reason) = nullptr;
   // Training: every training lock cleared.
   void (*clearLocks)() = nullptr;
-  // Weapons: the carry-class reader can be used, else why (false and "not
-  // in this build yet" unset).
+  // Weapons: the carry-class reader can be used, else why (false and no
+  // reason unset).
   bool (*carryAvailable)(std::string* reason) = nullptr;
 };
 FeatureCalls& featureCalls();
@@ -87,5 +89,8 @@ bool carryAvailable(std::string* reason);
 
 // Every entry unset (tests).
 void resetFeatureCalls();
+
+// Each entry of the table by name, and whether it is filled.
+std::vector<game::SlotFill> featureSlots();
 
 }  // namespace settings

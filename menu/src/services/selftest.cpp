@@ -283,7 +283,11 @@ void run() {
 
   if (madeA && game::isPed(a)) switchTests(a);
   if (haveModel) modelTests(model);
-  if (madeA) record("delete ped A", game::deleteEntity(a), "");
+  // A switch back that failed leaves ped A as the player's ped: never deleted.
+  if (madeA && a == game::playerPed())
+    record("delete ped A", false, "ped A is your current ped: left in place");
+  else if (madeA)
+    record("delete ped A", game::deleteEntity(a), "");
   if (madeB) record("delete ped B", game::deleteEntity(b), "");
 
   util::log("selftest: done, %d passed, %d failed", g_passed, g_failed);

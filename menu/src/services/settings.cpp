@@ -239,6 +239,11 @@ KeyKeepers& keyKeepers() {
   return keepers;
 }
 
+std::vector<game::SlotFill> keyKeeperFill() {
+  static_assert(sizeof(KeyKeepers) == sizeof(keyKeepers().load) + sizeof(keyKeepers().save), "a list is not named");
+  return {{"load", keyKeepers().load.slots[0] != nullptr}, {"save", keyKeepers().save.slots[0] != nullptr}};
+}
+
 void resetSettings() {
   picturePreviews = true;
   language = "en-US";

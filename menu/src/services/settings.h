@@ -33,6 +33,8 @@ struct KeyKeepers {
   game::ListenerList<void (*)(util::Ini&)> save;
 };
 KeyKeepers& keyKeepers();
+// Its two lists by name, filled when they hold a keeper.
+std::vector<game::SlotFill> keyKeeperFill();
 // The hotkey's settings key with "_key" replaced by "_pad".
 std::string padIniKey(int id);
 

@@ -39,14 +39,17 @@ uint64_t modelKey(const char* text) {
 }
 int cashIndex() { return std::clamp(money.cash, 0, 3); }
 
+// The loads wait up to 3 s each: the kind may change meanwhile, and the pool
+// is recorded for the kind it was built from.
 void loadPool(Rain& rain) {
   releaseModels(rain.models);
   rain.models.clear();
-  std::vector<uint64_t> pool = rain.isPed ? pedRainModels(rain.kind) : vehicleClassModels(rain.kind);
+  const int kind = rain.kind;
+  std::vector<uint64_t> pool = rain.isPed ? pedRainModels(kind) : vehicleClassModels(kind);
   shuffleKeys(pool);
   for (size_t i = 0; i < pool.size() && rain.models.size() < kMostModels; ++i)
     if (game::loadModel(pool[i], 3000)) rain.models.push_back(pool[i]);
-  rain.loadedKind = rain.kind;
+  rain.loadedKind = kind;
   if (rain.models.empty()) util::notify("%s: no model of that kind loaded", rainName(rain));
 }
 

@@ -288,7 +288,7 @@ void buildPage(ui::Menu& m) {
 }  // namespace
 
 int32_t registerPages() {
-  if (g_pages[0] >= 0) return g_pages[0];
+  if (g_pages[0] >= 0 && g_pages[0] < ui::pageCount() && ui::page(g_pages[0]).id == "spawn_by_hash") return g_pages[0];
   const char* const titles[3] = {"Spawn by Hash", "Search Results", "Recent"};
   for (int i = 0; i < 3; ++i) {
     g_pages[i] = ui::addPage(titles[i], "spawn_by_hash");

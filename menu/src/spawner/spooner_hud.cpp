@@ -267,10 +267,10 @@ void drawBrowser() {
   if (!b.filter.empty()) {
     ui::drawText(ui::fitText(i18n::tr("Search:") + " " + b.filter + "_", w - 2 * inset - ui::pxToX(60), st.text_small),
                  x + inset, searchMid, st.text_small, accent2, 0);
-    ui::drawText(util::format("%d found", n), x + w - inset, searchMid, st.text_small, st.text_dim, 2);
+    ui::drawText(util::format(i18n::tr("%d found").c_str(), n), x + w - inset, searchMid, st.text_small, st.text_dim, 2);
   } else if (b.tab >= 1 && b.tab <= 3 && b.openCategory >= 0 &&
              b.openCategory < (int)catalogue(b.tab - 1).size()) {
-    ui::drawText(ui::fitText(std::string(tabName(b.tab - 1)) + "  >  " +
+    ui::drawText(ui::fitText(i18n::tr(tabName(b.tab - 1)) + "  >  " +
                                  categoryTitle(catalogue(b.tab - 1)[(size_t)b.openCategory].name),
                              w - 2 * inset, st.text_small),
                  x + inset, searchMid, st.text_small, st.text_dim, 0);

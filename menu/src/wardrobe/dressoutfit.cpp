@@ -33,16 +33,6 @@ bool has(const std::vector<uint32_t>& list, uint32_t item) {
 }
 void gone(const std::string& name) { util::notify(tr("%s is gone").c_str(), name.c_str()); }
 
-// The key of an item outside the catalogue under the pack its saved key names.
-bool keyUnderPack(const game::Entity& ped, uint32_t item, uint32_t pack, metaped::Piece* out) {
-  const ExtraRow* row = findExtraPiece(item, pack);
-  if (!row && pack == kDefaultPack) {
-    row = findExtraPiece(item, 0);
-    if (row && row->pack != 0) row = nullptr;
-  }
-  return row && extraPieceKey(ped, item, row->pack, out);
-}
-
 // A keyed piece made fit for the ped's body; false when no key fits it.
 bool resolve(const game::Entity& ped, const metaped::Piece& p, int32_t body, metaped::Piece* out) {
   const uint32_t item = (uint32_t)p.key;
@@ -54,7 +44,7 @@ bool resolve(const game::Entity& ped, const metaped::Piece& p, int32_t body, met
     }
     if (metaped::itemKey(ped, item, out, nullptr, high)) return true;
   }
-  if (!catalogueEntry(item) && keyUnderPack(ped, item, high, out)) return true;
+  if (!catalogueEntry(item) && pieceKeyWithWord(ped, item, out, high)) return true;
   return metaped::itemKey(ped, item, out, nullptr, 0);
 }
 }  // namespace

@@ -7,6 +7,7 @@
 #include "wardrobe/catalogue.h"
 #include "wardrobe/extrapieces.h"
 #include "wardrobe/lookups.h"
+#include "wardrobe/pages.h"
 #include "wardrobe/requests.h"
 #include "wardrobe/search.h"
 #include "wardrobe/storywardrobe.h"
@@ -25,8 +26,10 @@ struct PagesBody {
   int32_t variant = -1;
   bool both = false;
 };
+// "Every body" is the Both Genders option of the pages that opened these: the
+// story Wardrobe's own, or the one of Clothing for any ped.
 PagesBody pagesBody() {
-  if (pagesMode()) return {isJason() != 0, cachedBodyVariant(), showEveryPiece()};
+  if (pagesMode()) return {isJason() != 0, cachedBodyVariant(), bothGenders()};
   const Body b = targetBody();
   return {b.men, b.variant, showEveryPiece()};
 }

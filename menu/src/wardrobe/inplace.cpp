@@ -66,6 +66,7 @@ int dressStoryInPlace(bool keepHeldOutfit, const std::vector<uint32_t>& onItems,
   const bool jason = isJason() != 0;
   const uint32_t character = jason ? game::kJasonId : game::kLuciaId;
   const char* who = jason ? "Jason" : "Lucia";
+  g_reason.clear();
   if (!keepHeldOutfit || !storyOutfitOverride(character)) clearCharacterOutfitOverride();
   if (!readCharacterWardrobe()) return kInPlaceFailed;
   if (stayUndressed()) return kInPlaceUndressed;
@@ -94,7 +95,6 @@ int dressStoryInPlace(bool keepHeldOutfit, const std::vector<uint32_t>& onItems,
     if (has(build, e.item) || has(offItems, e.item)) continue;
     build.push_back(e.item);
   }
-  g_reason.clear();
   std::vector<metaped::Component> before;
   if (!metaped::readComponents(ped, &before, &g_reason)) return kInPlaceFailed;
   if (clothesFirst) {

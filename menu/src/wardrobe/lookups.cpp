@@ -126,6 +126,13 @@ bool extraPieceKey(const game::Entity& ped, uint32_t item, uint32_t pack, metape
   return true;
 }
 
+bool pieceKeyWithWord(const game::Entity& ped, uint32_t item, metaped::Piece* out, uint32_t word) {
+  if (catalogueEntry(item)) return metaped::itemKey(ped, item, out, nullptr, 0);
+  if (extraPieceKey(ped, item, word, out)) return true;
+  if (word != 0 && (extraPieceKey(ped, item, 0, out) || metaped::itemKey(ped, item, out, nullptr, word))) return true;
+  return metaped::itemKey(ped, item, out, nullptr, 0);
+}
+
 std::string catalogPieceName(const CatalogRow& row) {
   std::string english = catalogueName(row.name);
   if (english.empty()) {

@@ -26,6 +26,10 @@ int pieceKind(uint32_t item);
 std::vector<uint32_t> pieceAliases(uint32_t item, uint32_t pack);
 std::vector<uint64_t> kitModels(uint32_t item);
 bool extraPieceKey(const game::Entity& ped, uint32_t item, uint32_t pack, metaped::Piece* out);
+// The key of a piece saved with a key word (its pack): a catalogue piece by the
+// game's lookup; else the extra-pieces row of that pack, then (word not 0) of
+// any pack, then the game's key under the word; finally the game's key.
+bool pieceKeyWithWord(const game::Entity& ped, uint32_t item, metaped::Piece* out, uint32_t word);
 
 std::string catalogPieceName(const CatalogRow& row);
 std::string extraPieceName(const ExtraRow& row);

@@ -204,7 +204,7 @@ void buildClothingPage(ui::Menu& m) {
               "(those go on the phone).",
               [] { pagesMode() = true; })
         .since("0.12.0");
-  const int32_t byHash = ui::findPage("spawn_by_hash");
+  const int32_t byHash = spawnByHash::registerPages();
   if (byHash >= 0)
     m.addLink("Wear by Hash", byHash,
               "Any piece by item hash (0x8AB4E6C3) or name: Spawner > Spawn by Hash, Clothing & Accessory.",
