@@ -2,8 +2,9 @@
 // build's size with the stand-in's routines placed in it: the build and
 // byte checks, the stub against the assembler's, calls from other threads
 // through the stub, a copy that takes published stubs over, variables that
-// name something else, a thread parked in the routine, and the waits of an
-// unload.
+// name something else, a thread parked in the routine, the waits of an
+// unload, every thread held for a write (more than a thousand of them), and
+// the hook's own code hooks and Body Shape's writes side by side.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "body/shapehooks.h"
+#include <MinHook.h>
+
+#include "hook/include/torvalen.h"
 #include "body_image.h"
 #include "peds_fixture.h"
 #include "testgame/bodyshape.h"
@@ -374,6 +378,105 @@ TEST_F(Hooks, NoDeadlockWithAThreadThatAllocatesAsItCallsTheRoutine) {
   render.join();
   EXPECT_GT(g_handled.load(), 50);
   bodyshape::releaseHooks(true);
+}
+
+// Every other thread is held for a write, however many there are: 1100
+// threads waiting on an event, and the write reports holding them all.
+TEST_F(Hooks, AWriteHoldsEveryThreadOfTheProcess) {
+  ASSERT_TRUE(bodyshape::bind());
+  const HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::vector<HANDLE> threads;
+  for (int i = 0; i < 1100; ++i) {
+    const HANDLE t = CreateThread(
+        nullptr, 65536, [](void* e) -> DWORD { return WaitForSingleObject((HANDLE)e, 60000); }, go,
+        STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_TRUE(t) << i;
+    threads.push_back(t);
+  }
+  uint8_t* code = routine(tgbody::kCopyJob);
+  uint8_t same[16];
+  memcpy(same, code, sizeof same);
+  const int held = bodyshape::writeCodeSuspended(code, same, sizeof same);
+  SetEvent(go);
+  for (HANDLE t : threads) {
+    WaitForSingleObject(t, 10000);
+    CloseHandle(t);
+  }
+  CloseHandle(go);
+  EXPECT_GE(held, 1100);
+  EXPECT_EQ(memcmp(code, same, sizeof same), 0);
+}
+
+// A plugin's hookInstall and hookRemove (the hook's engine holds every thread
+// for each) on one thread while Body Shape writes game code on another: one
+// lock for both, so neither holds the other. Were they to hold each other the
+// process would stop for good, so the two run in a copy of this program that
+// is ended when it does not finish within 30 s.
+int freezerDetour(int x) { return x; }
+TEST_F(Hooks, TheHooksCodeHooksAndBodyShapesWritesNeverHoldEachOther) {
+  if (GetEnvironmentVariableA("LUMICADE_FREEZERS_RUN", nullptr, 0) == 0) {
+    wchar_t self[MAX_PATH];
+    ASSERT_TRUE(GetModuleFileNameW(nullptr, self, MAX_PATH));
+    std::wstring line =
+        L"\"" + std::wstring(self) + L"\" --gtest_filter=Hooks.TheHooksCodeHooksAndBodyShapesWritesNeverHoldEachOther";
+    SetEnvironmentVariableA("LUMICADE_FREEZERS_RUN", "1");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL made = CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableA("LUMICADE_FREEZERS_RUN", nullptr);
+    ASSERT_TRUE(made);
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
+    DWORD code = 1;
+    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the two writers held each other";
+    EXPECT_EQ(code, 0u);
+    return;
+  }
+  ASSERT_TRUE(bodyshape::bind());
+  MH_Initialize();
+  uint8_t* target = routine(tgbody::kPoseJob);
+  uint8_t* code = routine(tgbody::kCopyJob);
+  uint8_t same[16];
+  memcpy(same, code, sizeof same);
+  std::atomic<bool> stop{false};
+  std::atomic<int> hooked{0}, written{0};
+  // A short busy pause after each turn, outside the lock: the lock is not
+  // fair, and each side should find the other inside its write often.
+  auto pause = [] {
+    LARGE_INTEGER f, a, b;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&a);
+    do QueryPerformanceCounter(&b);
+    while (b.QuadPart - a.QuadPart < f.QuadPart / 10000);
+  };
+  std::thread plugin([&] {
+    while (!stop.load()) {
+      void* trampoline = nullptr;
+      const int id = hookInstall(GetModuleHandleW(nullptr), target, (void*)&freezerDetour, &trampoline, nullptr, 0);
+      if (id > 0) {
+        hookRemove(id);
+        ++hooked;
+      }
+      pause();
+    }
+  });
+  std::thread body([&] {
+    while (!stop.load()) {
+      if (bodyshape::writeCodeSuspended(code, same, sizeof same) >= 0) ++written;
+      pause();
+    }
+  });
+  const ULONGLONG until = GetTickCount64() + 2000;
+  while (GetTickCount64() < until) Sleep(10);
+  stop = true;
+  plugin.join();
+  body.join();
+  EXPECT_GT(hooked.load(), 10);
+  EXPECT_GT(written.load(), 10);
 }
 
 }  // namespace

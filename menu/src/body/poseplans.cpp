@@ -631,7 +631,8 @@ void runPose(void* pedObject, const Character& r, double now, bool rebuild) {
     const std::string why = installHook(kPoseHook);
     if (!why.empty()) {
       ++g_run.tries;
-      if (g_run.tries <= 3 && why.find("stayed inside") != std::string::npos) {
+      const bool held = why.find("stayed inside") != std::string::npos || why.find("could not be held") != std::string::npos;
+      if (g_run.tries <= 3 && held) {
         g_run.retryAt = now + 5;
         util::log("bodyshape: pose hook not in place yet (%s): trying again in 5 s", why.c_str());
         return;

@@ -3,14 +3,13 @@
 // the handler it holds. Stubs and patches stay for the life of the process.
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "body/pose.h"
 #include "body/shapehooks.h"
+#include "core/hookapi.h"
 #include "core/log.h"
 #include "weapons/ammo.h"
 #include "weapons/gameimage.h"
@@ -32,7 +31,7 @@ const Signature kSignatures[kSignatureCount] = {
 
 namespace {
 constexpr uint32_t kStamp = 0x6AF783D4, kImageSize = 0x0B06D000;
-constexpr int kMostThreads = 1024, kWriteTries = 20, kWaitSleeps = 2000;
+constexpr int kWriteTries = 20, kWaitSleeps = 2000;
 
 HookRecord g_hooks[kHookCount] = {
     {"pose", "LUMICADE_POSE_HOOK", {'L', 'M', 'C', 'P', 'O', 'S', 'E', '1'}, &kSignatures[kSigPose], nullptr},
@@ -185,52 +184,7 @@ void buildStub(uint8_t* page, uintptr_t routine, size_t length, const char* tag)
 }
 
 int writeCodeSuspended(uint8_t* address, const uint8_t* bytes, size_t length) {
-  // Nothing here allocates while threads are held: one of them may own the heap.
-  static DWORD ids[kMostThreads];
-  static HANDLE held[kMostThreads];
-  const HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
-  const DWORD self = GetCurrentThreadId(), pid = GetCurrentProcessId();
-  int count = 0;
-  THREADENTRY32 te{};
-  te.dwSize = sizeof te;
-  for (BOOL more = Thread32First(snap, &te); more && count < kMostThreads; more = Thread32Next(snap, &te))
-    if (te.th32OwnerProcessID == pid && te.th32ThreadID != self) ids[count++] = te.th32ThreadID;
-  CloseHandle(snap);
-  int opened = 0, suspended = 0;
-  for (int i = 0; i < count; ++i) {
-    const HANDLE h = OpenThread(THREAD_GET_CONTEXT | THREAD_SUSPEND_RESUME | THREAD_QUERY_INFORMATION, FALSE, ids[i]);
-    if (!h) continue;
-    ++opened;
-    if (SuspendThread(h) == (DWORD)-1) {
-      CloseHandle(h);
-      continue;
-    }
-    held[suspended++] = h;
-  }
-  int result = opened;
-  const uintptr_t from = (uintptr_t)address, to = from + length;
-  for (int i = 0; i < suspended && result >= 0; ++i) {
-    alignas(16) CONTEXT ctx;
-    memset(&ctx, 0, sizeof ctx);
-    ctx.ContextFlags = CONTEXT_CONTROL;
-    if (GetThreadContext(held[i], &ctx) && ctx.Rip >= from && ctx.Rip < to) result = -2;
-  }
-  if (result >= 0) {
-    DWORD old = 0;
-    if (!VirtualProtect(address, length, PAGE_EXECUTE_READWRITE, &old)) {
-      result = -3;
-    } else {
-      memcpy(address, bytes, length);
-      VirtualProtect(address, length, old, &old);
-      FlushInstructionCache(GetCurrentProcess(), address, length);
-    }
-  }
-  for (int i = 0; i < suspended; ++i) {
-    ResumeThread(held[i]);
-    CloseHandle(held[i]);
-  }
-  return result;
+  return hookapi::codeWrite(address, bytes, (int)length);
 }
 
 std::string installHook(int index) {
@@ -261,10 +215,13 @@ std::string installHook(int index) {
   uint8_t patch[sizeof r.routine->bytes];
   patchFor(r.stub, length, patch);
   int result = -2;
-  for (int i = 0; i < kWriteTries && result == -2; ++i) result = writeCodeSuspended(routine, patch, length);
+  for (int i = 0; i < kWriteTries && (result == -2 || result == -4); ++i)
+    result = writeCodeSuspended(routine, patch, length);
   if (result == -1) return "could not list the game's threads";
   if (result == -2) return "a game thread stayed inside the routine";
-  if (result == -3) return "the game's code can't be changed";
+  if (result == -4) return "a game thread could not be held for the write";
+  if (result == -6) return "needs a newer Torvalen.dll (it writes the game's code with its threads held)";
+  if (result < 0) return "the game's code can't be changed";
   InterlockedExchange((volatile LONG*)(r.stub + stub::kPatched), 1);
   util::log("bodyshape: %s hook in place at %p (stub %p, %d threads held for the write)", r.name, (void*)routine,
             (void*)(r.stub + stub::kCode), result);

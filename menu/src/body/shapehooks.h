@@ -62,8 +62,10 @@ uintptr_t imageBase();
 
 uint8_t* findPublishedStub(const HookRecord& record);
 void buildStub(uint8_t* page, uintptr_t routine, size_t length, const char* tag);
-// 0 or more: threads held for the write; -1 no thread list, -2 a thread
-// inside the bytes, -3 the code can't be changed.
+// Through the hook's writer (one lock with the hook's own code hooks): 0 or
+// more: threads held for the write; -1 no thread list, -2 a thread inside
+// the bytes, -3 the code can't be changed, -4 a thread could not be held
+// (nothing written), -5 refused, -6 the hook has no writer.
 int writeCodeSuspended(uint8_t* address, const uint8_t* bytes, size_t length);
 
 // Tests: the state of a fresh load of the menu (stubs forgotten, not bound).
