@@ -21,6 +21,7 @@
 #include "body/shapehooks.h"
 #include "body_image.h"
 #include "core/notices.h"
+#include "hook/runtime/codewrite.h"
 #include "peds_fixture.h"
 #include "testgame/bodyshape.h"
 #include "testgame/skeleton.h"
@@ -390,6 +391,38 @@ TEST_F(Pose, AThreadInThePoseRoutineGivesFourTriesFiveSecondsApartThenOneNotice)
   EXPECT_FALSE(bodyshape::anyPlan());
   onGameLong([&] { bodyshape::tick(start + 40); });
   EXPECT_EQ(bodyshape::poseHookTries(), 4);
+}
+
+// A thread the writer can't hold (here: beyond a limit of one held thread)
+// leaves the game's code as it was; the pose hook is tried again 5 s later.
+TEST_F(Pose, AThreadThatCannotBeHeldLeavesTheCodeAndThePoseHookIsTriedAgain) {
+  bodyshape::character(0).face[faceRow("jaw_s")] = 30;
+  const HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE others[2];
+  for (HANDLE& t : others)
+    t = CreateThread(nullptr, 0, [](void* e) -> DWORD { return WaitForSingleObject((HANDLE)e, 30000); }, go, 0, nullptr);
+  uint8_t before[19];
+  memcpy(before, bodytest::routine(tgbody::kPose), sizeof before);
+  codewrite::holdAtMostForTests(1);
+  const double start = now;
+  onGameLong([&] { bodyshape::tick(start); });
+  codewrite::holdAtMostForTests(0);
+  EXPECT_EQ(memcmp(before, bodytest::routine(tgbody::kPose), sizeof before), 0);
+  EXPECT_EQ(logCount("bodyshape: pose hook not in place yet (a game thread could not be held for the write): trying "
+                     "again in 5 s"),
+            1);
+  EXPECT_EQ(bodyshape::poseReason(), "");
+  onGameLong([&] { bodyshape::tick(start + 4); });
+  EXPECT_EQ(logCount("bodyshape: pose hook in place at "), 0);
+  onGameLong([&] { bodyshape::tick(start + 5.5); });
+  EXPECT_EQ(logCount("bodyshape: pose hook in place at "), 1);
+  EXPECT_EQ(bodyshape::poseHookTries(), 1);
+  SetEvent(go);
+  for (HANDLE t : others) {
+    WaitForSingleObject(t, 10000);
+    CloseHandle(t);
+  }
+  CloseHandle(go);
 }
 
 TEST_F(Pose, AnotherModsPoseRoutineSwitchesThePoseFeaturesOffAtOnce) {
