@@ -479,4 +479,44 @@ TEST_F(Hooks, TheHooksCodeHooksAndBodyShapesWritesNeverHoldEachOther) {
   EXPECT_GT(written.load(), 10);
 }
 
+// A reload while a game thread is inside the pose handler for 3 s: the old
+// copy's unload clears the handler and, the call still being inside, keeps a
+// reference to the handler's module; the hook's FreeLibrary then leaves it
+// mapped, the call returns through it, and the last call out gives the
+// reference back.
+TEST_F(Hooks, APoseCallHeldInsideTheHandlerAcrossAReloadDoesNotFault) {
+  ASSERT_TRUE(bodyshape::bind());
+  ASSERT_EQ(bodyshape::installHook(bodyshape::kPoseHook), "");
+  wchar_t path[MAX_PATH];
+  ASSERT_TRUE(GetModuleFileNameW(nullptr, path, MAX_PATH));
+  std::wstring dll(path);
+  dll = dll.substr(0, dll.find_last_of(L'\\') + 1) + L"body_held_handler.dll";
+  HMODULE module = LoadLibraryW(dll.c_str());
+  ASSERT_TRUE(module);
+  auto held = (void (*)(void*))(void*)GetProcAddress(module, "heldHandler");
+  auto entered = (LONG (*)())(void*)GetProcAddress(module, "heldHandlerEntered");
+  ASSERT_TRUE(held && entered);
+  bodyshape::setHandler(bodyshape::kPoseHook, held);
+  uint8_t arg[0x80] = {};
+  uint64_t result = 0;
+  std::thread game([&] { result = tgbody::run(tgbody::kPose, arg); });
+  for (int i = 0; i < 500 && entered() == 0; ++i) Sleep(10);
+  ASSERT_EQ(entered(), 1);
+  EXPECT_EQ(bodyshape::callsInside(bodyshape::kPoseHook), 1);
+  bodyshape::shutdown(false);  // the old copy's unload: waits 2 s, then leaves a reference
+  EXPECT_TRUE(bodyshape::moduleHeld(bodyshape::kPoseHook));
+  EXPECT_EQ(logCount("bodyshape: a game thread is still inside the pose handler; the menu stays loaded until it has "
+                     "left"),
+            1);
+  FreeLibrary(module);  // the hook lets the old copy go
+  EXPECT_EQ(GetModuleHandleW(dll.c_str()), module) << "mapped while the call is inside";
+  game.join();
+  EXPECT_EQ(result, tgbody::resultFor(tgbody::kPose, arg));
+  EXPECT_EQ(bodyshape::callsInside(bodyshape::kPoseHook), 0);
+  EXPECT_FALSE(bodyshape::moduleHeld(bodyshape::kPoseHook));
+  EXPECT_EQ(GetModuleHandleW(dll.c_str()), nullptr) << "the last call out gave the reference back";
+  // Calls after the unload run the routine only.
+  EXPECT_EQ(callFromThread(tgbody::kPose, arg), tgbody::resultFor(tgbody::kPose, arg));
+}
+
 }  // namespace

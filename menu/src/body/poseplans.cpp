@@ -606,14 +606,6 @@ void forgetSkeleton() {
 
 int poseHookTries() { return g_run.tries; }
 
-namespace {
-void setHandler(int hook, void (*fn)(void*)) {
-  uint8_t* page = hookRecord(hook).stub;
-  if (page && *(volatile int32_t*)(page + stub::kPatched))
-    InterlockedExchange64((volatile LONG64*)(page + stub::kHandler), (LONG64)(uintptr_t)fn);
-}
-}  // namespace
-
 void runPose(void* pedObject, const Character& r, double now, bool rebuild) {
   const float own = r.ownSize > 0 ? r.ownSize : 1.0f;
   const float scale = readScale(pedObject);
