@@ -308,11 +308,12 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
 
 // Writes length bytes (1 to 64) of code at address with every other thread of
 // the process held, under the same lock as the hook's own code hooks, so two
-// writers never hold each other. The threads are listed again until a list
-// shows none that is not held. Returns the number of threads held (0 or
-// more), or: -1 the threads could not be listed, -2 a held thread was
-// stopped inside the bytes, -3 the protection could not be changed, -4 a
-// thread could not be held (nothing written: try again later), -5 refused
+// writers never hold each other. The threads are listed again once all are
+// held; a thread that appeared meanwhile, or one that could not be held,
+// refuses the write. Returns the number of threads held (0 or more), or: -1
+// the threads could not be listed, -2 a held thread was stopped inside the
+// bytes, -3 the protection could not be changed, -4 a thread could not be
+// held or appeared meanwhile (nothing written: try again later), -5 refused
 // (bad arguments, or the hook is standing down). Any thread.
 TORVALEN_API int codeWrite(void* address, const void* bytes, int length);
 

@@ -32,7 +32,7 @@ constexpr LONG kLengthMismatch = (LONG)0xC0000004;
 // process and thread ids at 0x28 and 0x30.
 constexpr size_t kProcessId = 0x50, kThreads = 0x100, kThreadSize = 0x50, kClientProcess = 0x28,
                  kClientThread = 0x30;
-constexpr int kMostHeld = 4096, kRounds = 16;
+constexpr int kMostHeld = 4096;
 
 // Under the lock.
 uint8_t* g_buffer = nullptr;
@@ -70,6 +70,54 @@ bool list(bool holding) {
   return false;
 }
 
+// GetThreadContext waits until the thread stops for real, and a thread that
+// has not started yet (its maker held before it ran) never does: a thread of
+// our own asks, and the writer waits for it 250 ms at most.
+HANDLE g_asker = nullptr, g_ask = nullptr, g_answered = nullptr;
+DWORD g_askerId = 0;
+HANDLE g_askAbout = nullptr;
+alignas(16) CONTEXT g_answer;
+BOOL g_answerOk = FALSE;
+bool g_askerBusy = false;
+
+DWORD WINAPI askerMain(void*) {
+  for (;;) {
+    WaitForSingleObject(g_ask, INFINITE);
+    memset(&g_answer, 0, sizeof g_answer);
+    g_answer.ContextFlags = CONTEXT_CONTROL;
+    g_answerOk = GetThreadContext(g_askAbout, &g_answer);
+    SetEvent(g_answered);
+  }
+}
+
+// Before anything is held: the asker is there and idle.
+bool askerReady() {
+  if (!g_asker) {
+    g_ask = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    g_answered = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (!g_ask || !g_answered) return false;
+    g_asker = CreateThread(nullptr, 65536, askerMain, nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, &g_askerId);
+    if (!g_asker) return false;
+  }
+  if (g_askerBusy) {
+    if (WaitForSingleObject(g_answered, 1000) != WAIT_OBJECT_0) return false;
+    g_askerBusy = false;
+  }
+  return true;
+}
+
+// The thread's instruction pointer, or false when it did not stop in time.
+bool instructionPointer(HANDLE thread, uintptr_t* ip) {
+  g_askAbout = thread;
+  SetEvent(g_ask);
+  if (WaitForSingleObject(g_answered, 250) != WAIT_OBJECT_0) {
+    g_askerBusy = true;  // it answers once the threads run again
+    return false;
+  }
+  *ip = (uintptr_t)g_answer.Rip;
+  return g_answerOk != FALSE;
+}
+
 bool isHeld(DWORD id) {
   for (int i = 0; i < g_heldCount; ++i)
     if (g_ids[i] == id) return true;
@@ -78,8 +126,9 @@ bool isHeld(DWORD id) {
 
 enum Round { kNothingNew, kNew, kFailed };
 
-// Holds every listed thread of this process not held yet.
-Round holdListed(DWORD pid, DWORD self) {
+// Holds every listed thread of this process not held yet (onlyLook: none may
+// be left: kFailed when one is).
+Round holdListed(DWORD pid, DWORD self, bool onlyLook) {
   const uint8_t* at = g_buffer;
   for (;;) {
     uintptr_t process = 0;
@@ -102,7 +151,8 @@ Round holdListed(DWORD pid, DWORD self) {
     memcpy(&thread, t + kClientThread, sizeof thread);
     if ((DWORD)owner != pid) return kFailed;  // not the layout this reads
     const DWORD id = (DWORD)thread;
-    if (id == self || isHeld(id)) continue;
+    if (id == self || id == g_askerId || isHeld(id)) continue;
+    if (onlyLook) return kFailed;
     if (g_heldCount >= kMostHeld || (g_most && g_heldCount >= g_most)) return kFailed;
     const HANDLE h =
         OpenThread(THREAD_GET_CONTEXT | THREAD_SUSPEND_RESUME | THREAD_QUERY_INFORMATION, FALSE, id);
@@ -164,27 +214,21 @@ int write(void* address, const void* bytes, size_t length) {
   memcpy(in, bytes, length);
   Hold hold;
   if (!list(false)) return kCannotList;
+  if (!askerReady()) return kNotAllHeld;
   const DWORD pid = GetCurrentProcessId(), self = GetCurrentThreadId();
-  // List again after each round that held a thread: one made meanwhile is
-  // held too, and the write waits until a list shows nothing new.
-  Round round = kNew;
-  for (int i = 0; i < kRounds && round == kNew; ++i) {
-    if (i > 0 && !list(true)) {
-      round = kFailed;
-      break;
-    }
-    round = holdListed(pid, self);
-  }
-  int result = g_heldCount;
-  if (round != kNothingNew) result = kNotAllHeld;
+  // Hold every listed thread, then list again with them held: a thread made
+  // meanwhile (before its maker was held) runs free, and the write is
+  // refused for a later try. It is not held now: its maker is held, and a
+  // thread that has not started yet never answers for its context.
+  Round round = holdListed(pid, self, false);
+  if (round != kFailed) round = list(true) ? holdListed(pid, self, true) : kFailed;
+  int result = round == kNothingNew ? g_heldCount : kNotAllHeld;
   const uintptr_t from = (uintptr_t)address, to = from + length;
   for (int i = 0; i < g_heldCount && result >= 0; ++i) {
-    alignas(16) CONTEXT ctx;
-    memset(&ctx, 0, sizeof ctx);
-    ctx.ContextFlags = CONTEXT_CONTROL;
-    if (!GetThreadContext(g_held[i], &ctx))
+    uintptr_t ip = 0;
+    if (!instructionPointer(g_held[i], &ip))
       result = kNotAllHeld;  // where it stands is unknown
-    else if (ctx.Rip >= from && ctx.Rip < to)
+    else if (ip >= from && ip < to)
       result = kThreadInside;
   }
   if (result >= 0) {

@@ -42,7 +42,7 @@ enum Result {
   kCannotList = -1,     // the process's threads could not be listed
   kThreadInside = -2,   // a held thread stopped inside the bytes
   kNotWritable = -3,    // the protection could not be changed
-  kNotAllHeld = -4,     // a thread could not be held (or threads kept appearing): nothing written
+  kNotAllHeld = -4,     // a thread could not be held, or appeared meanwhile: nothing written
   kRefused = -5,        // bad arguments
 };
 

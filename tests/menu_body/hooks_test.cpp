@@ -407,6 +407,68 @@ TEST_F(Hooks, AWriteHoldsEveryThreadOfTheProcess) {
   EXPECT_EQ(memcmp(code, same, sizeof same), 0);
 }
 
+// Threads keep being made while the patch is written and taken out again,
+// each running the routine at once: a write goes ahead only when a second
+// list, taken with the others held, shows no thread that is not held, so
+// none runs a half-written jump: each call gives the routine's result. Two
+// threads (a maker and the writer) for at most 2 s.
+TEST_F(Hooks, ThreadsMadeDuringTheWritesNeverRunAHalfWrittenJump) {
+  ASSERT_TRUE(bodyshape::bind());
+  ASSERT_EQ(bodyshape::installHook(bodyshape::kCopyHook), "");
+  uint8_t* code = routine(tgbody::kCopyJob);
+  uint8_t patch[16], original[16];
+  memcpy(patch, code, sizeof patch);
+  memcpy(original, tgbody::routines()[tgbody::kCopyJob].bytes, sizeof original);
+  static std::atomic<int> wrong, calls, live;
+  wrong = 0, calls = 0, live = 0;
+  std::atomic<bool> stop{false};
+  std::thread maker([&] {
+    while (!stop.load()) {
+      if (live.load() >= 8) {
+        Sleep(0);
+        continue;
+      }
+      ++live;
+      const HANDLE t = CreateThread(
+          nullptr, 65536,
+          [](void*) -> DWORD {
+            uint8_t arg[0x80] = {};
+            for (int i = 0; i < 200; ++i) {
+              if (tgbody::run(tgbody::kCopyJob, arg) != tgbody::resultFor(tgbody::kCopyJob, arg)) ++wrong;
+              ++calls;
+            }
+            --live;
+            return 0;
+          },
+          nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+      if (t)
+        CloseHandle(t);
+      else
+        --live;
+    }
+  });
+  // A write that finds a thread made after it held the others is refused
+  // (-4) and tried again; one may find a thread inside the bytes (-2).
+  int writes = 0, refused = 0, other = 0;
+  const ULONGLONG until = GetTickCount64() + 2000;
+  for (int i = 0; GetTickCount64() < until && wrong.load() == 0;) {
+    const int r = bodyshape::writeCodeSuspended(code, i % 2 ? patch : original, sizeof patch);
+    if (r >= 0) ++writes, ++i;
+    refused += r == -4;
+    other += r < 0 && r != -4 && r != -2;
+  }
+  stop = true;
+  maker.join();
+  while (live.load() > 0) Sleep(1);
+  memcpy(code, patch, sizeof patch);  // the hook stays in place, as the fixture expects
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(writes, 0);
+  EXPECT_EQ(other, 0);
+  EXPECT_GT(calls.load(), 1000);
+  RecordProperty("writes", writes);
+  RecordProperty("refused", refused);
+}
+
 // A plugin's hookInstall and hookRemove (the hook's engine holds every thread
 // for each) on one thread while Body Shape writes game code on another: one
 // lock for both, so neither holds the other. Were they to hold each other the
