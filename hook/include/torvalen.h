@@ -306,6 +306,17 @@ TORVALEN_API int memWrite(void* address, const void* in, size_t n);
 TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** trampoline, const void* expected,
                              int length);
 
+// Writes length bytes (1 to 64) of code at address with every other thread of
+// the process held, under the same lock as the hook's own code hooks, so two
+// writers never hold each other. The threads are listed again once all are
+// held; a thread that appeared meanwhile, or one that could not be held,
+// refuses the write. Returns the number of threads held (0 or more), or: -1
+// the threads could not be listed, -2 a held thread was stopped inside the
+// bytes, -3 the protection could not be changed, -4 a thread could not be
+// held or appeared meanwhile (nothing written: try again later), -5 refused
+// (bad arguments, or the hook is standing down). Any thread.
+TORVALEN_API int codeWrite(void* address, const void* bytes, int length);
+
 // Removes a hook by id: 1 removed cleanly, 0 no such hook or it could not be
 // undone (the id is gone either way). Any thread.
 TORVALEN_API int hookRemove(int id);

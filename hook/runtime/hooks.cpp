@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "core.h"
 #include "plugmem.h"
 #include "torvalen.h"
@@ -57,7 +58,7 @@ void aimPad(uint8_t* pad, void* detour) {
 
 // Under listMutex. Only disables: the MinHook hook and its trampoline stay.
 int removeLocked(const PluginHook& h) {
-  if (MH_DisableHook(h.target) == MH_OK) return 1;
+  if (codewrite::disable(h.target) == MH_OK) return 1;
   core::log("hooks: the hook on %p could not be removed", h.target);
   return 0;
 }
@@ -117,7 +118,7 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
       aimPad(k->pad, detour);
       if (!plugmem::copy(trampoline, &k->trampoline, sizeof k->trampoline)) {
         faulted = true;
-      } else if (MH_EnableHook(target) != MH_OK) {
+      } else if (codewrite::enable(target) != MH_OK) {
         return 0;
       }
     } else {
@@ -128,10 +129,10 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
       if (MH_CreateHook(target, pad, &tramp) != MH_OK) return 0;
       // Until enabled no thread can be inside it, so it may be removed.
       if (!plugmem::copy(trampoline, &tramp, sizeof tramp)) {
-        MH_RemoveHook(target);
+        codewrite::remove(target);
         faulted = true;
-      } else if (MH_EnableHook(target) != MH_OK) {
-        MH_RemoveHook(target);
+      } else if (codewrite::enable(target) != MH_OK) {
+        codewrite::remove(target);
         return 0;
       } else {
         padFill += kPadSize;

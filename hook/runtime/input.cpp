@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "core.h"
 #include "torvalen.h"
 
@@ -127,8 +128,8 @@ bool detour(void* target, void* fn, std::atomic<Fn>& original) {
   void* tramp = nullptr;
   if (!target || MH_CreateHook(target, fn, &tramp) != MH_OK) return false;
   original = (Fn)tramp;
-  if (MH_EnableHook(target) == MH_OK) return true;
-  MH_RemoveHook(target);
+  if (codewrite::enable(target) == MH_OK) return true;
+  codewrite::remove(target);
   return false;
 }
 
@@ -220,14 +221,14 @@ void install() {
   readXInput = getCreated ? (XInputFn)getTramp : (XInputFn)get;
 
   bool queued = (!key || MH_QueueEnableHook(key) == MH_OK) && (!getCreated || MH_QueueEnableHook(get) == MH_OK);
-  if (!queued || MH_ApplyQueued() != MH_OK) {
-    if (key && MH_EnableHook(key) != MH_OK) {
-      MH_RemoveHook(key);
+  if (!queued || codewrite::applyQueued() != MH_OK) {
+    if (key && codewrite::enable(key) != MH_OK) {
+      codewrite::remove(key);
       realKey = nullptr;
       key = nullptr;
     }
-    if (getCreated && MH_EnableHook(get) != MH_OK) {
-      MH_RemoveHook(get);
+    if (getCreated && codewrite::enable(get) != MH_OK) {
+      codewrite::remove(get);
       readXInput = (XInputFn)get;
       getCreated = false;
     }
@@ -257,8 +258,8 @@ void watchSdl() {
   void* axis = (void*)GetProcAddress(m, "SDL_GetGamepadAxis");
   sdlType = (SdlTypeFn)(void*)GetProcAddress(m, "SDL_GetGamepadType");
   // The same library again at the same place: its old hooks are in the way.
-  if (sdlButtonTarget && sdlButtonTarget == button) MH_RemoveHook(sdlButtonTarget);
-  if (sdlAxisTarget && sdlAxisTarget == axis) MH_RemoveHook(sdlAxisTarget);
+  if (sdlButtonTarget && sdlButtonTarget == button) codewrite::remove(sdlButtonTarget);
+  if (sdlAxisTarget && sdlAxisTarget == axis) codewrite::remove(sdlAxisTarget);
   sdlButtonTarget = sdlAxisTarget = nullptr;
   if (!button) {
     core::log("input: SDL3.dll is loaded but lacks SDL_GetGamepadButton: its pads are not read");

@@ -4,6 +4,7 @@
 #include <string>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "core.h"
 #include "plugins.h"
 
@@ -83,7 +84,7 @@ void setupCopies() {
   void* ta = nullptr;
   bool made = w && a && MH_CreateHook(w, (void*)&detourW, &tw) == MH_OK;
   if (made && MH_CreateHook(a, (void*)&detourA, &ta) != MH_OK) {
-    MH_RemoveHook(w);
+    codewrite::remove(w);
     made = false;
   }
   if (!made) {
@@ -93,7 +94,7 @@ void setupCopies() {
   realW = (GmfW)tw;
   realA = (GmfA)ta;
   copies = folder;
-  if (MH_EnableHook(w) != MH_OK || MH_EnableHook(a) != MH_OK)
+  if (codewrite::enable(w) != MH_OK || codewrite::enable(a) != MH_OK)
     core::log("GetModuleFileName: a hook did not enable; plugins may see their copy's path");
   cleanOldCopies();
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "core.h"
 #include "plugins.h"
 
@@ -165,7 +166,7 @@ void dropWatchers() {
     for (auto& w : rec->watchers) had = w.exchange(nullptr) != nullptr || had;
     if (had && idle(rec)) MH_QueueDisableHook(rec->target);
   }
-  MH_ApplyQueued();
+  codewrite::applyQueued();
   // No watcher code of a module about to be freed may still run.
   while (inFlight.load() != 0) Sleep(0);
 }
@@ -185,7 +186,7 @@ void removeWatchersIn(uintptr_t start, uintptr_t end) {
     }
     if (removed && idle(rec)) queued = MH_QueueDisableHook(rec->target) == MH_OK || queued;
   }
-  if (queued) MH_ApplyQueued();
+  if (queued) codewrite::applyQueued();
 }
 
 const std::vector<NativeHook*>& records() { return made; }
@@ -209,7 +210,7 @@ TORVALEN_API int nativeWatch(uint64_t nativeId, NativeWatcher fn) {
     if (!w && free < 0) free = i;
   }
   if (free < 0) return 0;
-  const MH_STATUS st = MH_EnableHook(rec->target);
+  const MH_STATUS st = codewrite::enable(rec->target);
   if (st != MH_OK && st != MH_ERROR_ENABLED) return 0;
   rec->watchers[free].exchange(fn);
   rec->watcherCount.fetch_add(1);

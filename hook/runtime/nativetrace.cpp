@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "console.h"
 #include "core.h"
 #include "mem.h"
@@ -78,7 +79,7 @@ void untrace(const std::vector<NativeHook*>& recs) {
     rec->traced = 0;
     if (traceOnly(rec)) MH_QueueDisableHook(rec->target);
   }
-  MH_ApplyQueued();
+  codewrite::applyQueued();
 }
 
 bool readGuarded(uint64_t address, void* out, size_t n) {
@@ -191,7 +192,7 @@ std::string traceStart(const std::string& word) {
     ++added;
   }
   if (added > 0) {
-    if (MH_ApplyQueued() != MH_OK) {
+    if (codewrite::applyQueued() != MH_OK) {
       untrace(fresh);
       return "hooking failed";
     }
@@ -222,7 +223,7 @@ std::string traceCount(int32_t seconds) {
     rec->traced = 1;
     recs.push_back(rec);
   }
-  if (MH_ApplyQueued() != MH_OK) {
+  if (codewrite::applyQueued() != MH_OK) {
     counting = false;
     untrace(recs);
     return "hooking failed";
@@ -272,7 +273,7 @@ std::string traceFind(const std::vector<std::string>& words) {
     MH_QueueEnableHook(rec->target);
     rec->traced = 1;
   }
-  if (MH_ApplyQueued() != MH_OK) {
+  if (codewrite::applyQueued() != MH_OK) {
     setFindList(nullptr);
     untrace(recs);
     return "hooking failed";
@@ -290,7 +291,7 @@ std::string traceStop() {
       if (traceOnly(rec)) MH_QueueDisableHook(rec->target);
       rec->traced = 0;
     }
-    MH_ApplyQueued();
+    codewrite::applyQueued();
     setFindList(nullptr);
     return "find off: " + std::to_string(findLogged.load()) + " calls logged";
   }
@@ -298,7 +299,7 @@ std::string traceStop() {
   if (recs.empty() && !wasCounting) return "nothing is traced";
   for (NativeHook* rec : recs)
     if (traceOnly(rec)) MH_QueueDisableHook(rec->target);
-  MH_ApplyQueued();
+  codewrite::applyQueued();
   for (NativeHook* rec : recs) rec->traced = 0;
   if (wasCounting) {
     counting = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "console.h"
 #include "core.h"
 #include "crash.h"
@@ -310,7 +311,7 @@ DWORD WINAPI initThread(void*) {
   if (st == MH_OK) {
     setTickHandlers(frames, tid, trampoline);
     natives::setHandler(natives::kPlayerPedId, trampoline);
-    st = MH_EnableHook(ped);
+    st = codewrite::enable(ped);
     if (st != MH_OK) natives::setHandler(natives::kPlayerPedId, ped);
   }
   if (st != MH_OK) {

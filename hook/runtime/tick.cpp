@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "core.h"
 #include "crash.h"
 #include "election.h"
@@ -46,7 +47,7 @@ void tick() {
     lastCheck = now;
     if (const wchar_t* ac = antiCheatModule()) {
       standDown();
-      MH_DisableHook(MH_ALL_HOOKS);
+      codewrite::disable(MH_ALL_HOOKS);
       log("anti-cheat %ls loaded: Torvalen stands down (offline story mode only)", ac);
       return;
     }

@@ -2,8 +2,9 @@
 // build's size with the stand-in's routines placed in it: the build and
 // byte checks, the stub against the assembler's, calls from other threads
 // through the stub, a copy that takes published stubs over, variables that
-// name something else, a thread parked in the routine, and the waits of an
-// unload.
+// name something else, a thread parked in the routine, the waits of an
+// unload, every thread held for a write (more than a thousand of them), and
+// the hook's own code hooks and Body Shape's writes side by side.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,9 @@
 #include <vector>
 
 #include "body/shapehooks.h"
+#include <MinHook.h>
+
+#include "hook/include/torvalen.h"
 #include "body_image.h"
 #include "peds_fixture.h"
 #include "testgame/bodyshape.h"
@@ -374,6 +378,207 @@ TEST_F(Hooks, NoDeadlockWithAThreadThatAllocatesAsItCallsTheRoutine) {
   render.join();
   EXPECT_GT(g_handled.load(), 50);
   bodyshape::releaseHooks(true);
+}
+
+// Every other thread is held for a write, however many there are: 1100
+// threads waiting on an event, and the write reports holding them all.
+TEST_F(Hooks, AWriteHoldsEveryThreadOfTheProcess) {
+  ASSERT_TRUE(bodyshape::bind());
+  const HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  std::vector<HANDLE> threads;
+  for (int i = 0; i < 1100; ++i) {
+    const HANDLE t = CreateThread(
+        nullptr, 65536, [](void* e) -> DWORD { return WaitForSingleObject((HANDLE)e, 60000); }, go,
+        STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    ASSERT_TRUE(t) << i;
+    threads.push_back(t);
+  }
+  uint8_t* code = routine(tgbody::kCopyJob);
+  uint8_t same[16];
+  memcpy(same, code, sizeof same);
+  const int held = bodyshape::writeCodeSuspended(code, same, sizeof same);
+  SetEvent(go);
+  for (HANDLE t : threads) {
+    WaitForSingleObject(t, 10000);
+    CloseHandle(t);
+  }
+  CloseHandle(go);
+  EXPECT_GE(held, 1100);
+  EXPECT_EQ(memcmp(code, same, sizeof same), 0);
+}
+
+// Threads keep being made while the patch is written and taken out again,
+// each running the routine at once: a write goes ahead only when a second
+// list, taken with the others held, shows no thread that is not held, so
+// none runs a half-written jump: each call gives the routine's result. Two
+// threads (a maker and the writer) for at most 2 s.
+TEST_F(Hooks, ThreadsMadeDuringTheWritesNeverRunAHalfWrittenJump) {
+  ASSERT_TRUE(bodyshape::bind());
+  ASSERT_EQ(bodyshape::installHook(bodyshape::kCopyHook), "");
+  uint8_t* code = routine(tgbody::kCopyJob);
+  uint8_t patch[16], original[16];
+  memcpy(patch, code, sizeof patch);
+  memcpy(original, tgbody::routines()[tgbody::kCopyJob].bytes, sizeof original);
+  static std::atomic<int> wrong, calls, live;
+  wrong = 0, calls = 0, live = 0;
+  std::atomic<bool> stop{false};
+  std::thread maker([&] {
+    while (!stop.load()) {
+      if (live.load() >= 8) {
+        Sleep(0);
+        continue;
+      }
+      ++live;
+      const HANDLE t = CreateThread(
+          nullptr, 65536,
+          [](void*) -> DWORD {
+            uint8_t arg[0x80] = {};
+            for (int i = 0; i < 200; ++i) {
+              if (tgbody::run(tgbody::kCopyJob, arg) != tgbody::resultFor(tgbody::kCopyJob, arg)) ++wrong;
+              ++calls;
+            }
+            --live;
+            return 0;
+          },
+          nullptr, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+      if (t)
+        CloseHandle(t);
+      else
+        --live;
+    }
+  });
+  // A write that finds a thread made after it held the others is refused
+  // (-4) and tried again; one may find a thread inside the bytes (-2).
+  int writes = 0, refused = 0, other = 0;
+  const ULONGLONG until = GetTickCount64() + 2000;
+  for (int i = 0; GetTickCount64() < until && wrong.load() == 0;) {
+    const int r = bodyshape::writeCodeSuspended(code, i % 2 ? patch : original, sizeof patch);
+    if (r >= 0) ++writes, ++i;
+    refused += r == -4;
+    other += r < 0 && r != -4 && r != -2;
+  }
+  stop = true;
+  maker.join();
+  while (live.load() > 0) Sleep(1);
+  memcpy(code, patch, sizeof patch);  // the hook stays in place, as the fixture expects
+  EXPECT_EQ(wrong.load(), 0);
+  EXPECT_GT(writes, 0);
+  EXPECT_EQ(other, 0);
+  EXPECT_GT(calls.load(), 1000);
+  RecordProperty("writes", writes);
+  RecordProperty("refused", refused);
+}
+
+// A plugin's hookInstall and hookRemove (the hook's engine holds every thread
+// for each) on one thread while Body Shape writes game code on another: one
+// lock for both, so neither holds the other. Were they to hold each other the
+// process would stop for good, so the two run in a copy of this program that
+// is ended when it does not finish within 30 s.
+int freezerDetour(int x) { return x; }
+TEST_F(Hooks, TheHooksCodeHooksAndBodyShapesWritesNeverHoldEachOther) {
+  if (GetEnvironmentVariableA("LUMICADE_FREEZERS_RUN", nullptr, 0) == 0) {
+    wchar_t self[MAX_PATH];
+    ASSERT_TRUE(GetModuleFileNameW(nullptr, self, MAX_PATH));
+    std::wstring line =
+        L"\"" + std::wstring(self) + L"\" --gtest_filter=Hooks.TheHooksCodeHooksAndBodyShapesWritesNeverHoldEachOther";
+    SetEnvironmentVariableA("LUMICADE_FREEZERS_RUN", "1");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    const BOOL made = CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+    SetEnvironmentVariableA("LUMICADE_FREEZERS_RUN", nullptr);
+    ASSERT_TRUE(made);
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
+    DWORD code = 1;
+    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the two writers held each other";
+    EXPECT_EQ(code, 0u);
+    return;
+  }
+  ASSERT_TRUE(bodyshape::bind());
+  MH_Initialize();
+  uint8_t* target = routine(tgbody::kPoseJob);
+  uint8_t* code = routine(tgbody::kCopyJob);
+  uint8_t same[16];
+  memcpy(same, code, sizeof same);
+  std::atomic<bool> stop{false};
+  std::atomic<int> hooked{0}, written{0};
+  // A short busy pause after each turn, outside the lock: the lock is not
+  // fair, and each side should find the other inside its write often.
+  auto pause = [] {
+    LARGE_INTEGER f, a, b;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&a);
+    do QueryPerformanceCounter(&b);
+    while (b.QuadPart - a.QuadPart < f.QuadPart / 10000);
+  };
+  std::thread plugin([&] {
+    while (!stop.load()) {
+      void* trampoline = nullptr;
+      const int id = hookInstall(GetModuleHandleW(nullptr), target, (void*)&freezerDetour, &trampoline, nullptr, 0);
+      if (id > 0) {
+        hookRemove(id);
+        ++hooked;
+      }
+      pause();
+    }
+  });
+  std::thread body([&] {
+    while (!stop.load()) {
+      if (bodyshape::writeCodeSuspended(code, same, sizeof same) >= 0) ++written;
+      pause();
+    }
+  });
+  const ULONGLONG until = GetTickCount64() + 2000;
+  while (GetTickCount64() < until) Sleep(10);
+  stop = true;
+  plugin.join();
+  body.join();
+  EXPECT_GT(hooked.load(), 10);
+  EXPECT_GT(written.load(), 10);
+}
+
+// A reload while a game thread is inside the pose handler for 3 s: the old
+// copy's unload clears the handler and, the call still being inside, keeps a
+// reference to the handler's module; the hook's FreeLibrary then leaves it
+// mapped, the call returns through it, and the last call out gives the
+// reference back.
+TEST_F(Hooks, APoseCallHeldInsideTheHandlerAcrossAReloadDoesNotFault) {
+  ASSERT_TRUE(bodyshape::bind());
+  ASSERT_EQ(bodyshape::installHook(bodyshape::kPoseHook), "");
+  wchar_t path[MAX_PATH];
+  ASSERT_TRUE(GetModuleFileNameW(nullptr, path, MAX_PATH));
+  std::wstring dll(path);
+  dll = dll.substr(0, dll.find_last_of(L'\\') + 1) + L"body_held_handler.dll";
+  HMODULE module = LoadLibraryW(dll.c_str());
+  ASSERT_TRUE(module);
+  auto held = (void (*)(void*))(void*)GetProcAddress(module, "heldHandler");
+  auto entered = (LONG (*)())(void*)GetProcAddress(module, "heldHandlerEntered");
+  ASSERT_TRUE(held && entered);
+  bodyshape::setHandler(bodyshape::kPoseHook, held);
+  uint8_t arg[0x80] = {};
+  uint64_t result = 0;
+  std::thread game([&] { result = tgbody::run(tgbody::kPose, arg); });
+  for (int i = 0; i < 500 && entered() == 0; ++i) Sleep(10);
+  ASSERT_EQ(entered(), 1);
+  EXPECT_EQ(bodyshape::callsInside(bodyshape::kPoseHook), 1);
+  bodyshape::shutdown(false);  // the old copy's unload: waits 2 s, then leaves a reference
+  EXPECT_TRUE(bodyshape::moduleHeld(bodyshape::kPoseHook));
+  EXPECT_EQ(logCount("bodyshape: a game thread is still inside the pose handler; the menu stays loaded until it has "
+                     "left"),
+            1);
+  FreeLibrary(module);  // the hook lets the old copy go
+  EXPECT_EQ(GetModuleHandleW(dll.c_str()), module) << "mapped while the call is inside";
+  game.join();
+  EXPECT_EQ(result, tgbody::resultFor(tgbody::kPose, arg));
+  EXPECT_EQ(bodyshape::callsInside(bodyshape::kPoseHook), 0);
+  EXPECT_FALSE(bodyshape::moduleHeld(bodyshape::kPoseHook));
+  EXPECT_EQ(GetModuleHandleW(dll.c_str()), nullptr) << "the last call out gave the reference back";
+  // Calls after the unload run the routine only.
+  EXPECT_EQ(callFromThread(tgbody::kPose, arg), tgbody::resultFor(tgbody::kPose, arg));
 }
 
 }  // namespace

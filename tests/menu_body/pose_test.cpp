@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "body/bodyshape.h"
 #include "body/pose.h"
@@ -19,6 +21,7 @@
 #include "body/shapehooks.h"
 #include "body_image.h"
 #include "core/notices.h"
+#include "hook/runtime/codewrite.h"
 #include "peds_fixture.h"
 #include "testgame/bodyshape.h"
 #include "testgame/skeleton.h"
@@ -390,6 +393,38 @@ TEST_F(Pose, AThreadInThePoseRoutineGivesFourTriesFiveSecondsApartThenOneNotice)
   EXPECT_EQ(bodyshape::poseHookTries(), 4);
 }
 
+// A thread the writer can't hold (here: beyond a limit of one held thread)
+// leaves the game's code as it was; the pose hook is tried again 5 s later.
+TEST_F(Pose, AThreadThatCannotBeHeldLeavesTheCodeAndThePoseHookIsTriedAgain) {
+  bodyshape::character(0).face[faceRow("jaw_s")] = 30;
+  const HANDLE go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE others[2];
+  for (HANDLE& t : others)
+    t = CreateThread(nullptr, 0, [](void* e) -> DWORD { return WaitForSingleObject((HANDLE)e, 30000); }, go, 0, nullptr);
+  uint8_t before[19];
+  memcpy(before, bodytest::routine(tgbody::kPose), sizeof before);
+  codewrite::holdAtMostForTests(1);
+  const double start = now;
+  onGameLong([&] { bodyshape::tick(start); });
+  codewrite::holdAtMostForTests(0);
+  EXPECT_EQ(memcmp(before, bodytest::routine(tgbody::kPose), sizeof before), 0);
+  EXPECT_EQ(logCount("bodyshape: pose hook not in place yet (a game thread could not be held for the write): trying "
+                     "again in 5 s"),
+            1);
+  EXPECT_EQ(bodyshape::poseReason(), "");
+  onGameLong([&] { bodyshape::tick(start + 4); });
+  EXPECT_EQ(logCount("bodyshape: pose hook in place at "), 0);
+  onGameLong([&] { bodyshape::tick(start + 5.5); });
+  EXPECT_EQ(logCount("bodyshape: pose hook in place at "), 1);
+  EXPECT_EQ(bodyshape::poseHookTries(), 1);
+  SetEvent(go);
+  for (HANDLE t : others) {
+    WaitForSingleObject(t, 10000);
+    CloseHandle(t);
+  }
+  CloseHandle(go);
+}
+
 TEST_F(Pose, AnotherModsPoseRoutineSwitchesThePoseFeaturesOffAtOnce) {
   bodytest::routine(tgbody::kPose)[15] ^= 0x08;  // another stack size: not the build's bytes
   bodyshape::character(0).face[faceRow("jaw_s")] = 30;
@@ -530,6 +565,54 @@ TEST_F(Pose, ARaiseAboveHalfAMetreLeavesThePoseAsTheGameMadeIt) {
   }
   EXPECT_GT(most, 0.49f);
   EXPECT_EQ(drops, 1);
+}
+
+// The script thread changes the standing skeleton (back and forth between
+// this ped and another whose left foot bone sits in its calf's slot) while
+// the game poses this one on its own thread: each pose works with one rig,
+// so the feet stay where the game put them whichever rig is current. Two
+// threads for at most 2 s.
+TEST_F(Pose, ASkeletonChangeUnderARunningPoseNeverMixesTwoRigs) {
+  ASSERT_TRUE(bodyshape::bind());
+  ASSERT_EQ(bodyshape::installHook(bodyshape::kPoseHook), "");
+  InterlockedExchange64((volatile LONG64*)(bodyshape::hookRecord(bodyshape::kPoseHook).stub + bodyshape::stub::kHandler),
+                        (LONG64)(uintptr_t)&bodyshape::onPose);
+  tgbody::setScale(p, 0.2f);
+  tgbody::PosedPed* other = tgbody::makePosedPed(0x5151, 0.2f);
+  bodyshape::Skeleton sk;
+  ASSERT_TRUE(bodyshape::readSkeleton(tgbody::pedObject(other), &sk));
+  const int footId = bodyshape::boneIndex(sk, "skel_l_foot");
+  const int calfSlot = bodyshape::boneSlot(sk, bodyshape::boneIndex(sk, "skel_l_calf"));
+  ASSERT_GE(footId, 0);
+  ASSERT_GE(calfSlot, 0);
+  const int16_t moved = (int16_t)calfSlot;
+  memcpy((void*)(sk.data + 2 * ((2 * (uintptr_t)sk.n + 1) * 24 + (uintptr_t)footId)), &moved, 2);
+  ASSERT_EQ(bodyshape::boneSlot(sk, footId), calfSlot);
+  ASSERT_EQ(bodyshape::prepareStand(tgbody::pedObject(p), 0.2f), "");
+  std::atomic<bool> stop{false};
+  std::atomic<int> mixed{0}, raised{0}, posed{0};
+  std::thread render([&] {
+    const ULONGLONG until = GetTickCount64() + 2000;
+    while (!stop.load() && mixed.load() == 0 && GetTickCount64() < until) {
+      tgbody::renderFrame(p);
+      ++posed;
+      for (int side = 0; side < 2; ++side) {
+        tgbody::Vec v{};
+        tgbody::boneWorld(S(), side ? "skel_r_foot" : "skel_l_foot", &v, nullptr);
+        mixed += dist(v, tgbody::gameFoot(p, side)) > 0.001f;
+      }
+      raised += bodyshape::lastRaise() > 0.002f;
+    }
+    stop = true;
+  });
+  for (int i = 0; !stop.load(); ++i) {
+    ASSERT_EQ(bodyshape::prepareStand(tgbody::pedObject(i % 2 ? other : p), 0.2f), "");
+    for (int spin = 0; spin < 2000 && !stop.load(); ++spin) YieldProcessor();
+  }
+  render.join();
+  EXPECT_EQ(mixed.load(), 0) << "after " << posed.load() << " poses";
+  EXPECT_GT(posed.load(), 100);
+  EXPECT_GT(raised.load(), 10) << "the body stood straight in between";
 }
 
 TEST_F(Pose, WithoutTheJobHooksTheBodyStillStandsStraightAndTheHairDoesNot) {

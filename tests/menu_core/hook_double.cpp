@@ -75,6 +75,7 @@ bool texturePixelCalls(TextureFromPixels* create, TexturePixels* set) {
   *set = nullptr;
   return false;
 }
+int codeWrite(void*, const void*, int) { return -6; }  // a hook without the writer
 float getTextWidth(const char* text, float size) {
   ++hookdouble::textWidthCalls;
   return hookdouble::textWidth ? hookdouble::textWidth(text ? text : "", size) : 0.0f;

@@ -1,13 +1,15 @@
 // The vehicle cards over a fixture store named by LUMICADE_SIM_TTPF: the
 // first card pending then the picture, premultiplied for the hook; the card's
 // notes; 24 textures reused least recently shown first; a queue of 8 that
-// drops the oldest request; no loader after shut down.
+// drops the oldest request; no loader and no upload after shut down.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "common/texstore/store.h"
 #include "services/settings.h"
 #include "pictures_fixture.h"
 #include "tests/menu_core/hook_double.h"
@@ -149,7 +151,21 @@ TEST(Cards, NineRequestsDropTheOldest) {
   EXPECT_EQ(picfx::logCount(" decoded in "), 3) << "the first three decodes only";
 }
 
+// A decode under way when the module shuts down uploads nothing: the
+// texture would belong to a module that is going.
 TEST(Cards, NoLoaderAfterShutDown) {
+  const size_t before = picfx::uploads().size();
+  {
+    std::unique_lock<std::mutex> reads(texstore::moduleStore().readMutex);  // the decode waits on its first read
+    EXPECT_TRUE(picfx::card(g_cars[34]).loading);
+    for (int i = 0; i < 500 && !vpreview::queued().empty(); ++i) Sleep(10);
+    ASSERT_TRUE(vpreview::queued().empty()) << "the loader took the request";
+    vpreview::shutdown();
+  }
+  for (int i = 0; i < 500 && vpreview::loaderRunning(); ++i) Sleep(10);
+  EXPECT_FALSE(vpreview::loaderRunning());
+  EXPECT_EQ(picfx::uploads().size(), before);
+  EXPECT_NE(vpreview::entryOf(g_cars[34]).state, State::Ready);
   for (int i = 0; i < 500 && vpreview::loaderRunning(); ++i) {
     vpreview::shutdown();
     Sleep(2);

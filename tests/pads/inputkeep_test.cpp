@@ -12,6 +12,7 @@
 #include <mutex>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/folders.h"
@@ -802,6 +803,75 @@ TEST_F(EmulatedPad, TheEarlierInstallersSdl3CopyIsNotedOncePerSettingsFile) {
   DeleteFileW(settingsFile.c_str());
   DeleteFileW(copy.c_str());
   RemoveDirectoryW(copyDir.c_str());
+}
+
+// The reader thread publishes while the layer's threads read through the
+// stub: whatever packet number a read sees, the buttons and triggers are that
+// packet's, and the sticks that packet's or a later one's (never an older
+// state under a newer number, which the caller would keep and then drop the
+// real one with the same number). Two threads for at most 2 s.
+TEST_F(EmulatedPad, AReadNeverSeesAPacketNumberAheadOfItsState) {
+  pads::EmulationBlock* b = pads::makeEmulationBlock();
+  ASSERT_NE(b, nullptr);
+  b->user = 0;
+  g_now += 10001;
+  pads::scanLayerImports();
+  ASSERT_TRUE(pads::emulationActive());
+  g_now += 10001;
+  void** slot = layerSlot(2);
+  pads::XInputRecord* rec = pads::xinputStubRecord(*slot);
+  ASSERT_NE(rec, nullptr);
+  rec->ticks = stubTicks;
+  auto stateOf = [](uint32_t k) {
+    const int16_t stick = int16_t(k % 30000);
+    return pads::PadState{uint16_t(k), uint8_t(k), uint8_t(k >> 8), stick, stick, stick, stick};
+  };
+  auto publish = [&](uint32_t k) {
+    {
+      std::lock_guard<std::mutex> lock(pads::readerLock());
+      pads::seenPads().clear();
+      pads::seenPads().push_back(pads::SeenPad{7, 3, stateOf(k), g_now.load()});
+    }
+    pads::feedEmulatedPad(g_now);
+  };
+  publish(0);
+  uint8_t first[16] = {};
+  ASSERT_EQ(reinterpret_cast<XInputGetStateFn>(*slot)(0, first), 0u);
+  uint32_t base;
+  std::memcpy(&base, first, 4);
+  std::atomic<bool> stop{false};
+  std::atomic<int> torn{0};
+  std::atomic<int64_t> reads{0};
+  std::string seen;
+  std::thread reader([&] {
+    const auto get = reinterpret_cast<XInputGetStateFn>(*slot);
+    while (!stop.load() && torn.load() == 0) {
+      uint8_t st[16];
+      if (get(0, st) != 0) continue;
+      ++reads;
+      uint32_t packet;
+      pads::PadState got;
+      std::memcpy(&packet, st, 4);
+      std::memcpy(&got, st + 4, sizeof got);
+      const pads::PadState want = stateOf(packet - base);
+      const int ahead = (int(got.leftX) - int(want.leftX) + 30000) % 30000;
+      if (got.buttons != want.buttons || got.leftTrigger != want.leftTrigger ||
+          got.rightTrigger != want.rightTrigger || ahead > 15000 || got.leftX != got.rightY) {
+        seen = "packet " + std::to_string(packet - base) + " with buttons " + std::to_string(got.buttons) +
+               " and sticks " + std::to_string(got.leftX);
+        ++torn;
+      }
+    }
+  });
+  const ULONGLONG until = GetTickCount64() + 2000;
+  uint32_t k = 1;
+  while (GetTickCount64() < until && torn.load() == 0) publish(k++);
+  stop = true;
+  reader.join();
+  EXPECT_EQ(torn.load(), 0) << seen;
+  EXPECT_GT(reads.load(), 1000);
+  EXPECT_GT(k, 1000u);
+  pads::emulationOff("test");
 }
 
 // After a reload the block adopted from the copy before still names user 0:

@@ -606,14 +606,6 @@ void forgetSkeleton() {
 
 int poseHookTries() { return g_run.tries; }
 
-namespace {
-void setHandler(int hook, void (*fn)(void*)) {
-  uint8_t* page = hookRecord(hook).stub;
-  if (page && *(volatile int32_t*)(page + stub::kPatched))
-    InterlockedExchange64((volatile LONG64*)(page + stub::kHandler), (LONG64)(uintptr_t)fn);
-}
-}  // namespace
-
 void runPose(void* pedObject, const Character& r, double now, bool rebuild) {
   const float own = r.ownSize > 0 ? r.ownSize : 1.0f;
   const float scale = readScale(pedObject);
@@ -631,7 +623,8 @@ void runPose(void* pedObject, const Character& r, double now, bool rebuild) {
     const std::string why = installHook(kPoseHook);
     if (!why.empty()) {
       ++g_run.tries;
-      if (g_run.tries <= 3 && why.find("stayed inside") != std::string::npos) {
+      const bool held = why.find("stayed inside") != std::string::npos || why.find("could not be held") != std::string::npos;
+      if (g_run.tries <= 3 && held) {
         g_run.retryAt = now + 5;
         util::log("bodyshape: pose hook not in place yet (%s): trying again in 5 s", why.c_str());
         return;

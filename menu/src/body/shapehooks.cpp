@@ -3,14 +3,14 @@
 // the handler it holds. Stubs and patches stay for the life of the process.
 #include <windows.h>
 
-#include <tlhelp32.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "body/pose.h"
 #include "body/shapehooks.h"
+#include "core/hookapi.h"
 #include "core/log.h"
 #include "weapons/ammo.h"
 #include "weapons/gameimage.h"
@@ -32,7 +32,7 @@ const Signature kSignatures[kSignatureCount] = {
 
 namespace {
 constexpr uint32_t kStamp = 0x6AF783D4, kImageSize = 0x0B06D000;
-constexpr int kMostThreads = 1024, kWriteTries = 20, kWaitSleeps = 2000;
+constexpr int kWriteTries = 20, kWaitSleeps = 2000;
 
 HookRecord g_hooks[kHookCount] = {
     {"pose", "LUMICADE_POSE_HOOK", {'L', 'M', 'C', 'P', 'O', 'S', 'E', '1'}, &kSignatures[kSigPose], nullptr},
@@ -103,6 +103,101 @@ void patchFor(const uint8_t* page, size_t length, uint8_t* out) {
   const uint64_t to = (uint64_t)(uintptr_t)(page + stub::kCode);
   memcpy(out + 6, &to, 8);
   for (size_t i = 14; i < length; ++i) out[i] = 0x90;
+}
+
+// The gate's code for a page: counts in, calls the handler, counts out; the
+// last one out calls FreeLibrary on each module held. Its length, or 0.
+size_t layGateCode(uint8_t* out, uintptr_t page) {
+  uint8_t* at = out;
+  auto bytes = [&](std::initializer_list<uint8_t> b) {
+    for (uint8_t x : b) *at++ = x;
+  };
+  auto u32 = [&](uint32_t v) {
+    memcpy(at, &v, 4);
+    at += 4;
+  };
+  auto raxIsPage = [&] {
+    bytes({0x48, 0xB8});  // mov rax, page
+    memcpy(at, &page, 8);
+    at += 8;
+  };
+  bytes({0x48, 0x83, 0xEC, 0x28});        // sub rsp, 28h
+  bytes({0x48, 0x89, 0x4C, 0x24, 0x30});  // mov [rsp+30h], rcx
+  raxIsPage();
+  bytes({0xF0, 0x48, 0xFF, 0x80});        // lock inc qword [rax+inside]
+  u32((uint32_t)stub::kGateInside);
+  bytes({0x48, 0x8B, 0x80});              // mov rax, [rax+handler]
+  u32((uint32_t)stub::kGateHandler);
+  bytes({0x48, 0x85, 0xC0});              // test rax, rax
+  bytes({0x74, 0x07});                    // jz out
+  bytes({0x48, 0x8B, 0x4C, 0x24, 0x30});  // mov rcx, [rsp+30h]
+  bytes({0xFF, 0xD0});                    // call rax
+  raxIsPage();                            // out:
+  bytes({0xF0, 0x48, 0xFF, 0x88});        // lock dec qword [rax+inside]
+  u32((uint32_t)stub::kGateInside);
+  uint8_t* toDone = at + 1;
+  bytes({0x75, 0x00});                    // jnz done
+  for (size_t i = 0; i < stub::kGateHoldCount; ++i) {
+    bytes({0x31, 0xC9});                  // xor ecx, ecx
+    bytes({0x48, 0x87, 0x88});            // xchg rcx, [rax+hold]
+    u32((uint32_t)(stub::kGateHolds + 8 * i));
+    bytes({0x48, 0x85, 0xC9});            // test rcx, rcx
+    bytes({0x74, 0x10});                  // jz next
+    bytes({0xFF, 0x90});                  // call [rax+FreeLibrary]
+    u32((uint32_t)stub::kGateFree);
+    raxIsPage();                          // next:
+  }
+  *toDone = (uint8_t)(at - (toDone + 1));  // done:
+  bytes({0x48, 0x83, 0xC4, 0x28});        // add rsp, 28h
+  bytes({0xC3});                          // ret
+  return (size_t)(at - out);
+}
+
+// The gate of a stub page, laid out when the page has none yet; false when
+// the place holds something else (the handler then goes in directly).
+bool gateReady(uint8_t* page) {
+  static const char kGateTag[8] = {'L', 'M', 'C', 'G', 'A', 'T', 'E', '1'};
+  uint8_t code[stub::kGateEnd - stub::kGateCode];
+  const size_t n = layGateCode(code, (uintptr_t)page);
+  if (!memcmp(page + stub::kGate, kGateTag, 8)) return !memcmp(page + stub::kGateCode, code, n);
+  for (size_t i = stub::kGate; i < stub::kGateEnd; ++i)
+    if (page[i]) return false;
+  HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
+  const uint64_t freeLibrary = (uint64_t)(uintptr_t)(kernel32 ? GetProcAddress(kernel32, "FreeLibrary") : nullptr);
+  if (!freeLibrary) return false;
+  memcpy(page + stub::kGateFree, &freeLibrary, 8);
+  memcpy(page + stub::kGateCode, code, n);
+  const uint32_t entry[3] = {(uint32_t)stub::kGateCode, (uint32_t)(stub::kGateCode + n),
+                             (uint32_t)stub::kGateUnwindInfo};
+  memcpy(page + stub::kGateUnwindEntry, entry, sizeof entry);
+  const uint8_t unwind[8] = {0x01, 0x04, 0x01, 0x00, 0x04, 0x42, 0x00, 0x00};  // alloc 40 at 4
+  memcpy(page + stub::kGateUnwindInfo, unwind, sizeof unwind);
+  FlushInstructionCache(GetCurrentProcess(), page + stub::kGate, stub::kGateEnd - stub::kGate);
+  RtlAddFunctionTable((PRUNTIME_FUNCTION)(page + stub::kGateUnwindEntry), 1, (DWORD64)(uintptr_t)page);
+  __atomic_store_n((uint64_t*)(page + stub::kGate), *(const uint64_t*)kGateTag, __ATOMIC_RELEASE);
+  return true;
+}
+
+// After the handler was cleared, a call still inside keeps the handler's
+// module loaded: a reference for the last one out to give back.
+bool holdModuleForCallsInside(uint8_t* page, uintptr_t handler) {
+  auto* inside = (volatile LONG64*)(page + stub::kGateInside);
+  if (!handler || InterlockedCompareExchange64(inside, 0, 0) <= 0) return false;
+  HMODULE m = nullptr;
+  if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, (LPCWSTR)handler, &m) || !m) return false;
+  for (size_t i = 0; i < stub::kGateHoldCount; ++i) {
+    auto* slot = (volatile LONG64*)(page + stub::kGateHolds + 8 * i);
+    if (InterlockedCompareExchange64(slot, (LONG64)(uintptr_t)m, 0) != 0) continue;
+    // The last call may have left before the reference was there to see.
+    if (InterlockedCompareExchange64(inside, 0, 0) <= 0 &&
+        InterlockedCompareExchange64(slot, 0, (LONG64)(uintptr_t)m) == (LONG64)(uintptr_t)m) {
+      FreeLibrary(m);
+      return false;
+    }
+    return true;
+  }
+  FreeLibrary(m);  // every hold taken: the wait below is all there is
+  return false;
 }
 
 int32_t& inFlight(uint8_t* page) { return *(int32_t*)(page + stub::kInFlight); }
@@ -185,52 +280,7 @@ void buildStub(uint8_t* page, uintptr_t routine, size_t length, const char* tag)
 }
 
 int writeCodeSuspended(uint8_t* address, const uint8_t* bytes, size_t length) {
-  // Nothing here allocates while threads are held: one of them may own the heap.
-  static DWORD ids[kMostThreads];
-  static HANDLE held[kMostThreads];
-  const HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-  if (snap == INVALID_HANDLE_VALUE) return -1;
-  const DWORD self = GetCurrentThreadId(), pid = GetCurrentProcessId();
-  int count = 0;
-  THREADENTRY32 te{};
-  te.dwSize = sizeof te;
-  for (BOOL more = Thread32First(snap, &te); more && count < kMostThreads; more = Thread32Next(snap, &te))
-    if (te.th32OwnerProcessID == pid && te.th32ThreadID != self) ids[count++] = te.th32ThreadID;
-  CloseHandle(snap);
-  int opened = 0, suspended = 0;
-  for (int i = 0; i < count; ++i) {
-    const HANDLE h = OpenThread(THREAD_GET_CONTEXT | THREAD_SUSPEND_RESUME | THREAD_QUERY_INFORMATION, FALSE, ids[i]);
-    if (!h) continue;
-    ++opened;
-    if (SuspendThread(h) == (DWORD)-1) {
-      CloseHandle(h);
-      continue;
-    }
-    held[suspended++] = h;
-  }
-  int result = opened;
-  const uintptr_t from = (uintptr_t)address, to = from + length;
-  for (int i = 0; i < suspended && result >= 0; ++i) {
-    alignas(16) CONTEXT ctx;
-    memset(&ctx, 0, sizeof ctx);
-    ctx.ContextFlags = CONTEXT_CONTROL;
-    if (GetThreadContext(held[i], &ctx) && ctx.Rip >= from && ctx.Rip < to) result = -2;
-  }
-  if (result >= 0) {
-    DWORD old = 0;
-    if (!VirtualProtect(address, length, PAGE_EXECUTE_READWRITE, &old)) {
-      result = -3;
-    } else {
-      memcpy(address, bytes, length);
-      VirtualProtect(address, length, old, &old);
-      FlushInstructionCache(GetCurrentProcess(), address, length);
-    }
-  }
-  for (int i = 0; i < suspended; ++i) {
-    ResumeThread(held[i]);
-    CloseHandle(held[i]);
-  }
-  return result;
+  return hookapi::codeWrite(address, bytes, (int)length);
 }
 
 std::string installHook(int index) {
@@ -261,20 +311,57 @@ std::string installHook(int index) {
   uint8_t patch[sizeof r.routine->bytes];
   patchFor(r.stub, length, patch);
   int result = -2;
-  for (int i = 0; i < kWriteTries && result == -2; ++i) result = writeCodeSuspended(routine, patch, length);
+  for (int i = 0; i < kWriteTries && (result == -2 || result == -4); ++i)
+    result = writeCodeSuspended(routine, patch, length);
   if (result == -1) return "could not list the game's threads";
   if (result == -2) return "a game thread stayed inside the routine";
-  if (result == -3) return "the game's code can't be changed";
+  if (result == -4) return "a game thread could not be held for the write";
+  if (result == -6) return "needs a newer Torvalen.dll (it writes the game's code with its threads held)";
+  if (result < 0) return "the game's code can't be changed";
   InterlockedExchange((volatile LONG*)(r.stub + stub::kPatched), 1);
   util::log("bodyshape: %s hook in place at %p (stub %p, %d threads held for the write)", r.name, (void*)routine,
             (void*)(r.stub + stub::kCode), result);
   return "";
 }
 
+void setHandler(int index, void (*handler)(void*)) {
+  uint8_t* page = g_hooks[index].stub;
+  if (!page || !patched(page)) return;
+  if (!handler) {
+    clearHandler(page);
+    return;
+  }
+  if (!gateReady(page)) {
+    InterlockedExchange64((volatile LONG64*)(page + stub::kHandler), (LONG64)(uintptr_t)handler);
+    return;
+  }
+  InterlockedExchange64((volatile LONG64*)(page + stub::kGateHandler), (LONG64)(uintptr_t)handler);
+  InterlockedExchange64((volatile LONG64*)(page + stub::kHandler), (LONG64)(uintptr_t)(page + stub::kGateCode));
+}
+
+int64_t callsInside(int index) {
+  const uint8_t* page = g_hooks[index].stub;
+  return page ? __atomic_load_n((const int64_t*)(page + stub::kGateInside), __ATOMIC_ACQUIRE) : 0;
+}
+
+bool moduleHeld(int index) {
+  const uint8_t* page = g_hooks[index].stub;
+  if (!page) return false;
+  for (size_t i = 0; i < stub::kGateHoldCount; ++i)
+    if (__atomic_load_n((const uint64_t*)(page + stub::kGateHolds + 8 * i), __ATOMIC_ACQUIRE)) return true;
+  return false;
+}
+
 void releaseHooks(bool wait) {
   for (HookRecord& r : g_hooks) {
     if (!r.stub) r.stub = findPublishedStub(r);
-    if (r.stub) clearHandler(r.stub);
+    if (!r.stub) continue;
+    clearHandler(r.stub);
+    const uintptr_t handler =
+        (uintptr_t)InterlockedExchange64((volatile LONG64*)(r.stub + stub::kGateHandler), 0);
+    if (wait && holdModuleForCallsInside(r.stub, handler))
+      util::log("bodyshape: a game thread is still inside the %s handler; the menu stays loaded until it has left",
+                r.name);
   }
   if (!wait) return;
   for (HookRecord& r : g_hooks) {

@@ -19,12 +19,67 @@ constexpr uint32_t kRecomputeRva = 0x04DA4DB0, kPoseJobCallRva = 0x048AB43B;
 constexpr int kFrames = 10;
 
 std::atomic<float> g_amount{0};
-std::atomic<uintptr_t> g_skeleton{0}, g_jobTarget{0}, g_indexTable{0}, g_copyTarget{0};
-int g_root = -1;
-int g_legs[6] = {-1, -1, -1, -1, -1, -1};  // left thigh, calf, foot, right thigh, calf, foot
+std::atomic<uintptr_t> g_jobTarget{0}, g_indexTable{0}, g_copyTarget{0};
+
+// The standing skeleton and its seven slots, published whole: a handler
+// takes one rig per call, so a skeleton change on the script thread never
+// hands it the new rig's slots for the old skeleton's transforms. Rigs are
+// laid out in a ring and never freed; a rig's generation is 0 while it is
+// written, and a handler that sees it change while copying skips the call.
+struct Rig {
+  std::atomic<uint64_t> generation{0};
+  uintptr_t skeleton = 0;
+  int root = -1;
+  int legs[6] = {-1, -1, -1, -1, -1, -1};  // left thigh, calf, foot, right thigh, calf, foot
+};
+struct RigCopy {
+  uint64_t generation = 0;
+  uintptr_t skeleton = 0;
+  int root = -1;
+  int legs[6] = {-1, -1, -1, -1, -1, -1};
+};
+constexpr int kRigs = 16;
+Rig g_rigs[kRigs];
+std::atomic<Rig*> g_rig{nullptr};
+uint64_t g_rigGeneration = 0;  // script thread
+int g_rigNext = 0;             // script thread
+
+void publishRig(uintptr_t skeleton, int root, const int* legs) {
+  Rig& r = g_rigs[g_rigNext];
+  g_rigNext = (g_rigNext + 1) % kRigs;
+  r.generation.store(0, std::memory_order_release);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  r.skeleton = skeleton;
+  r.root = root;
+  memcpy(r.legs, legs, sizeof r.legs);
+  r.generation.store(++g_rigGeneration, std::memory_order_release);
+  g_rig.store(&r, std::memory_order_release);
+}
+void forgetRig() { g_rig.store(nullptr, std::memory_order_release); }
+
+// The current rig, copied: false when there is none or it changed meanwhile.
+bool takeRig(RigCopy* out) {
+  const Rig* r = g_rig.load(std::memory_order_acquire);
+  if (!r) return false;
+  const uint64_t before = r->generation.load(std::memory_order_acquire);
+  out->skeleton = r->skeleton;
+  out->root = r->root;
+  memcpy(out->legs, r->legs, sizeof out->legs);
+  std::atomic_thread_fence(std::memory_order_acquire);
+  out->generation = before;
+  return before != 0 && r->generation.load(std::memory_order_relaxed) == before &&
+         g_rig.load(std::memory_order_acquire) == r;
+}
+uintptr_t standingSkeleton() {
+  RigCopy r;
+  return takeRig(&r) ? r.skeleton : 0;
+}
+
+// Handler state: the last raise and the root translation last written, for
+// the rig of that generation only.
 float g_lastRaise = 0;
 float g_lastRoot[3] = {};
-bool g_rootWritten = false;
+uint64_t g_rootWrittenFor = 0;
 std::atomic<uintptr_t> g_raised[kMostRaised];
 std::atomic<int> g_raisedCount{0};
 RaiseEntry g_ring[kRingSize];
@@ -62,11 +117,12 @@ bool isRaised(uintptr_t buffer) {
     if (g_raised[i].load(std::memory_order_relaxed) == buffer) return true;
   return false;
 }
+// Pose threads add at once and the script thread may empty the list
+// meanwhile: each adder takes its own entry.
 void addRaised(uintptr_t buffer) {
-  const int n = g_raisedCount.load(std::memory_order_acquire);
-  if (n >= kMostRaised || isRaised(buffer)) return;
-  g_raised[n].store(buffer, std::memory_order_relaxed);
-  g_raisedCount.store(n + 1, std::memory_order_release);
+  if (g_raisedCount.load(std::memory_order_acquire) >= kMostRaised || isRaised(buffer)) return;
+  const int n = g_raisedCount.fetch_add(1, std::memory_order_acq_rel);
+  if (n < kMostRaised) g_raised[n].store(buffer, std::memory_order_release);
 }
 
 // The root height slot of a pose buffer: buffer + 8 + 4 x (index & 0x7FFF).
@@ -193,17 +249,16 @@ std::string prepareStand(void* pedObject, float extra) {
     if (legs[i] < 0) return std::string("no bone ") + names[i];
   }
   if (root < 0) return "no root bone";
-  if (sk.object != g_skeleton.load() || root != g_root) {
+  const Rig* now = g_rig.load(std::memory_order_acquire);
+  if (!now || sk.object != now->skeleton || root != now->root) {
     g_amount.exchange(0);
-    g_skeleton.exchange(0);
+    forgetRig();
     g_jobTarget.exchange(0);
     g_indexTable.exchange(0);
     g_copyTarget.exchange(0);
+    for (auto& b : g_raised) b.store(0, std::memory_order_relaxed);
     g_raisedCount.store(0, std::memory_order_release);
-    g_rootWritten = false;
-    g_root = root;
-    memcpy(g_legs, legs, sizeof legs);
-    g_skeleton.store(sk.object, std::memory_order_release);
+    publishRig(sk.object, root, legs);  // a new generation: the root written flag is clear for it
   }
   g_amount.exchange(std::min(extra, 0.45f));
   return "";
@@ -211,16 +266,19 @@ std::string prepareStand(void* pedObject, float extra) {
 
 void standStraight(uintptr_t s) {
   const float amount = g_amount.load();
-  // The slots are stored before the skeleton is published.
-  if (amount == 0 || s != g_skeleton.load(std::memory_order_acquire) || g_root < 0) return;
+  if (amount == 0) return;
+  RigCopy rig;
+  if (!takeRig(&rig) || s != rig.skeleton || rig.root < 0) return;
   const int n = countOf(s);
-  for (int leg : g_legs)
+  if (rig.root >= n) return;
+  for (int leg : rig.legs)
     if (leg < 0 || leg >= n) {
       g_lastRaise = 0;
       return;
     }
+  const bool rootWritten = g_rootWrittenFor == rig.generation;
   Transform* tr = transforms(s);
-  Transform& root = tr[g_root];
+  Transform& root = tr[rig.root];
   float d = 0;
   uintptr_t buffer = 0;
   uint16_t index = 0;
@@ -238,11 +296,11 @@ void standStraight(uintptr_t s) {
       root.t[2] -= d;
       recompute(s);
     }
-  } else if (g_rootWritten && root.t[0] == g_lastRoot[0] && root.t[1] == g_lastRoot[1] &&
+  } else if (rootWritten && root.t[0] == g_lastRoot[0] && root.t[1] == g_lastRoot[1] &&
              root.t[2] == g_lastRoot[2]) {
     return;
   }
-  const int* L = g_legs;
+  const int* L = rig.legs;
   const Vec3 thighL = vec(tr[n + 1 + L[0]].t), calfL = vec(tr[n + 1 + L[1]].t), footL = vec(tr[n + 1 + L[2]].t);
   const Vec3 thighR = vec(tr[n + 1 + L[3]].t), calfR = vec(tr[n + 1 + L[4]].t), footR = vec(tr[n + 1 + L[5]].t);
   const float h = std::min(thighL.z, thighR.z) - std::min(footL.z, footR.z);
@@ -264,7 +322,7 @@ void standStraight(uintptr_t s) {
     if (std::isfinite(u)) u = g_lastRaise + std::min(std::max(u - g_lastRaise, -0.003f), 0.003f);
   }
   if (!std::isfinite(u) || u < 0.002f || u > 0.5f) {
-    g_rootWritten = false;
+    g_rootWrittenFor = 0;
     g_lastRaise = 0;
     return;
   }
@@ -277,7 +335,7 @@ void standStraight(uintptr_t s) {
     unlock();
   }
   memcpy(g_lastRoot, root.t, 12);
-  g_rootWritten = true;
+  g_rootWrittenFor = rig.generation;
   recompute(s);
   bendLeg(s, L, footL);
   bendLeg(s, L + 3, footR);
@@ -288,7 +346,7 @@ void standStraight(uintptr_t s) {
 namespace {
 void poseJobThunk(void* j) {
   const uintptr_t job = (uintptr_t)j;
-  if (g_amount.load() == 0 || *(const uintptr_t*)(job + 48) != g_skeleton.load()) return;
+  if (g_amount.load() == 0 || *(const uintptr_t*)(job + 48) != standingSkeleton()) return;
   g_indexTable.store(*(const uintptr_t*)(job + 56), std::memory_order_release);
   g_jobTarget.store(*(const uintptr_t*)(job + 64), std::memory_order_release);
 }
@@ -342,11 +400,10 @@ void onPoseJob(void* job) { guardedJob(poseJobThunk, job); }
 
 void resetStandingForTests() {
   g_amount = 0;
-  g_skeleton = 0, g_jobTarget = 0, g_indexTable = 0, g_copyTarget = 0;
-  g_root = -1;
-  for (int& l : g_legs) l = -1;
+  forgetRig();
+  g_jobTarget = 0, g_indexTable = 0, g_copyTarget = 0;
   g_lastRaise = 0;
-  g_rootWritten = false;
+  g_rootWrittenFor = 0;
   g_raisedCount = 0;
   memset(g_ring, 0, sizeof g_ring);
   g_ringNext = 0;

@@ -102,6 +102,11 @@ bool texturePixelCalls(TextureFromPixels* create, TexturePixels* set) {
   return c != nullptr;
 }
 
+int codeWrite(void* address, const void* bytes, int length) {
+  auto fn = reinterpret_cast<int (*)(void*, const void*, int)>(reinterpret_cast<void*>(runtimeExport("codeWrite")));
+  return fn ? fn(address, bytes, length) : -6;
+}
+
 float getTextWidth(const char* text, float size) {
   auto fn = reinterpret_cast<float (*)(const char*, float)>(reinterpret_cast<void*>(runtimeExport("getTextWidth")));
   return fn ? fn(text, size) : 0.0f;

@@ -53,6 +53,10 @@ bool unloadHandlerRegister(void* module, void (*handler)());
 using TextureFromPixels = int (*)(const unsigned int* pixels, int width, int height);
 using TexturePixels = int (*)(int texture, const unsigned int* pixels, int width, int height);
 bool texturePixelCalls(TextureFromPixels* create, TexturePixels* set);
+// Game code written with the process's other threads held, under the lock of
+// the hook's own code hooks (codeWrite, bound by name): threads held, -1 to
+// -5 as the hook answers, -6 when the loaded hook lacks it.
+int codeWrite(void* address, const void* bytes, int length);
 
 // Keys and the game window (bound at run time; an older hook may lack them).
 using KeyHandler = void (*)(uint32_t key, uint16_t repeats, uint8_t scanCode, int32_t isExtended,

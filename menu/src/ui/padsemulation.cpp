@@ -402,8 +402,19 @@ void feedEmulatedPad(uint64_t now) {
   }
   if (!g_published || std::memcmp(&merged, &g_lastPublished, sizeof merged) != 0) {
     ++g_packet;
-    b->packet = g_packet;
-    std::memcpy(b->gamepad, &merged, sizeof merged);
+    // The stubs read the state as two words, +16 (packet number, buttons,
+    // triggers) then +24 (sticks): the sticks go first, then the packet
+    // number with the buttons in one store, so a read never finds an older
+    // state under a newer number.
+    uint8_t state[16];
+    std::memcpy(state, &g_packet, 4);
+    std::memcpy(state + 4, &merged, sizeof merged);
+    uint64_t head, sticks;
+    std::memcpy(&head, state, 8);
+    std::memcpy(&sticks, state + 8, 8);
+    auto* words = reinterpret_cast<uint64_t*>(&b->packet);
+    __atomic_store_n(&words[1], sticks, __ATOMIC_RELEASE);
+    __atomic_store_n(&words[0], head, __ATOMIC_RELEASE);
     g_lastPublished = merged;
     g_published = true;
   }

@@ -3,6 +3,7 @@
 // stubs they outlive the menu and are adopted by a later copy.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pads {
@@ -12,7 +13,7 @@ struct EmulationBlock {
   volatile int32_t user;  // XInput user index of the emulated pad; -1 off
   char tag[4];            // "MLEU"
   volatile uint64_t aliveDeadline;
-  uint32_t packet;        // XINPUT_STATE: packet number, then the gamepad
+  uint32_t packet;        // XINPUT_STATE: packet number, then the gamepad (written as two 8-byte words, +24 first)
   uint8_t gamepad[12];
   volatile uint64_t menuHoldDeadline;
   uint16_t heldMask;      // ANDed into the buttons while the menu holds
@@ -20,7 +21,7 @@ struct EmulationBlock {
   uint8_t capabilities[20];  // XINPUT_CAPABILITIES of the emulated pad
   uint32_t reserved2;
 };
-static_assert(sizeof(EmulationBlock) == 72, "emulation block layout");
+static_assert(sizeof(EmulationBlock) == 72 && offsetof(EmulationBlock, packet) == 16, "emulation block layout");
 
 struct XInputRecord {
   void* wrapped;

@@ -172,6 +172,9 @@ void loader() {
     }
 
     lock.lock();
+    // Shut down during the decode: a texture made now would belong to a
+    // module that is going.
+    if (g_shutdown) break;
     Entry& e = g_cache[model];
     if (!inStore) {
       e.state = State::NoPicture;

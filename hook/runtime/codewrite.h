@@ -1,0 +1,57 @@
+// Writing code with every other thread held, and the one lock that every
+// writer holding threads takes: codeWrite and the hook's own MinHook calls
+// that enable or disable hooks. Two freezers never suspend each other.
+#pragma once
+#include <cstddef>
+
+#include <MinHook.h>
+
+namespace codewrite {
+
+// The writers' lock (recursive). Taken around each MinHook call that holds
+// threads, innermost: nothing else is locked while it is held.
+void lock();
+void unlock();
+struct Hold {
+  Hold() { lock(); }
+  ~Hold() { unlock(); }
+  Hold(const Hold&) = delete;
+  Hold& operator=(const Hold&) = delete;
+};
+
+// The MinHook calls that hold threads, each under the lock.
+inline MH_STATUS enable(void* target) {
+  Hold hold;
+  return MH_EnableHook(target);
+}
+inline MH_STATUS disable(void* target) {
+  Hold hold;
+  return MH_DisableHook(target);
+}
+inline MH_STATUS applyQueued() {
+  Hold hold;
+  return MH_ApplyQueued();
+}
+inline MH_STATUS remove(void* target) {
+  Hold hold;
+  return MH_RemoveHook(target);
+}
+
+// codeWrite's results below 0.
+enum Result {
+  kCannotList = -1,     // the process's threads could not be listed
+  kThreadInside = -2,   // a held thread stopped inside the bytes
+  kNotWritable = -3,    // the protection could not be changed
+  kNotAllHeld = -4,     // a thread could not be held, or appeared meanwhile: nothing written
+  kRefused = -5,        // bad arguments
+};
+
+// Writes length (1 to 64) bytes at address with every other thread of the
+// process held; the number of threads held, or a Result. Takes the lock.
+int write(void* address, const void* bytes, size_t length);
+
+// Tests: the thread listing stops holding after this many threads (0: no
+// limit but the table's), so a test can make a thread that is never held.
+void holdAtMostForTests(int most);
+
+}  // namespace codewrite
