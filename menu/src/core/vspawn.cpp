@@ -219,6 +219,23 @@ bool createObject(uint64_t model, const Vector3& p, Entity* out, std::string* er
 bool gaveUp() { return gaveUpFlag; }
 size_t lateCount() { return late.size(); }
 void shutdown() {
+  // What a given-up create (or one whose waiting fiber the reload deletes)
+  // has made by now has no owner after this: removed. One still being made
+  // cannot be followed once let go.
+  int removed = 0, pending = 0;
+  if (imageBase())
+    for (Hold* h : holds) {
+      const uint64_t t = taskOf(*h);
+      if (statusOf(t) != 5) {
+        ++pending;
+        continue;
+      }
+      Entity made{readWord(t + kMade), readWord(t + kMade + 8)};
+      if (!readWord(t + kRefusal) && !made.zero() && game::entityExists(made) && game::deleteEntity(made)) ++removed;
+    }
+  if (removed || pending)
+    util::log("spawn: at the unload %d create%s made after all removed, %d still being made let go", removed,
+              removed == 1 ? "" : "s", pending);
   // A waiting create's fiber may never run again (a reload deletes it): its
   // record is let go but left to it; every other one is freed as well.
   late.clear();

@@ -8,6 +8,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/world.h"
 #include "services/hotkeyrows.h"
 #include "spawner/spooner_natives.h"
@@ -147,6 +148,7 @@ Tracked& track(const Entity& entity, bool spawned, bool frozen) {
   t.collision = !call::yes(nid::kCollisionDisabled, entity);
   t.visible = call::yes(nid::kIsVisible, entity);
   if (frozen) call::word(nid::kFreeze, entity, true);
+  if (spawned) made::note(made::kSpooner, entity);
   g_tracked.push_back(t);
   g_mode.listChanged = true;
   learnRotationUnits(entity);
@@ -181,6 +183,23 @@ void forgetTakenOver() {
   g_mode.listChanged = true;
   if (!selectedRecord()) deselect();
   ui::refresh();
+}
+
+void giveBackAtUnload() {
+  forceOff();
+  // Fixed solid attachments are frozen and placed every frame: with the
+  // frames gone they would hang where they were.
+  for (const Tracked& t : g_tracked)
+    if (!t.attachedTo.zero() && t.solid && !t.frozen && game::entityExists(t.entity))
+      call::word(nid::kFreeze, t.entity, false);
+  int given = 0;
+  for (const Tracked& t : g_tracked)
+    if (!t.spawned && t.madeMission && game::entityExists(t.entity)) {
+      call::word(nid::kSetMission, t.entity, false, true);
+      ++given;
+    }
+  std::erase_if(g_tracked, [](const Tracked& t) { return !t.spawned; });
+  if (given) util::log("spooner: %d taken over handed back to the game at the unload", given);
 }
 
 // ---- the Selected page ----

@@ -1,0 +1,125 @@
+#include "core/made.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "core/folders.h"
+#include "core/format.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/world.h"
+
+namespace made {
+
+std::vector<game::Entity> adopt(const char* list);
+
+namespace {
+constexpr uint64_t kSetMission = 0xF7D1A79123E63D77ull;  // SET_ENTITY_AS_MISSION_ENTITY
+const char* const kHeader = "# Lumicade: what the menu made, for the copy after a hot reload\n";
+const char* const kLists[] = {kObjects, kPeds, kSpooner};
+
+struct Entry {
+  std::string list;
+  game::Entity entity;
+};
+std::vector<Entry> g_entries;
+bool g_read = false;
+util::Ini g_left;
+std::set<std::string> g_adopted;
+
+std::wstring path() { return util::dataFolder() + L"made_state.ini"; }
+
+bool parse(const std::string& text, game::Entity* out) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  out->a = strtoull(text.substr(0, colon).c_str(), nullptr, 16);
+  out->b = strtoull(text.substr(colon + 1).c_str(), nullptr, 16);
+  return !out->zero();
+}
+}  // namespace
+
+void note(const char* list, const game::Entity& e) {
+  if (e.zero()) return;
+  for (Entry& x : g_entries)
+    if (x.entity == e) {
+      x.list = list;
+      return;
+    }
+  g_entries.push_back({list, e});
+}
+
+void forget(const game::Entity& e) {
+  std::erase_if(g_entries, [&](const Entry& x) { return x.entity == e; });
+}
+
+std::vector<game::Entity> listed(const char* list) {
+  std::vector<game::Entity> out;
+  for (const Entry& x : g_entries)
+    if (x.list == list && game::entityExists(x.entity)) out.push_back(x.entity);
+  return out;
+}
+
+void saveBeforeUnload() {
+  // What the copy before left and this one never asked for stays listed.
+  for (const char* list : kLists) adopt(list);
+  util::Ini ini;
+  util::iniSetInt(ini, "pid", (int)GetCurrentProcessId());
+  util::iniSet(ini, "session", util::sessionId());
+  int helpers = 0, given = 0;
+  for (Entry& x : g_entries) {
+    if (!game::entityExists(x.entity)) continue;
+    if (x.list == kHelper) {
+      helpers += game::deleteEntity(x.entity) ? 1 : 0;
+    } else if (x.list == kAddon) {
+      game::invokeNative(kSetMission, x.entity, false, true);
+      ++given;
+    }
+  }
+  for (const char* list : kLists) {
+    const std::vector<game::Entity> kept = listed(list);
+    util::iniSetInt(ini, util::format("%s_count", list), (int)kept.size());
+    for (size_t n = 0; n < kept.size(); ++n)
+      util::iniSet(ini, util::format("%s%d", list, (int)n),
+                   util::format("%llx:%llx", (unsigned long long)kept[n].a, (unsigned long long)kept[n].b));
+  }
+  util::writeIniAsync(ini, path(), kHeader);
+  if (helpers || given)
+    util::log("unload: %d helper ped%s deleted, %d addon spawn%s handed to the game", helpers, helpers == 1 ? "" : "s",
+              given, given == 1 ? "" : "s");
+  g_entries.clear();
+}
+
+std::vector<game::Entity> adopt(const char* list) {
+  std::vector<game::Entity> out;
+  if (!g_adopted.insert(list).second) return out;
+  if (!g_read) {
+    g_read = true;
+    util::Ini ini;
+    // Process ids come back: the run's session id must match too.
+    if (util::readIni(ini, path()) && util::iniGetInt(ini, "pid", 0) == (int)GetCurrentProcessId() &&
+        !util::sessionId().empty() && util::iniGet(ini, "session", "") == util::sessionId())
+      g_left = ini;
+  }
+  const int count = util::iniGetInt(g_left, util::format("%s_count", list), 0);
+  for (int n = 0; n < count; ++n) {
+    game::Entity e;
+    if (!parse(util::iniGet(g_left, util::format("%s%d", list, n), ""), &e) || !game::entityExists(e)) continue;
+    note(list, e);
+    out.push_back(e);
+  }
+  if (!out.empty()) util::log("made: %zu %s from the copy before the reload", out.size(), list);
+  return out;
+}
+
+void resetForTests() {
+  g_entries.clear();
+  g_read = false;
+  g_left = util::Ini{};
+  g_adopted.clear();
+}
+
+}  // namespace made
