@@ -19,6 +19,14 @@
 #include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "core/clock.h"
+#include "core/hash.h"
+#include "peds/peds.h"
+#include "places/teleport.h"
+#include "services/settingspages.h"
+#include "spawner/sandbox_state.h"
+#include "spawner/spawnbyhash.h"
+#include "spawner/spooner.h"
 #include "tests/menu_driver/driver_hid.h"
 #include "services/hotkeyrows.h"
 #include "services/keybinds.h"
@@ -246,6 +254,56 @@ bool goStep() {
   return true;
 }
 
+int g_runningWait = 0;
+
+// The reload table's things: each as the feature itself starts it, or (for
+// the guns, whose shots need aiming) as its shot leaves the target.
+bool beginThing(const std::string& what, std::string& why) {
+  const game::Entity me = game::playerPed();
+  std::vector<game::Entity> around = game::nearbyPeds(60.0f, 8);
+  std::erase_if(around, [&](const game::Entity& e) { return e == me; });
+  const auto log = [&](const char* row, const game::Entity& e) {
+    util::log("driver: began %s on %s", row, game::entityLogText(e).c_str());
+  };
+  if (what == "inverter") {
+    sandbox::inverter.on = true;
+  } else if (what == "freeze-gun" || what == "gravity-gun" || what == "shield" || what == "spooner-take") {
+    const size_t i = what == "freeze-gun" ? 0 : what == "gravity-gun" ? 1 : what == "shield" ? 2 : 3;
+    if (around.size() <= i) return why = "begin " + what + ": too few peds around", false;
+    const game::Entity e = around[i];
+    if (i == 0) {
+      game::invokeNative(0x294E68AB82610485ull, e, true);  // FREEZE_ENTITY_POSITION
+      sandbox::guns.frozen.push_back(e);
+    } else if (i == 1) {
+      sandbox::setGravity(e, false);
+      sandbox::guns.floating.push_back({{e, true, 0}, util::now() + 600});
+    } else if (i == 2) {
+      sandbox::shieldFor(e, util::now() + 600);
+    } else {
+      spooner::track(e, false, false);
+    }
+    log(what.c_str(), e);
+  } else if (what == "slam") {
+    sandbox::slam.invincible = true;
+    sandbox::setInvincible(me, true);
+  } else if (what == "spooner") {
+    if (!spooner::enter()) return why = "begin spooner: Spooner Mode didn't start", false;
+  } else if (what == "object") {
+    spawnByHash::spawnObject(util::nameHash("tg_prop_crate_a"), "crate");
+  } else if (what == "ped") {
+    peds::queueSpawn(util::nameHash("g_m_m_guardia_00"), "Guard");
+  } else if (what == "teleport-void") {
+    teleport::Request r;
+    r.position = game::makeVector3(7000.0f, 0.0f, 0.0f);  // the open sea: no ground under it
+    r.label = "the open sea";
+    if (!teleport::start(r)) return why = "begin teleport-void: refused", false;
+  } else {
+    return why = "begin: no thing " + what, false;
+  }
+  util::log("driver: began %s", what.c_str());
+  return true;
+}
+
 // Parses a line into frames; false with the reason when it is not an action.
 bool start(const std::string& line, std::string& why) {
   const size_t sp = line.find(' ');
@@ -396,6 +454,22 @@ bool start(const std::string& line, std::string& why) {
     g_logTail.clear();
     g_logAt = 0;
     g_logWait = 3600;
+  } else if (verb == "begin") {
+    // begin <thing>: one row of the reload table started through the feature
+    if (!beginThing(rest, why)) return false;
+  } else if (verb == "wait-running") {
+    // wait-running: until a worker job runs with none waiting (at most 600 frames)
+    g_runningWait = 600;
+  } else if (verb == "unload") {
+    settings::unload();
+  } else if (verb == "delete-all") {
+    // delete-all: every spawner's Delete All (Spawn by Hash's runs as a job)
+    peds::deleteAllSpawned();
+    spooner::deleteAllSpawned();
+    jobs::enqueue("Deleting objects", [] {
+      spawnByHash::deleteObjects(true);
+      util::log("driver: deleted all");
+    });
   } else if (verb == "wait-faded") {
     // wait-faded: until the menu's fade is over: drawn in full while open, not
     // at all once closed (at most 600 frames)
@@ -698,6 +772,13 @@ void frameStart(double, float) {
         return;
       }
       g_rowsWait = 0;
+    }
+    if (g_runningWait > 0) {
+      if (!jobs::busy() || jobs::queued() != 0) {
+        if (--g_runningWait == 0) stop("wait-running: no job ran");
+        return;
+      }
+      g_runningWait = 0;
     }
     if (g_logWait > 0) {
       if (!logHasWanted()) {
