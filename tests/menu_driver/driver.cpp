@@ -22,7 +22,10 @@
 #include "core/clock.h"
 #include "core/hash.h"
 #include "peds/peds.h"
+#include "peds/wearlook_wayback.h"
 #include "places/teleport.h"
+#include "places/visuals.h"
+#include "core/process.h"
 #include "services/settingspages.h"
 #include "spawner/sandbox_state.h"
 #include "spawner/spawnbyhash.h"
@@ -49,6 +52,7 @@
 #include "vehicles/modshop.h"
 #include "vehicles/options.h"
 #include "vehicles/savedveh.h"
+#include "vehicles/spawner_pages.h"
 #include "vehicles/vehicles.h"
 
 namespace driver {
@@ -254,7 +258,19 @@ bool goStep() {
   return true;
 }
 
-int g_runningWait = 0;
+int g_runningWait = 0, g_sandboxWait = 0, g_hiddenWait = 0;
+
+bool sandboxHolding() {
+  return (!sandbox::inverter.on || !sandbox::inverter.floating.empty()) &&
+         (!sandbox::lowgrav.on || !sandbox::lowgrav.vehicles.empty()) &&
+         (!sandbox::hole.on || !sandbox::hole.caught.empty());
+}
+bool hiddenPedAround() {
+  const game::Entity me = game::playerPed();
+  for (const game::Entity& e : game::nearbyPeds(80.0f, 64))
+    if (e != me && !(game::invokeNative(0x805BFB3500369134ull, e) & 1)) return true;  // IS_ENTITY_VISIBLE
+  return false;
+}
 
 // The reload table's things: each as the feature itself starts it, or (for
 // the guns, whose shots need aiming) as its shot leaves the target.
@@ -283,6 +299,50 @@ bool beginThing(const std::string& what, std::string& why) {
       spooner::track(e, false, false);
     }
     log(what.c_str(), e);
+  } else if (what == "black-hole") {
+    if (around.size() <= 4) return why = "begin black-hole: too few peds around", false;
+    sandbox::hole.swallow = false;
+    sandbox::hole.centre = game::entityCoords(around[4]);
+    sandbox::hole.placed = sandbox::hole.on = true;
+    log("black-hole", around[4]);
+  } else if (what == "telekinesis") {
+    // As a grab leaves the ped it holds.
+    if (around.size() <= 5) return why = "begin telekinesis: too few peds around", false;
+    sandbox::tk.held = around[5];
+    sandbox::tk.isPed = true;
+    sandbox::setGravity(around[5], false);
+    log("telekinesis", around[5]);
+  } else if (what == "low-gravity") {
+    sandbox::lowgrav.on = true;
+    log("low-gravity", game::playerVehicle());
+  } else if (what == "car") {
+    vehicles::queueSpawnWith(util::nameHash("buffalo"), "Car", "", nullptr);
+  } else if (what == "blips") {
+    visuals::settings().mm = true;
+  } else if (what == "spooner-fixed") {
+    // A prop the Spooner spawned, attached solid in the Fixed style to the car.
+    spooner::settings().attachSolid = true;
+    spooner::settings().solidStyle = 0;
+    jobs::enqueue("Driver prop", [] {
+      const game::Entity car = game::playerVehicle();
+      game::Entity prop;
+      const uint64_t crate = util::nameHash("tg_prop_crate_a");
+      game::loadModel(crate, 3000);
+      if (car.zero() || !game::createObject(crate, game::offsetFromEntity(car, 0, 0, 2.5f), &prop)) {
+        util::log("driver: no prop for the car");
+        return;
+      }
+      spooner::attach(spooner::track(prop, true, false), car);
+      util::log("driver: fixed prop %s on the car", game::entityLogText(prop).c_str());
+    });
+  } else if (what == "hidden-ped") {
+    jobs::enqueue("Driver look", [] {
+      std::vector<metaped::Worn> out;
+      wearlook::readOnHiddenPed(util::nameHash("g_m_m_guardia_00"), -1, &out);
+    });
+  } else if (what == "ejector") {
+    sandbox::ejector.landing = true;
+    sandbox::setInvincible(me, true);
   } else if (what == "slam") {
     sandbox::slam.invincible = true;
     sandbox::setInvincible(me, true);
@@ -457,6 +517,17 @@ bool start(const std::string& line, std::string& why) {
   } else if (verb == "begin") {
     // begin <thing>: one row of the reload table started through the feature
     if (!beginThing(rest, why)) return false;
+  } else if (verb == "drop-asi") {
+    // drop-asi: this copy's file moved aside, so that a reload finds none
+    wchar_t own[MAX_PATH] = {};
+    GetModuleFileNameW(static_cast<HMODULE>(app::module()), own, MAX_PATH);
+    if (!MoveFileW(own, (std::wstring(own) + L".off").c_str())) return why = "drop-asi: couldn't move the file", false;
+  } else if (verb == "wait-sandbox") {
+    // wait-sandbox: until each gravity toy that is on holds something (at most 600 frames)
+    g_sandboxWait = 600;
+  } else if (verb == "wait-hidden-ped") {
+    // wait-hidden-ped: until an invisible ped is around (at most 600 frames)
+    g_hiddenWait = 600;
   } else if (verb == "wait-running") {
     // wait-running: until a worker job runs with none waiting (at most 600 frames)
     g_runningWait = 600;
@@ -464,8 +535,9 @@ bool start(const std::string& line, std::string& why) {
     settings::unload();
   } else if (verb == "delete-all") {
     // delete-all: every spawner's Delete All (Spawn by Hash's runs as a job)
-    peds::deleteAllSpawned();
     spooner::deleteAllSpawned();
+    peds::deleteAllSpawned();
+    vehicles::deleteAllSpawned();
     jobs::enqueue("Deleting objects", [] {
       spawnByHash::deleteObjects(true);
       util::log("driver: deleted all");
@@ -772,6 +844,20 @@ void frameStart(double, float) {
         return;
       }
       g_rowsWait = 0;
+    }
+    if (g_sandboxWait > 0) {
+      if (!sandboxHolding()) {
+        if (--g_sandboxWait == 0) stop("wait-sandbox: a toy holds nothing");
+        return;
+      }
+      g_sandboxWait = 0;
+    }
+    if (g_hiddenWait > 0) {
+      if (!hiddenPedAround()) {
+        if (--g_hiddenWait == 0) stop("wait-hidden-ped: none");
+        return;
+      }
+      g_hiddenWait = 0;
     }
     if (g_runningWait > 0) {
       if (!jobs::busy() || jobs::queued() != 0) {

@@ -119,6 +119,7 @@ void wireSettings() {
   fill(c.stopStayUndressed, wardrobe::stopStayUndressed);
   fill(c.putOwnBodyBack, bodyshape::putOwnBodyBack);
   fill(c.resetCharacters, bodyshape::resetCharacters);
+  fill(c.giveBackAtUnload, spooner::giveBackAtUnload);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC

@@ -20,7 +20,7 @@ std::vector<game::Entity> adopt(const char* list);
 namespace {
 constexpr uint64_t kSetMission = 0xF7D1A79123E63D77ull;  // SET_ENTITY_AS_MISSION_ENTITY
 const char* const kHeader = "# Lumicade: what the menu made, for the copy after a hot reload\n";
-const char* const kLists[] = {kObjects, kPeds, kSpooner};
+const char* const kLists[] = {kObjects, kPeds, kVehicles, kSpooner};
 
 struct Entry {
   std::string list;

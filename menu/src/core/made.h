@@ -13,6 +13,7 @@ namespace made {
 // The owners.
 constexpr const char* kObjects = "objects";  // Spawn by Hash objects
 constexpr const char* kPeds = "peds";        // Ped Spawner peds
+constexpr const char* kVehicles = "vehicles";  // the vehicle spawner's
 constexpr const char* kSpooner = "spooner";  // what Spooner Mode spawned
 constexpr const char* kAddon = "addon";      // addon spawns
 constexpr const char* kHelper = "helper";    // hidden peds a job makes and deletes

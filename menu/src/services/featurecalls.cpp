@@ -21,6 +21,7 @@ namespace call {
 void allOff() { run(g_calls.allOff); }
 void putOwnBodyBack() { run(g_calls.putOwnBodyBack); }
 void resetCharacters() { run(g_calls.resetCharacters); }
+void giveBackAtUnload() { run(g_calls.giveBackAtUnload); }
 void shutdownAddons() { run(g_calls.shutdownAll); }
 void postBareEvent(int type) { run(g_calls.postBareEvent, type); }
 int32_t addonSettingsPage() { return g_calls.settingsPageId ? g_calls.settingsPageId() : -1; }

@@ -187,11 +187,17 @@ void forgetTakenOver() {
 
 void giveBackAtUnload() {
   forceOff();
-  // Fixed solid attachments are frozen and placed every frame: with the
-  // frames gone they would hang where they were.
-  for (const Tracked& t : g_tracked)
-    if (!t.attachedTo.zero() && t.solid && !t.frozen && game::entityExists(t.entity))
-      call::word(nid::kFreeze, t.entity, false);
+  // Solid attachments are placed every frame, Fixed ones frozen, Moving
+  // ones without gravity: with the frames gone they would hang in the air.
+  for (Tracked& t : g_tracked) {
+    if (t.attachedTo.zero() || !t.solid) continue;
+    if (game::entityExists(t.entity)) {
+      if (!t.frozen) call::word(nid::kFreeze, t.entity, false);
+      call::word(nid::kGravity, t.entity, true);
+      setUnbreakable(t.entity, false);
+    }
+    t.attachedTo = Entity{};
+  }
   int given = 0;
   for (const Tracked& t : g_tracked)
     if (!t.spawned && t.madeMission && game::entityExists(t.entity)) {
