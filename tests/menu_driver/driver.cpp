@@ -258,7 +258,7 @@ bool goStep() {
   return true;
 }
 
-int g_runningWait = 0, g_sandboxWait = 0, g_hiddenWait = 0;
+int g_runningWait = 0, g_sandboxWait = 0, g_hiddenWait = 0, g_spoonerWait = 0;
 
 bool sandboxHolding() {
   return (!sandbox::inverter.on || !sandbox::inverter.floating.empty()) &&
@@ -341,13 +341,18 @@ bool beginThing(const std::string& what, std::string& why) {
       wearlook::readOnHiddenPed(util::nameHash("g_m_m_guardia_00"), -1, &out);
     });
   } else if (what == "ejector") {
+    // Ejected and still falling: the safe landing holds for a while.
     sandbox::ejector.landing = true;
+    sandbox::ejector.landingStart = util::now() + 600;
     sandbox::setInvincible(me, true);
   } else if (what == "slam") {
+    // A ground slam that just landed: invincible for a moment.
     sandbox::slam.invincible = true;
+    sandbox::slam.invincibleEnd = util::now() + 600;
     sandbox::setInvincible(me, true);
   } else if (what == "spooner") {
-    if (!spooner::enter()) return why = "begin spooner: Spooner Mode didn't start", false;
+    // As its toggle asks: the mode's step enters on the next frame.
+    spooner::mode().requested = true;
   } else if (what == "object") {
     spawnByHash::spawnObject(util::nameHash("tg_prop_crate_a"), "crate");
   } else if (what == "ped") {
@@ -525,6 +530,9 @@ bool start(const std::string& line, std::string& why) {
   } else if (verb == "wait-sandbox") {
     // wait-sandbox: until each gravity toy that is on holds something (at most 600 frames)
     g_sandboxWait = 600;
+  } else if (verb == "wait-spooner") {
+    // wait-spooner: until Spooner Mode's step has seen its camera render (at most 600 frames)
+    g_spoonerWait = 600;
   } else if (verb == "wait-hidden-ped") {
     // wait-hidden-ped: until an invisible ped is around (at most 600 frames)
     g_hiddenWait = 600;
@@ -851,6 +859,13 @@ void frameStart(double, float) {
         return;
       }
       g_sandboxWait = 0;
+    }
+    if (g_spoonerWait > 0) {
+      if (!spooner::mode().active || !spooner::mode().cameraConfirmed) {
+        if (--g_spoonerWait == 0) stop("wait-spooner: the camera never rendered");
+        return;
+      }
+      g_spoonerWait = 0;
     }
     if (g_hiddenWait > 0) {
       if (!hiddenPedAround()) {

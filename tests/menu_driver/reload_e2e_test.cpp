@@ -40,7 +40,7 @@ const GameRun kRuns[] = {
      "begin low-gravity\n"
      "wait-sandbox\n"
      "begin spooner-fixed\nwait-log driver: fixed prop\n"
-     "begin spooner\n"
+     "begin spooner\nwait-spooner\n"
      "begin object\nwait-log crate spawned\n"
      "begin ped\nwait-log Spawned Guard\n"
      "begin teleport-void\nwait-running\n",
@@ -105,6 +105,14 @@ void expectGivenBack(const Result& r, const std::string& what) {
   }
   EXPECT_GT(entities, 0);
   EXPECT_GE(find(r.dump, "script-cams render 0 "), 0) << "a script camera still renders";
+  for (const std::string& l : r.dump)
+    if (l.rfind("script-cam ", 0) == 0) EXPECT_EQ(field(l, "destroyed"), "1") << "a script camera left: " << l;
+}
+// The first failing run's log and dump (each run still checked).
+void printOnFirstFailure(const Result& r, const char* name, bool* printed) {
+  if (*printed || !::testing::Test::HasFailure()) return;
+  *printed = true;
+  ADD_FAILURE() << name << "\n" << e2e::joined(r.log) << "\n" << e2e::joined(r.dump);
 }
 }  // namespace
 
@@ -112,6 +120,7 @@ void expectGivenBack(const Result& r, const std::string& what) {
 // next copy goes on from it); the next copy takes over the spawners' lists
 // and its Delete All leaves nothing the old copy made.
 TEST(ReloadDriver, AReloadLeavesNothingHeldAndNothingWithoutAnOwner) {
+  bool printed = false;
   for (const GameRun& run : kRuns) {
     const Result r = runOnce(std::string("menu-reload-") + run.name,
                              std::string(run.rows) +
@@ -128,27 +137,26 @@ TEST(ReloadDriver, AReloadLeavesNothingHeldAndNothingWithoutAnOwner) {
       if (l.rfind("entity ", 0) == 0) {
         EXPECT_EQ(field(l, "mission"), "0") << run.name << ": left as a mission entity: " << l;
       }
-    if (HasFailure()) ADD_FAILURE() << run.name << "\n" << e2e::joined(r.log) << "\n" << e2e::joined(r.dump);
-    if (HasFailure()) return;
+    printOnFirstFailure(r, run.name, &printed);
   }
 }
 
 // The same runs, then Settings > Unload: a job in flight finishes on its own
 // and gives back what it held; everything else is off at once.
 TEST(ReloadDriver, UnloadLeavesNothingHeld) {
+  bool printed = false;
   for (const GameRun& run : kRuns) {
     const Result r = runOnce(std::string("menu-unload-") + run.name, std::string(run.rows) + "unload\n", run.unloadEnd);
     expectGivenBack(r, run.name);
     EXPECT_GE(find(r.log, "[Lumicade] Lumicade unloaded"), 0);
-    if (HasFailure()) ADD_FAILURE() << run.name << "\n" << e2e::joined(r.log) << "\n" << e2e::joined(r.dump);
-    if (HasFailure()) return;
+    printOnFirstFailure(r, run.name, &printed);
   }
 }
 
 // Spooner Mode on, the .asi taken away and the menu reloaded: no copy comes
 // after, and the old one's chain alone gives the camera and the player back.
 TEST(ReloadDriver, AReloadWithNoNextCopyGivesTheCameraBack) {
-  const Result r = runOnce("menu-reload-noasi", "begin spooner\nbegin spooner-take\ndrop-asi\nreload\n", "plugins unloaded");
+  const Result r = runOnce("menu-reload-noasi", "begin spooner\nwait-spooner\nbegin spooner-take\ndrop-asi\nreload\n", "plugins unloaded");
   expectGivenBack(r, "no next copy");
   EXPECT_LT(find(r.log, "[Lumicade] driver: resumed after a reload"), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(r.log) << "\n" << e2e::joined(r.dump);
