@@ -25,6 +25,7 @@
 #include "peds/wearlook_wayback.h"
 #include "places/teleport.h"
 #include "places/visuals.h"
+#include "places/visuals_internal.h"
 #include "core/process.h"
 #include "services/settingspages.h"
 #include "spawner/sandbox_state.h"
@@ -259,6 +260,7 @@ bool goStep() {
 }
 
 int g_runningWait = 0, g_sandboxWait = 0, g_hiddenWait = 0, g_spoonerWait = 0;
+int g_blipsWait = 0, g_blipsWanted = 0, g_blipCheckWait = 0;
 
 bool sandboxHolding() {
   return (!sandbox::inverter.on || !sandbox::inverter.floating.empty()) &&
@@ -533,6 +535,13 @@ bool start(const std::string& line, std::string& why) {
   } else if (verb == "wait-spooner") {
     // wait-spooner: until Spooner Mode's step has seen its camera render (at most 600 frames)
     g_spoonerWait = 600;
+  } else if (verb == "wait-blips") {
+    // wait-blips N: until the minimap shows N of the menu's blips (at most 3600 frames)
+    g_blipsWanted = count;
+    g_blipsWait = 3600;
+  } else if (verb == "wait-blip-check") {
+    // wait-blip-check: until this copy has looked for blips an earlier copy left (at most 3600 frames)
+    g_blipCheckWait = 3600;
   } else if (verb == "wait-hidden-ped") {
     // wait-hidden-ped: until an invisible ped is around (at most 600 frames)
     g_hiddenWait = 600;
@@ -866,6 +875,20 @@ void frameStart(double, float) {
         return;
       }
       g_spoonerWait = 0;
+    }
+    if (g_blipsWait > 0) {
+      if ((int)visuals::blips().size() < g_blipsWanted) {
+        if (--g_blipsWait == 0) stop("wait-blips: too few blips");
+        return;
+      }
+      g_blipsWait = 0;
+    }
+    if (g_blipCheckWait > 0) {
+      if (!visuals::leftoverChecked()) {
+        if (--g_blipCheckWait == 0) stop("wait-blip-check: never looked");
+        return;
+      }
+      g_blipCheckWait = 0;
     }
     if (g_hiddenWait > 0) {
       if (!hiddenPedAround()) {

@@ -35,7 +35,6 @@ const GameRun kRuns[] = {
      "begin slam\n"
      "begin ejector\n"
      "begin spooner-take\n"
-     "begin blips\n"
      "begin car\nwait-log Spawned Car\n"
      "begin low-gravity\n"
      "wait-sandbox\n"
@@ -47,6 +46,9 @@ const GameRun kRuns[] = {
      "teleport: the open sea: ",
      {"objects", "peds", "vehicles", "spooner"}},
     {"helper", "begin hidden-ped\nwait-hidden-ped\n", "way back: the hidden ped", {}},
+    // The first six blips reach minimap_blips.txt at once, the next six only
+    // 5 s later: the copy goes before that.
+    {"blips", "begin blips\nwait-blips 12\n", "Lumicade unloaded", {}},
 };
 
 std::string field(const std::string& line, const char* name) {
@@ -125,7 +127,7 @@ TEST(ReloadDriver, AReloadLeavesNothingHeldAndNothingWithoutAnOwner) {
     const Result r = runOnce(std::string("menu-reload-") + run.name,
                              std::string(run.rows) +
                                  "reload\nwait-log-count 2 plugin Lumicade.asi loaded\ndelete-all\n"
-                                 "wait-log driver: deleted all\n",
+                                 "wait-log driver: deleted all\nwait-blip-check\n",
                              "driver: done");
     expectGivenBack(r, run.name);
     for (const char* list : run.adopted) {
