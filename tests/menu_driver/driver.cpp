@@ -342,6 +342,10 @@ bool beginThing(const std::string& what, std::string& why) {
       std::vector<metaped::Worn> out;
       wearlook::readOnHiddenPed(util::nameHash("g_m_m_guardia_00"), -1, &out);
     });
+  } else if (what == "rain") {
+    // Muscle cars: the stand-in's buffalo.
+    sandbox::carRain.kind = 4;
+    sandbox::carRain.on = true;
   } else if (what == "ejector") {
     // Ejected and still falling: the safe landing holds for a while.
     sandbox::ejector.landing = true;

@@ -23,6 +23,8 @@ struct GameRun {
   const char* rows;
   const char* unloadEnd;  // the log line that ends the Unload pass
   const char* adopted[4];  // the reload pass: lists the next copy takes over
+  const char* afterReload = "";  // the reload pass: what the next copy waits for
+  const char* story = "";  // more of the stand-in's settings
 };
 const GameRun kRuns[] = {
     {"busy",
@@ -49,6 +51,11 @@ const GameRun kRuns[] = {
     // The first six blips reach minimap_blips.txt at once, the next six only
     // 5 s later: the copy goes before that.
     {"blips", "begin blips\nwait-blips 12\n", "Lumicade unloaded", {}},
+    // Every create takes 15 s: the rain's first drop is given up on after 12
+    // s and lands after the copy went.
+    {"rain", "begin rain\nwait-log still being made by the game after\n",
+     "spawn: the vehicle given up on", {},
+     "wait-log gave up on was made after all: removed\n", " --story task-frames 900"},
 };
 
 std::string field(const std::string& line, const char* name) {
@@ -63,7 +70,7 @@ struct Result {
   bool timedOut = true, done = false;
 };
 
-Result runOnce(const std::string& name, const std::string& script, const char* endOn) {
+Result runOnce(const std::string& name, const std::string& script, const char* endOn, const char* story = "") {
   e2e::Game g = e2e::makeGame(name.c_str(), {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
   const std::wstring data = g.mods() + L"\\Lumicade";
@@ -71,7 +78,9 @@ Result runOnce(const std::string& name, const std::string& script, const char* e
   writeText(data + L"\\settings.ini", "freecam_cam_hash=0xFFE1773D\n");
   writeText(data + L"\\driver.txt", "wait 10\n" + script);
   const e2e::DriverRun d =
-      e2e::runDriver(g, L"testgame.exe", L"--load-hook --fps 60 --frames 200000 --story crowd 12", 240000, endOn);
+      e2e::runDriver(g, L"testgame.exe",
+                     L"--load-hook --fps 60 --frames 200000 --story crowd 12" + std::wstring(story, story + strlen(story)),
+                     240000, endOn);
   Result r;
   r.timedOut = d.run.timedOut;
   r.done = d.done;
@@ -127,8 +136,8 @@ TEST(ReloadDriver, AReloadLeavesNothingHeldAndNothingWithoutAnOwner) {
     const Result r = runOnce(std::string("menu-reload-") + run.name,
                              std::string(run.rows) +
                                  "reload\nwait-log-count 2 plugin Lumicade.asi loaded\ndelete-all\n"
-                                 "wait-log driver: deleted all\nwait-blip-check\n",
-                             "driver: done");
+                                 "wait-log driver: deleted all\nwait-blip-check\n" + run.afterReload,
+                             "driver: done", run.story);
     expectGivenBack(r, run.name);
     for (const char* list : run.adopted) {
       if (!list) continue;
@@ -148,7 +157,8 @@ TEST(ReloadDriver, AReloadLeavesNothingHeldAndNothingWithoutAnOwner) {
 TEST(ReloadDriver, UnloadLeavesNothingHeld) {
   bool printed = false;
   for (const GameRun& run : kRuns) {
-    const Result r = runOnce(std::string("menu-unload-") + run.name, std::string(run.rows) + "unload\n", run.unloadEnd);
+    const Result r =
+        runOnce(std::string("menu-unload-") + run.name, std::string(run.rows) + "unload\n", run.unloadEnd, run.story);
     expectGivenBack(r, run.name);
     EXPECT_GE(find(r.log, "[Lumicade] Lumicade unloaded"), 0);
     printOnFirstFailure(r, run.name, &printed);

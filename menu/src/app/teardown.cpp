@@ -72,8 +72,8 @@ void blipsShutdown(bool processEnding) {
   if (!processEnding) visuals::shutdownBlips();
 }
 void sirenShutdown(bool) { siren::shutdown(); }
-// Helpers deleted, addon spawns to the game, the spawners' lists written for
-// the next copy.
+// Helpers deleted, addon spawns to the game, the spawners' lists and the
+// creates still being made (from vspawn's step) written for the next copy.
 void madeSave(bool processEnding) {
   if (!processEnding) made::saveBeforeUnload();
 }
@@ -117,8 +117,8 @@ const UndoStep kUndoChain[] = {
     {"spooner::giveBackAtUnload", spoonerGiveBack},
     {"visuals::shutdownBlips", blipsShutdown},
     {"siren::shutdown", sirenShutdown},
-    {"made::saveBeforeUnload", madeSave},
     {"vspawn::shutdown", vspawnShutdown},
+    {"made::saveBeforeUnload", madeSave},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},

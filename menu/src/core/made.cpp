@@ -27,6 +27,8 @@ struct Entry {
   game::Entity entity;
 };
 std::vector<Entry> g_entries;
+std::vector<LateCreate> g_late;
+bool g_lateAdopted = false;
 bool g_read = false;
 util::Ini g_left;
 std::set<std::string> g_adopted;
@@ -51,6 +53,8 @@ void note(const char* list, const game::Entity& e) {
     }
   g_entries.push_back({list, e});
 }
+
+void noteLate(const LateCreate& c) { g_late.push_back(c); }
 
 void forget(const game::Entity& e) {
   std::erase_if(g_entries, [&](const Entry& x) { return x.entity == e; });
@@ -86,6 +90,12 @@ void saveBeforeUnload() {
       util::iniSet(ini, util::format("%s%d", list, (int)n),
                    util::format("%llx:%llx", (unsigned long long)kept[n].a, (unsigned long long)kept[n].b));
   }
+  util::iniSetInt(ini, "late_count", (int)g_late.size());
+  for (size_t n = 0; n < g_late.size(); ++n)
+    util::iniSet(ini, util::format("late%d", (int)n),
+                 util::format("%s,%llx,%.2f,%.2f,%.2f", g_late[n].kind, (unsigned long long)g_late[n].model,
+                              g_late[n].at.x, g_late[n].at.y, g_late[n].at.z));
+  g_late.clear();
   util::writeIniAsync(ini, path(), kHeader);
   if (helpers || given)
     util::log("unload: %d helper ped%s deleted, %d addon spawn%s handed to the game", helpers, helpers == 1 ? "" : "s",
@@ -93,9 +103,8 @@ void saveBeforeUnload() {
   g_entries.clear();
 }
 
-std::vector<game::Entity> adopt(const char* list) {
-  std::vector<game::Entity> out;
-  if (!g_adopted.insert(list).second) return out;
+namespace {
+void readLeft() {
   if (!g_read) {
     g_read = true;
     util::Ini ini;
@@ -104,6 +113,42 @@ std::vector<game::Entity> adopt(const char* list) {
         !util::sessionId().empty() && util::iniGet(ini, "session", "") == util::sessionId())
       g_left = ini;
   }
+}
+}  // namespace
+
+std::vector<LateCreate> adoptLate() {
+  std::vector<LateCreate> out;
+  if (g_lateAdopted) return out;
+  g_lateAdopted = true;
+  readLeft();
+  const int count = util::iniGetInt(g_left, "late_count", 0);
+  for (int n = 0; n < count; ++n) {
+    // "kind,model,x,y,z"
+    const std::string text = util::iniGet(g_left, util::format("late%d", n), "");
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+      const size_t comma = text.find(',', from);
+      parts.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    if (parts.size() != 5) continue;
+    const uint64_t model = strtoull(parts[1].c_str(), nullptr, 16);
+    const char* kind = nullptr;
+    for (const char* k : {"ped", "vehicle", "object"})
+      if (parts[0] == k) kind = k;
+    if (!kind || !model) continue;
+    out.push_back({kind, model,
+                   game::makeVector3(strtof(parts[2].c_str(), nullptr), strtof(parts[3].c_str(), nullptr),
+                                     strtof(parts[4].c_str(), nullptr))});
+  }
+  return out;
+}
+
+std::vector<game::Entity> adopt(const char* list) {
+  std::vector<game::Entity> out;
+  if (!g_adopted.insert(list).second) return out;
+  readLeft();
   const int count = util::iniGetInt(g_left, util::format("%s_count", list), 0);
   for (int n = 0; n < count; ++n) {
     game::Entity e;
@@ -117,6 +162,8 @@ std::vector<game::Entity> adopt(const char* list) {
 
 void resetForTests() {
   g_entries.clear();
+  g_late.clear();
+  g_lateAdopted = false;
   g_read = false;
   g_left = util::Ini{};
   g_adopted.clear();

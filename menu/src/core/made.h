@@ -4,6 +4,7 @@
 // writes the rest to made_state.ini, where the next copy adopts them.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/native.h"
@@ -19,6 +20,16 @@ constexpr const char* kAddon = "addon";      // addon spawns
 constexpr const char* kHelper = "helper";    // hidden peds a job makes and deletes
 
 void note(const char* list, const game::Entity& e);
+// A create the game had not finished when the copy went (its kind, "ped",
+// "vehicle" or "object", the model and the spot asked for).
+struct LateCreate {
+  const char* kind;
+  uint64_t model;
+  game::Vector3 at;
+};
+void noteLate(const LateCreate& c);
+// The next copy: the creates the copy before it left unfinished (read once).
+std::vector<LateCreate> adoptLate();
 void forget(const game::Entity& e);
 // The entities of a list this copy noted that still exist.
 std::vector<game::Entity> listed(const char* list);

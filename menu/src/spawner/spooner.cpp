@@ -10,6 +10,7 @@
 #include "core/log.h"
 #include "core/made.h"
 #include "core/world.h"
+#include "player/hud.h"
 #include "services/hotkeyrows.h"
 #include "spawner/spooner_natives.h"
 #include "ui/hotkeys.h"
@@ -186,7 +187,11 @@ void forgetTakenOver() {
 }
 
 void giveBackAtUnload() {
+  const bool was = g_mode.active;
   forceOff();
+  // The record still says the copy went in the mode (the next copy's
+  // recovery runs as after any such unload); its camera is gone already.
+  if (was) phud::writeState("spooner_active", 1, "spooner_camera", -1);
   // Solid attachments are placed every frame, Fixed ones frozen, Moving
   // ones without gravity: with the frames gone they would hang in the air.
   for (Tracked& t : g_tracked) {
