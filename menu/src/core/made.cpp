@@ -46,6 +46,9 @@ bool parse(const std::string& text, game::Entity* out) {
 
 void note(const char* list, const game::Entity& e) {
   if (e.zero()) return;
+  // What the game or a Delete All removed leaves the record now and then.
+  if (g_entries.size() >= 512)
+    std::erase_if(g_entries, [](const Entry& x) { return !game::entityExists(x.entity); });
   for (Entry& x : g_entries)
     if (x.entity == e) {
       x.list = list;
