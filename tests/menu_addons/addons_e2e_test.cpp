@@ -144,14 +144,15 @@ TEST(MenuDriverAddons, EventsASpawnFromAJobAndAKeptValueAcrossAReload) {
   ASSERT_EQ(heard(log, "recorder", 7).size(), 1u);
   EXPECT_EQ(heard(log, "recorder", 7)[0].rfind("16 bytes: ", 0), 0u);
 
-  // The spawned car is a mission entity in the dump.
+  // The spawned car outlived the copy that made it only as the game's: the
+  // reload handed it back (no copy could ever delete it otherwise).
   const int spawned = find(log, "[Lumicade] addon spawner: spawned 0, ");
   ASSERT_GE(spawned, 0);
   const std::string handle = log[(size_t)spawned].substr(log[(size_t)spawned].find(", ") + 2);
-  bool mission = false;
+  int mission = -1;
   for (const std::string& l : e2e::dump(g))
     if (l.rfind("entity " + handle + " vehicle", 0) == 0) mission = l.find(" mission 1 ") != std::string::npos;
-  EXPECT_TRUE(mission) << handle;
+  EXPECT_EQ(mission, 0) << handle;
 
   // The toggle was kept, and the copy after the reload had it handed back.
   bool kept = false;

@@ -19,6 +19,18 @@
 #include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "core/clock.h"
+#include "core/hash.h"
+#include "peds/peds.h"
+#include "peds/wearlook_wayback.h"
+#include "places/teleport.h"
+#include "places/visuals.h"
+#include "places/visuals_internal.h"
+#include "core/process.h"
+#include "services/settingspages.h"
+#include "spawner/sandbox_state.h"
+#include "spawner/spawnbyhash.h"
+#include "spawner/spooner.h"
 #include "tests/menu_driver/driver_hid.h"
 #include "services/hotkeyrows.h"
 #include "services/keybinds.h"
@@ -41,6 +53,7 @@
 #include "vehicles/modshop.h"
 #include "vehicles/options.h"
 #include "vehicles/savedveh.h"
+#include "vehicles/spawner_pages.h"
 #include "vehicles/vehicles.h"
 
 namespace driver {
@@ -246,6 +259,122 @@ bool goStep() {
   return true;
 }
 
+int g_runningWait = 0, g_sandboxWait = 0, g_hiddenWait = 0, g_spoonerWait = 0;
+int g_blipsWait = 0, g_blipsWanted = 0, g_blipCheckWait = 0;
+
+bool sandboxHolding() {
+  return (!sandbox::inverter.on || !sandbox::inverter.floating.empty()) &&
+         (!sandbox::lowgrav.on || !sandbox::lowgrav.vehicles.empty()) &&
+         (!sandbox::hole.on || !sandbox::hole.caught.empty());
+}
+bool hiddenPedAround() {
+  const game::Entity me = game::playerPed();
+  for (const game::Entity& e : game::nearbyPeds(80.0f, 64))
+    if (e != me && !(game::invokeNative(0x805BFB3500369134ull, e) & 1)) return true;  // IS_ENTITY_VISIBLE
+  return false;
+}
+
+// The reload table's things: each as the feature itself starts it, or (for
+// the guns, whose shots need aiming) as its shot leaves the target.
+bool beginThing(const std::string& what, std::string& why) {
+  const game::Entity me = game::playerPed();
+  std::vector<game::Entity> around = game::nearbyPeds(60.0f, 8);
+  std::erase_if(around, [&](const game::Entity& e) { return e == me; });
+  const auto log = [&](const char* row, const game::Entity& e) {
+    util::log("driver: began %s on %s", row, game::entityLogText(e).c_str());
+  };
+  if (what == "inverter") {
+    sandbox::inverter.on = true;
+  } else if (what == "freeze-gun" || what == "gravity-gun" || what == "shield" || what == "spooner-take") {
+    const size_t i = what == "freeze-gun" ? 0 : what == "gravity-gun" ? 1 : what == "shield" ? 2 : 3;
+    if (around.size() <= i) return why = "begin " + what + ": too few peds around", false;
+    const game::Entity e = around[i];
+    if (i == 0) {
+      game::invokeNative(0x294E68AB82610485ull, e, true);  // FREEZE_ENTITY_POSITION
+      sandbox::guns.frozen.push_back(e);
+    } else if (i == 1) {
+      sandbox::setGravity(e, false);
+      sandbox::guns.floating.push_back({{e, true, 0}, util::now() + 600});
+    } else if (i == 2) {
+      sandbox::shieldFor(e, util::now() + 600);
+    } else {
+      spooner::track(e, false, false);
+    }
+    log(what.c_str(), e);
+  } else if (what == "black-hole") {
+    if (around.size() <= 4) return why = "begin black-hole: too few peds around", false;
+    sandbox::hole.swallow = false;
+    sandbox::hole.centre = game::entityCoords(around[4]);
+    sandbox::hole.placed = sandbox::hole.on = true;
+    log("black-hole", around[4]);
+  } else if (what == "telekinesis") {
+    // As a grab leaves the ped it holds.
+    if (around.size() <= 5) return why = "begin telekinesis: too few peds around", false;
+    sandbox::tk.held = around[5];
+    sandbox::tk.isPed = true;
+    sandbox::setGravity(around[5], false);
+    log("telekinesis", around[5]);
+  } else if (what == "low-gravity") {
+    sandbox::lowgrav.on = true;
+    log("low-gravity", game::playerVehicle());
+  } else if (what == "car") {
+    vehicles::queueSpawnWith(util::nameHash("buffalo"), "Car", "", nullptr);
+  } else if (what == "blips") {
+    visuals::settings().mm = true;
+  } else if (what == "spooner-fixed") {
+    // A prop the Spooner spawned, attached solid in the Fixed style to the car.
+    spooner::settings().attachSolid = true;
+    spooner::settings().solidStyle = 0;
+    jobs::enqueue("Driver prop", [] {
+      const game::Entity car = game::playerVehicle();
+      game::Entity prop;
+      const uint64_t crate = util::nameHash("tg_prop_crate_a");
+      game::loadModel(crate, 3000);
+      if (car.zero() || !game::createObject(crate, game::offsetFromEntity(car, 0, 0, 2.5f), &prop)) {
+        util::log("driver: no prop for the car");
+        return;
+      }
+      spooner::attach(spooner::track(prop, true, false), car);
+      util::log("driver: fixed prop %s on the car", game::entityLogText(prop).c_str());
+    });
+  } else if (what == "hidden-ped") {
+    jobs::enqueue("Driver look", [] {
+      std::vector<metaped::Worn> out;
+      wearlook::readOnHiddenPed(util::nameHash("g_m_m_guardia_00"), -1, &out);
+    });
+  } else if (what == "rain") {
+    // Muscle cars: the stand-in's buffalo.
+    sandbox::carRain.kind = 4;
+    sandbox::carRain.on = true;
+  } else if (what == "ejector") {
+    // Ejected and still falling: the safe landing holds for a while.
+    sandbox::ejector.landing = true;
+    sandbox::ejector.landingStart = util::now() + 600;
+    sandbox::setInvincible(me, true);
+  } else if (what == "slam") {
+    // A ground slam that just landed: invincible for a moment.
+    sandbox::slam.invincible = true;
+    sandbox::slam.invincibleEnd = util::now() + 600;
+    sandbox::setInvincible(me, true);
+  } else if (what == "spooner") {
+    // As its toggle asks: the mode's step enters on the next frame.
+    spooner::mode().requested = true;
+  } else if (what == "object") {
+    spawnByHash::spawnObject(util::nameHash("tg_prop_crate_a"), "crate");
+  } else if (what == "ped") {
+    peds::queueSpawn(util::nameHash("g_m_m_guardia_00"), "Guard");
+  } else if (what == "teleport-void") {
+    teleport::Request r;
+    r.position = game::makeVector3(7000.0f, 0.0f, 0.0f);  // the open sea: no ground under it
+    r.label = "the open sea";
+    if (!teleport::start(r)) return why = "begin teleport-void: refused", false;
+  } else {
+    return why = "begin: no thing " + what, false;
+  }
+  util::log("driver: began %s", what.c_str());
+  return true;
+}
+
 // Parses a line into frames; false with the reason when it is not an action.
 bool start(const std::string& line, std::string& why) {
   const size_t sp = line.find(' ');
@@ -396,6 +525,44 @@ bool start(const std::string& line, std::string& why) {
     g_logTail.clear();
     g_logAt = 0;
     g_logWait = 3600;
+  } else if (verb == "begin") {
+    // begin <thing>: one row of the reload table started through the feature
+    if (!beginThing(rest, why)) return false;
+  } else if (verb == "drop-asi") {
+    // drop-asi: this copy's file moved aside, so that a reload finds none
+    wchar_t own[MAX_PATH] = {};
+    GetModuleFileNameW(static_cast<HMODULE>(app::module()), own, MAX_PATH);
+    if (!MoveFileW(own, (std::wstring(own) + L".off").c_str())) return why = "drop-asi: couldn't move the file", false;
+  } else if (verb == "wait-sandbox") {
+    // wait-sandbox: until each gravity toy that is on holds something (at most 600 frames)
+    g_sandboxWait = 600;
+  } else if (verb == "wait-spooner") {
+    // wait-spooner: until Spooner Mode's step has seen its camera render (at most 600 frames)
+    g_spoonerWait = 600;
+  } else if (verb == "wait-blips") {
+    // wait-blips N: until the minimap shows N of the menu's blips (at most 3600 frames)
+    g_blipsWanted = count;
+    g_blipsWait = 3600;
+  } else if (verb == "wait-blip-check") {
+    // wait-blip-check: until this copy has looked for blips an earlier copy left (at most 3600 frames)
+    g_blipCheckWait = 3600;
+  } else if (verb == "wait-hidden-ped") {
+    // wait-hidden-ped: until an invisible ped is around (at most 600 frames)
+    g_hiddenWait = 600;
+  } else if (verb == "wait-running") {
+    // wait-running: until a worker job runs with none waiting (at most 600 frames)
+    g_runningWait = 600;
+  } else if (verb == "unload") {
+    settings::unload();
+  } else if (verb == "delete-all") {
+    // delete-all: every spawner's Delete All (Spawn by Hash's runs as a job)
+    spooner::deleteAllSpawned();
+    peds::deleteAllSpawned();
+    vehicles::deleteAllSpawned();
+    jobs::enqueue("Deleting objects", [] {
+      spawnByHash::deleteObjects(true);
+      util::log("driver: deleted all");
+    });
   } else if (verb == "wait-faded") {
     // wait-faded: until the menu's fade is over: drawn in full while open, not
     // at all once closed (at most 600 frames)
@@ -698,6 +865,48 @@ void frameStart(double, float) {
         return;
       }
       g_rowsWait = 0;
+    }
+    if (g_sandboxWait > 0) {
+      if (!sandboxHolding()) {
+        if (--g_sandboxWait == 0) stop("wait-sandbox: a toy holds nothing");
+        return;
+      }
+      g_sandboxWait = 0;
+    }
+    if (g_spoonerWait > 0) {
+      if (!spooner::mode().active || !spooner::mode().cameraConfirmed) {
+        if (--g_spoonerWait == 0) stop("wait-spooner: the camera never rendered");
+        return;
+      }
+      g_spoonerWait = 0;
+    }
+    if (g_blipsWait > 0) {
+      if ((int)visuals::blips().size() < g_blipsWanted) {
+        if (--g_blipsWait == 0) stop("wait-blips: too few blips");
+        return;
+      }
+      g_blipsWait = 0;
+    }
+    if (g_blipCheckWait > 0) {
+      if (!visuals::leftoverChecked()) {
+        if (--g_blipCheckWait == 0) stop("wait-blip-check: never looked");
+        return;
+      }
+      g_blipCheckWait = 0;
+    }
+    if (g_hiddenWait > 0) {
+      if (!hiddenPedAround()) {
+        if (--g_hiddenWait == 0) stop("wait-hidden-ped: none");
+        return;
+      }
+      g_hiddenWait = 0;
+    }
+    if (g_runningWait > 0) {
+      if (!jobs::busy() || jobs::queued() != 0) {
+        if (--g_runningWait == 0) stop("wait-running: no job ran");
+        return;
+      }
+      g_runningWait = 0;
     }
     if (g_logWait > 0) {
       if (!logHasWanted()) {

@@ -13,6 +13,7 @@
 #include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/text.h"
 #include "core/world.h"
 #include "peds/models.h"
@@ -174,6 +175,7 @@ int spawnEntity(Addon& a, int kind, uint64_t model, float x, float y, float z, f
     if (words[0] == e.a && words[1] == e.b) q.source = &a;
   }
   a.spawned.push_back(e);
+  made::note(made::kAddon, e);
   *out = Entity{e.a, e.b};
   return kOk;
 }

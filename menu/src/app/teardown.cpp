@@ -11,7 +11,10 @@
 #include "core/instance.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
+#include "core/made.h"
 #include "core/vspawn.h"
+#include "places/teleport.h"
+#include "places/visuals.h"
 #include "player/firstperson.h"
 #include "player/weather.h"
 #include "player/weatherfix.h"
@@ -20,6 +23,7 @@
 #include "ui/keys.h"
 #include "ui/pads.h"
 #include "ui/textentry.h"
+#include "vehicles/siren.h"
 #include "vehicles/vpreview.h"
 #include "weapons/wmods.h"
 
@@ -51,6 +55,27 @@ void vpreviewShutdown(bool processEnding) {
 // undone here. Not at process end (natives are called).
 void rebuildShutdown(bool processEnding) {
   if (!processEnding) game::shutdownRebuild();
+}
+// A reload deletes the worker's job mid-wait and stops the frame steps: what
+// they hold in the game is given back here (not at process end: natives are
+// called). The next copy starts with every toy off and outside Spooner Mode.
+void teleportShutdown(bool processEnding) {
+  if (!processEnding) teleport::shutdown();
+}
+void sandboxShutdown(bool processEnding) {
+  if (!processEnding) sandbox::shutdown();
+}
+void spoonerGiveBack(bool processEnding) {
+  if (!processEnding) spooner::giveBackAtUnload();
+}
+void blipsShutdown(bool processEnding) {
+  if (!processEnding) visuals::shutdownBlips();
+}
+void sirenShutdown(bool) { siren::shutdown(); }
+// Helpers deleted, addon spawns to the game, the spawners' lists and the
+// creates still being made (from vspawn's step) written for the next copy.
+void madeSave(bool processEnding) {
+  if (!processEnding) made::saveBeforeUnload();
 }
 // The game rewrites held task records at every collection: none may outlive
 // the copy. Not at process end (the game's code is called).
@@ -93,8 +118,14 @@ const UndoStep kUndoChain[] = {
     {"wmods::shutdown", wmodsShutdown},
     {"vpreview::shutdown", vpreviewShutdown},
     {"game::shutdownRebuild", rebuildShutdown},
+    {"teleport::shutdown", teleportShutdown},
+    {"sandbox::shutdown", sandboxShutdown},
+    {"spooner::giveBackAtUnload", spoonerGiveBack},
+    {"visuals::shutdownBlips", blipsShutdown},
+    {"siren::shutdown", sirenShutdown},
     {"vspawn::shutdown", vspawnShutdown},
     {"addons::shutdownAll", addonsShutdown},
+    {"made::saveBeforeUnload", madeSave},
     {"keyboardHandlerUnregister", unregisterKeys},
     {"scriptUnregister", unregisterScripts},
     {"instance::release", releaseInstance},

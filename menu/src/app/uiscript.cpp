@@ -243,7 +243,11 @@ void frame(Loop& loop) {
     instance::claim();
     loop.prev = g_parts.clock();
   }
-  if (unloaded) return;
+  // After Unload a create given up on still lands: its watch goes on.
+  if (unloaded) {
+    vspawn::watchLate(now);
+    return;
+  }
   const bool timed = perf::enabled();
   if (timed) perf::frameStart();
   if (!loop.recovered && g_parts.playerPedExists()) {

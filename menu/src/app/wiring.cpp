@@ -122,6 +122,7 @@ void wireSettings() {
   fill(c.restoreBoth, failsafe::restoreBoth);
   fill(c.hasPoint, failsafe::hasPoint);
   fill(c.carryAvailable, carry::available);
+  fill(c.giveBackAtUnload, spooner::giveBackAtUnload);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC

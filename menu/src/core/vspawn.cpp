@@ -10,6 +10,7 @@
 #include "core/hookapi.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/vspawn_memory.h"
 #include "core/world.h"
 
@@ -35,6 +36,11 @@ struct Hold {
   bool held;
   bool waited;  // a create or give is waiting on it in its fiber
   bool kept;    // the game's release faulted: never freed
+  // What a create asked for, kept for the next copy when the copy goes
+  // before the game has made it.
+  const char* kind;
+  uint64_t model;
+  Vector3 at;
 };
 // Every hold not yet released: those of waiting creates and gives, and those
 // of the creates given up on; the undo chain releases them all.
@@ -46,6 +52,15 @@ struct Late {
 };
 std::vector<Late> late;
 bool gaveUpFlag = false;
+// What the creates of this copy made (the newest 256): never taken for what
+// an earlier copy's create made after all.
+std::vector<Entity> ownMade;
+// The creates an earlier copy left still being made, looked for from the
+// first frame on.
+bool leftRead = false;
+std::vector<made::LateCreate> left;
+std::vector<Entity> leftSeen;  // there already at the first look
+double leftUntil = 0, leftNext = 0;
 
 uint64_t word(float lo, float hi) {
   uint32_t a, b;
@@ -119,11 +134,14 @@ void fail(std::string* error, const std::string& text) {
   if (error) *error = text;
 }
 
-bool waitTask(uint64_t task, const char* kind, Entity* out, std::string* error) {
+bool waitTask(uint64_t task, const char* kind, uint64_t model, const Vector3& at, Entity* out, std::string* error) {
   *out = {};
   if (!readable(task, 64)) return fail(error, "the create native returned no task"), false;
   Hold* h = hold(task);
   if (!h) return fail(error, "couldn't hold the task (pin gave no handle)"), false;
+  h->kind = kind;
+  h->model = model;
+  h->at = at;
   const double deadline = util::now() + kGiveUpSeconds;
   for (int polls = 0;; ++polls) {
     if (!h->held) {
@@ -140,6 +158,8 @@ bool waitTask(uint64_t task, const char* kind, Entity* out, std::string* error) 
       release(h);
       if (refusal) return fail(error, "the game refused it"), false;
       if (made.zero()) return fail(error, "the task finished with no entity"), false;
+      ownMade.push_back(made);
+      if (ownMade.size() > 256) ownMade.erase(ownMade.begin());
       *out = made;
       return true;
     }
@@ -181,8 +201,8 @@ uint64_t callCreate(uint64_t native, const std::vector<uint64_t>& words, uint64_
   return task;
 }
 
-bool create(uint64_t native, uint64_t type, const char* kind, std::vector<uint64_t> words, Entity* out,
-            std::string* error) {
+bool create(uint64_t native, uint64_t type, const char* kind, const Vector3& at, std::vector<uint64_t> words,
+            Entity* out, std::string* error) {
   gaveUpFlag = false;
   *out = {};
   uint64_t program = 0;
@@ -194,31 +214,49 @@ bool create(uint64_t native, uint64_t type, const char* kind, std::vector<uint64
   bool ok = false;
   const uint64_t task = callCreate(native, words, lender, error, &ok);
   if (!ok) return false;
-  return waitTask(task, kind, out, error);
+  return waitTask(task, kind, words[0], at, out, error);
 }
 }  // namespace
 
 bool createPed(uint64_t model, const Vector3& p, float heading, Entity* out, std::string* error) {
-  return create(kCreatePed, kPedType, "ped",
+  return create(kCreatePed, kPedType, "ped", p,
                 {model, word(p.x, p.y), word(p.z, p.w), floatWord(heading), 1, 0, 1, 0, 0, 0xFF0F0403, 1, 0, 0},
                 out, error);
 }
 
 bool createVehicle(uint64_t model, const Vector3& p, float heading, Entity* out, std::string* error) {
-  return create(kCreateVehicle, kVehicleType, "vehicle",
+  return create(kCreateVehicle, kVehicleType, "vehicle", p,
                 {model, 0, 0, 0xFFFFFFFF00000000ull, word(p.x, p.y), floatWord(p.z), floatWord(heading), 0x10100, 0,
                  0, 0xBF80000000000000ull, 0, 0},
                 out, error);
 }
 
 bool createObject(uint64_t model, const Vector3& p, Entity* out, std::string* error) {
-  return create(kCreateObject, kObjectType, "object", {model, word(p.x, p.y), word(p.z, p.w), 0, 1, 0, 0, 0, 0, 0},
+  return create(kCreateObject, kObjectType, "object", p, {model, word(p.x, p.y), word(p.z, p.w), 0, 1, 0, 0, 0, 0, 0},
                 out, error);
 }
 
 bool gaveUp() { return gaveUpFlag; }
 size_t lateCount() { return late.size(); }
 void shutdown() {
+  // What a given-up create (or one whose waiting fiber the reload deletes)
+  // has made by now has no owner after this: removed. One still being made
+  // cannot be followed once let go.
+  int removed = 0, pending = 0;
+  if (imageBase())
+    for (Hold* h : holds) {
+      const uint64_t t = taskOf(*h);
+      if (statusOf(t) != 5) {
+        ++pending;
+        if (h->kind) made::noteLate({h->kind, h->model, h->at});
+        continue;
+      }
+      Entity made{readWord(t + kMade), readWord(t + kMade + 8)};
+      if (!readWord(t + kRefusal) && !made.zero() && game::entityExists(made) && game::deleteEntity(made)) ++removed;
+    }
+  if (removed || pending)
+    util::log("spawn: at the unload %d create%s made after all removed, %d still being made let go", removed,
+              removed == 1 ? "" : "s", pending);
   // A waiting create's fiber may never run again (a reload deletes it): its
   // record is let go but left to it; every other one is freed as well.
   late.clear();
@@ -229,7 +267,65 @@ void shutdown() {
   }
 }
 
+namespace {
+bool seenAlready(const Entity& e) {
+  for (const Entity& x : leftSeen)
+    if (x == e) return true;
+  for (const Entity& x : ownMade)
+    if (x == e) return true;
+  return false;
+}
+
+// What the copy before a reload gave up on lands with no owner: the first
+// new entity of its kind and model around the player is taken for it.
+void tickLeft(double now) {
+  if (!leftRead) {
+    if (game::playerPed().zero()) return;
+    leftRead = true;
+    left = made::adoptLate();
+    leftUntil = now + 120.0;
+  }
+  if (left.empty() || now < leftNext) return;
+  leftNext = now + 0.5;
+  const bool first = leftSeen.empty();
+  std::vector<Entity> around = game::nearbyVehicles(300.0f, 128);
+  const std::vector<Entity> peds = game::nearbyPeds(300.0f, 128);
+  around.insert(around.end(), peds.begin(), peds.end());
+  if (first) {
+    leftSeen = around;
+    leftSeen.push_back(game::playerPed());
+    return;
+  }
+  for (size_t i = 0; i < left.size();) {
+    Entity found;
+    for (const Entity& e : around)
+      if (!seenAlready(e) && game::entityModel(e) == left[i].model && game::isPed(e) == !strcmp(left[i].kind, "ped")) {
+        found = e;
+        break;
+      }
+    if (found.zero()) {
+      ++i;
+      continue;
+    }
+    leftSeen.push_back(found);
+    Entity copy = found;
+    util::log("spawn: the %s the copy before the reload gave up on was made after all: %s", left[i].kind,
+              game::deleteEntity(copy) ? "removed" : "couldn't be removed");
+    left.erase(left.begin() + (long)i);
+  }
+  if (now > leftUntil && !left.empty()) {
+    util::log("spawn: %zu create(s) the copy before the reload gave up on never showed", left.size());
+    left.clear();
+  }
+}
+}  // namespace
+
 void tickLate(double now) {
+  tickLeft(now);
+  watchLate(now);
+}
+
+void watchLate(double now) {
   if (late.empty() || !imageBase()) return;
   for (size_t i = 0; i < late.size();) {
     Late& r = late[i];

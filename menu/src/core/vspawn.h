@@ -43,8 +43,10 @@ bool createObject(uint64_t model, const Vector3& position, Entity* out, std::str
 bool gaveUp();
 // A line for the Diagnostics page: per kind, the thread's own type, a lent one or none.
 std::string statusText();
-// Each frame: deletes what the given-up creates made after all.
+// Each frame: deletes what the given-up creates made after all, this copy's
+// (watchLate) and the copy's before a reload.
 void tickLate(double now);
+void watchLate(double now);
 size_t lateCount();
 // The undo chain's step: every task still held is let go.
 void shutdown();

@@ -10,6 +10,7 @@
 #include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/engine.h"
 #include "core/hookapi.h"
 #include "core/text.h"
@@ -38,6 +39,9 @@ const Entity& lastSpawned() { return g_last; }
 const std::string& lastSpawnedName() { return g_lastName; }
 
 void pruneSpawned() {
+  // The peds the copy before a reload spawned join the list, oldest first.
+  const std::vector<Entity> left = made::adopt(made::kPeds);
+  g_spawned.insert(g_spawned.begin(), left.begin(), left.end());
   g_spawned.erase(std::remove_if(g_spawned.begin(), g_spawned.end(),
                                  [](const Entity& e) { return !game::entityExists(e); }),
                   g_spawned.end());
@@ -114,6 +118,7 @@ void runSpawn(const Spawn& s) {
   }
   pruneSpawned();
   g_spawned.push_back(made);
+  made::note(made::kPeds, made);
   g_last = made;
   g_lastName = s.name;
   npc::select(made);

@@ -11,6 +11,7 @@
 #include "core/custody_natives.h"
 #include "core/hookapi.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/world.h"
 #include "peds/looks.h"
 #include "peds/metaped.h"
@@ -77,6 +78,7 @@ bool readOnHiddenPed(uint64_t model, int look, std::vector<metaped::Worn>* out) 
     util::log("way back: no hidden ped of 0x%016llX could be made", (unsigned long long)model);
     return false;
   }
+  made::note(made::kHelper, ped);
   game::invokeNative(game::kSetMissionEntity, ped, 1, 1);
   game::invokeNative(game::kSetEntityVisible, ped, 0);
   game::invokeNative(game::kSetEntityCollision, ped, 0, 0, 0);
@@ -108,6 +110,7 @@ bool readOnHiddenPed(uint64_t model, int look, std::vector<metaped::Worn>* out) 
   for (int i = 0; i < 40 && game::entityExists(ped) && !(game::invokeNative(game::kReadyToRender, ped) & 1); ++i)
     hookapi::scriptWait(50);
   hookapi::scriptWait(100);
+  made::forget(ped);
   game::deleteEntity(ped);
   util::log("way back: the hidden ped of 0x%016llX (look %d) read and deleted", (unsigned long long)model, look);
   return ok && !out->empty();

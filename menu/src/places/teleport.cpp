@@ -73,10 +73,17 @@ void freezeNative(const game::Entity& e, bool on) {
   game::call();
 }
 
+// What the running job froze: given back by the undo chain when a reload
+// deletes the job in the middle of its search.
+game::Entity g_held;
+
 void freeze(const game::Entity& e) {
-  if (!noclip::isActive()) freezeNative(e, true);
+  if (noclip::isActive()) return;
+  freezeNative(e, true);
+  g_held = e;
 }
 void release(const game::Entity& e) {
+  if (e == g_held) g_held = {};
   if (!game::entityExists(e) || noclip::isActive()) return;
   const bool keep = game::isPed(e) && e == game::playerPed() && player::options().freeze;
   freezeNative(e, keep);
@@ -102,6 +109,14 @@ void arm(const game::Entity& e, const game::Vector3& target, float floor, const 
   g_watch = Watchdog{true, e, target, floor, origin, originHeading, label, now() + kWatchSeconds, attempts};
 }
 }  // namespace
+
+void shutdown() {
+  const game::Entity e = g_held;
+  g_held = {};
+  if (e.zero()) return;
+  release(e);
+  util::log("teleport: a reload came during the ground search: the player let go");
+}
 
 bool holdAt(const game::Entity& entity, const game::Vector3& spot, int minMs, int maxMs, const Request* heading,
             bool* loaded) {
@@ -361,12 +376,14 @@ double clockNow() { return g_clock(); }
 void useNativeCheck(bool (*has)(uint64_t)) {
   g_has = has ? has : game::hasNative;
   g_water = -1;
+  g_held = {};
 }
 void resetForTests() {
   g_busy = false;
   g_generation = 0;
   g_watch = Watchdog{};
   g_water = -1;
+  g_held = {};
 }
 
 }  // namespace teleport

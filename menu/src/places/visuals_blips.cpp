@@ -340,6 +340,14 @@ void removeAllBlips() {
   if (any) writeBlipFile();
 }
 
+void shutdownBlips() {
+  // Added blips wait up to 5 s for the file: none may be left unlisted.
+  if (!g_blips.empty())
+    removeAllBlips();
+  else if (g_fileStale)
+    writeBlipFile();
+}
+
 void writeBlipFile() {
   std::string text = util::format("%lu\n", (unsigned long)GetCurrentProcessId());
   text += "session=" + util::sessionId() + "\n";

@@ -19,7 +19,7 @@ struct SlotName {
 };
 #define SLOT(n) {#n, offsetof(FeatureCalls, n)}
 const SlotName kSlots[] = {
-    SLOT(allOff),         SLOT(putOwnBodyBack), SLOT(resetCharacters), SLOT(shutdownAll),   SLOT(postBareEvent),
+    SLOT(allOff),         SLOT(putOwnBodyBack), SLOT(resetCharacters), SLOT(giveBackAtUnload), SLOT(shutdownAll),   SLOT(postBareEvent),
     SLOT(settingsPageId), SLOT(loadModels),     SLOT(allChecked),      SLOT(acceptedCount), SLOT(checkedCount),
     SLOT(listedCount),    SLOT(pedModels),      SLOT(modelName),       SLOT(nextOutfit),    SLOT(loadBookmarks),
     SLOT(loadLocations),  SLOT(restoreBoth),    SLOT(hasPoint),        SLOT(stopStayUndressed), SLOT(clearLocks),
@@ -71,6 +71,7 @@ namespace call {
 void allOff() { RUN(allOff); }
 void putOwnBodyBack() { RUN(putOwnBodyBack); }
 void resetCharacters() { RUN(resetCharacters); }
+void giveBackAtUnload() { RUN(giveBackAtUnload); }
 void shutdownAddons() { RUN(shutdownAll); }
 void postBareEvent(int type) { RUN(postBareEvent, type); }
 int32_t addonSettingsPage() { return WIRED(settingsPageId) ? g_calls.settingsPageId() : -1; }

@@ -27,6 +27,9 @@ struct FeatureCalls {
   // values to their defaults.
   void (*putOwnBodyBack)() = nullptr;
   void (*resetCharacters)() = nullptr;
+  // Unload: what the frame steps keep in place and that no option holds
+  // (Spooner Mode's solid attachments and taken-over traffic) given back.
+  void (*giveBackAtUnload)() = nullptr;
   // Addon host: every addon's shutdown; an event without payload (5 all
   // off / settings reset, 6 data files reloaded); the Addon Settings page
   // (-1 unset).
@@ -67,6 +70,7 @@ namespace call {
 void allOff();
 void putOwnBodyBack();
 void resetCharacters();
+void giveBackAtUnload();
 void shutdownAddons();
 void postBareEvent(int type);
 int32_t addonSettingsPage();

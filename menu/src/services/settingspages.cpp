@@ -308,6 +308,7 @@ void turnEverythingOff() {
 
 void unload() {
   allOffSequence();
+  call::giveBackAtUnload();
   call::putOwnBodyBack();
   call::shutdownAddons();
   ui::close();

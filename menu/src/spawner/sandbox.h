@@ -19,6 +19,9 @@ void recoverStep(double now, float dt);
 void saveBeforeUnload();
 // Every toy off, and what would outlast it undone.
 void allOff();
+// The undo chain's step at a reload (not at process end): allOff, and the
+// models the rain and the Vehicle Gun hold released.
+void shutdown();
 
 // Actions the key bindings reach through their rows.
 void shockwave();

@@ -285,4 +285,15 @@ void allOff() {
   dropInverted();
 }
 
+void shutdown() {
+  allOff();
+  // The frame step that would queue these releases never runs again.
+  for (std::vector<uint64_t>* keys : {&carRain.models, &pedRain.models, &launcher.models}) {
+    releaseModels(*keys);
+    keys->clear();
+  }
+  carRain.loadedKind = pedRain.loadedKind = -1;
+  launcher.modelsClass = -1;
+}
+
 }  // namespace sandbox

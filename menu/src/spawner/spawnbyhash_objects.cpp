@@ -7,6 +7,7 @@
 #include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/vspawn.h"
 #include "core/world.h"
 #include "spawner/spawnbyhash.h"
@@ -41,7 +42,14 @@ float distanceFor(uint64_t key) {
   return std::fmin(h + 1.5f, 30.0f);
 }
 
+// The objects the copy before a reload placed join the list, oldest first.
+void adoptLeft() {
+  const std::vector<game::Entity> left = made::adopt(made::kObjects);
+  g_objects.insert(g_objects.begin(), left.begin(), left.end());
+}
+
 void pruneGone() {
+  adoptLeft();
   std::vector<game::Entity> kept;
   for (const game::Entity& e : g_objects)
     if (game::entityExists(e)) kept.push_back(e);
@@ -80,6 +88,7 @@ void placeObject(uint64_t key, const std::string& title) {
   if (g_freeze) game::invokeNative(kFreezePosition, made, true);
   pruneGone();
   g_objects.push_back(made);
+  made::note(made::kObjects, made);
   util::notify("%s spawned", title.c_str());
 }
 
@@ -88,6 +97,7 @@ void spawnObject(uint64_t key, const std::string& title) {
 }
 
 void deleteObjects(bool all) {
+  adoptLeft();
   int deleted = 0;
   // Objects the game keeps stay listed, in their order, for a later press.
   std::vector<game::Entity> refused;
@@ -127,6 +137,7 @@ void addObjectRows(ui::Menu& m) {
 bool& freezeObjects() { return g_freeze; }
 std::vector<game::Entity>& spawnedObjects() { return g_objects; }
 size_t existingObjects() {
+  adoptLeft();
   size_t n = 0;
   for (const game::Entity& e : g_objects) n += game::entityExists(e);
   return n;

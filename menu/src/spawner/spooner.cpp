@@ -8,7 +8,9 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/world.h"
+#include "player/hud.h"
 #include "services/hotkeyrows.h"
 #include "spawner/spooner_natives.h"
 #include "ui/hotkeys.h"
@@ -147,6 +149,7 @@ Tracked& track(const Entity& entity, bool spawned, bool frozen) {
   t.collision = !call::yes(nid::kCollisionDisabled, entity);
   t.visible = call::yes(nid::kIsVisible, entity);
   if (frozen) call::word(nid::kFreeze, entity, true);
+  if (spawned) made::note(made::kSpooner, entity);
   g_tracked.push_back(t);
   g_mode.listChanged = true;
   learnRotationUnits(entity);
@@ -181,6 +184,33 @@ void forgetTakenOver() {
   g_mode.listChanged = true;
   if (!selectedRecord()) deselect();
   ui::refresh();
+}
+
+void giveBackAtUnload() {
+  const bool was = g_mode.active;
+  forceOff();
+  // The record still says the copy went in the mode (the next copy's
+  // recovery runs as after any such unload); its camera is gone already.
+  if (was) phud::writeState("spooner_active", 1, "spooner_camera", -1);
+  // Solid attachments are placed every frame, Fixed ones frozen, Moving
+  // ones without gravity: with the frames gone they would hang in the air.
+  for (Tracked& t : g_tracked) {
+    if (t.attachedTo.zero() || !t.solid) continue;
+    if (game::entityExists(t.entity)) {
+      if (!t.frozen) call::word(nid::kFreeze, t.entity, false);
+      call::word(nid::kGravity, t.entity, true);
+      setUnbreakable(t.entity, false);
+    }
+    t.attachedTo = Entity{};
+  }
+  int given = 0;
+  for (const Tracked& t : g_tracked)
+    if (!t.spawned && t.madeMission && game::entityExists(t.entity)) {
+      call::word(nid::kSetMission, t.entity, false, true);
+      ++given;
+    }
+  std::erase_if(g_tracked, [](const Tracked& t) { return !t.spawned; });
+  if (given) util::log("spooner: %d taken over handed back to the game at the unload", given);
 }
 
 // ---- the Selected page ----

@@ -104,6 +104,10 @@ void select(const Entity& entity);
 void forgetTakenOver();
 // Leaves Spooner Mode when it runs, and drops the request.
 void forceOff();
+// The undo chain's step (not at process end): Spooner Mode left (camera
+// destroyed, the player unfrozen unless Freeze Player is on), Fixed solid
+// attachments unfrozen, what it took over handed back to the game.
+void giveBackAtUnload();
 // ---- Spooner Mode ----
 bool enter();
 void leave();

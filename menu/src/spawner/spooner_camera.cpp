@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/world.h"
 #include "player/freecam.h"
+#include "player/hud.h"
 #include "player/noclip.h"
 #include "player/player.h"
 #include "spawner/spooner.h"
@@ -118,7 +119,8 @@ bool enter() {
   consumePad();
   g.velocity = Vector3{};
   g.active = true;
-  saveState(true);
+  // The camera's handle too: the next copy destroys it after a reload.
+  phud::writeState("spooner_active", 1, "spooner_camera", camera);
   return true;
 }
 

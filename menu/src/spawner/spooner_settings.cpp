@@ -9,9 +9,11 @@
 #include "core/folders.h"
 #include "core/ini.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/text.h"
 #include "core/world.h"
 #include "player/hud.h"
+#include "player/player.h"
 #include "spawner/spooner.h"
 #include "spawner/spooner_natives.h"
 
@@ -252,12 +254,19 @@ void pushRecent(uint64_t key, const std::string& name) {
 void saveState(bool active) { phud::writeState("spooner_active", active ? 1 : 0); }
 
 void recoverAfterReload() {
+  // What the copy before spawned is listed again (its Delete All reaches it).
+  for (const Entity& e : made::adopt(made::kSpooner)) track(e, true, false);
   int active = 0;
   if (!phud::readState("spooner_active", &active) || active == 0) return;
+  int camera = -1;
+  if (phud::readState("spooner_camera", &camera) && camera >= 0) {
+    game::setCamActive(camera, false);
+    call::word(game::kDestroyCam, camera, false);
+  }
   game::renderScriptCams(false);
   call::word(nid::kClearFocus);
   const Entity player = game::playerPed();
-  if (game::entityExists(player)) call::word(nid::kFreeze, player, false);
+  if (game::entityExists(player) && !player::options().freeze) call::word(nid::kFreeze, player, false);
   saveState(false);
   util::log("spooner: recovered the camera after an unload in Spooner Mode");
 }

@@ -136,10 +136,23 @@ void scanRange(uint64_t start, uint64_t end, uint8_t* buffer, uint64_t& yieldCou
   }
 }
 
+// The search's buffer while it runs: the search yields frames, and a reload
+// then deletes its fiber.
+namespace {
+uint8_t* g_buffer = nullptr;
+}
+
+void shutdown() {
+  if (g_buffer) VirtualFree(g_buffer, 0, MEM_RELEASE);
+  g_buffer = nullptr;
+}
+
 void searchMemory(const std::vector<vmods::FittedItem>& fittedParts) {
   g_search = Search{};
+  shutdown();
   uint8_t* buffer = (uint8_t*)VirtualAlloc(nullptr, kChunk, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (!buffer) return;
+  g_buffer = buffer;
   uint64_t lowest = 0, highest = 0;
   std::vector<uint64_t> blocks;
   for (const vmods::FittedItem& f : fittedParts) {
@@ -162,7 +175,7 @@ void searchMemory(const std::vector<vmods::FittedItem>& fittedParts) {
     if (definitionsValid()) break;
     scanRange(b, b + kChunk, buffer, yieldCount, total);
   }
-  VirtualFree(buffer, 0, MEM_RELEASE);
+  shutdown();
   g_search.blocks = (int)blocks.size();
   g_search.read = total;
   g_search.nearby = nearby;

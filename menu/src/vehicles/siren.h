@@ -22,6 +22,8 @@ void fit(const game::Entity& vehicle);
 bool guardedCopy(void* destination, const void* source, size_t count);
 bool isDefinition(const void* pointer, int index);
 bool definitionsValid();
+// The undo chain's step: a search's buffer freed (a reload deleted the job).
+void shutdown();
 void searchMemory(const std::vector<vmods::FittedItem>& fittedParts);
 // Scans [start, end) with the 64 KiB buffer; the counts grow by the bytes read.
 void scanRange(uint64_t start, uint64_t end, uint8_t* buffer, uint64_t& yieldCount, uint64_t& totalCount);

@@ -9,6 +9,7 @@
 #include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/format.h"
 #include "core/vspawn.h"
 #include "core/world.h"
@@ -113,6 +114,9 @@ void runSpawnQueue() {
 }
 
 void pruneSpawned() {
+  // The vehicles the copy before a reload spawned join the list, oldest first.
+  const std::vector<game::Entity> left = made::adopt(made::kVehicles);
+  g_spawned.insert(g_spawned.begin(), left.begin(), left.end());
   std::vector<game::Entity> kept;
   for (const game::Entity& e : g_spawned)
     if (game::entityExists(e)) kept.push_back(e);
@@ -224,6 +228,7 @@ void spawnNow(uint64_t key, const std::string& requested, const std::string& ver
     return;
   }
   g_spawned.push_back(made);
+  made::note(made::kVehicles, made);
   if (!version.empty()) name = applyVersion(made, key, version, name);
   if (trackers::noTrackers()) trackers::watchVehicle(made, !version.empty(), name, false);
   if (nokey::option()) nokey::queue(made);

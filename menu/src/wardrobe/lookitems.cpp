@@ -10,6 +10,7 @@
 #include "core/hookapi.h"
 #include "core/ini.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/text.h"
 #include "core/world.h"
 #include "peds/looks.h"
@@ -106,6 +107,7 @@ void learnModelLooks(const game::Entity& ped) {
     util::log("saved npc: no ped of %s could be made to learn its looks", label.c_str());
     return;
   }
+  made::note(made::kHelper, learner);
   game::invokeNative(0xF7D1A79123E63D77ull, learner, true, true);
   game::invokeNative(kSetVisible, learner, false);
   game::invokeNative(kSetCollision, learner, false, false, false);
@@ -136,6 +138,7 @@ void learnModelLooks(const game::Entity& ped) {
     }
     previous = items;
   }
+  made::forget(learner);
   game::deleteEntity(learner);
   writeLookItems(model);
   util::log("saved npc: learned %d of %zu loaded looks of %s in %.1f s", learned, loaded.size(), label.c_str(),

@@ -1,0 +1,175 @@
+#include "core/made.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
+
+#include "core/folders.h"
+#include "core/format.h"
+#include "core/ini.h"
+#include "core/log.h"
+#include "core/world.h"
+
+namespace made {
+
+std::vector<game::Entity> adopt(const char* list);
+
+namespace {
+constexpr uint64_t kSetMission = 0xF7D1A79123E63D77ull;  // SET_ENTITY_AS_MISSION_ENTITY
+const char* const kHeader = "# Lumicade: what the menu made, for the copy after a hot reload\n";
+const char* const kLists[] = {kObjects, kPeds, kVehicles, kSpooner};
+
+struct Entry {
+  std::string list;
+  game::Entity entity;
+};
+std::vector<Entry> g_entries;
+std::vector<LateCreate> g_late;
+bool g_lateAdopted = false;
+bool g_read = false;
+util::Ini g_left;
+std::set<std::string> g_adopted;
+
+std::wstring path() { return util::dataFolder() + L"made_state.ini"; }
+
+bool parse(const std::string& text, game::Entity* out) {
+  const size_t colon = text.find(':');
+  if (colon == std::string::npos) return false;
+  out->a = strtoull(text.substr(0, colon).c_str(), nullptr, 16);
+  out->b = strtoull(text.substr(colon + 1).c_str(), nullptr, 16);
+  return !out->zero();
+}
+}  // namespace
+
+void note(const char* list, const game::Entity& e) {
+  if (e.zero()) return;
+  // What the game or a Delete All removed leaves the record now and then.
+  if (g_entries.size() >= 512)
+    std::erase_if(g_entries, [](const Entry& x) { return !game::entityExists(x.entity); });
+  for (Entry& x : g_entries)
+    if (x.entity == e) {
+      x.list = list;
+      return;
+    }
+  g_entries.push_back({list, e});
+}
+
+void noteLate(const LateCreate& c) { g_late.push_back(c); }
+
+void forget(const game::Entity& e) {
+  std::erase_if(g_entries, [&](const Entry& x) { return x.entity == e; });
+}
+
+std::vector<game::Entity> listed(const char* list) {
+  std::vector<game::Entity> out;
+  for (const Entry& x : g_entries)
+    if (x.list == list && game::entityExists(x.entity)) out.push_back(x.entity);
+  return out;
+}
+
+void saveBeforeUnload() {
+  // What the copy before left and this one never asked for stays listed.
+  for (const char* list : kLists) adopt(list);
+  util::Ini ini;
+  util::iniSetInt(ini, "pid", (int)GetCurrentProcessId());
+  util::iniSet(ini, "session", util::sessionId());
+  int helpers = 0, given = 0;
+  for (Entry& x : g_entries) {
+    if (!game::entityExists(x.entity)) continue;
+    if (x.list == kHelper) {
+      helpers += game::deleteEntity(x.entity) ? 1 : 0;
+    } else if (x.list == kAddon) {
+      game::invokeNative(kSetMission, x.entity, false, true);
+      ++given;
+    }
+  }
+  for (const char* list : kLists) {
+    const std::vector<game::Entity> kept = listed(list);
+    util::iniSetInt(ini, util::format("%s_count", list), (int)kept.size());
+    for (size_t n = 0; n < kept.size(); ++n)
+      util::iniSet(ini, util::format("%s%d", list, (int)n),
+                   util::format("%llx:%llx", (unsigned long long)kept[n].a, (unsigned long long)kept[n].b));
+  }
+  util::iniSetInt(ini, "late_count", (int)g_late.size());
+  for (size_t n = 0; n < g_late.size(); ++n)
+    util::iniSet(ini, util::format("late%d", (int)n),
+                 util::format("%s,%llx,%.2f,%.2f,%.2f", g_late[n].kind, (unsigned long long)g_late[n].model,
+                              g_late[n].at.x, g_late[n].at.y, g_late[n].at.z));
+  g_late.clear();
+  util::writeIniAsync(ini, path(), kHeader);
+  if (helpers || given)
+    util::log("unload: %d helper ped%s deleted, %d addon spawn%s handed to the game", helpers, helpers == 1 ? "" : "s",
+              given, given == 1 ? "" : "s");
+  g_entries.clear();
+}
+
+namespace {
+void readLeft() {
+  if (!g_read) {
+    g_read = true;
+    util::Ini ini;
+    // Process ids come back: the run's session id must match too.
+    if (util::readIni(ini, path()) && util::iniGetInt(ini, "pid", 0) == (int)GetCurrentProcessId() &&
+        !util::sessionId().empty() && util::iniGet(ini, "session", "") == util::sessionId())
+      g_left = ini;
+  }
+}
+}  // namespace
+
+std::vector<LateCreate> adoptLate() {
+  std::vector<LateCreate> out;
+  if (g_lateAdopted) return out;
+  g_lateAdopted = true;
+  readLeft();
+  const int count = util::iniGetInt(g_left, "late_count", 0);
+  for (int n = 0; n < count; ++n) {
+    // "kind,model,x,y,z"
+    const std::string text = util::iniGet(g_left, util::format("late%d", n), "");
+    std::vector<std::string> parts;
+    for (size_t from = 0;;) {
+      const size_t comma = text.find(',', from);
+      parts.push_back(text.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+      if (comma == std::string::npos) break;
+      from = comma + 1;
+    }
+    if (parts.size() != 5) continue;
+    const uint64_t model = strtoull(parts[1].c_str(), nullptr, 16);
+    const char* kind = nullptr;
+    for (const char* k : {"ped", "vehicle", "object"})
+      if (parts[0] == k) kind = k;
+    if (!kind || !model) continue;
+    out.push_back({kind, model,
+                   game::makeVector3(strtof(parts[2].c_str(), nullptr), strtof(parts[3].c_str(), nullptr),
+                                     strtof(parts[4].c_str(), nullptr))});
+  }
+  return out;
+}
+
+std::vector<game::Entity> adopt(const char* list) {
+  std::vector<game::Entity> out;
+  if (!g_adopted.insert(list).second) return out;
+  readLeft();
+  const int count = util::iniGetInt(g_left, util::format("%s_count", list), 0);
+  for (int n = 0; n < count; ++n) {
+    game::Entity e;
+    if (!parse(util::iniGet(g_left, util::format("%s%d", list, n), ""), &e) || !game::entityExists(e)) continue;
+    note(list, e);
+    out.push_back(e);
+  }
+  if (!out.empty()) util::log("made: %zu %s from the copy before the reload", out.size(), list);
+  return out;
+}
+
+void resetForTests() {
+  g_entries.clear();
+  g_late.clear();
+  g_lateAdopted = false;
+  g_read = false;
+  g_left = util::Ini{};
+  g_adopted.clear();
+}
+
+}  // namespace made

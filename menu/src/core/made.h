@@ -1,0 +1,45 @@
+// What the menu made in the game and keeps as a mission entity, listed by
+// owner, so that nothing it made is left without an owner by a reload: the
+// undo chain deletes the job helpers, hands an addon's spawns to the game and
+// writes the rest to made_state.ini, where the next copy adopts them.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/native.h"
+
+namespace made {
+
+// The owners.
+constexpr const char* kObjects = "objects";  // Spawn by Hash objects
+constexpr const char* kPeds = "peds";        // Ped Spawner peds
+constexpr const char* kVehicles = "vehicles";  // the vehicle spawner's
+constexpr const char* kSpooner = "spooner";  // what Spooner Mode spawned
+constexpr const char* kAddon = "addon";      // addon spawns
+constexpr const char* kHelper = "helper";    // hidden peds a job makes and deletes
+
+void note(const char* list, const game::Entity& e);
+// A create the game had not finished when the copy went (its kind, "ped",
+// "vehicle" or "object", the model and the spot asked for).
+struct LateCreate {
+  const char* kind;
+  uint64_t model;
+  game::Vector3 at;
+};
+void noteLate(const LateCreate& c);
+// The next copy: the creates the copy before it left unfinished (read once).
+std::vector<LateCreate> adoptLate();
+void forget(const game::Entity& e);
+// The entities of a list this copy noted that still exist.
+std::vector<game::Entity> listed(const char* list);
+// The undo chain's step (not at process end): helpers deleted, addon spawns
+// no longer mission entities, the rest written out for the next copy.
+void saveBeforeUnload();
+// The next copy: what the copy before it in this run of the game left in the
+// list and is still in the world, noted again here (each list once).
+std::vector<game::Entity> adopt(const char* list);
+// Tests: everything forgotten, the file read again at the next adopt.
+void resetForTests();
+
+}  // namespace made

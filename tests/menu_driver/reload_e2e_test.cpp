@@ -1,0 +1,175 @@
+// What the menu holds or made in the game while its features are busy, with
+// a reload (and, in the second pass, Settings > Unload) in the middle: the
+// player free and mortal, gravity on, no hidden helper, no script camera, no
+// blip, and the next copy's Delete All reaching what the old copy spawned.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "e2e.h"
+
+using e2e::count;
+using e2e::find;
+using e2e::writeText;
+
+namespace {
+// One game run: its rows start things (the last one is still waiting in its
+// job when the copy goes), then the copy goes.
+struct GameRun {
+  const char* name;
+  const char* rows;
+  const char* unloadEnd;  // the log line that ends the Unload pass
+  const char* adopted[4];  // the reload pass: lists the next copy takes over
+  const char* afterReload = "";  // the reload pass: what the next copy waits for
+  const char* story = "";  // more of the stand-in's settings
+};
+const GameRun kRuns[] = {
+    {"busy",
+     "begin inverter\n"
+     "begin black-hole\n"
+     "begin telekinesis\n"
+     "begin freeze-gun\n"
+     "begin gravity-gun\n"
+     "begin shield\n"
+     "begin slam\n"
+     "begin ejector\n"
+     "begin spooner-take\n"
+     "begin car\nwait-log Spawned Car\n"
+     "begin low-gravity\n"
+     "wait-sandbox\n"
+     "begin spooner-fixed\nwait-log driver: fixed prop\n"
+     "begin spooner\nwait-spooner\n"
+     "begin object\nwait-log crate spawned\n"
+     "begin ped\nwait-log Spawned Guard\n"
+     "begin teleport-void\nwait-running\n",
+     "teleport: the open sea: ",
+     {"objects", "peds", "vehicles", "spooner"}},
+    {"helper", "begin hidden-ped\nwait-hidden-ped\n", "way back: the hidden ped", {}},
+    // The first six blips reach minimap_blips.txt at once, the next six only
+    // 5 s later: the copy goes before that.
+    {"blips", "begin blips\nwait-blips 12\n", "Lumicade unloaded", {}},
+    // Every create takes 15 s: the rain's first drop is given up on after 12
+    // s and lands after the copy went.
+    {"rain", "begin rain\nwait-log still being made by the game after\n",
+     "spawn: the vehicle given up on", {},
+     "wait-log gave up on was made after all: removed\n", " --story task-frames 900"},
+};
+
+std::string field(const std::string& line, const char* name) {
+  const size_t at = line.find(std::string(" ") + name + " ");
+  if (at == std::string::npos) return "";
+  const size_t from = at + strlen(name) + 2;
+  return line.substr(from, line.find(' ', from) - from);
+}
+
+struct Result {
+  std::vector<std::string> log, dump;
+  bool timedOut = true, done = false;
+};
+
+Result runOnce(const std::string& name, const std::string& script, const char* endOn, const char* story = "") {
+  e2e::Game g = e2e::makeGame(name.c_str(), {});
+  e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
+  const std::wstring data = g.mods() + L"\\Lumicade";
+  // The camera type the stand-in renders.
+  writeText(data + L"\\settings.ini", "freecam_cam_hash=0xFFE1773D\n");
+  writeText(data + L"\\driver.txt", "wait 10\n" + script);
+  const e2e::DriverRun d =
+      e2e::runDriver(g, L"testgame.exe",
+                     L"--load-hook --fps 60 --frames 200000 --story crowd 12" + std::wstring(story, story + strlen(story)),
+                     240000, endOn);
+  Result r;
+  r.timedOut = d.run.timedOut;
+  r.done = d.done;
+  r.log = e2e::hookLog(g);
+  r.dump = e2e::dump(g);
+  return r;
+}
+
+// The game as every option off says, from the stand-in's dump.
+void expectGivenBack(const Result& r, const std::string& what) {
+  SCOPED_TRACE(what);
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(r.done);
+  EXPECT_EQ(count(r.log, "driver: stopped"), 0);
+  const int me = find(r.dump, "ped-state ");
+  ASSERT_GE(me, 0);
+  EXPECT_EQ(field(r.dump[(size_t)me], "frozen"), "0") << "the player: " << r.dump[(size_t)me];
+  EXPECT_EQ(field(r.dump[(size_t)me], "invincible"), "0") << "the player (God Mode off): " << r.dump[(size_t)me];
+  int entities = 0;
+  for (const std::string& l : r.dump) {
+    EXPECT_NE(l.rfind("blip ", 0), 0u) << "a minimap blip outlived the copy: " << l;
+    if (l.rfind("entity ", 0) != 0) continue;
+    ++entities;
+    EXPECT_EQ(field(l, "gravity"), "1") << l;
+    // A placed object stays where Freeze Objects put it.
+    if (l.find(" object model ") == std::string::npos) {
+      EXPECT_EQ(field(l, "frozen"), "0") << l;
+    }
+    EXPECT_EQ(field(l, "invincible"), "0") << l;
+    const bool hiddenHelper = l.find(" ped model ") != std::string::npos && field(l, "visible") == "0" &&
+                              field(l, "frozen") == "1" && field(l, "mission") == "1";
+    EXPECT_FALSE(hiddenHelper) << l;
+  }
+  EXPECT_GT(entities, 0);
+  EXPECT_GE(find(r.dump, "script-cams render 0 "), 0) << "a script camera still renders";
+  for (const std::string& l : r.dump)
+    if (l.rfind("script-cam ", 0) == 0) EXPECT_EQ(field(l, "destroyed"), "1") << "a script camera left: " << l;
+}
+// The first failing run's log and dump (each run still checked).
+void printOnFirstFailure(const Result& r, const char* name, bool* printed) {
+  if (*printed || !::testing::Test::HasFailure()) return;
+  *printed = true;
+  ADD_FAILURE() << name << "\n" << e2e::joined(r.log) << "\n" << e2e::joined(r.dump);
+}
+}  // namespace
+
+// Each run reloads with its rows busy (the old copy stops at the wait, the
+// next copy goes on from it); the next copy takes over the spawners' lists
+// and its Delete All leaves nothing the old copy made.
+TEST(ReloadDriver, AReloadLeavesNothingHeldAndNothingWithoutAnOwner) {
+  bool printed = false;
+  for (const GameRun& run : kRuns) {
+    const Result r = runOnce(std::string("menu-reload-") + run.name,
+                             std::string(run.rows) +
+                                 "reload\nwait-log-count 2 plugin Lumicade.asi loaded\ndelete-all\n"
+                                 "wait-log driver: deleted all\nwait-blip-check\n" + run.afterReload,
+                             "driver: done", run.story);
+    expectGivenBack(r, run.name);
+    for (const char* list : run.adopted) {
+      if (!list) continue;
+      EXPECT_GE(find(r.log, std::string("[Lumicade] made: 1 ") + list + " from the copy before the reload"), 0)
+          << run.name << ": " << list;
+    }
+    for (const std::string& l : r.dump)
+      if (l.rfind("entity ", 0) == 0) {
+        EXPECT_EQ(field(l, "mission"), "0") << run.name << ": left as a mission entity: " << l;
+      }
+    printOnFirstFailure(r, run.name, &printed);
+  }
+}
+
+// The same runs, then Settings > Unload: a job in flight finishes on its own
+// and gives back what it held; everything else is off at once.
+TEST(ReloadDriver, UnloadLeavesNothingHeld) {
+  bool printed = false;
+  for (const GameRun& run : kRuns) {
+    const Result r =
+        runOnce(std::string("menu-unload-") + run.name, std::string(run.rows) + "unload\n", run.unloadEnd, run.story);
+    expectGivenBack(r, run.name);
+    EXPECT_GE(find(r.log, "[Lumicade] Lumicade unloaded"), 0);
+    printOnFirstFailure(r, run.name, &printed);
+  }
+}
+
+// Spooner Mode on, the .asi taken away and the menu reloaded: no copy comes
+// after, and the old one's chain alone gives the camera and the player back.
+TEST(ReloadDriver, AReloadWithNoNextCopyGivesTheCameraBack) {
+  const Result r = runOnce("menu-reload-noasi", "begin spooner\nwait-spooner\nbegin spooner-take\ndrop-asi\nreload\n", "plugins unloaded");
+  expectGivenBack(r, "no next copy");
+  EXPECT_LT(find(r.log, "[Lumicade] driver: resumed after a reload"), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(r.log) << "\n" << e2e::joined(r.dump);
+}
