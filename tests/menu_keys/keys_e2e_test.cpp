@@ -112,7 +112,9 @@ TEST(KeysE2e, BrovinmarkNoteOncePerRunNoticeOncePerSettings) {
     const std::wstring args = L"--load-hook --load-at 30 Brovinmark.dll --frames 100000 --fps 60";
     for (int round = 0; round < 2; ++round) {
       DeleteFileW((n.game.mods() + L"\\Torvalen.log").c_str());
-      e2e::Run r = e2e::run(n.game, c.exe, args, 90000, L"", "Brovinmark.dll is loaded");
+      // The first run writes the note and then shows the notice: it ends once the notice is logged.
+      const char* until = round == 0 ? (c.shadder ? kShadderNotice : kNotice) : "Brovinmark.dll is loaded";
+      e2e::Run r = e2e::run(n.game, c.exe, args, 90000, L"", until);
       const std::string what = std::string(c.shadder ? "shadder" : "testgame") + " round " + std::to_string(round);
       EXPECT_FALSE(r.timedOut) << what;
       auto log = e2e::hookLog(n.game);
