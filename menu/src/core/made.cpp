@@ -35,13 +35,6 @@ std::set<std::string> g_adopted;
 
 std::wstring path() { return util::dataFolder() + L"made_state.ini"; }
 
-bool parse(const std::string& text, game::Entity* out) {
-  const size_t colon = text.find(':');
-  if (colon == std::string::npos) return false;
-  out->a = strtoull(text.substr(0, colon).c_str(), nullptr, 16);
-  out->b = strtoull(text.substr(colon + 1).c_str(), nullptr, 16);
-  return !out->zero();
-}
 }  // namespace
 
 void note(const char* list, const game::Entity& e) {
@@ -91,7 +84,7 @@ void saveBeforeUnload() {
     util::iniSetInt(ini, util::format("%s_count", list), (int)kept.size());
     for (size_t n = 0; n < kept.size(); ++n)
       util::iniSet(ini, util::format("%s%d", list, (int)n),
-                   util::format("%llx:%llx", (unsigned long long)kept[n].a, (unsigned long long)kept[n].b));
+                   game::entityFileText(kept[n]));
   }
   util::iniSetInt(ini, "late_count", (int)g_late.size());
   for (size_t n = 0; n < g_late.size(); ++n)
@@ -155,7 +148,8 @@ std::vector<game::Entity> adopt(const char* list) {
   const int count = util::iniGetInt(g_left, util::format("%s_count", list), 0);
   for (int n = 0; n < count; ++n) {
     game::Entity e;
-    if (!parse(util::iniGet(g_left, util::format("%s%d", list, n), ""), &e) || !game::entityExists(e)) continue;
+    const std::string text = util::iniGet(g_left, util::format("%s%d", list, n), "");
+    if (!game::readEntityText(text.c_str(), true, &e) || e.zero() || !game::entityExists(e)) continue;
     note(list, e);
     out.push_back(e);
   }

@@ -44,6 +44,17 @@ float steppedFloat(const Row& row, float old, int delta) {
   return (float)d;
 }
 
+// After a value changed: the row's action (which may rebuild the page and
+// free the row, so what it needs is read first), then the remembered options.
+void afterChange(Row& row) {
+  const bool remember = row.remember;
+  if (row.action) {
+    auto action = row.action;
+    action();
+  }
+  if (remember && services().noteChange) services().noteChange();
+}
+
 // Sets an int or float slider to its minimum as a step would (Select past
 // the maximum), whatever the range's width.
 void wrapToMin(Row& row) {
@@ -56,13 +67,7 @@ void wrapToMin(Row& row) {
     changed = std::fabs(*row.floatTarget - row.floatMin) > 0.000001f;
     *row.floatTarget = row.floatMin;
   }
-  if (!changed) return;
-  const bool remember = row.remember;
-  if (row.action) {
-    auto action = row.action;
-    action();
-  }
-  if (remember && services().noteChange) services().noteChange();
+  if (changed) afterChange(row);
 }
 
 std::shared_ptr<const std::vector<std::string>> linkPathFor(int32_t target) {
@@ -287,13 +292,7 @@ void Row::adjust(Row& row, int delta) {
     default:
       break;
   }
-  if (!changed) return;
-  const bool remember = row.remember;
-  if (row.action) {
-    auto action = row.action;
-    action();
-  }
-  if (remember && services().noteChange) services().noteChange();
+  if (changed) afterChange(row);
 }
 
 bool Row::tryActivate(Row& row) {
