@@ -341,11 +341,9 @@ void removeAllBlips() {
 }
 
 void shutdownBlips() {
-  // Added blips wait up to 5 s for the file: none may be left unlisted.
-  if (!g_blips.empty())
-    removeAllBlips();
-  else if (g_fileStale)
-    writeBlipFile();
+  // Added blips wait up to 5 s for the file: none may be left unlisted. The
+  // next copy removes what it lists, with its own log line.
+  if (!g_blips.empty() || g_fileStale) writeBlipFile();
 }
 
 void writeBlipFile() {
