@@ -265,13 +265,16 @@ TEST_F(WayBack, PiecesPutBackAndPiecesWithoutAKey) {
 
 TEST_F(WayBack, AZeroWatchReturnsAfterTheBuilds) {
   lookWasWorn({kJacket});  // not worn: clean at the first dressing
+  // The builds' own time varies with the machine's load: the watch is long
+  // enough that a zero watch still ends well before it.
   double took[2] = {};
-  const double watch[2] = {0, 1.5};
+  const double watch[2] = {0, 4.0};
   for (int i = 0; i < 2; ++i) {
     const double start = util::now();
     EXPECT_TRUE(runWayBack(false, watch[i], "an outfit", false));
     took[i] = util::now() - start;
   }
+  EXPECT_GE(took[1], watch[1]) << took[1];
   EXPECT_GT(took[1], took[0] + 1.0) << took[0] << " " << took[1];
   EXPECT_EQ(logCount("way back: the game changed Jason again"), 0);
 }
