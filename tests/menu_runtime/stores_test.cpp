@@ -217,6 +217,32 @@ std::vector<Store> stores() {
 
 std::wstring pathOf(const Store& s) { return util::dataFolder() + util::toWide(s.file); }
 
+// A case starts from the store's records on disk, with the files it touches
+// kept for after; then the store loads while the file is held (let go after
+// heldMs, -1: only at the end of the load) and makes one change.
+void seedOnDisk(const Store& s, Restore& restore) {
+  restore.keep(pathOf(s));
+  restore.keep(util::dataFolder() + L"locations.txt");
+  restore.keep(settings::iniPath());
+  util::forgetInMemoryPaths();
+  menufx::onGame([&] {
+    s.seed();
+    util::flushWrites();
+    s.reset();
+  });
+}
+void loadHeldThenChange(const Store& s, int heldMs) {
+  {
+    Held held(pathOf(s), heldMs);
+    ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
+    menufx::onGame([&] { s.load(); });
+  }
+  menufx::onGame([&] {
+    s.change();
+    util::flushWrites();
+  });
+}
+
 }  // namespace
 
 TEST(Stores, AFileHeldAtLoadIsNeverWrittenOver) {
@@ -226,31 +252,15 @@ TEST(Stores, AFileHeldAtLoadIsNeverWrittenOver) {
     SCOPED_TRACE(s.file);
     const std::wstring path = pathOf(s);
     Restore restore;
-    restore.keep(path);
-    restore.keep(util::dataFolder() + L"locations.txt");
-    restore.keep(settings::iniPath());
     const float menuX = ui::menuX;
-    util::forgetInMemoryPaths();
+    seedOnDisk(s, restore);
     util::setReadRetries(3, 10);
-    menufx::onGame([&] {
-      s.seed();
-      util::flushWrites();
-      s.reset();
-    });
     const std::string before = raw(path);
     for (const std::string& k : s.kept) ASSERT_NE(before.find(k), std::string::npos) << k << " in\n" << before;
     ui::clearNotices();
     const uint64_t mark = harness::mark();
-    {
-      Held held(path, -1);
-      ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
-      menufx::onGame([&] { s.load(); });
-    }
-    // Let go: the change stays in memory, the file as it was.
-    menufx::onGame([&] {
-      s.change();
-      util::flushWrites();
-    });
+    // Held through the whole load: the change stays in memory, the file as it was.
+    loadHeldThenChange(s, -1);
     EXPECT_EQ(raw(path), before);
     EXPECT_EQ(noticesWith(std::string("Couldn't read ") + s.file + ": changes won't be saved this session"), 1);
     EXPECT_EQ(menufx::countMenuLines(mark, "could not read " + util::toUtf8(path) + " (Windows error 32)"), 1);
@@ -267,26 +277,10 @@ TEST(Stores, ALockLetGoWithinTheRetriesKeepsEveryRecord) {
     SCOPED_TRACE(s.file);
     const std::wstring path = pathOf(s);
     Restore restore;
-    restore.keep(path);
-    restore.keep(util::dataFolder() + L"locations.txt");
-    restore.keep(settings::iniPath());
     const float menuX = ui::menuX;
-    util::forgetInMemoryPaths();
-    menufx::onGame([&] {
-      s.seed();
-      util::flushWrites();
-      s.reset();
-    });
+    seedOnDisk(s, restore);
     ui::clearNotices();
-    {
-      Held held(path, 300);
-      ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
-      menufx::onGame([&] { s.load(); });
-    }
-    menufx::onGame([&] {
-      s.change();
-      util::flushWrites();
-    });
+    loadHeldThenChange(s, 300);
     const std::string after = raw(path);
     for (const std::string& k : s.kept) EXPECT_NE(after.find(k), std::string::npos) << k << " in\n" << after;
     EXPECT_NE(after.find(s.added), std::string::npos) << s.added << " in\n" << after;
