@@ -279,8 +279,11 @@ TEST(Files, AFileThatCannotBeReadIsNeverWrittenOver) {
   EXPECT_EQ(util::readLines(p), (std::vector<std::string>{"newer=1"}));
   EXPECT_EQ(logsWith("could not read " + util::toUtf8(p) + " (Windows error 32)"), 1);
   EXPECT_EQ(noticesWith(told), 2) << "only the first change tells it again";
-  for (const ui::Notice& n : ui::noticeList())
-    if (n.text == told) EXPECT_TRUE(n.warning);
+  for (const ui::Notice& n : ui::noticeList()) {
+    if (n.text == told) {
+      EXPECT_TRUE(n.warning);
+    }
+  }
   util::setReadRetries(10, 100);
   util::forgetInMemoryPaths();
 }

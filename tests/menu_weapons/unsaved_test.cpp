@@ -213,6 +213,8 @@ TEST_F(Unsaved, NoSaveThatMissedTheDiskIsReportedAsDone) {
       EXPECT_EQ(noticesWith(p.done), 0) << "no success after a failed write";
       EXPECT_EQ(noticesWith(p.failed), 1) << "shown with the warnings off";
       EXPECT_EQ(raw(path), before) << "the file on disk as it was";
-      if (fault == Fault::KeptInMemory) EXPECT_EQ(noticesWith(notKept), 1) << "again at the first change";
+      if (fault == Fault::KeptInMemory) {
+        EXPECT_EQ(noticesWith(notKept), 1) << "again at the first change";
+      }
     }
 }
