@@ -239,7 +239,7 @@ TEST(Files, ReadTellsNoFileFromAFileItCouldNotRead) {
 TEST(Files, AFileThatCannotBeReadIsNeverWrittenOver) {
   util::forgetInMemoryPaths();
   ui::clearNotices();
-  ui::warningNotifications = true;
+  ui::warningNotifications = false;  // the default: the lost work is told all the same
   hookdouble::reset();
   util::setReadRetries(3, 10);
   const std::wstring p = work() + L"locked.ini";
@@ -263,8 +263,11 @@ TEST(Files, AFileThatCannotBeReadIsNeverWrittenOver) {
     for (wchar_t& c : other) c = (wchar_t)towupper(c);
     EXPECT_TRUE(util::inMemoryOnly(other));
   }
+  const std::string told = "Couldn't read locked.ini: changes won't be saved this session";
+  EXPECT_EQ(noticesWith(told), 1) << "at the read";
   // Let go: the session still writes only into memory, and reads that back.
   EXPECT_FALSE(util::writeFileNow(p, "new=1\n"));
+  EXPECT_EQ(noticesWith(told), 2) << "again at the first change kept in memory";
   EXPECT_EQ(readFile(p), "kept=1\nother=2\n");
   util::Ini ini;
   ASSERT_TRUE(util::readIni(ini, p));
@@ -275,7 +278,12 @@ TEST(Files, AFileThatCannotBeReadIsNeverWrittenOver) {
   EXPECT_EQ(readFile(p), "kept=1\nother=2\n");
   EXPECT_EQ(util::readLines(p), (std::vector<std::string>{"newer=1"}));
   EXPECT_EQ(logsWith("could not read " + util::toUtf8(p) + " (Windows error 32)"), 1);
-  EXPECT_EQ(noticesWith("Couldn't read locked.ini: changes won't be saved this session"), 1);
+  EXPECT_EQ(noticesWith(told), 2) << "only the first change tells it again";
+  for (const ui::Notice& n : ui::noticeList()) {
+    if (n.text == told) {
+      EXPECT_TRUE(n.warning);
+    }
+  }
   util::setReadRetries(10, 100);
   util::forgetInMemoryPaths();
 }

@@ -73,6 +73,30 @@ TEST_F(LogTest, WarningFromEnglishFormatOnly) {
   EXPECT_EQ(hookdouble::logLines().back(), "[Lumicade] Speichern von b misslungen");
 }
 
+// Work that was not kept is told whatever the warnings setting; Clean
+// Recording still shows nothing.
+TEST_F(LogTest, UnsavedWorkIsShownWithTheWarningsOff) {
+  ui::warningNotifications = false;
+  util::notifyUnsaved("Couldn't save %s", "a.ini");
+  util::toastUnsaved("Couldn't read %s", "b.ini");
+  util::notify("Couldn't save %s", "c.ini");
+  EXPECT_EQ(hookdouble::logLines(),
+            (std::vector<std::string>{"[Lumicade] Couldn't save a.ini", "[Lumicade] Couldn't save c.ini"}));
+  auto list = ui::noticeList();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[0].text, "Couldn't save a.ini");
+  EXPECT_TRUE(list[0].warning);
+  EXPECT_EQ(list[1].text, "Couldn't read b.ini");
+  EXPECT_TRUE(list[1].warning);
+
+  ui::clearNotices();
+  app::cleanRecording = true;
+  util::notifyUnsaved("Couldn't save %s", "d.ini");
+  util::toastUnsaved("Couldn't read %s", "e.ini");
+  EXPECT_TRUE(ui::noticeList().empty());
+  EXPECT_EQ(hookdouble::logLines().back(), "[Lumicade] Couldn't save d.ini");
+}
+
 TEST_F(LogTest, FailurePhrases) {
   struct Case {
     const char* text;

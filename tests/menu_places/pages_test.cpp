@@ -175,8 +175,9 @@ TEST_F(Pages, AFixThatCannotBeSavedIsKeptAndSaysSo) {
   EXPECT_EQ(locations::calibration().checkedCount, 1);
   ui::clearNotices();
   onGame([] { locations::clearFix(); });
-  EXPECT_TRUE(hasNotice("Fix cleared"));
+  EXPECT_FALSE(hasNotice("Fix cleared")) << "not after a failed write";
   EXPECT_TRUE(hasNotice("Couldn't save locations_fixes.txt"));
+  EXPECT_FALSE(locations::places()[(size_t)indexOf("p2")].checked) << "cleared for the session";
   RemoveDirectoryW(blocker.c_str());
 }
 

@@ -262,7 +262,8 @@ TEST(Stores, AFileHeldAtLoadIsNeverWrittenOver) {
     // Held through the whole load: the change stays in memory, the file as it was.
     loadHeldThenChange(s, -1);
     EXPECT_EQ(raw(path), before);
-    EXPECT_EQ(noticesWith(std::string("Couldn't read ") + s.file + ": changes won't be saved this session"), 1);
+    // Told at the read and again at the change that stayed in memory.
+    EXPECT_EQ(noticesWith(std::string("Couldn't read ") + s.file + ": changes won't be saved this session"), 2);
     EXPECT_EQ(menufx::countMenuLines(mark, "could not read " + util::toUtf8(path) + " (Windows error 32)"), 1);
     menufx::onGame([&] { s.reset(); });
     ui::menuX = menuX;

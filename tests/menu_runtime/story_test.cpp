@@ -9,7 +9,9 @@
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/ini.h"
+#include "core/notices.h"
 #include "core/story.h"
+#include "core/text.h"
 #include "core/world.h"
 #include "harness.h"
 #include "menu_fixture.h"
@@ -221,6 +223,57 @@ TEST(StoryRecord, AFileReadAsEmptyForAControlByteIsKeptBesideBeforeTheFirstSave)
     }
     DeleteFileW(bad.c_str());
   }
+}
+
+// A state.ini that cannot be written: the way back may be lost after a reload,
+// so the first failed save is logged and shown (with the warnings off, the
+// default) once, not at every save; a write that works again re-arms it.
+TEST(StoryRecord, AStateFileThatCannotBeWrittenIsToldOnce) {
+  Reset reset;
+  ui::warningNotifications = false;
+  ui::clearNotices();
+  writeState("noclip_active=1\n");
+  const std::string line = "restore state: could not write " + util::toUtf8(statePath());
+  const std::string told =
+      "Couldn't save state.ini: after a reload or a restart the way back to your story character may be lost";
+  const auto toldCount = [&] {
+    int n = 0;
+    for (const ui::Notice& notice : ui::noticeList())
+      if (notice.text == told) n += notice.count;
+    return n;
+  };
+  const auto saveThrice = [] {
+    onGame([] {
+      game::storyState().loaded = true;
+      game::storyState().away = true;
+      for (int i = 0; i < 3; ++i) game::saveStoryState();
+    });
+  };
+  uint64_t m = harness::mark();
+  util::writeCalls().move = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
+    SetLastError(ERROR_WRITE_PROTECT);
+    return FALSE;
+  };
+  saveThrice();
+  util::writeCalls() = util::WriteCalls{};
+  EXPECT_EQ(menufx::countMenuLines(m, line), 1);
+  EXPECT_EQ(toldCount(), 1);
+  EXPECT_EQ(util::iniGet(readState(), "away", "none"), "none") << "the file as it was";
+  // Written again: nothing told; a later failure is told once more.
+  ui::clearNotices();
+  m = harness::mark();
+  onGame([] { game::saveStoryState(); });
+  EXPECT_EQ(util::iniGet(readState(), "away", ""), "1");
+  EXPECT_EQ(toldCount(), 0);
+  util::writeCalls().move = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
+    SetLastError(ERROR_WRITE_PROTECT);
+    return FALSE;
+  };
+  saveThrice();
+  util::writeCalls() = util::WriteCalls{};
+  EXPECT_EQ(menufx::countMenuLines(m, line), 1);
+  EXPECT_EQ(toldCount(), 1);
+  ui::clearNotices();
 }
 
 TEST(StoryRecord, AKeptPedRoundTripsThroughTheFile) {

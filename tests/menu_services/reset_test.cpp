@@ -7,6 +7,7 @@
 
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/ini.h"
 #include "core/jobs.h"
 #include "core/notices.h"
 #include "core/text.h"
@@ -166,7 +167,10 @@ TEST_F(Reset, SettingsResetMovesTheFilesAsideAndReloads) {
                         reset::lastBackupText() + "). Reloading Lumicade..."));
 }
 
-TEST_F(Reset, AFileThatCannotBeMovedStopsTheReload) {
+// With no reload coming, the hold goes at once: the menu's later saves land,
+// and the player is told which file stayed (with the warnings off, the default).
+TEST_F(Reset, AFileThatCannotBeMovedStopsTheReloadAndLetsTheSavesGo) {
+  ui::warningNotifications = false;
   for (const wchar_t* f : kFiles) put(f);
   HANDLE held = CreateFileW(data(L"training.ini").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
@@ -175,9 +179,15 @@ TEST_F(Reset, AFileThatCannotBeMovedStopsTheReload) {
   EXPECT_TRUE(hasLog("reset: could not move " + util::toUtf8(data(L"training.ini")) + " aside"));
   EXPECT_TRUE(hasLog("reset: settings back to defaults: 3 files moved to " + reset::lastBackupText() +
                      " (0 not there), reloading Lumicade"));
-  EXPECT_TRUE(hasNotice("Reset Lumicade: a settings file couldn't be moved aside (see Torvalen.log)"));
+  EXPECT_TRUE(hasNotice("Reset Lumicade: a settings file couldn't be moved aside (see Torvalen.log): training.ini"));
   EXPECT_EQ(hookdouble::reloads, 0);
   EXPECT_FALSE(exists(data(L"settings.ini"))) << "the others stay moved";
+  settings::save();
+  EXPECT_TRUE(svcfx::settingsExists()) << "a later save lands";
+  util::Ini training;
+  util::iniSetInt(training, "kept", 1);
+  EXPECT_TRUE(util::writeIni(training, data(L"training.ini"), nullptr));
+  EXPECT_EQ(util::readLines(data(L"training.ini")), (std::vector<std::string>{"kept=1"})) << "not held";
 }
 
 TEST_F(Reset, AHookThatCannotReloadHoldsWritesForTheRun) {

@@ -59,14 +59,24 @@ std::wstring pathKey(const std::wstring& path) {
 }
 
 // Keeps a write to a path kept in memory there; false when the path is not.
+// first: set when this is the path's first change since it could not be read.
 // Queue lock held.
-bool keepInMemory(const std::wstring& path, const std::string& text) {
+bool keepInMemory(const std::wstring& path, const std::string& text, bool* first) {
   auto it = g_inMemory.find(pathKey(path));
   if (it == g_inMemory.end()) return false;
+  *first = !it->second.written;
   it->second.written = true;
   it->second.text = text;
   g_pending.erase(path);
   return true;
+}
+
+// The player is told at the read and again at the first change that stays in
+// memory, whatever the warnings setting: that work is gone at exit.
+void tellNotKept(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
+  toastUnsaved("Couldn't read %s: changes won't be saved this session", toUtf8(name).c_str());
 }
 
 bool missingError(DWORD error) {
@@ -137,9 +147,7 @@ FileRead readFile(const std::wstring& path) {
   if (first) {
     log("could not read %s (Windows error %lu): its changes stay in memory this session",
         toUtf8(path).c_str(), (unsigned long)r.error);
-    const size_t slash = path.find_last_of(L"\\/");
-    const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-    toast("Couldn't read %s: changes won't be saved this session", toUtf8(name).c_str());
+    tellNotKept(path);
   }
   return r;
 }
@@ -226,11 +234,16 @@ bool writeFileAtomic(const std::wstring& path, const std::string& text) {
 }
 
 bool writeFileNow(const std::wstring& path, const std::string& text) {
+  bool kept = false, first = false;
   {
     QueueLock lock;
     g_pending.erase(path);
     if (writesHeld(path)) return true;
-    if (keepInMemory(path, text)) return false;
+    kept = keepInMemory(path, text, &first);
+  }
+  if (kept) {
+    if (first) tellNotKept(path);
+    return false;
   }
   // The write lock also makes this wait for a writer-thread write in
   // progress, so this newer text lands last.
@@ -243,8 +256,10 @@ bool writeFileNow(const std::wstring& path, const std::string& text) {
 void flushWrite(const std::wstring& path, const std::string& text, uint64_t generation) {
   AcquireSRWLockExclusive(&g_writeLock);
   AcquireSRWLockExclusive(&g_queueLock);
+  bool first = false;
   auto it = g_pending.find(path);
-  if (it != g_pending.end() && it->second.generation == generation && keepInMemory(path, text)) it = g_pending.end();
+  if (it != g_pending.end() && it->second.generation == generation && keepInMemory(path, text, &first))
+    it = g_pending.end();
   if (it != g_pending.end() && it->second.generation == generation) {
     ReleaseSRWLockExclusive(&g_queueLock);
     if (!writeFileAtomic(path, text)) log("could not write %s", toUtf8(path).c_str());
@@ -254,6 +269,7 @@ void flushWrite(const std::wstring& path, const std::string& text, uint64_t gene
   }
   ReleaseSRWLockExclusive(&g_queueLock);
   ReleaseSRWLockExclusive(&g_writeLock);
+  if (first) tellNotKept(path);
 }
 
 // Writes queued texts until the queue is empty; called and returns with the
@@ -289,8 +305,10 @@ void flushWrites() {
 
 void writeFileAsync(const std::wstring& path, const std::string& text) {
   AcquireSRWLockExclusive(&g_queueLock);
-  if (writesHeld(path) || keepInMemory(path, text)) {
+  bool first = false;
+  if (writesHeld(path) || keepInMemory(path, text, &first)) {
     ReleaseSRWLockExclusive(&g_queueLock);
+    if (first) tellNotKept(path);
     return;
   }
   uint64_t generation = ++g_generation;

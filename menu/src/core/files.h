@@ -5,7 +5,8 @@
 // A file that exists but cannot be read is never written over: the reader
 // tries it again for about a second, then keeps the path in memory for the
 // session (its writes land in memory and its reads give them back), with one
-// log line naming the file and the Windows error and one notice.
+// log line naming the file and the Windows error, and a notice at the read and
+// again at its first change, shown whatever the warnings setting.
 // Windows only.
 #pragma once
 

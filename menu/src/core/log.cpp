@@ -36,34 +36,56 @@ void log(const char* fmt, ...) {
   logText(text);
 }
 
-static void show(const char* english, const std::string& text) {
+static void show(const char* english, const std::string& text, bool always) {
   const bool warning = isFailureText(english);
-  ui::pushNotice(text, warning);
+  ui::pushNotice(text, warning, always);
 #if defined(_WIN32)
-  if (!text.empty() && (!warning || ui::warningNotifications)) wine::noteNotice();
+  if (!text.empty() && (!warning || always || ui::warningNotifications)) wine::noteNotice();
 #endif
 }
 
-void notify(const char* fmt, ...) {
+static void notifyWith(bool always, const char* fmt, va_list args) {
   if (!fmt) fmt = "";
   std::string translated = i18n::tr(fmt);
-  va_list args;
-  va_start(args, fmt);
   std::string text = vformatCut(512, translated.c_str(), args);
-  va_end(args);
   logText(text);
-  if (!app::cleanRecording) show(fmt, text);
+  if (!app::cleanRecording) show(fmt, text, always);
 }
 
-void toast(const char* fmt, ...) {
+static void toastWith(bool always, const char* fmt, va_list args) {
   if (app::cleanRecording) return;
   if (!fmt) fmt = "";
   std::string translated = i18n::tr(fmt);
+  std::string text = vformatCut(512, translated.c_str(), args);
+  show(fmt, text, always);
+}
+
+void notify(const char* fmt, ...) {
   va_list args;
   va_start(args, fmt);
-  std::string text = vformatCut(512, translated.c_str(), args);
+  notifyWith(false, fmt, args);
   va_end(args);
-  show(fmt, text);
+}
+
+void toast(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  toastWith(false, fmt, args);
+  va_end(args);
+}
+
+void notifyUnsaved(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  notifyWith(true, fmt, args);
+  va_end(args);
+}
+
+void toastUnsaved(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  toastWith(true, fmt, args);
+  va_end(args);
 }
 
 bool isFailureText(const char* text) {

@@ -11,6 +11,10 @@ void log(const char* fmt, ...) UTIL_PRINTF(1, 2);
 void notify(const char* fmt, ...) UTIL_PRINTF(1, 2);
 // Translated and shown, not logged; nothing in Clean Recording Mode.
 void toast(const char* fmt, ...) UTIL_PRINTF(1, 2);
+// A notice that the player's work was not kept (a file not read or not
+// written): like notify and toast, but shown whatever the warnings setting.
+void notifyUnsaved(const char* fmt, ...) UTIL_PRINTF(1, 2);
+void toastUnsaved(const char* fmt, ...) UTIL_PRINTF(1, 2);
 
 bool isFailureText(const char* text);
 

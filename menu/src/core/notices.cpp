@@ -94,9 +94,9 @@ void ageLocked(double dt, bool inView) {
 
 double noticeLife(const std::string& text) { return std::min(4.5 + 0.035 * double(text.size()), 10.0); }
 
-void pushNotice(const std::string& text, bool warning) {
+void pushNotice(const std::string& text, bool warning, bool always) {
   if (text.empty()) return;
-  if (warning && !warningNotifications) return;
+  if (warning && !warningNotifications && !always) return;
   std::lock_guard<std::mutex> lock(g_lock);
   for (Notice& n : g_notices)
     if (n.text == text) {

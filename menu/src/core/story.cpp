@@ -8,6 +8,7 @@
 #include "core/folders.h"
 #include "core/ini.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "core/world.h"
 
 namespace game {
@@ -143,7 +144,7 @@ void loadStoryState() {
 }
 
 void saveStoryState() {
-  const StoryState& s = g_state;
+  StoryState& s = g_state;
   util::Ini ini;
   std::vector<std::string> spoilt;
   readState(ini, &spoilt);
@@ -163,7 +164,16 @@ void saveStoryState() {
   }
   util::iniSet(ini, "became_models", joinKeys(s.becameModels));
   util::iniSet(ini, "swapped_from", s.swappedFrom == 1 ? "1" : s.swappedFrom == 0 ? "0" : "");
-  util::writeIni(ini, statePath(), kHeader);
+  // The record in memory stays right for this copy; the next copy (after a
+  // reload or a restart) reads the file. Told once, until a write works again.
+  if (util::writeIni(ini, statePath(), kHeader)) {
+    s.unsavedTold = false;
+  } else if (!s.unsavedTold) {
+    s.unsavedTold = true;
+    util::log("restore state: could not write %s", util::toUtf8(statePath()).c_str());
+    util::toastUnsaved(
+        "Couldn't save state.ini: after a reload or a restart the way back to your story character may be lost");
+  }
 }
 
 Entity storyCharacterPed() {

@@ -40,6 +40,7 @@ struct StoryState {
   std::vector<uint64_t> becameModels;
   std::vector<StoryModel> refusedModels;
   bool loaded = false;
+  bool unsavedTold = false;  // a failed write of state.ini was logged and shown
 };
 
 StoryState& storyState();

@@ -78,7 +78,7 @@ void load() {
 
 bool save() {
   if (util::writeFileNow(filePath(), fileText(g_saved))) return true;
-  util::notify("Couldn't save bookmarks.txt");
+  util::notifyUnsaved("Couldn't save bookmarks.txt");
   return false;
 }
 

@@ -132,8 +132,7 @@ void saveCurrent(const std::string& name) {
   b.position = game::entityCoords(e);
   b.heading = game::entityHeading(e);
   saved().push_back(b);
-  save();
-  util::notify("Saved \"%s\"", b.name.c_str());
+  if (save()) util::notify("Saved \"%s\"", b.name.c_str());
   ui::refresh();
 }
 
@@ -143,8 +142,7 @@ void saveCamera(const std::string& name, const game::Vector3& position) {
   b.position = position;
   b.heading = 0.0f;
   saved().push_back(b);
-  save();
-  util::notify("Saved \"%s\"", b.name.c_str());
+  if (save()) util::notify("Saved \"%s\"", b.name.c_str());
   ui::refresh();
 }
 
@@ -161,8 +159,7 @@ void overwrite() {
   const game::Entity e = game::playerVehicleOrPed();
   b.position = game::entityCoords(e);
   b.heading = game::entityHeading(e);
-  save();
-  util::notify("Updated \"%s\"", b.name.c_str());
+  if (save()) util::notify("Updated \"%s\"", b.name.c_str());
 }
 
 void remove() {
@@ -177,8 +174,7 @@ void remove() {
   const std::string name = saved()[(size_t)selected()].name;
   saved().erase(saved().begin() + selected());
   selected() = -1;
-  save();
-  util::notify("Deleted \"%s\"", name.c_str());
+  if (save()) util::notify("Deleted \"%s\"", name.c_str());
   ui::back();
 }
 

@@ -309,10 +309,13 @@ void fixLast() {
   p.fixedX = me.x, p.fixedY = me.y, p.fixedZ = me.z;
   const bool written = saveFixes();
   calibrate();
+  if (!written) {
+    util::notifyUnsaved("Couldn't save locations_fixes.txt");
+    return;
+  }
   const int n = calibration().checkedCount;
   util::notify("%s fixed (%.0f m from the map position). %d checked place%s now calibrate the rest.", name.c_str(), d,
                n, i18n::pluralS(n));
-  if (!written) util::notify("Couldn't save locations_fixes.txt");
 }
 
 void clearFix() {
@@ -324,8 +327,10 @@ void clearFix() {
   editPlaces()[(size_t)i].checked = false;
   const bool written = saveFixes();
   calibrate();
-  util::notify("Fix cleared");
-  if (!written) util::notify("Couldn't save locations_fixes.txt");
+  if (written)
+    util::notify("Fix cleared");
+  else
+    util::notifyUnsaved("Couldn't save locations_fixes.txt");
 }
 
 int32_t registerPages() {

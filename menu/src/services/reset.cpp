@@ -159,6 +159,7 @@ bool resetSettings() {
   CreateDirectoryW(folder.c_str(), nullptr);
 
   int moved = 0, notThere = 0;
+  std::string failed;
   for (int i = 0; i < kFileCount; ++i) {
     if (!util::fileExists(paths[(size_t)i])) {
       ++notThere;
@@ -167,15 +168,20 @@ bool resetSettings() {
     if (MoveFileExW(paths[(size_t)i].c_str(), (folder + kFiles[i]).c_str(),
                     MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING))
       ++moved;
-    else
+    else {
       util::log("reset: could not move %s aside", util::toUtf8(paths[(size_t)i]).c_str());
+      failed += (failed.empty() ? "" : ", ") + util::toUtf8(kFiles[i]);
+    }
   }
   g_lastBackup = "Lumicade\\backup\\" + util::toUtf8(name);
   util::log("reset: settings back to defaults: %d file%s moved to %s (%d not there)%s", moved, moved == 1 ? "" : "s",
             g_lastBackup.c_str(), notThere,
             canReload ? ", reloading Lumicade" : ", this Torvalen can't reload plugins: at the next game start");
   if (moved + notThere < kFileCount) {
-    util::notify("Reset Lumicade: a settings file couldn't be moved aside (see Torvalen.log)");
+    // No reload follows: the menu goes on saving its files as before.
+    util::holdWrites(paths, 0);
+    util::notifyUnsaved("Reset Lumicade: a settings file couldn't be moved aside (see Torvalen.log): %s",
+                        failed.c_str());
     return false;
   }
   if (canReload) {

@@ -72,7 +72,7 @@ void saveCapture(const Capture& c, const std::string& typed) {
   const bool gap = lacksLastLf(path);
   FILE* f = _wfopen(path.c_str(), L"ab");
   if (!f) {
-    util::notify("Couldn't open vehicles_captured.txt to add it");
+    util::notifyUnsaved("Couldn't open vehicles_captured.txt to add it");
     return;
   }
   // Built whole: a vehicle with many presets and items makes a long line.
@@ -87,7 +87,7 @@ void saveCapture(const Capture& c, const std::string& typed) {
   written = fclose(f) == 0 && written;
   if (!written) {
     util::log("could not add to %s", util::toUtf8(path).c_str());
-    util::notify("Couldn't write vehicles_captured.txt");
+    util::notifyUnsaved("Couldn't write vehicles_captured.txt");
     return;
   }
   models::load();

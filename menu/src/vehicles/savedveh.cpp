@@ -157,7 +157,7 @@ void nameTyped(int slot, const std::string& note, SavedVehicle record, const std
 
 void storeAndReport(int slot, const std::string& note, const SavedVehicle& record) {
   if (!writeSlot(slot, record)) {
-    util::notify("Couldn't write vehicles_saved.ini");
+    util::notifyUnsaved("Couldn't write vehicles_saved.ini");
     return;
   }
   if (!note.empty())
@@ -249,7 +249,7 @@ void renameSlot(int slot, const std::string& text) {
   if (!record.modelKey || name.empty()) return;
   record.name = name;
   if (!writeSlot(slot, record)) {
-    util::notify("Couldn't write vehicles_saved.ini");
+    util::notifyUnsaved("Couldn't write vehicles_saved.ini");
     return;
   }
   ui::refresh();
@@ -257,7 +257,7 @@ void renameSlot(int slot, const std::string& text) {
 
 void deleteSlot(int slot, const SavedVehicle& record) {
   if (!writeSlot(slot, SavedVehicle{})) {
-    util::notify("Couldn't write vehicles_saved.ini");
+    util::notifyUnsaved("Couldn't write vehicles_saved.ini");
     return;
   }
   util::notify("Deleted %s from slot %d", record.name.c_str(), slot);
@@ -269,7 +269,7 @@ void addSlots() {
   g_count = std::min(slotCount() + 10, kMaxSlots);
   util::iniSetInt(ini, "count", g_count);
   if (!util::writeIni(ini, path(), kHeader)) {
-    util::notify("Couldn't write vehicles_saved.ini");
+    util::notifyUnsaved("Couldn't write vehicles_saved.ini");
     return;
   }
   util::notify("%d Saved Vehicle slots", g_count);

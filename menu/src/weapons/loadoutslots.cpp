@@ -134,7 +134,7 @@ std::string savedLoadoutsText() {
 
 bool writeSavedLoadouts() {
   if (!util::writeFileNow(savedLoadoutsPath(), savedLoadoutsText())) {
-    util::notify("Couldn't save loadouts_saved.ini");
+    util::notifyUnsaved("Couldn't save loadouts_saved.ini");
     return false;
   }
   return true;
@@ -158,7 +158,10 @@ void saveCurrentLoadout(int slot, const std::string& typed) {
     return;
   }
   g.slots[(size_t)slot] = l;
-  writeSavedLoadouts();
+  if (!writeSavedLoadouts()) {
+    ui::refresh();
+    return;
+  }
   const int n = setupsWithParts(l);
   util::notify("Saved \"%s\" in slot %d: %d weapon%s, %d with parts or finishes", name.c_str(), slot + 1,
                (int)l.weapons.size(), i18n::pluralS((long long)l.weapons.size()), n);
@@ -170,8 +173,7 @@ void storeLoadoutAs(int slot, Loadout loadout, const std::string& typed) {
   if (!validSlot(slot)) return;
   loadout.name = cleanLoadoutName(typed, util::format("Loadout %d", slot + 1));
   g.slots[(size_t)slot] = loadout;
-  writeSavedLoadouts();
-  util::notify("Saved \"%s\" in slot %d", loadout.name.c_str(), slot + 1);
+  if (writeSavedLoadouts()) util::notify("Saved \"%s\" in slot %d", loadout.name.c_str(), slot + 1);
 }
 
 void renameOpenSlot(const std::string& typed) {
@@ -200,8 +202,7 @@ void deleteOpenSlot() {
   const std::string name = g.slots[(size_t)g.open].name;
   g.slots[(size_t)g.open] = Loadout{};
   g.open = -1;
-  writeSavedLoadouts();
-  util::notify("Deleted \"%s\"", name.c_str());
+  if (writeSavedLoadouts()) util::notify("Deleted \"%s\"", name.c_str());
   ui::back();
 }
 

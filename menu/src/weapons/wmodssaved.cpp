@@ -136,7 +136,7 @@ bool writeSaved() {
     if (used(i))  // built whole: a long name never cuts the line
       text += "slot." + std::to_string(i + 1) + "=" + g_saved[i].name + "|" + setupText(g_saved[i].setup) + "\n";
   if (util::writeFileNow(savedPath(), text)) return true;
-  util::notify("Couldn't save weapons_saved.ini");
+  util::notifyUnsaved("Couldn't save weapons_saved.ini");
   return false;
 }
 
@@ -157,8 +157,8 @@ void saveWeapon(size_t index, uint32_t weapon, const std::string& typedName) {
     return;
   }
   g_saved[index] = {name, setup};
-  writeSaved();
-  util::notify("Saved \"%s\" in slot %d: %s", name.c_str(), (int)index + 1, countsText(setup).c_str());
+  if (writeSaved())
+    util::notify("Saved \"%s\" in slot %d: %s", name.c_str(), (int)index + 1, countsText(setup).c_str());
   ui::refresh();
 }
 
@@ -223,8 +223,7 @@ bool pressDelete(size_t slot, double now) {
   const std::string name = g_saved[slot].name;
   g_saved[slot] = SavedWeapon{};
   g_open = -1;
-  writeSaved();
-  util::notify("Deleted \"%s\"", name.c_str());
+  if (writeSaved()) util::notify("Deleted \"%s\"", name.c_str());
   return true;
 }
 
