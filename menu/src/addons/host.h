@@ -87,8 +87,10 @@ using ItemPtr = std::shared_ptr<Item>;
 // An item handle is handlePage << 25 | generation << 17 | number. Numbers
 // count from 1 in each generation; once the generations went round, they
 // count on above every number the page handed out before, and once those are
-// spent the page takes a handle page no page of the addon had. So no handle
-// is handed out twice, and a kept one never reaches a newer item.
+// spent the page takes a handle page no page of the addon had; with none left
+// the page is spent and refuses adds for good. So one record hands out no
+// handle twice, and a kept one never reaches a newer item of it; the record
+// made when the addon is switched on again counts from 1 again.
 struct Page {
   int32_t menuPage = -1;
   std::string title;
