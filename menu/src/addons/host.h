@@ -277,19 +277,18 @@ JobMarker& jobMarker();
 
 // Limits and faults.
 uint32_t guardedCall(void (*fn)(void*), void* arg);
-// Where the host calls into addon code now: the thread and fiber of the
-// innermost call, none outside calls. enterCall marks the caller's place and
-// gives the one before, for leaveCall (callAddonRaw does this around every
-// call, and the host's thread is the last that did).
+// How many calls into addon code the calling fiber is inside, whatever
+// thread runs it now. enterCall counts one more and gives the count before,
+// for leaveCall (callAddonRaw does this around every call, and the host's
+// thread is the last that did).
 struct CallSite {
-  unsigned long thread = 0;
-  void* fiber = nullptr;
+  int depth = 0;
 };
 CallSite enterCall();
 void leaveCall(const CallSite& before);
-// The record at ctx for a slot of the table: active, and called from inside a
-// call into addon code on that call's thread and fiber. A call from anywhere
-// else is refused (null) and logged once per record; one from another thread
+// The record at ctx for a slot of the table: active, and called from a fiber
+// inside a call into addon code. A call from anywhere else is refused (null)
+// and logged once per record; one from another thread than the host's
 // touches no record (it is noted, and logged by the next frame step).
 Addon* caller(const void* ctx);
 void logRefusedCalls();
