@@ -46,9 +46,16 @@ const IntKey kIntKeys[] = {
 std::atomic<unsigned long> g_hostThread{0};
 std::atomic<const void*> g_foreign[8];
 
+// Given back when the module unloads, so that reloads do not use up slots.
+struct DepthSlot {
+  DWORD index = FlsAlloc(nullptr);
+  ~DepthSlot() {
+    if (index != FLS_OUT_OF_INDEXES) FlsFree(index);
+  }
+};
 DWORD depthSlot() {
-  static const DWORD slot = FlsAlloc(nullptr);
-  return slot;
+  static const DepthSlot slot;
+  return slot.index;
 }
 int callDepth() {
   const DWORD slot = depthSlot();
