@@ -23,7 +23,7 @@ constexpr int kMostRecords = 8;
 
 struct Settings {
   bool refuse = false, commitFault = false, sendFault = false, readOnly = false, shared = false, gateClosed = false, notReady = false;
-  bool finderFault = false, pollFault = false, readyFault = false;
+  bool finderFault = false, pollFault = false, readyFault = false, lookupFault = false;
   int land = 0, slots = 0, partRoom = 1, payPolls = 1, buckMeSlots = 2;
   int64_t buckMeRoom = 5000, npcCash = 750, cashCap = 0;
   std::vector<uint32_t> noSlot;
@@ -415,7 +415,7 @@ uint64_t inventoryByIdCode(uint64_t id) {
   bool fault = false;
   {
     std::lock_guard<std::recursive_mutex> l(mutex);
-    fault = g.s.pollFault && !g.pays.empty();
+    fault = g.s.lookupFault || (g.s.pollFault && !g.pays.empty());
   }
   if (fault) return *(volatile uint64_t*)(uintptr_t)8;
   return tgweapons::inventoryById((uint32_t)id);
@@ -496,7 +496,7 @@ int configure(const std::string& key, const std::string& value) {
                                       "stash", "cash-cap", "pay-polls", "buckme-slots", "buckme-room",
                                       "wallet-shared", "wallet-gate", "wallet-not-ready", "npc-cash", "bank-readonly",
                                       "wallet-send-fault", "wallet-finder-fault", "wallet-poll-fault",
-                                      "wallet-ready-fault"};
+                                      "wallet-ready-fault", "wallet-lookup-fault"};
   bool known = false;
   for (const char* k : kKeys) known = known || key == k;
   if (!known) return 0;
@@ -540,6 +540,7 @@ int configure(const std::string& key, const std::string& value) {
   if (key == "wallet-finder-fault") s.finderFault = n != 0;
   if (key == "wallet-poll-fault") s.pollFault = n != 0;
   if (key == "wallet-ready-fault") s.readyFault = n != 0;
+  if (key == "wallet-lookup-fault") s.lookupFault = n != 0;
   const int64_t cash = walletCash();
   layOut();
   setWalletCash(cash);

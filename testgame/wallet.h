@@ -59,7 +59,8 @@ uint64_t ownNpcInventory();
 // bank-readonly I (that bank record on a read-only page), wallet-send-fault 0|1,
 // wallet-finder-fault 0|1 (the slot finder faults after filling the array),
 // wallet-poll-fault 0|1 (the inventory by id faults while a payment waits),
-// wallet-ready-fault 0|1 (the inventory ready check faults).
+// wallet-ready-fault 0|1 (the inventory ready check faults),
+// wallet-lookup-fault 0|1 (the inventory by id always faults).
 int configure(const std::string& key, const std::string& value);
 void frame(int64_t f);
 void reset();

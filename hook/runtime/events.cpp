@@ -26,8 +26,7 @@ std::mutex eventsMutex;
 std::vector<EventRecord> queue;
 std::vector<Subscription> subs;
 int32_t nextId = 1;
-bool dropWarned = false;  // re-armed by a frame without drops
-bool droppedSinceDispatch = false;
+bool dropWarned = false;  // cleared by each dispatch: one line a frame
 
 // Game thread only.
 WatchState watch;
@@ -84,7 +83,6 @@ bool post(const char* name, const char* json, HMODULE emitter) {
   std::lock_guard<std::mutex> lock(eventsMutex);
   if (subs.empty()) return true;
   if (queue.size() >= kMaxQueued) {
-    droppedSinceDispatch = true;
     if (!dropWarned) {
       dropWarned = true;
       core::log("events: more than %zu in one frame, \"%s\" and later ones dropped", kMaxQueued, name);
@@ -160,8 +158,7 @@ void dispatch(bool watchOn) {
   {
     std::lock_guard<std::mutex> lock(eventsMutex);
     taken.swap(queue);
-    if (!droppedSinceDispatch) dropWarned = false;
-    droppedSinceDispatch = false;
+    dropWarned = false;
   }
   for (const EventRecord& ev : taken) {
     for (const Subscription& s : snapshot) {

@@ -123,8 +123,10 @@ typedef struct AddonEvent {
 /* Handles: a page handle counts from 1 in creation order. An item handle is
  * page << 25 | generation << 17 | item number; clear_page makes every old
  * item handle of the page unknown, however often it is called, and no item
- * handle is handed out twice (a page that has handed out some 33 million
- * goes on with another page part in its item handles). 0 is never a handle. */
+ * handle is handed out twice while the addon runs (a page that has handed
+ * out some 33 million goes on with another page part in its item handles).
+ * After the addon is switched off and on again, page and item handles count
+ * from 1 again: drop every handle kept from before. 0 is never a handle. */
 typedef uint32_t LumicadePage;
 typedef uint32_t LumicadeItem;
 
@@ -163,7 +165,9 @@ typedef struct AddonApi {
   /* 4: a hidden page gets no link rows. */
   int (*set_page_visible)(void *ctx, LumicadePage page, int visible);
   /* 5-11: rows, appended to the page; each gives the item, or 0 when refused
-   * (bad page, null label, past the item limit, bad range). */
+   * (bad page, null label, past the item limit, bad range, or a page whose
+   * item handles are spent: that page refuses every add from then on, also
+   * after clear_page). */
   LumicadeItem (*add_action)(void *ctx, LumicadePage page, const char *label, const char *help, LumicadeActionFn fn,
                              void *user);
   LumicadeItem (*add_toggle)(void *ctx, LumicadePage page, const char *label, const char *help, int on,

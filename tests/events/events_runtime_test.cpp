@@ -138,7 +138,7 @@ TEST_F(Events, RefusalsChangeNothing) {
   EXPECT_EQ(got[0].json.size(), 32768u);
 }
 
-TEST_F(Events, ThirtyTenInOneFrameDeliverTheFirst1024AndLogOnce) {
+TEST_F(Events, ThirtyTenInOneFrameDeliverTheFirst1024AndLogOncePerFrame) {
   ASSERT_GT(eventSubscribe(mod, "*", record, nullptr), 0);
   uint64_t mark = harness::mark();
   int refused = 0;
@@ -155,17 +155,24 @@ TEST_F(Events, ThirtyTenInOneFrameDeliverTheFirst1024AndLogOnce) {
   ASSERT_EQ(got.size(), 1024u);
   EXPECT_EQ(got.front().name, "e0");
   EXPECT_EQ(got.back().name, "e1023");
-  // The flood goes on in the next frame: not logged again.
-  for (int i = 0; i < 1025; ++i) eventEmit("again", "{}");
+  // A flood that goes on: one line in each frame, naming that frame's first
+  // event dropped.
+  const char* floods[] = {"again", "still"};
+  for (const char* name : floods) {
+    for (int i = 0; i < 1024; ++i) eventEmit("kept", "{}");
+    eventEmit(name, "{}");
+    eventEmit("later", "{}");
+    harness::runFrame();
+  }
+  std::vector<std::string> overflow;
+  for (const std::string& l : harness::linesSince(mark))
+    if (l.rfind("events: more than", 0) == 0) overflow.push_back(l);
+  ASSERT_EQ(overflow.size(), 3u);
+  EXPECT_EQ(overflow[1], "events: more than 1024 in one frame, \"again\" and later ones dropped");
+  EXPECT_EQ(overflow[2], "events: more than 1024 in one frame, \"still\" and later ones dropped");
+  // A frame without drops logs nothing.
   harness::runFrame();
-  for (int i = 0; i < 1025; ++i) eventEmit("still", "{}");
-  harness::runFrame();
-  EXPECT_EQ(harness::countLines(mark, "events: more than 1024 in one frame"), 1);
-  // A frame without drops ends the flood: the next one is logged.
-  harness::runFrame();
-  for (int i = 0; i < 1025; ++i) eventEmit("later", "{}");
-  EXPECT_EQ(harness::countLines(mark, "events: more than 1024 in one frame, \"later\""), 1);
-  harness::runFrame();
+  EXPECT_EQ(harness::countLines(mark, "events: more than 1024 in one frame"), 3);
 }
 
 namespace {

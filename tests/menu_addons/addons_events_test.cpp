@@ -244,6 +244,7 @@ TEST_F(Exchange, ABarInTheDisplayNameBecomesABlank) {
   addons::resetHost();
   a = probe("addon_probe");
   ASSERT_NE(a, nullptr);
+  api = &a->api;  // the first record's table went with it
   ASSERT_EQ(api->add_data_entry(a, 1, "Cops", "officer", 0x77), 0);
   ASSERT_EQ(api->add_location(a, "Here", 1, 2, 3, "R", "D", ""), 0);
   EXPECT_EQ(addons::dataLines(1), (std::vector<std::string>{"Pa ck: Cops|officer|0x0000000000000077"}));

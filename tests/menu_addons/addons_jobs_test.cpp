@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "addons/host.h"
 #include "app/app.h"
 #include "core/hash.h"
+#include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
 #include "core/world.h"
@@ -22,11 +25,15 @@
 #include "testgame/entities.h"
 #include "testgame/tasks.h"
 #include "testgame/world.h"
+#include "torvalen.h"
 #include "world_natives.h"
 #include "world_settings.h"
 
 namespace worldtable {
 void reset();
+}
+namespace story {
+void attachThread(int32_t id);
 }
 
 namespace {
@@ -384,4 +391,112 @@ TEST_F(Jobs, AReloadCallsEachRunningAddonsShutdownOnce) {
   app::setModule(nullptr);
   app::resetUndo();
   game::listeners().entitySpawned.add(addons::postEntitySpawned);
+}
+
+namespace {
+// A job that parks in a wait until the test lets it go on, then asks for a
+// model's kind and spawns a vehicle.
+struct Parked {
+  addons::Addon* as = nullptr;
+  std::atomic<int> stage{0};  // 1 parked, 2 go on, 3 done
+  DWORD thread = 0;
+  int kind = -2, spawned = -99;
+  Entity made{};
+};
+void parkedJob(void* user, void*) {
+  Parked* p = static_cast<Parked*>(user);
+  p->stage = 1;
+  for (int i = 0; i < 2000 && p->stage == 1; ++i) hookapi::scriptWait(0);
+  p->thread = GetCurrentThreadId();
+  float at[4] = {};
+  entities::position(world::player(), at);
+  const AddonApi& api = p->as->api;
+  p->kind = api.model_kind(p->as, kVehicleModel);
+  p->spawned = api.spawn_vehicle(p->as, kVehicleModel, at[0] + 3, at[1] + 2, at[2], 30, &p->made);
+  p->stage = 3;
+}
+
+bool parkJob(Parked& p) {
+  if (p.as->api.queue_job(p.as, "parked", parkedJob, &p) != 0) return false;
+  harness::postJob([] { while (jobs::runNext()) {} });
+  for (int i = 0; i < 400 && p.stage != 1; ++i) menufx::frame();
+  return p.stage == 1;
+}
+}  // namespace
+
+// The game's script thread elected again: the ticks come from another OS
+// thread, and a job parked in a wait goes on there. Its calls answer as on
+// the first thread; a thread outside every call is still refused, logged once.
+TEST_F(Jobs, AJobResumedOnAnotherThreadAnswersAsOnTheFirst) {
+  const int kindHere = onGame([&] { return a->api.model_kind(a, kVehicleModel); });
+  ASSERT_EQ(kindHere, 1);
+  Parked p;
+  p.as = a;
+  ASSERT_TRUE(parkJob(p));
+  const uint64_t m = harness::mark();
+  int foreign = 99;
+  std::thread([&] { foreign = a->api.model_kind(a, kVehicleModel); }).join();
+  EXPECT_EQ(foreign, -1);
+  p.stage = 2;
+  std::thread([&] {
+    story::attachThread(12);  // a game script thread, as the game's next one is
+    const ULONGLONG until = GetTickCount64() + 60000;  // the model's load waits in real time
+    while (!(p.stage == 3 && harness::jobDone()) && GetTickCount64() < until) menufx::frame();
+  }).join();
+  ASSERT_EQ(p.stage, 3);
+  EXPECT_NE(p.thread, GetCurrentThreadId());
+  EXPECT_EQ(p.kind, kindHere);
+  EXPECT_EQ(p.spawned, 0) << testing::PrintToString(harness::linesSince(m));
+  entities::State st{};
+  EXPECT_TRUE(stateOf(p.made, &st));
+  EXPECT_EQ(a->spawned.size(), 1u);
+  addons::logRefusedCalls();
+  addons::logRefusedCalls();
+  EXPECT_EQ(menufx::countMenuLines(m, "addon probe: refused a call of its table"), 1);
+}
+
+namespace {
+// A row callback on a script of its own that waits, inside its call, until
+// the parked job is done, then adds a page.
+struct WaitingRow {
+  addons::Addon* as = nullptr;
+  Parked* job = nullptr;
+  LumicadePage page = 0;
+  std::atomic<bool> done{false};
+};
+WaitingRow* g_row = nullptr;
+void waitingRowAction(void* user) {
+  WaitingRow* r = static_cast<WaitingRow*>(user);
+  r->job->stage = 2;
+  for (int i = 0; i < 2000 && r->job->stage != 3; ++i) hookapi::scriptWait(0);
+  r->page = r->as->api.add_page(r->as, "After the wait");
+}
+void waitingRowScript() {
+  addons::callAddonRaw(*g_row->as, "action", waitingRowAction, g_row);
+  g_row->done = true;
+}
+}  // namespace
+
+TEST_F(Jobs, ARowCallbackThatWaitsWhileAJobIsParkedLeavesBothTheirCalls) {
+  Parked p;
+  p.as = a;
+  ASSERT_TRUE(parkJob(p));
+  const uint64_t m = harness::mark();
+  WaitingRow row;
+  row.as = a;
+  row.job = &p;
+  g_row = &row;
+  const HMODULE plugin = harness::addPlugin(L"waiting_row.asi");
+  scriptRegister(plugin, waitingRowScript);
+  const ULONGLONG until = GetTickCount64() + 60000;
+  while (!(row.done && harness::jobDone()) && GetTickCount64() < until) menufx::frame();
+  scriptUnregister(plugin);
+  ASSERT_TRUE(row.done);
+  ASSERT_EQ(p.stage, 3);
+  EXPECT_EQ(p.kind, 1);
+  EXPECT_EQ(p.spawned, 0) << "the job's own spawn, after the row's wait began";
+  EXPECT_NE(row.page, 0u) << "the row's call after the job ended";
+  EXPECT_EQ(a->pages.size(), 1u);
+  EXPECT_EQ(menufx::countMenuLines(m, "refused a call"), 0);
+  g_row = nullptr;
 }

@@ -271,6 +271,38 @@ TEST_F(Pages, ItemsLiveAcrossTheirPagesMoveToANewHandlePage) {
   EXPECT_EQ(api->set_label(a, after, "Cleared"), 3);
 }
 
+// What the header promises of handles: a page whose handle space is spent
+// refuses every later add (a clear does not give it back), and an addon
+// switched off and on again counts its handles from 1 again.
+TEST_F(Pages, ASpentPageRefusesAddsAndARestartCountsHandlesFromOne) {
+  const uint32_t p = page();
+  ASSERT_EQ(p, 1u);
+  const uint32_t first = action(p, "First");
+  ASSERT_EQ(first, (1u << 25) | 1u);
+  addons::Page& pg = *a->pages.back();
+  pg.generation = 255;  // as after every number of every handle page was spent
+  pg.next = 0x20000;
+  pg.highest = 0x1FFFF;
+  a->nextHandlePage = 128;
+  EXPECT_EQ(action(p, "Refused"), 0u);
+  EXPECT_EQ(api->set_label(a, first, "Still here"), 0);
+  EXPECT_EQ(api->clear_page(a, p), 0);
+  EXPECT_EQ(action(p, "Refused"), 0u);
+  EXPECT_EQ(count("addon probe: the limit for item handles is reached"), 1);
+  EXPECT_NE(action(page("Another")), 0u) << "the addon's other pages still add";
+
+  a->enabled = false;
+  addons::setEnabled(*a, false);
+  a->enabled = true;
+  addons::setEnabled(*a, true);
+  addons::Addon* fresh = addons::records().back().get();
+  ASSERT_NE(fresh, a);
+  ASSERT_EQ(fresh->state, addons::kActive);
+  const uint32_t again = fresh->api.add_page(fresh, "Test Page");
+  EXPECT_EQ(again, 1u);
+  EXPECT_EQ(fresh->api.add_action(fresh, again, "First again", "", nullptr, nullptr), first);
+}
+
 // Removed items leave the page: an addon that refreshes its rows by removing
 // and adding them never runs into the page's item cap.
 TEST_F(Pages, RemovedItemsDoNotCountTowardThePagesCap) {

@@ -207,6 +207,30 @@ TEST_F(Animations, RandomSkipsAnimalsAndReplayLastPlaysItAgain) {
   EXPECT_EQ(animations::settings().lastLabel, label);
 }
 
+// A draw the game build cannot play is neither shown as played nor kept for
+// Replay Last; one played before stays the last one.
+TEST_F(Animations, ARandomDrawThatCannotPlayIsNotShownOrKept) {
+  animations::settings().method = 1;
+  unlistedfx::forget();
+  std::srand(7);
+  const std::string label = rows()[animations::randomRow()].label;  // English: no translation loaded
+  std::srand(7);
+  worldtest::onGame([] { animations::playRandom(); });
+  EXPECT_TRUE(worldtest::hasNotice("At Your Position: not available in this game build"));
+  EXPECT_FALSE(worldtest::hasNotice(label)) << label;
+  EXPECT_EQ(animations::settings().lastHash, 0u);
+  const ui::Menu& m = built(main);
+  EXPECT_EQ(ui::Row::valueText(m.rows[rowIndex(m, "Replay Last")]), "-");
+  worldtest::onGame([] { animations::play(0x1EDC8D07, "Armchair"); });
+  EXPECT_EQ(animations::settings().lastHash, 0u) << "refused, so not the last played";
+  animations::settings().method = 0;
+  worldtest::onGame([] { animations::play(0x1EDC8D07, "Armchair"); });
+  animations::settings().method = 1;
+  worldtest::onGame([] { animations::playRandom(); });
+  EXPECT_EQ(animations::settings().lastHash, 0x1EDC8D07u);
+  EXPECT_EQ(animations::settings().lastLabel, "Armchair");
+}
+
 TEST_F(Animations, ReplayWithNothingPlayed) {
   const ui::Menu& m = built(main);
   ui::Row replay = m.rows[rowIndex(m, "Replay Last")];

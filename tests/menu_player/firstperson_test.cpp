@@ -8,7 +8,9 @@
 #include "player_fixture.h"
 #include "testgame/entities.h"
 #include "testgame/firstperson.h"
+#include "core/i18n.h"
 #include "core/notices.h"
+#include "ui/layer.h"
 #include "ui/menu.h"
 
 using namespace playerfx;
@@ -162,6 +164,70 @@ TEST_F(FirstPerson, TheReasonsItIsNotAvailable) {
     EXPECT_TRUE(hasNotice(std::string("First Person: not available: ") + c.reason))
         << (notices().empty() ? "" : notices().back());
   }
+}
+
+// The reasons with a number are looked up as their form, the number filled
+// in after: the translation shows in the row's help and the notices.
+TEST_F(FirstPerson, TheReasonsWithANumberAreTranslatedByTheirForm) {
+  i18n::Table table;
+  table[i18n::textKey("needs game build 1.0.2.1 (this one is %08X)")] = "[de] Spielversion 1.0.2.1 (diese: %08X)";
+  table[i18n::textKey("the game's code at %08X isn't the expected one")] = "[de] Code bei %08X ist anders";
+  table[i18n::textKey("Not available: %s.")] = "[de] Nicht da: %s.";
+  i18n::setTable("de-DE", table);
+  struct Case {
+    uint32_t stamp;
+    bool changeUpdate;  // the camera update compares the view with 3
+    const char* english;
+    const char* shown;
+  };
+  for (const Case c : {Case{0x5E0A1B2C, false, "needs game build 1.0.2.1 (this one is 5E0A1B2C)",
+                            "[de] Spielversion 1.0.2.1 (diese: 5E0A1B2C)"},
+                       Case{0x6AF783D4, true, "the game's code at 00AA0131 isn't the expected one",
+                            "[de] Code bei 00AA0131 ist anders"}}) {
+    SCOPED_TRACE(c.english);
+    firstperson::resetForTests();
+    makeImage(c.stamp);
+    if (c.changeUpdate) g_image[0x0AA0137] = 0x03;  // its comparison with 2
+    std::string why;
+    EXPECT_FALSE(firstperson::available(&why));
+    EXPECT_EQ(why, c.english) << "the reason itself stays English (the log's)";
+    ui::resetPages();
+    const int32_t page = ui::addPage("First Person", "player_first_person");
+    firstperson::addRows(page);
+    EXPECT_EQ(ui::page(page).rows.at(0).help, std::string("[de] Nicht da: ") + c.shown + ".");
+    ui::clearNotices();
+    step(0, [] { firstperson::setEnabled(true); });
+    EXPECT_TRUE(hasNotice(std::string("First Person: not available: ") + c.shown))
+        << (notices().empty() ? "" : notices().back());
+  }
+  i18n::setTable("en-US", {});
+}
+
+// Under a layer with a first person of its own, its note follows the help
+// after a blank, so the description box and the overlay wrap it alike.
+TEST_F(FirstPerson, TheLayersNoteFollowsTheHelpAfterABlank) {
+  const std::string help =
+      "The game's hidden first-person view, through your character's eyes. Pauses in the freecam and in vehicles "
+      "unless First Person In Vehicles is on. Build 1.0.2.1 only.";
+  struct Case {
+    int kind;
+    const char* note;
+  };
+  for (const Case c : {Case{0, ""},
+                       Case{3, " Vodka has its own first person (F7): use one or the other. While Vodka's is on, this "
+                               "one can't turn it off."},
+                       Case{4, " SHADDER has its own first person (F7): use one or the other. While SHADDER's is on, "
+                               "this one can't turn it off."}}) {
+    SCOPED_TRACE(c.kind);
+    ui::LayerInfo info;
+    info.kind = c.kind;
+    ui::useLayer(&info);
+    ui::resetPages();
+    const int32_t page = ui::addPage("First Person", "player_first_person");
+    firstperson::addRows(page);
+    EXPECT_EQ(ui::page(page).rows.at(0).help, help + c.note);
+  }
+  ui::useLayer(nullptr);
 }
 
 TEST_F(FirstPerson, AFaultSwitchesItOffForTheSession) {

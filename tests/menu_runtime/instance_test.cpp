@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "core/instance.h"
+#include "core/listeners.h"
 #include "harness.h"
 #include "menu_fixture.h"
 #include "story_fixture.h"
@@ -126,6 +127,42 @@ TEST_F(Instance, ReleaseGivesTheGameUpOnlyWhenThisCopyHoldsIt) {
   instance::release();
   EXPECT_EQ(other->owner, 0x55550000);
   other->owner = 0;
+}
+
+int g_scans = 0;
+void countScan(const std::vector<void*>&) { ++g_scans; }
+
+// Without shared memory (the record's name taken by another kind of object)
+// there is no one-copy check, but the owner's module scan keeps its times:
+// at once, about 5 s and 30 s later, then every 120 s.
+TEST_F(Instance, WithoutSharedMemoryTheModuleScanKeepsItsSchedule) {
+  const std::wstring name = L"Local\\Lumicade.Instance.taken." + std::to_wstring(GetCurrentProcessId());
+  HANDLE taken = CreateMutexW(nullptr, FALSE, name.c_str());
+  ASSERT_NE(taken, nullptr);
+  instance::useRecordNameForTests(name);
+  game::listeners().modulesScanned.add(countScan);
+  const uint64_t m = harness::mark();
+  EXPECT_TRUE(instance::claim());
+  EXPECT_EQ(menufx::countMenuLines(m, "instance: no shared memory (Windows error 6): running without the one-copy "
+                                      "check"),
+            1);
+  EXPECT_EQ(instance::statusText(), "no check");
+  EXPECT_FALSE(instance::anotherCopyOwns());
+  // Heartbeats (seconds) and the scans made by each: at 100, 105, 130, 250, 370.
+  const double beats[] = {100, 101, 104.9, 105, 106, 129.9, 130, 200, 249.9, 250, 369.9, 370};
+  const std::vector<int> want = {1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 1};
+  std::vector<int> scans;
+  for (double at : beats) {
+    g_scans = 0;
+    EXPECT_TRUE(instance::heartbeat(at)) << at;
+    scans.push_back(g_scans);
+  }
+  EXPECT_EQ(scans, want);
+  instance::useRecordNameForTests(L"");
+  CloseHandle(taken);
+  other->owner = 0;
+  ASSERT_GE(menufx::onGame([] { instance::claim(); }), 0);
+  EXPECT_EQ(instance::statusText().rfind("this copy runs the game (", 0), 0u) << instance::statusText();
 }
 
 TEST(InstanceText, FileAndFolderNames) {

@@ -257,8 +257,8 @@ TEST_F(WalletItems, BuckMesSlotsAreFullWhenNoneHasRoom) {
   }
 }
 
-// Faults where no transaction is open (the ready check, the slot finder before
-// a transaction) give their code and leave the wallet on; the game's heap
+// Faults where no transaction is open (the inventory lookup, the ready check,
+// the slot finder before a transaction) give their code and leave the wallet on; the game's heap
 // storage of the slot array goes back after a fault too.
 TEST_F(WalletItems, AFaultOutsideATransactionLeavesTheWalletOn) {
   const uint32_t one[] = {kCoffee};
@@ -284,6 +284,16 @@ TEST_F(WalletItems, AFaultOutsideATransactionLeavesTheWalletOn) {
        [&] {
          wallet::SlotInfo s[8];
          return wallet::listSlots(me(), kCoffee, 0, s, 8);
+       },
+       -1},
+      // The ped's inventory lookup faults: a fault, not "no inventory".
+      {"wallet-lookup-fault", "addItems", [&] { return wallet::addItems(me(), one, 1, nullptr, nullptr); }, 4},
+      {"wallet-lookup-fault", "addToOwnerSlot",
+       [&] { return wallet::addToOwnerSlot(me(), kPart, {gun.lo, gun.hi}, 0x61, nullptr); }, 4},
+      {"wallet-lookup-fault", "listSlots",
+       [&] {
+         wallet::SlotInfo s[4];
+         return wallet::listSlots(me(), kCoffee, 0, s, 4);
        },
        -1},
   };

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/files.h"
 #include "core/folders.h"
 #include "core/ini.h"
 #include "hook_double.h"
@@ -114,6 +115,43 @@ bool keyInSet(const uint8_t* set, int vk) { return (set[vk >> 3] >> (vk & 7)) & 
 
 pads::Settings& settings() { return const_cast<pads::Settings&>(pads::settings()); }
 
+// Holds the file writer in its flush of a file of its own until it goes out
+// of scope, so that a text queued meanwhile stays queued (bounded: 10 s).
+class HeldWriter {
+ public:
+  HeldWriter() {
+    real_ = util::writeCalls();
+    go_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    tester_ = GetCurrentThreadId();
+    entered_ = false;
+    util::writeCalls().flush = flush;
+    util::writeFileAsync(path(), "held\n");
+    for (int i = 0; i < 5000 && !entered_; ++i) Sleep(1);
+  }
+  ~HeldWriter() {
+    SetEvent(go_);
+    for (int i = 0; i < 20000 && util::writerRunning(); ++i) Sleep(1);
+    util::writeCalls() = real_;
+    CloseHandle(go_);
+    DeleteFileW(path().c_str());
+  }
+  bool holding() const { return entered_; }
+
+ private:
+  static std::wstring path() { return util::dataFolder() + L"held_by_test.ini"; }
+  static BOOL WINAPI flush(HANDLE h) {
+    if (GetCurrentThreadId() != tester_) {
+      entered_ = true;
+      WaitForSingleObject(go_, 10000);
+    }
+    return FlushFileBuffers(h);
+  }
+  static inline HANDLE go_ = nullptr;
+  static inline DWORD tester_ = 0;
+  static inline std::atomic<bool> entered_{false};
+  util::WriteCalls real_;
+};
+
 class InputKeep : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -153,6 +191,28 @@ class InputKeep : public ::testing::Test {
     hookdouble::reset();
   }
 };
+
+// The pad settings are read past a save still queued for the writer.
+TEST_F(InputKeep, PadSettingsAreReadPastASaveStillQueued) {
+  const std::wstring file = util::dataFolder() + L"settings.ini";
+  DeleteFileW(file.c_str());
+  {
+    HeldWriter held;
+    ASSERT_TRUE(held.holding());
+    util::writeFileAsync(file, "pad_game_filter=0\npad_emulation=2\nmenu_keys_only=0\nkeyboard_driving=0\n");
+    ASSERT_TRUE(util::pendingText(file, nullptr));
+    pads::forgetSettingsForTests();
+    pads::readSettings();
+    EXPECT_TRUE(util::pendingText(file, nullptr)) << "read while still queued";
+  }
+  const pads::Settings got = pads::settings();
+  EXPECT_FALSE(got.gameFilter);
+  EXPECT_TRUE(got.emulation);
+  EXPECT_TRUE(got.emulationForced);
+  EXPECT_FALSE(got.menuKeysOnly);
+  EXPECT_FALSE(got.keyboardDriving);
+  DeleteFileW(file.c_str());
+}
 
 TEST_F(InputKeep, MenuKeysOnlyKeepsTheMenusKeysAndAsksTheHookForThePadsAlone) {
   ASSERT_GT(pads::keyboardImportsHooked(), 0);
@@ -760,7 +820,7 @@ TEST_F(EmulatedPad, TheEarlierInstallersSdl3CopyIsNotedOncePerSettingsFile) {
   CloseHandle(h);
   uint64_t digest = 0;
   ASSERT_TRUE(pads::fileDigest(copy, digest));
-  const std::wstring settingsFile = util::dataFolder() + L"\\settings.ini";
+  const std::wstring settingsFile = util::dataFolder() + L"settings.ini";
   DeleteFileW(settingsFile.c_str());
   HMODULE sdl = LoadLibraryW(copy.c_str());
   ASSERT_NE(sdl, nullptr);
@@ -769,10 +829,12 @@ TEST_F(EmulatedPad, TheEarlierInstallersSdl3CopyIsNotedOncePerSettingsFile) {
     const char* what;
     uint64_t digest;
     int lines, notices;
+    bool queuedNote;  // the file without sdl3_note, sdl3_note=1 still queued for the writer
   } cases[] = {
-      {"another SDL3.dll of that size", digest ^ 1, 0, 0},
-      {"the earlier installer's copy", digest, 1, 1},
-      {"again, with sdl3_note=1 in settings.ini", digest, 1, 0},
+      {"another SDL3.dll of that size", digest ^ 1, 0, 0, false},
+      {"the earlier installer's copy", digest, 1, 1, false},
+      {"again, with sdl3_note=1 in settings.ini", digest, 1, 0, false},
+      {"again, with sdl3_note=1 still queued", digest, 1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -781,7 +843,16 @@ TEST_F(EmulatedPad, TheEarlierInstallersSdl3CopyIsNotedOncePerSettingsFile) {
     pads::setSdl3CopyDigest(c.digest);
     seePad(2, 0);  // a DualSense reporting
     pads::detectLayerReaders(g_now);
-    pads::checkSdl3Copy();
+    if (c.queuedNote) {
+      DeleteFileW(settingsFile.c_str());
+      HeldWriter held;
+      ASSERT_TRUE(held.holding());
+      util::writeFileAsync(settingsFile, "sdl3_note=1\n");
+      pads::checkSdl3Copy();
+      EXPECT_TRUE(util::pendingText(settingsFile, nullptr)) << "checked while still queued";
+    } else {
+      pads::checkSdl3Copy();
+    }
     EXPECT_EQ(logCount(kLine), c.lines) << logJoined();
     EXPECT_EQ(logCount(kNotice), c.notices) << logJoined();
   }

@@ -87,8 +87,10 @@ using ItemPtr = std::shared_ptr<Item>;
 // An item handle is handlePage << 25 | generation << 17 | number. Numbers
 // count from 1 in each generation; once the generations went round, they
 // count on above every number the page handed out before, and once those are
-// spent the page takes a handle page no page of the addon had. So no handle
-// is handed out twice, and a kept one never reaches a newer item.
+// spent the page takes a handle page no page of the addon had; with none left
+// the page is spent and refuses adds for good. So one record hands out no
+// handle twice, and a kept one never reaches a newer item of it; the record
+// made when the addon is switched on again counts from 1 again.
 struct Page {
   int32_t menuPage = -1;
   std::string title;
@@ -275,19 +277,18 @@ JobMarker& jobMarker();
 
 // Limits and faults.
 uint32_t guardedCall(void (*fn)(void*), void* arg);
-// Where the host calls into addon code now: the thread and fiber of the
-// innermost call, none outside calls. enterCall marks the caller's place and
-// gives the one before, for leaveCall (callAddonRaw does this around every
-// call, and the host's thread is the last that did).
+// How many calls into addon code the calling fiber is inside, whatever
+// thread runs it now. enterCall counts one more and gives the count before,
+// for leaveCall (callAddonRaw does this around every call, and the host's
+// thread is the last that did).
 struct CallSite {
-  unsigned long thread = 0;
-  void* fiber = nullptr;
+  int depth = 0;
 };
 CallSite enterCall();
 void leaveCall(const CallSite& before);
-// The record at ctx for a slot of the table: active, and called from inside a
-// call into addon code on that call's thread and fiber. A call from anywhere
-// else is refused (null) and logged once per record; one from another thread
+// The record at ctx for a slot of the table: active, and called from a fiber
+// inside a call into addon code. A call from anywhere else is refused (null)
+// and logged once per record; one from another thread than the host's
 // touches no record (it is noted, and logged by the next frame step).
 Addon* caller(const void* ctx);
 void logRefusedCalls();

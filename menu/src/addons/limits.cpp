@@ -40,11 +40,31 @@ const IntKey kIntKeys[] = {
     {"addon_max_spawns", &Options::maxSpawns, 1, 512},
 };
 
-// The innermost call into addon code (the thread alone is read by other
-// threads), the host's thread, and the records other threads called for.
-std::atomic<unsigned long> g_callThread{0}, g_hostThread{0};
-void* g_callFiber = nullptr;
+// The calls into addon code each fiber is inside, in a fiber-local slot (a
+// job's fiber may go on on another thread), the thread of the last call, and
+// the records other threads called for.
+std::atomic<unsigned long> g_hostThread{0};
 std::atomic<const void*> g_foreign[8];
+
+// Given back when the module unloads, so that reloads do not use up slots.
+struct DepthSlot {
+  DWORD index = FlsAlloc(nullptr);
+  ~DepthSlot() {
+    if (index != FLS_OUT_OF_INDEXES) FlsFree(index);
+  }
+};
+DWORD depthSlot() {
+  static const DepthSlot slot;
+  return slot.index;
+}
+int callDepth() {
+  const DWORD slot = depthSlot();
+  return slot == FLS_OUT_OF_INDEXES ? 0 : (int)(intptr_t)FlsGetValue(slot);
+}
+void setCallDepth(int depth) {
+  const DWORD slot = depthSlot();
+  if (slot != FLS_OUT_OF_INDEXES) FlsSetValue(slot, (void*)(intptr_t)depth);
+}
 
 void refuseOnce(Addon& a) {
   if (a.callRefused) return;
@@ -117,23 +137,17 @@ uint32_t guardedCall(void (*fn)(void*), void* arg) {
 }
 
 CallSite enterCall() {
-  const CallSite before{g_callThread.load(), g_callFiber};
-  const unsigned long thread = GetCurrentThreadId();
-  g_hostThread = thread;
-  g_callFiber = GetCurrentFiber();
-  g_callThread = thread;
+  const CallSite before{callDepth()};
+  g_hostThread = GetCurrentThreadId();
+  setCallDepth(before.depth + 1);
   return before;
 }
 
-void leaveCall(const CallSite& before) {
-  g_callFiber = before.fiber;
-  g_callThread = before.thread;
-}
+void leaveCall(const CallSite& before) { setCallDepth(before.depth); }
 
 Addon* caller(const void* ctx) {
-  const unsigned long thread = GetCurrentThreadId();
-  if (g_callThread.load() == thread && g_callFiber == GetCurrentFiber()) return findRunning(ctx);
-  if (thread != g_hostThread.load()) {
+  if (callDepth() > 0) return findRunning(ctx);
+  if (GetCurrentThreadId() != g_hostThread.load()) {
     noteForeign(ctx);
     return nullptr;
   }
@@ -148,14 +162,17 @@ void logRefusedCalls() {
 }
 
 bool callAddonRaw(Addon& a, const char* phase, void (*fn)(void*), void* arg) {
-  // Only a job sets the marker, from inside its call.
+  // Only a job sets the marker, from inside its call. A job parked on another
+  // fiber keeps its own: this fiber cannot see it, and the job may go on
+  // while this call waits.
   const JobMarker marker = jobMarker();
-  jobMarker() = {};
+  const bool ownFiber = marker.fiber == GetCurrentFiber();
+  if (ownFiber) jobMarker() = {};
   const double t0 = now();
   const CallSite outer = enterCall();
   const uint32_t code = guardedCall(fn, arg);
   leaveCall(outer);
-  jobMarker() = marker;
+  if (ownFiber) jobMarker() = marker;
   if (code != 0) {
     countFault(a, phase, code);
     return false;

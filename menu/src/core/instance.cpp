@@ -36,6 +36,7 @@ double g_scanBase = 0.0;
 std::wstring g_ownPath;
 std::vector<SeenModule> g_seen;
 bool g_hookCopiesWarned = false;
+std::wstring g_testRecordName;
 
 int64_t* word(volatile int64_t* w) { return const_cast<int64_t*>(w); }
 int64_t load(volatile int64_t* w) { return InterlockedCompareExchange64(word(w), 0, 0); }
@@ -55,8 +56,8 @@ void takeIdentity() {
 }
 
 bool openRecord() {
-  g_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedBlock),
-                                 recordName().c_str());
+  const std::wstring name = g_testRecordName.empty() ? recordName() : g_testRecordName;
+  g_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(SharedBlock), name.c_str());
   if (!g_mapping) {
     util::log("instance: no shared memory (Windows error %lu): running without the one-copy check",
               (unsigned long)GetLastError());
@@ -168,6 +169,12 @@ std::wstring recordName() {
   return name;
 }
 
+void useRecordNameForTests(const std::wstring& name) {
+  g_testRecordName = name;
+  g_nextScan = 0.0;
+  g_scanBase = 0.0;
+}
+
 std::string fileNameOf(const std::wstring& path) {
   size_t at = path.find_last_of(L"\\/");
   return util::toUtf8(at == std::wstring::npos ? path : path.substr(at + 1));
@@ -208,16 +215,26 @@ bool claim() {
   return true;
 }
 
+namespace {
+// At the first heartbeat, about 5 s and 30 s later, then every 120 s.
+void scanWhenDue(double now) {
+  if (now < g_nextScan) return;
+  if (g_scanBase == 0.0) g_scanBase = now;
+  const double e = now - g_scanBase;
+  g_nextScan = now + (e < 5 ? 5 : e < 30 ? 25 : 120);
+  scanModules();
+}
+}  // namespace
+
 bool heartbeat(double now) {
-  if (!g_view) return true;
+  // Without the record this copy runs the game unchecked, and scans all the same.
+  if (!g_view) {
+    scanWhenDue(now);
+    return true;
+  }
   if (load(&g_view->owner) == g_token) {
     InterlockedIncrement64(word(&g_view->heartbeat));
-    if (now >= g_nextScan) {
-      if (g_scanBase == 0.0) g_scanBase = now;
-      const double e = now - g_scanBase;
-      g_nextScan = now + (e < 5 ? 5 : e < 30 ? 25 : 120);
-      scanModules();
-    }
+    scanWhenDue(now);
     return true;
   }
   if (g_owner)

@@ -35,6 +35,9 @@ std::string statusText();
 
 // "Local\Lumicade.Instance.<process id>".
 std::wstring recordName();
+// Tests: the record's name in place of recordName() (empty: that one again),
+// and the module scan's schedule back to its start.
+void useRecordNameForTests(const std::wstring& name);
 
 // Helpers of the scan.
 std::string fileNameOf(const std::wstring& path);

@@ -147,15 +147,15 @@ std::vector<Entity> performers() {
   return out;
 }
 
-void play(uint32_t hash, const std::string& label) {
-  g_settings.lastHash = hash;
-  g_settings.lastLabel = label;
+bool play(uint32_t hash, const std::string& label) {
   // Nothing to start without the at-position task: leave the performers be.
   if (g_settings.method == 1 && !unlisted::id(unlisted::kScenarioAtPosition)) {
     unlisted::noteSkipped(unlisted::kScenarioAtPosition);
     util::notify("%s: not available in this game build", i18n::tr("At Your Position").c_str());
-    return;
+    return false;
   }
+  g_settings.lastHash = hash;
+  g_settings.lastLabel = label;
   for (const Entity& ped : performers()) {
     if (!game::entityExists(ped)) continue;
     game::invokeNative(kClearTasks, ped, true, false);
@@ -165,6 +165,7 @@ void play(uint32_t hash, const std::string& label) {
     else
       game::invokeNative(kScenarioInPlace, ped, hash, -1, g_settings.enter, 0, -1.0f, false);
   }
+  return true;
 }
 
 void stop() {
@@ -191,8 +192,7 @@ void playRandom() {
   size_t n = 0;
   const Record& r = table(&n)[randomRow()];
   const std::string label = trLabel(r);
-  play(r.hash, label);
-  util::notify("%s", label.c_str());
+  if (play(r.hash, label)) util::notify("%s", label.c_str());
 }
 
 bool addFavoriteRow(ui::Menu& m, const std::string& key) {

@@ -30,7 +30,8 @@ const char* categoryName(int index);
 // The three pages, the favorites kind and the search source; the page
 // "animations".
 int32_t registerPages();
-void play(uint32_t hash, const std::string& label);
+// False when this game build cannot play it (then it is not the last played).
+bool play(uint32_t hash, const std::string& label);
 void stop();
 void playRandom();
 void addRows(ui::Menu& page, int category, const std::string& query);

@@ -8,6 +8,7 @@
 #include "common/guard/guard.h"
 #include "core/folders.h"
 #include "core/hookapi.h"
+#include "core/format.h"
 #include "core/i18n.h"
 #include "core/ini.h"
 #include "core/log.h"
@@ -59,6 +60,8 @@ struct State {
   double restoreDeadline = 0;
   bool faulted = false;
   std::string reason;
+  const char* reasonForm = nullptr;  // the form of a reason with a number in it
+  uint32_t reasonValue = 0;
   bool on = false;
   double now = 0;
 };
@@ -71,6 +74,13 @@ std::string hex8(const char* fmt, uint32_t v) {
   char text[160];
   snprintf(text, sizeof text, fmt, (unsigned)v);
   return text;
+}
+
+// A reason with a number: kept in English, and its form for the translation.
+void numberedReason(const char* form, uint32_t v) {
+  g.reason = hex8(form, v);
+  g.reasonForm = form;
+  g.reasonValue = v;
 }
 
 bool read(uintptr_t address, void* out, size_t n) { return ammo::guardedCopy((const void*)address, out, n); }
@@ -97,14 +107,16 @@ bool bind() {
     return false;
   }
   if (stamp != kStamp || size != kSize) {
-    g.reason = hex8("needs game build 1.0.2.1 (this one is %08X)", stamp);
+    numberedReason("needs game build 1.0.2.1 (this one is %08X)", stamp);
     return false;
   }
   for (const Signature& s : kSignatures) {
     uint8_t got[24];
     if (!read(g.base + s.rva, got, s.length) || memcmp(got, s.bytes, s.length) != 0) {
-      g.reason = s.rva == 0x4224454 ? "another mod already changed the game's camera call (a first-person plugin?)"
-                                    : hex8("the game's code at %08X isn't the expected one", s.rva);
+      if (s.rva == 0x4224454)
+        g.reason = "another mod already changed the game's camera call (a first-person plugin?)";
+      else
+        numberedReason("the game's code at %08X isn't the expected one", s.rva);
       util::log("firstperson: locked: the bytes at RVA %08X don't match", (unsigned)s.rva);
       return false;
     }
@@ -279,7 +291,7 @@ uintptr_t catchComponent(double now) {
     } else {
       g.on = false;
       util::log("firstperson: can't catch the camera: %s", g.reason.c_str());
-      util::toast("First Person: not available: %s", i18n::tr(g.reason).c_str());
+      util::toast("First Person: not available: %s", shownReason(g.reason).c_str());
     }
   }
   return g.component;
@@ -309,6 +321,11 @@ bool isOn() { return g.on; }
 bool* switchTarget() { return &g.on; }
 uintptr_t component() { return g.component; }
 bool armed() { return g.armed; }
+
+std::string shownReason(const std::string& why) {
+  if (g.reasonForm && why == g.reason) return util::format(g.reasonForm, (unsigned)g.reasonValue);
+  return i18n::tr(why);
+}
 
 bool available(std::string* reason) {
   const bool ok = !g.faulted && bind();
@@ -351,7 +368,7 @@ void setEnabled(bool on) {
     g.on = true;
     util::notify("First Person on");
   } else {
-    util::notify("First Person: not available: %s", i18n::tr(why).c_str());
+    util::notify("First Person: not available: %s", shownReason(why).c_str());
   }
 }
 

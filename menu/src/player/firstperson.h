@@ -14,6 +14,9 @@ bool isOn();
 // The switch the First Person row flips (rowToggled puts it back).
 bool* switchTarget();
 bool available(std::string* reason);
+// A reason of available() as the player reads it: translated, a reason with
+// a number through the translation of its form.
+std::string shownReason(const std::string& why);
 std::string statusText();
 std::string statusTextTranslated();
 std::string statusRowText();

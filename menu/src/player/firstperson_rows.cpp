@@ -20,7 +20,7 @@ std::string layerNote() {
     case 4: name = "SHADDER"; break;
     default: return "";
   }
-  return "\n\n" + i18n::tr(std::string(name) + " has its own first person (F7): use one or the other. While " + name +
+  return " " + i18n::tr(std::string(name) + " has its own first person (F7): use one or the other. While " + name +
                            "'s is on, this one can't turn it off.");
 }
 }  // namespace
@@ -40,7 +40,7 @@ void addRows(int32_t page) {
     r.help += layerNote();
     if (!ok) {
       m.notInThisBuild();
-      m.rows.back().help = util::format("Not available: %s.", i18n::tr(why).c_str());
+      m.rows.back().help = util::format("Not available: %s.", shownReason(why).c_str());
     }
   }
   m.addToggle("First Person In Vehicles", &inVehicles(),

@@ -107,7 +107,7 @@ void readSettings() {
   if (g_settingsRead) return;
   g_settingsRead = true;
   util::Ini ini;
-  util::readIni(ini, util::dataFolder() + L"\\settings.ini");
+  util::readIni(ini, util::dataFolder() + L"settings.ini");
   int emulation = util::iniGetInt(ini, "pad_emulation", 1);
   g_settings.gameFilter = util::iniGetInt(ini, "pad_game_filter", 1) != 0;
   g_settings.emulation = emulation != 0;
@@ -128,6 +128,7 @@ void readSettings() {
 }
 
 const Settings& settings() { return g_settings; }
+void forgetSettingsForTests() { g_settingsRead = false; }
 
 void tick() {
   if (!g_ticked) {

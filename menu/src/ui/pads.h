@@ -24,6 +24,8 @@ int hidPadKind();
 void notePadInUse();
 bool padInUse();
 void readSettings();
+// Tests: the next readSettings reads settings.ini again.
+void forgetSettingsForTests();
 void tick();
 // At unload: every stub passes the input through; the IGameInput is given
 // back unless the process is ending.

@@ -460,7 +460,7 @@ void checkSdl3Copy() {
             "its own PlayStation reader is off: a DualSense's adaptive triggers, light bar and PS5 rumble get nothing "
             "(#108). update.bat or install.bat takes it out (an empty SDL3.keep beside it keeps it)",
             utf8);
-  const std::wstring file = util::dataFolder() + L"\\settings.ini";
+  const std::wstring file = util::dataFolder() + L"settings.ini";
   util::Ini ini;
   util::readIni(ini, file);
   if (util::iniGetInt(ini, "sdl3_note", 0) != 0) return;

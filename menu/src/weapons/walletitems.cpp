@@ -65,13 +65,14 @@ struct Slots {
 };
 
 // The common start: 0 to go on, else the result to return.
-int start(const game::Entity& ped, InventoryRef* r, Run& run, int noInventory, int notReady) {
+int start(const game::Entity& ped, InventoryRef* r, Run& run, int noInventory, int notReady, int fault) {
   if (!available(nullptr)) return -1;
   // The ped lookup is one of the pay-character rows: unavailable without them.
   if (!canPayCharacter(nullptr)) return -1;
-  if (!inventoryOf(ped, r) || !r->container) return noInventory;
+  if (!inventoryOf(ped, r)) return fault;
+  if (!r->container) return noInventory;
   const uint64_t ready = run.call(kReadyCheck, {r->id, r->word});
-  if (run.faulted) return 4;
+  if (run.faulted) return fault;
   return ready ? 0 : notReady;
 }
 
@@ -117,7 +118,7 @@ int addItems(const game::Entity& ped, const uint32_t* hashes, int n, int* added,
   if (withoutSlot) *withoutSlot = 0;
   InventoryRef r;
   Run run;
-  if (const int s = start(ped, &r, run, -2, 1)) return s;
+  if (const int s = start(ped, &r, run, -2, 1, 4)) return s;
   const uint32_t before = sequence();
   uint32_t copy = before;
   const uint64_t transaction = run.call(kBeginTransaction, {r.container, kTransactionOwner, 0, 0});
@@ -161,7 +162,7 @@ int addToOwnerSlot(const game::Entity& ped, uint32_t item, const inventory::Item
   if (listed) *listed = 0;
   InventoryRef r;
   Run run;
-  if (const int s = start(ped, &r, run, -2, 1)) return s;
+  if (const int s = start(ped, &r, run, -2, 1, 4)) return s;
   const uint32_t before = sequence();
   uint32_t copy = before;
   Slots slots;
@@ -206,7 +207,7 @@ int addToOwnerSlot(const game::Entity& ped, uint32_t item, const inventory::Item
 int listSlots(const game::Entity& ped, uint32_t item, uint32_t slotType, SlotInfo* out, int max) {
   InventoryRef r;
   Run run;
-  if (start(ped, &r, run, -1, -1)) return -1;
+  if (start(ped, &r, run, -1, -1, -1)) return -1;
   Slots slots;
   run.call(kSlotFinder, {r.container, item, 1, ptr(slots.raw), 0, 0});
   int n = 0;
