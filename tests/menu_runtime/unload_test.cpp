@@ -1,6 +1,8 @@
 // Entry and the undo chain.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -30,6 +32,7 @@ void divideByZero(bool) {
   g_ran.push_back(std::to_string(seven / zero));
 }
 void illegalInstruction(bool) { __asm__ volatile("ud2"); }
+void throwsCxx(bool) { throw std::runtime_error("thrown by a row"); }
 
 // The hook calls the unload handler behind its own guard: what that guard
 // catches is a fault the chain let out.
@@ -73,14 +76,16 @@ TEST_F(Unload, ARowThatFaultsIsLoggedByNameAndTheRowsAfterItStillRun) {
   struct Case {
     const char* name;
     void (*fault)(bool);
+    const char* code;
     void (*entry)();
     bool ending;
   };
   const Case cases[] = {
-      {"a null write", writeNull, app::onUnload, false},
-      {"a division by zero", divideByZero, app::onUnload, false},
-      {"an illegal instruction", illegalInstruction, app::onUnload, false},
-      {"a null write at process end", writeNull, detachEnding, true},
+      {"a null write", writeNull, "0xC0000005", app::onUnload, false},
+      {"a division by zero", divideByZero, "0xC0000094", app::onUnload, false},
+      {"an illegal instruction", illegalInstruction, "0xC000001D", app::onUnload, false},
+      {"a C++ throw", throwsCxx, "0x20474343", app::onUnload, false},
+      {"a null write at process end", writeNull, "0xC0000005", detachEnding, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -93,7 +98,8 @@ TEST_F(Unload, ARowThatFaultsIsLoggedByNameAndTheRowsAfterItStillRun) {
     const std::string a = c.ending ? "a ending" : "a", b = c.ending ? "b ending" : "b", cc = c.ending ? "c ending" : "c";
     EXPECT_EQ(g_ran, (std::vector<std::string>{a, b, cc}));
     // At process end the log's lock may be held by a thread the exit killed.
-    EXPECT_EQ(menufx::countMenuLines(m, "undo chain: faulty::shutdown faulted (0x"), c.ending ? 0 : 1);
+    EXPECT_EQ(menufx::countMenuLines(m, std::string("undo chain: faulty::shutdown faulted (") + c.code + ")"),
+              c.ending ? 0 : 1);
     EXPECT_EQ(menufx::countMenuLines(m, "faulted"), c.ending ? 0 : 1);
     // Once run, neither path runs it again.
     app::detach(true);
