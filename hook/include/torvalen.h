@@ -161,8 +161,10 @@ TORVALEN_API int getPluginCount(void);
 
 // Writes plugin index's file name into out and its status into *status
 // (0 loaded, a Windows error code when it did not load, 0x20545601 when it
-// was switched off after 3 faults); returns the name's length. An index out
-// of range writes an empty text, stores 1168 and returns -1. Any thread.
+// was switched off after 3 faults, 0x20545602 when a reload kept its module
+// because it hooked code and it stays stopped until the game restarts);
+// returns the name's length. An index out of range writes an empty text,
+// stores 1168 and returns -1. Any thread.
 TORVALEN_API int getPluginInfo(int index, char* out, int outSize, int* status);
 
 // Plugin index's smoothed time per frame in ms, its recent peak in *peak;

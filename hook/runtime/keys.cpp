@@ -135,6 +135,8 @@ void markDown(unsigned code) {
   if (code >= 1 && code <= 254) states[code] = 1;
 }
 
+void holdLockForTests() { mutex.lock(); }
+
 size_t handlerCount() {
   std::lock_guard<std::mutex> lock(mutex);
   return handlers.size();

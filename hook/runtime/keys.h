@@ -28,4 +28,6 @@ void markDown(unsigned code);
 bool callHandler(KeyboardHandler handler, unsigned code, uint8_t scan, int alt, int down);
 // The number of registrations (for tests).
 size_t handlerCount();
+// Tests: takes the handler lock and keeps it (the calling thread holds it).
+void holdLockForTests();
 }  // namespace keys

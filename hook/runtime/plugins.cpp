@@ -58,6 +58,25 @@ struct FirstPass {
   }
 };
 unsigned passNumber = 0;
+// Modules a reload did not free (they hooked code). Loaded from the plugin's
+// own file, one is found there by the next pass: it is not another loader's.
+// Changed by the reload and read by the passes, which never overlap.
+std::vector<HMODULE> keptModules;
+
+bool takeKept(HMODULE m) {
+  for (auto it = keptModules.begin(); it != keptModules.end(); ++it)
+    if (*it == m) {
+      keptModules.erase(it);
+      return true;
+    }
+  return false;
+}
+
+// Whether the module has an entry point the hook calls after its load.
+bool hasLoadEntry(HMODULE m) {
+  return GetProcAddress(m, "TorvalenOnLoad") || GetProcAddress(m, "vise_plugin_init") ||
+         GetProcAddress(m, "shvi_plugin_load");
+}
 
 void callVoid(void* fn) { ((void (*)())fn)(); }
 
@@ -109,6 +128,33 @@ void scanImports(void* p) {
     }
   }
 }
+
+// A record and a loaded row for the module, then its entry points.
+void start(HMODULE m, const std::wstring& file, const char* n8, std::vector<PluginRow>& passRows, bool again) {
+  MODULEINFO mi{};
+  GetModuleInformation(GetCurrentProcess(), m, &mi, sizeof mi);
+  auto* rec = new PluginRecord{m, (uintptr_t)mi.lpBaseOfDll, (uintptr_t)mi.lpBaseOfDll + mi.SizeOfImage,
+                               passRows.size(), 0, 0, {}};
+  {
+    std::lock_guard<std::mutex> lock(listMutex);
+    records.push_back(rec);
+  }
+  passRows.push_back({file, 0, -1.0f, -1.0f});
+  void* onLoad = (void*)GetProcAddress(m, "TorvalenOnLoad");
+  const char* calling = onLoad ? ", calling its TorvalenOnLoad" : "";
+  if (again)
+    core::log("plugin %s started again from its module kept at the last reload (it hooked code; its DllMain does not "
+              "run again)%s",
+              n8, calling);
+  else
+    core::log("plugin %s loaded%s", n8, calling);
+  if (onLoad) {
+    uint32_t code = core::callGuarded(callVoid, onLoad);
+    if (code) core::log("plugin %s: its TorvalenOnLoad faulted (0x%08lX)", n8, (unsigned long)code);
+  }
+  vise::load(m, n8);
+  shvi::load(m, n8);
+}
 }  // namespace
 
 int missingImports(const std::wstring& path, HMODULE self, char* out, size_t outSize) {
@@ -147,8 +193,20 @@ size_t loadAll() {
     std::wstring p = dir + L"\\" + file;
     char n8[260];
     snprintf(n8, sizeof n8, "%s", core::toUtf8(file).c_str());
-    if (GetModuleHandleW(p.c_str())) {
-      core::log("plugin %s is already loaded (by the layer or an ASI loader): not loaded again", n8);
+    if (HMODULE mapped = GetModuleHandleW(p.c_str())) {
+      // A module the last reload kept, loaded from this file (no copy): started
+      // again from it when it has an entry point to start it with.
+      if (!takeKept(mapped)) {
+        core::log("plugin %s is already loaded (by the layer or an ASI loader): not loaded again", n8);
+      } else if (hasLoadEntry(mapped)) {
+        start(mapped, file, n8, passRows, true);
+      } else {
+        keptModules.push_back(mapped);
+        core::log("plugin %s stays stopped until the game restarts: the last reload kept its module (it hooked code), "
+                  "and it has no entry point to start it again without its DllMain",
+                  n8);
+        passRows.push_back({file, kKeptStopped, -1.0f, -1.0f});
+      }
       continue;
     }
     std::wstring path = p;
@@ -157,23 +215,7 @@ size_t loadAll() {
     HMODULE m = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS | LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR);
     DWORD err = GetLastError();
     if (m) {
-      MODULEINFO mi{};
-      GetModuleInformation(GetCurrentProcess(), m, &mi, sizeof mi);
-      auto* rec = new PluginRecord{m, (uintptr_t)mi.lpBaseOfDll, (uintptr_t)mi.lpBaseOfDll + mi.SizeOfImage,
-                                   passRows.size(), 0, 0, {}};
-      {
-        std::lock_guard<std::mutex> lock(listMutex);
-        records.push_back(rec);
-      }
-      passRows.push_back({file, 0, -1.0f, -1.0f});
-      void* onLoad = (void*)GetProcAddress(m, "TorvalenOnLoad");
-      core::log("plugin %s loaded%s", n8, onLoad ? ", calling its TorvalenOnLoad" : "");
-      if (onLoad) {
-        uint32_t code = core::callGuarded(callVoid, onLoad);
-        if (code) core::log("plugin %s: its TorvalenOnLoad faulted (0x%08lX)", n8, (unsigned long)code);
-      }
-      vise::load(m, n8);
-      shvi::load(m, n8);
+      start(m, file, n8, passRows, false);
       continue;
     }
     bool told = false;
@@ -288,6 +330,7 @@ void reload() {
     if (hooks::everHooked(r->module)) {
       core::log("plugin module %p stays loaded: it hooked code that other threads may still be running in",
                 (void*)r->module);
+      if (shownPath(r->module).empty()) keptModules.push_back(r->module);
       continue;
     }
     FreeLibrary(r->module);

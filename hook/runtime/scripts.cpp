@@ -156,6 +156,8 @@ void stopModule(HMODULE module) {
   }
 }
 
+void holdLockForTests() { scriptsMutex.lock(); }
+
 int unregisterFunction(void (*fn)()) {
   int found = 0;
   std::lock_guard<std::mutex> lock(scriptsMutex);

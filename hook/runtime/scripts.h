@@ -27,4 +27,6 @@ void removeDone();
 // Marks the module's running scripts done and drops its pending ones.
 void stopModule(HMODULE module);
 int unregisterFunction(void (*fn)());
+// Tests: takes the scripts lock and keeps it (the calling thread holds it).
+void holdLockForTests();
 }  // namespace scripts

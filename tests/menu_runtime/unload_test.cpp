@@ -1,13 +1,18 @@
 // Entry and the undo chain.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
+#include "common/guard/guard.h"
 #include "core/instance.h"
 #include "harness.h"
+#include "keys.h"
 #include "menu_fixture.h"
+#include "scripts.h"
 #include "story_fixture.h"
 
 namespace {
@@ -16,6 +21,25 @@ void stepA(bool ending) { g_ran.push_back(ending ? "a ending" : "a"); }
 void stepB(bool ending) { g_ran.push_back(ending ? "b ending" : "b"); }
 void stepC(bool ending) { g_ran.push_back(ending ? "c ending" : "c"); }
 const app::UndoStep kSteps[] = {{"a", stepA}, {"b", stepB}, {"c", stepC}};
+
+// Real faults, as a row's call into the game or a plugin would raise them.
+void writeNull(bool) {
+  volatile int* volatile p = nullptr;
+  *p = 1;
+}
+void divideByZero(bool) {
+  volatile int seven = 7, zero = 0;
+  g_ran.push_back(std::to_string(seven / zero));
+}
+void illegalInstruction(bool) { __asm__ volatile("ud2"); }
+void throwsCxx(bool) { throw std::runtime_error("thrown by a row"); }
+
+// The hook calls the unload handler behind its own guard: what that guard
+// catches is a fault the chain let out.
+uint32_t runGuarded(void (*entry)()) {
+  return guard::callGuarded([](void* e) { ((void (*)())e)(); }, (void*)entry);
+}
+void detachEnding() { app::detach(true); }
 
 struct Unload : ::testing::Test {
   static void SetUpTestSuite() { menufx::setUp(); }
@@ -46,6 +70,116 @@ TEST_F(Unload, DetachRunsTheChainWhenTheHandlerDidNot) {
   EXPECT_EQ(g_ran, (std::vector<std::string>{"a ending", "b ending", "c ending"}));
   app::detach(true);
   EXPECT_EQ(g_ran.size(), 3u);
+}
+
+TEST_F(Unload, ARowThatFaultsIsLoggedByNameAndTheRowsAfterItStillRun) {
+  struct Case {
+    const char* name;
+    void (*fault)(bool);
+    const char* code;
+    void (*entry)();
+    bool ending;
+  };
+  const Case cases[] = {
+      {"a null write", writeNull, "0xC0000005", app::onUnload, false},
+      {"a division by zero", divideByZero, "0xC0000094", app::onUnload, false},
+      {"an illegal instruction", illegalInstruction, "0xC000001D", app::onUnload, false},
+      {"a C++ throw", throwsCxx, "0x20474343", app::onUnload, false},
+      {"a null write at process end", writeNull, "0xC0000005", detachEnding, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_ran.clear();
+    app::resetUndo();
+    const app::UndoStep rows[] = {{"a", stepA}, {"faulty::shutdown", c.fault}, {"b", stepB}, {"c", stepC}};
+    app::useUndoSteps(rows, 4);
+    const uint64_t m = harness::mark();
+    EXPECT_EQ(runGuarded(c.entry), 0u) << "the fault left the chain";
+    const std::string a = c.ending ? "a ending" : "a", b = c.ending ? "b ending" : "b", cc = c.ending ? "c ending" : "c";
+    EXPECT_EQ(g_ran, (std::vector<std::string>{a, b, cc}));
+    // At process end the log's lock may be held by a thread the exit killed.
+    EXPECT_EQ(menufx::countMenuLines(m, std::string("undo chain: faulty::shutdown faulted (") + c.code + ")"),
+              c.ending ? 0 : 1);
+    EXPECT_EQ(menufx::countMenuLines(m, "faulted"), c.ending ? 0 : 1);
+    // Once run, neither path runs it again.
+    app::detach(true);
+    app::onUnload();
+    EXPECT_EQ(g_ran.size(), 3u);
+  }
+}
+
+// At process end the exit may have killed a thread while it held one of the
+// hook's locks: the menu's chain takes none of them then. Each lock in a
+// child run of this program: it stays held for good.
+TEST_F(Unload, DetachAtProcessEndReturnsWithAHookLockHeldByAKilledThread) {
+  struct Lock {
+    const char* name;
+    void (*hold)();
+  };
+  const Lock locks[] = {{"keys", keys::holdLockForTests}, {"scripts", scripts::holdLockForTests}};
+  char child[16] = {};
+  if (GetEnvironmentVariableA("LUMICADE_HELD_LOCK", child, sizeof child) == 0) {
+    wchar_t self[MAX_PATH];
+    ASSERT_TRUE(GetModuleFileNameW(nullptr, self, MAX_PATH));
+    std::wstring line = L"\"" + std::wstring(self) +
+                        L"\" --gtest_filter=Unload.DetachAtProcessEndReturnsWithAHookLockHeldByAKilledThread";
+    for (const Lock& l : locks) {
+      SCOPED_TRACE(l.name);
+      SetEnvironmentVariableA("LUMICADE_HELD_LOCK", l.name);
+      STARTUPINFOW si{};
+      si.cb = sizeof si;
+      PROCESS_INFORMATION pi{};
+      const BOOL made = CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+      SetEnvironmentVariableA("LUMICADE_HELD_LOCK", nullptr);
+      ASSERT_TRUE(made);
+      const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
+      DWORD code = 1;
+      if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+      GetExitCodeProcess(pi.hProcess, &code);
+      CloseHandle(pi.hThread);
+      CloseHandle(pi.hProcess);
+      EXPECT_EQ(waited, WAIT_OBJECT_0) << "the detach waited on the held lock";
+      EXPECT_EQ(code, 0u) << "a check in the child failed";
+    }
+    return;
+  }
+  const Lock* lock = nullptr;
+  for (const Lock& l : locks)
+    if (std::string(child) == l.name) lock = &l;
+  ASSERT_NE(lock, nullptr);
+  // The menu's own chain, with what attach registered.
+  app::useUndoSteps(nullptr, 0);
+  app::attach(GetModuleHandleW(nullptr));
+  HANDLE held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  struct Arg {
+    void (*hold)();
+    HANDLE held;
+  } arg{lock->hold, held};
+  HANDLE t = CreateThread(
+      nullptr, 0,
+      [](void* p) -> DWORD {
+        Arg* a = (Arg*)p;
+        a->hold();
+        SetEvent(a->held);
+        Sleep(INFINITE);
+        return 0;
+      },
+      &arg, 0, nullptr);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(WaitForSingleObject(held, 5000), WAIT_OBJECT_0);
+  TerminateThread(t, 1);
+  ASSERT_EQ(WaitForSingleObject(t, 5000), WAIT_OBJECT_0);
+  CloseHandle(t);
+  CloseHandle(held);
+  const ULONGLONG start = GetTickCount64();
+  app::detach(true);
+  const ULONGLONG took = GetTickCount64() - start;
+  printf("detach at process end with the %s lock held: %llu ms\n", lock->name, (unsigned long long)took);
+  EXPECT_LT(took, 1000u);
+  EXPECT_TRUE(app::undone());
+  fflush(nullptr);
+  // The child ends here: its own exit would wait on the held lock.
+  TerminateProcess(GetCurrentProcess(), HasFailure() ? 1 : 0);
 }
 
 TEST_F(Unload, LoadedAndFreedBeforeAFrameDoesAndLogsNothing) {

@@ -5,12 +5,14 @@
 #include "app/app.h"
 #include "body/shapecontrols.h"
 #include "body/shapehooks.h"
+#include "common/guard/guard.h"
 #include "core/files.h"
 #include "core/hookapi.h"
 #include "core/custody.h"
 #include "core/instance.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
+#include "core/log.h"
 #include "core/made.h"
 #include "core/vspawn.h"
 #include "places/teleport.h"
@@ -88,8 +90,14 @@ void vspawnShutdown(bool processEnding) {
 void addonsShutdown(bool processEnding) {
   if (!processEnding) addons::shutdownAll();
 }
-void unregisterKeys(bool) { hookapi::keyboardHandlerUnregister(ui::keyboardHandler); }
-void unregisterScripts(bool) { hookapi::scriptUnregister(module()); }
+// Not at process end: the exit may have killed a thread that held the hook's
+// lock, and nothing calls the handler or the scripts again then.
+void unregisterKeys(bool processEnding) {
+  if (!processEnding) hookapi::keyboardHandlerUnregister(ui::keyboardHandler);
+}
+void unregisterScripts(bool processEnding) {
+  if (!processEnding) hookapi::scriptUnregister(module());
+}
 void releaseInstance(bool) { instance::release(); }
 void clearListeners(bool) { game::clearListeners(); }
 // Addon values changed in the last 2 s; no addon code runs. Not at process
@@ -142,9 +150,25 @@ size_t g_count = sizeof kUndoChain / sizeof kUndoChain[0];
 // that thread, must not undo what the new copy adopted.
 volatile LONG g_undone = 0;
 
+struct RowCall {
+  const UndoStep* row;
+  bool processEnding;
+};
+void runRow(void* p) {
+  const RowCall* c = static_cast<const RowCall*>(p);
+  c->row->run(c->processEnding);
+}
+
+// Each row behind its own guard: a fault in one leaves the rows after it to
+// run. Not logged at process end: the log's lock may be held by a thread the
+// exit killed.
 void runChain(bool processEnding) {
   if (InterlockedExchange(&g_undone, 1)) return;
-  for (size_t i = 0; i < g_count; ++i) g_rows[i].run(processEnding);
+  for (size_t i = 0; i < g_count; ++i) {
+    RowCall c{&g_rows[i], processEnding};
+    const uint32_t code = guard::callGuarded(runRow, &c);
+    if (code && !processEnding) util::log("undo chain: %s faulted (0x%08X)", g_rows[i].name, (unsigned)code);
+  }
 }
 }  // namespace
 

@@ -1,0 +1,132 @@
+// A reload without plugin copies: a plugin that hooked code keeps its module
+// mapped, so the next pass finds its file already loaded.
+#include <gtest/gtest.h>
+
+#include <MinHook.h>
+#include <string>
+
+#include "harness.h"
+#include "hooks.h"
+#include "pluginlist.h"
+#include "plugins.h"
+#include "torvalen.h"
+
+namespace {
+std::wstring dllPath(const char* built) {
+  std::wstring from;
+  for (const char* c = built; *c; ++c) from += *c == '/' ? L'\\' : (wchar_t)*c;
+  if (from[0] == L'\\') from = L"Z:" + from;
+  return from;
+}
+
+struct Plugin {
+  std::wstring file;
+  HMODULE module = nullptr;
+  int (*runs)() = nullptr;
+  int (*loads)() = nullptr;
+  int (*unloads)() = nullptr;
+  int (*installed)() = nullptr;
+  int (*call)(int) = nullptr;
+
+  void bind() {
+    module = GetModuleHandleW((harness::folder() + L"\\" + file).c_str());
+    ASSERT_NE(module, nullptr);
+    runs = (int (*)())(void*)GetProcAddress(module, "rehookRuns");
+    loads = (int (*)())(void*)GetProcAddress(module, "rehookLoads");
+    unloads = (int (*)())(void*)GetProcAddress(module, "rehookUnloads");
+    installed = (int (*)())(void*)GetProcAddress(module, "rehookInstalled");
+    call = (int (*)(int))(void*)GetProcAddress(module, "rehookCall");
+    ASSERT_TRUE(runs && loads && unloads && installed && call);
+  }
+};
+
+// The row of a file in the last pass's list: its status, or -1 when it has none.
+long long rowStatus(const std::wstring& file) {
+  std::lock_guard<std::mutex> lock(plugins::listMutex);
+  for (const plugins::PluginRow& r : plugins::rows)
+    if (r.file == file) return r.status;
+  return -1;
+}
+bool hasRecord(HMODULE m) {
+  std::lock_guard<std::mutex> lock(plugins::listMutex);
+  for (const plugins::PluginRecord* r : plugins::records)
+    if (r->module == m) return true;
+  return false;
+}
+// Frames until the script's run count passes from (false after 20 frames).
+bool runsPast(const Plugin& p, int from) {
+  for (int i = 0; i < 20; ++i) {
+    harness::runFrame();
+    if (p.runs() > from) return true;
+  }
+  return false;
+}
+}  // namespace
+
+TEST(KeptModule, APluginThatHookedCodeIsStartedAgainOrToldToStayAfterAReloadWithoutCopies) {
+  harness::setUp();
+  MH_Initialize();  // the hook engine, as the init thread starts it
+  harness::clearPlugins();
+  ASSERT_TRUE(plugins::copyFolder().empty()) << "this case is a reload without copies";
+  Plugin onLoad{L"rehook_onload.asi"}, inMain{L"rehook_dllmain.asi"};
+  ASSERT_TRUE(CopyFileW(dllPath(REHOOK_ONLOAD_DLL).c_str(), (harness::folder() + L"\\" + onLoad.file).c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(dllPath(REHOOK_DLLMAIN_DLL).c_str(), (harness::folder() + L"\\" + inMain.file).c_str(), FALSE));
+
+  plugins::loadAll();
+  onLoad.bind();
+  inMain.bind();
+  EXPECT_TRUE(runsPast(onLoad, 0));
+  EXPECT_TRUE(runsPast(inMain, 0));
+  EXPECT_GT(onLoad.installed(), 0);
+  EXPECT_GT(inMain.installed(), 0);
+  EXPECT_EQ(onLoad.call(1), 1004) << "the hook is live";
+  EXPECT_EQ(inMain.call(1), 1004);
+  ASSERT_TRUE(hooks::everHooked(onLoad.module) && hooks::everHooked(inMain.module));
+
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE("reload " + std::to_string(pass));
+    const uint64_t m = harness::mark();
+    plugins::requestReload();
+    harness::runFrame();  // the scripts' pass, then the reload
+    const int onLoadRuns = onLoad.runs(), inMainRuns = inMain.runs();
+    EXPECT_EQ(harness::countLines(m, "plugins unloaded ("), 1);
+    EXPECT_EQ(onLoad.unloads(), pass);
+    EXPECT_EQ(inMain.unloads(), 1) << "stopped at the first reload, it has nothing to unload since";
+    // Neither was freed: the same modules, at the same paths.
+    EXPECT_EQ(GetModuleHandleW((harness::folder() + L"\\" + onLoad.file).c_str()), onLoad.module);
+    EXPECT_EQ(GetModuleHandleW((harness::folder() + L"\\" + inMain.file).c_str()), inMain.module);
+    EXPECT_EQ(harness::countLines(m, "plugin rehook_onload.asi is already loaded"), 0)
+        << "a module the reload kept is not another loader's";
+    EXPECT_EQ(harness::countLines(m, "plugin rehook_dllmain.asi is already loaded"), 0);
+
+    // Started again from its module: a record, a loaded row, its entry point.
+    EXPECT_TRUE(hasRecord(onLoad.module));
+    EXPECT_EQ(rowStatus(onLoad.file), 0);
+    EXPECT_EQ(onLoad.loads(), pass + 1);
+    EXPECT_EQ(harness::countLines(m, "plugin rehook_onload.asi started again from its module kept at the last reload "
+                                     "(it hooked code; its DllMain does not run again), calling its TorvalenOnLoad"),
+              1);
+    EXPECT_TRUE(runsPast(onLoad, onLoadRuns)) << "its script runs again";
+    EXPECT_EQ(onLoad.call(1), 1004) << "its hook is live again";
+
+    // Nothing to start it with: the list and the log say it stays stopped.
+    EXPECT_FALSE(hasRecord(inMain.module));
+    EXPECT_EQ(rowStatus(inMain.file), (long long)plugins::kKeptStopped);
+    EXPECT_EQ(harness::countLines(m, "plugin rehook_dllmain.asi stays stopped until the game restarts: the last "
+                                     "reload kept its module (it hooked code), and it has no entry point to start "
+                                     "it again without its DllMain"),
+              1);
+    EXPECT_FALSE(runsPast(inMain, inMainRuns));
+    EXPECT_EQ(inMain.call(1), 4) << "its hook was removed at the reload";
+    char name[64] = {};
+    int status = 0;
+    bool listed = false;
+    for (int i = 0; i < getPluginCount(); ++i) {
+      getPluginInfo(i, name, sizeof name, &status);
+      if (std::string(name) == "rehook_dllmain.asi") listed = status == (int)plugins::kKeptStopped;
+    }
+    EXPECT_TRUE(listed) << "getPluginInfo gives its status";
+  }
+  harness::clearPlugins();
+  harness::runFrame();
+}
