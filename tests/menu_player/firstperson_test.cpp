@@ -142,6 +142,27 @@ TEST_F(FirstPerson, ShutdownPutsTheOperandAndTheRequestBack) {
   EXPECT_FALSE(firstperson::isOn());
 }
 
+// At process end the call site goes back without a log line: a thread the exit
+// killed may hold the log's lock.
+TEST_F(FirstPerson, AtProcessEndTheCallSiteGoesBackWithoutALogLine) {
+  for (bool processEnding : {false, true}) {
+    SCOPED_TRACE(processEnding ? "process end" : "unload");
+    fpcam::configure("fp-request", "5");
+    fpcam::configure("fp-pause", "0");
+    step(0, [] { firstperson::setEnabled(true); });
+    frames(3);
+    fpcam::configure("fp-pause", "1");
+    run(100, kFrame, [](double t) { firstperson::tick(t); });
+    ASSERT_TRUE(firstperson::armed());
+    const int before = logLines("firstperson: call site restored");
+    firstperson::shutdown(processEnding);
+    EXPECT_EQ(fpcam::callOperand(), kOperand);
+    EXPECT_EQ(fpcam::request(), 5);
+    EXPECT_FALSE(firstperson::isOn());
+    EXPECT_EQ(logLines("firstperson: call site restored") - before, processEnding ? 0 : 1);
+  }
+}
+
 TEST_F(FirstPerson, TheReasonsItIsNotAvailable) {
   struct Case {
     uint32_t stamp;

@@ -46,7 +46,7 @@ void spoonerShutdown(bool processEnding) { spooner::shutdown(processEnding); }
 void uiShutdown(bool processEnding) { ui::shutdown(processEnding); }
 void weatherfixShutdown(bool) { weatherfix::shutdown(); }
 void weatherShutdown(bool) { weather::shutdown(); }
-void firstpersonShutdown(bool) { firstperson::shutdown(); }
+void firstpersonShutdown(bool processEnding) { firstperson::shutdown(processEnding); }
 void wmodsShutdown(bool) { wmods::shutdown(); }
 // Not at process end: the picture loader was stopped where it stood, perhaps
 // inside the condition variable it would be woken through.

@@ -157,11 +157,12 @@ bool writeCallOperand(int32_t value) {
   return ok;
 }
 
-void restoreCallSite() {
+// Quiet at process end: a thread the exit killed may hold the log's lock.
+void restoreCallSite(bool quiet = false) {
   if (!g.armed) return;
   const bool ok = writeCallOperand(g.savedOperand);
   if (ok) g.armed = false;
-  util::log("firstperson: call site restored%s", ok ? "" : " FAILED");
+  if (!quiet) util::log("firstperson: call site restored%s", ok ? "" : " FAILED");
 }
 
 const uint8_t kStubCode[13] = {0x48, 0x89, 0x0D, 0x39, 0x00, 0x00, 0x00, 0xFF, 0x25, 0x00, 0x00, 0x00, 0x00};
@@ -418,11 +419,11 @@ void turnOff() {
   g.on = false;
 }
 
-void shutdown() {
+void shutdown(bool processEnding) {
   if (g.bind == 2 && !g.faulted) {
     restoreRequest(0);
     g.restoring = false;
-    restoreCallSite();
+    restoreCallSite(processEnding);
   }
   g.on = false;
 }

@@ -21,7 +21,7 @@ std::string statusText();
 std::string statusTextTranslated();
 std::string statusRowText();
 void turnOff();
-void shutdown();
+void shutdown(bool processEnding = false);
 void saveSettings();
 void rowToggled();
 std::string pauseReason();
