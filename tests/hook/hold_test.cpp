@@ -41,10 +41,12 @@ asm(".text\n"
 namespace {
 
 constexpr int kRounds = 10000;
-// The whole copy's watch, and how long one round may take (a round takes
-// well under a millisecond; a copy whose round stays the same this long has
-// its threads held for good).
-constexpr DWORD kWatch = 60000, kRoundWatch = 10000;
+// The whole copy's watch, and how long one round may take (a round takes a
+// few milliseconds under Wine, a refused hold tried again half a second at
+// most; a copy whose round stays the same this long has its threads held
+// for good). The rounds: even ones through the MinHook API, odd ones
+// through codeWrite.
+constexpr DWORD kWatch = 120000, kRoundWatch = 10000;
 
 // The copy writes the round it is at into a page shared with the program that
 // started it, which watches it: a held copy can't report for itself, its own
