@@ -315,7 +315,8 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
 // refuses the write. Returns the number of threads held (0 or more), or: -1
 // the threads could not be listed, -2 a held thread was stopped inside the
 // bytes, -3 the protection could not be changed, -4 a thread could not be
-// held or appeared meanwhile (nothing written: try again later), -5 refused
+// held, did not stop in time or appeared meanwhile (nothing written: try
+// again later), -5 refused
 // (bad arguments, or the hook is standing down). Any thread.
 TORVALEN_API int codeWrite(void* address, const void* bytes, int length);
 

@@ -8,6 +8,10 @@
 
 namespace codewrite {
 
+// Starts the helper thread the holds ask through (it makes a thread: at
+// start-up, outside every lock; write() calls it too, before its lock).
+void start();
+
 // The writers' lock (recursive). Taken around each MinHook call that holds
 // threads, innermost: nothing else is locked while it is held.
 void lock();
@@ -42,7 +46,7 @@ enum Result {
   kCannotList = -1,     // the process's threads could not be listed
   kThreadInside = -2,   // a held thread stopped inside the bytes
   kNotWritable = -3,    // the protection could not be changed
-  kNotAllHeld = -4,     // a thread could not be held, or appeared meanwhile: nothing written
+  kNotAllHeld = -4,     // a thread could not be held, did not stop in time, or appeared meanwhile: nothing written
   kRefused = -5,        // bad arguments
 };
 

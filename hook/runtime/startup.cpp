@@ -301,6 +301,7 @@ DWORD WINAPI initThread(void*) {
     return 0;
   }
 
+  codewrite::start();
   MH_STATUS st = MH_Initialize();
   if (st != MH_OK) {
     log("MinHook did not start (%s): Torvalen stays off", MH_StatusToString(st));

@@ -47,7 +47,8 @@ void tick() {
     lastCheck = now;
     if (const wchar_t* ac = antiCheatModule()) {
       standDown();
-      codewrite::disable(MH_ALL_HOOKS);
+      // A hold refused (a thread did not stop in time) is tried again.
+      for (int i = 0; i < 10 && codewrite::disable(MH_ALL_HOOKS) == MH_ERROR_MEMORY_ALLOC; ++i) Sleep(10);
       log("anti-cheat %ls loaded: Torvalen stands down (offline story mode only)", ac);
       return;
     }

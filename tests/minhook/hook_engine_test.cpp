@@ -12,6 +12,7 @@
 #include "MinHook.h"
 #include "session.h"
 #include "shape_check.h"
+#include "threadhold.h"
 
 // The heap as this program's operators see it: on the watched thread, a call
 // while the bystander thread is suspended (by the engine's freeze) is counted.
@@ -129,6 +130,72 @@ TEST_F(HookEngine, NothingAllocatedOrFreedWhileThreadsAreHeld) {
   stop = true;
   WaitForSingleObject(heapwatch::bystander, INFINITE);
   CloseHandle(heapwatch::bystander);
+}
+
+// Every other thread is held or none: a thread that can't be held (here:
+// beyond a limit of one) refuses the change with the answer MinHook gives
+// when it cannot list the threads, and the target keeps its bytes; without
+// the limit the same change goes ahead.
+TEST_F(HookEngine, AThreadThatCannotBeHeldRefusesTheChange) {
+  static std::atomic<bool> stop;
+  stop = false;
+  HANDLE others[2];
+  for (HANDLE& t : others) {
+    t = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+          while (!stop.load()) Sleep(1);
+          return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+  }
+  ASSERT_EQ(MH_Initialize(), MH_OK);
+  auto target = reinterpret_cast<void*>(shape_sub);
+  void* o = nullptr;
+  ASSERT_EQ(MH_CreateHook(target, reinterpret_cast<void*>(plainDetour), &o), MH_OK);
+  uint8_t before[8];
+  std::memcpy(before, target, sizeof before);
+  threadhold::holdAtMostForTests(1);
+  const ULONGLONG t0 = GetTickCount64();
+  EXPECT_EQ(MH_EnableHook(target), MH_ERROR_MEMORY_ALLOC);
+  EXPECT_EQ(MH_QueueEnableHook(target), MH_OK);
+  EXPECT_EQ(MH_ApplyQueued(), MH_ERROR_MEMORY_ALLOC);
+  const ULONGLONG took = GetTickCount64() - t0;
+  threadhold::holdAtMostForTests(0);
+  EXPECT_EQ(std::memcmp(before, target, sizeof before), 0);
+  EXPECT_LT(took, 3000u);
+  EXPECT_EQ(MH_ApplyQueued(), MH_OK);  // the queued change is still there
+  EXPECT_EQ(*static_cast<uint8_t*>(target), 0xE9);
+  EXPECT_EQ(MH_DisableHook(target), MH_OK);
+  EXPECT_EQ(std::memcmp(before, target, sizeof before), 0);
+  EXPECT_EQ(MH_Uninitialize(), MH_OK);
+  stop = true;
+  for (HANDLE t : others) {
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+  }
+}
+
+// A thread made suspended and not started yet is held like any other (its
+// place is asked through the hold's helper, which it answers), so it neither
+// refuses the change nor holds it up.
+TEST_F(HookEngine, AThreadMadeSuspendedIsHeldLikeAnyOther) {
+  const HANDLE idle = CreateThread(
+      nullptr, 0, [](void*) -> DWORD { return 0; }, nullptr, CREATE_SUSPENDED, nullptr);
+  ASSERT_NE(idle, nullptr);
+  ASSERT_EQ(MH_Initialize(), MH_OK);
+  auto target = reinterpret_cast<void*>(shape_sub);
+  void* o = nullptr;
+  ASSERT_EQ(MH_CreateHook(target, reinterpret_cast<void*>(plainDetour), &o), MH_OK);
+  const ULONGLONG t0 = GetTickCount64();
+  EXPECT_EQ(MH_EnableHook(target), MH_OK);
+  EXPECT_EQ(MH_DisableHook(target), MH_OK);
+  EXPECT_LT(GetTickCount64() - t0, 1000u);
+  EXPECT_EQ(MH_Uninitialize(), MH_OK);
+  ResumeThread(idle);
+  WaitForSingleObject(idle, INFINITE);
+  CloseHandle(idle);
 }
 
 }  // namespace

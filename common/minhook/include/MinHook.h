@@ -39,6 +39,10 @@ MH_STATUS WINAPI MH_CreateHookApiEx(LPCWSTR pszModule, LPCSTR pszProcName, LPVOI
                                     LPVOID *ppOriginal, LPVOID *ppTarget);
 MH_STATUS WINAPI MH_RemoveHook(LPVOID pTarget);
 
+// Enabling and disabling (also queued, by MH_RemoveHook of an enabled hook and
+// by MH_Uninitialize) hold every other thread while the code changes; when
+// not every thread could be held nothing changes and the answer is
+// MH_ERROR_MEMORY_ALLOC, as when MinHook cannot make its list of threads.
 MH_STATUS WINAPI MH_EnableHook(LPVOID pTarget);
 MH_STATUS WINAPI MH_DisableHook(LPVOID pTarget);
 

@@ -8,6 +8,7 @@
 #include "freeze.h"
 #include "near_alloc.h"
 #include "relocate.h"
+#include "threadhold.h"
 
 namespace hooks {
 namespace {
@@ -107,16 +108,17 @@ MH_STATUS patch(Hook& h, bool enable) {
   return MH_OK;
 }
 
+// Nothing changes unless every other thread is held: otherwise the answer
+// MinHook gives when it cannot make its list of threads.
 MH_STATUS apply(std::vector<Change>& changes) {
   if (changes.empty()) return MH_OK;
-  freeze::Frozen f;
-  freeze::suspendOthers(f, moveIp, &changes);
+  if (!freeze::suspendOthers(moveIp, &changes)) return MH_ERROR_MEMORY_ALLOC;
   MH_STATUS st = MH_OK;
   for (Change& c : changes) {
     st = patch(*c.hook, c.enable);
     if (st != MH_OK) break;
   }
-  freeze::resumeAll(f);
+  freeze::resumeAll();
   return st;
 }
 
@@ -155,6 +157,7 @@ MH_STATUS queue(void* target, bool enable) {
 using namespace hooks;
 
 MH_STATUS WINAPI MH_Initialize(VOID) {
+  threadhold::start();  // makes a thread: before the lock
   Guard g;
   if (initialized) return MH_ERROR_ALREADY_INITIALIZED;
   initialized = true;
