@@ -335,6 +335,31 @@ TEST_F(Teleport, AReloadMidJobPutsTheEntityBackWhereTheJumpStarted) {
   EXPECT_EQ(logLines("teleport: a reload came"), 0);
 }
 
+// The same for the watchdog's recovery job, holding the player on top of the
+// ground that gave way: back where the jump started.
+TEST_F(Teleport, AReloadDuringASinkRecoveryPutsThePlayerBackWhereTheJumpStarted) {
+  place(me(), 130, -190, 31);
+  entities::with({me().a, me().b}, [](entities::State& s) { s.heading = 21; });
+  ASSERT_TRUE(go(ground(4200, 0, 0, "Marsh")));
+  bool reloaded = false;
+  Pos left{};
+  besideTheJob([&] {
+    if (reloaded || !where(me()).frozen || logLines("teleport: Marsh: sank to z ") == 0) return;
+    teleport::shutdown();
+    left = where(me());
+    reloaded = true;
+  });
+  for (int i = 0; i < 120 && !reloaded; ++i) tickFrames(1);
+  besideTheJob(nullptr);
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(left.x, 130);
+  EXPECT_EQ(left.y, -190);
+  EXPECT_EQ(left.z, 31);
+  EXPECT_EQ(left.heading, 21);
+  EXPECT_FALSE(left.frozen);
+  EXPECT_EQ(logLines("teleport: a reload came during the teleport: put back where it started and let go"), 1);
+}
+
 TEST_F(Teleport, TheWatchdogLetsGoAfterItsTimeAndForANewerTeleport) {
   ASSERT_TRUE(go(ground(500, 500)));
   ASSERT_TRUE(teleport::watchdog().armed);
