@@ -21,6 +21,7 @@
 #include "player/noclip.h"
 #include "player/player.h"
 #include "player/weather.h"
+#include "player/world.h"
 #include "player/weatherfix.h"
 #include "services/remember.h"
 #include "spawner/sandbox.h"
@@ -50,15 +51,17 @@ void noclipShutdown(bool processEnding) {
   if (!processEnding) noclip::shutdown();
 }
 // The next copy restores only what Remember Options keeps: the values now are
-// written for it, and the player's other switches go off; with Remember
-// Options off every option goes off, as Turn Everything Off does.
+// written for it, and the player's other switches and Game Speed go off; with
+// Remember Options off every option goes off, as Turn Everything Off does.
 void optionsOffForNextCopy(bool processEnding) {
   if (processEnding) return;
   remember::saveBeforeUnload();
-  if (*remember::enabledFlag())
-    player::turnOffExcept(remember::restoresNextTime);
-  else
+  if (!*remember::enabledFlag()) {
     allOff();
+    return;
+  }
+  player::turnOffExcept(remember::restoresNextTime);
+  world::turnOffExcept(remember::restoresNextTime);
 }
 void padsShutdown(bool processEnding) { pads::shutdown(processEnding); }
 // The character's own body back (not at process end: the game is called);
