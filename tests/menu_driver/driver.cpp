@@ -38,6 +38,10 @@
 #include "services/search.h"
 #include "core/world.h"
 #include "player/aimassist.h"
+#include "player/freecam.h"
+#include "player/noclip.h"
+#include "player/player.h"
+#include "services/remember.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
 #include "ui/keys.h"
@@ -363,7 +367,20 @@ bool beginThing(const std::string& what, std::string& why) {
     spawnByHash::spawnObject(util::nameHash("tg_prop_crate_a"), "crate");
   } else if (what == "ped") {
     peds::queueSpawn(util::nameHash("g_m_m_guardia_00"), "Guard");
+  } else if (what == "unremembered") {
+    // Options on that the next copy will not restore: Remember Options off.
+    remember::setEnabled(false);
+    player::options().godMode = player::options().invisible = true;
+    vehicles::options().indestructible = true;
+  } else if (what == "ghost") {
+    ui::experimentalOptions = true;  // the script camera, not the no-clip mode
+    freecam::setGhostObserver(true);
+  } else if (what == "noclip") {
+    noclip::request() = true;
   } else if (what == "teleport-void") {
+    const game::Entity moved = game::playerVehicleOrPed();
+    const game::Vector3 at = game::entityCoords(moved);
+    util::log("driver: teleport from %.2f %.2f %.2f heading %.2f", at.x, at.y, at.z, game::entityHeading(moved));
     teleport::Request r;
     r.position = game::makeVector3(7000.0f, 0.0f, 0.0f);  // the open sea: no ground under it
     r.label = "the open sea";

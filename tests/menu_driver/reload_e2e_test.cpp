@@ -173,3 +173,77 @@ TEST(ReloadDriver, AReloadWithNoNextCopyGivesTheCameraBack) {
   EXPECT_LT(find(r.log, "[Lumicade] driver: resumed after a reload"), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(r.log) << "\n" << e2e::joined(r.dump);
 }
+
+// ---- What only this copy holds, put down by its chain ----
+// Each run reloads (with a next copy, or with the .asi taken away so that no
+// copy comes after) or unloads with the player held: options the next copy
+// will not restore (Remember Options off), a teleport's ground search, a
+// spawn freezing the car the player sits in, Ghost Observer, Noclip.
+namespace {
+struct HeldRun {
+  const char* name;
+  const char* rows;
+  const char* unloadEnd;  // the log line that ends the Unload pass
+  const char* story;      // more of the stand-in's options
+  bool noNextCopy;        // the reload pass takes the .asi away first
+};
+const HeldRun kHeldRuns[] = {
+    // In the stand-in's car from the start: Indestructible on it, the
+    // teleport moves it.
+    {"unremembered", "begin unremembered\nwait 120\nbegin teleport-void\nwait-running\n", "teleport: the open sea: ",
+     " --world-at 5 driver 1", false},
+    // Every create takes 15 s: the reload comes while the car is frozen.
+    {"spawn", "begin car\nwait-log spawn \"Car\": model loaded\nwait 20\n", "Couldn't spawn Car",
+     " --world-at 5 driver 1 --story task-frames 900", false},
+    {"ghost", "begin ghost\nwait-log freecam: camera type 0xFFE1773D renders\n", "Lumicade unloaded", "", true},
+    {"noclip", "begin noclip\nwait 30\n", "Lumicade unloaded", "", true},
+};
+
+// x, y, z after "at " in a dump or log line.
+bool at(const std::string& line, float* p) {
+  const size_t i = line.find(" at ");
+  return i != std::string::npos && sscanf(line.c_str() + i + 4, "%f %f %f", &p[0], &p[1], &p[2]) == 3;
+}
+
+void expectPutDown(const Result& r, const HeldRun& run, bool reloaded) {
+  expectGivenBack(r, run.name);
+  const int me = find(r.dump, "ped-state ");
+  ASSERT_GE(me, 0);
+  const std::string& state = r.dump[(size_t)me];
+  EXPECT_EQ(field(state, "visible"), "1") << state;
+  EXPECT_EQ(field(state, "collision"), "1") << state;
+  const std::string health = field(state, "health");
+  EXPECT_EQ(health.substr(0, health.find('/')), health.substr(health.find('/') + 1)) << "hurt: " << state;
+  for (const std::string& l : r.dump)
+    if (l.rfind("entity ", 0) == 0) EXPECT_EQ(field(l, "collision"), "1") << l;
+  // The ground search let go where the teleport started, on the ground.
+  const int from = find(r.log, "driver: teleport from ");
+  if (!reloaded || from < 0) return;
+  const std::string& fromLine = r.log[(size_t)from];
+  float start[3];
+  ASSERT_EQ(sscanf(fromLine.c_str() + fromLine.find(" from ") + 6, "%f %f %f", &start[0], &start[1], &start[2]), 3);
+  const int car = find(r.dump, " model 0x2222 ");
+  ASSERT_GE(car, 0);
+  float now[3];
+  ASSERT_TRUE(at(r.dump[(size_t)car], now)) << r.dump[(size_t)car];
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(now[i], start[i], 0.05f) << fromLine << "\n" << r.dump[(size_t)car];
+}
+}  // namespace
+
+TEST(ReloadDriver, TheChainPutsDownWhatOnlyThisCopyHeld) {
+  bool printed = false;
+  for (const HeldRun& run : kHeldRuns) {
+    const std::string reload =
+        run.noNextCopy ? std::string("drop-asi\nreload\n")
+                       : std::string("reload\nwait-log-count 2 plugin Lumicade.asi loaded\n");
+    const Result r = runOnce(std::string("menu-held-reload-") + run.name, std::string(run.rows) + reload,
+                             run.noNextCopy ? "plugins unloaded" : "driver: done", run.story);
+    expectPutDown(r, run, true);
+    printOnFirstFailure(r, run.name, &printed);
+    const Result u = runOnce(std::string("menu-held-unload-") + run.name, std::string(run.rows) + "unload\n",
+                             run.unloadEnd, run.story);
+    expectPutDown(u, run, false);
+    EXPECT_GE(find(u.log, "[Lumicade] Lumicade unloaded"), 0) << run.name;
+    printOnFirstFailure(u, run.name, &printed);
+  }
+}

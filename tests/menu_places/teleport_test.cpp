@@ -2,9 +2,11 @@
 // exact spot, the sink watchdog, noclip and Freeze Player, refusals and the
 // undo stack.
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
 #include "core/notices.h"
@@ -59,6 +61,23 @@ teleport::Request exact(float x, float y, float z, const char* label = "Spot") {
   teleport::Request r = ground(x, y, z, label);
   r.mode = 1;
   return r;
+}
+
+// A script of the test's own beside the job's: what it is given runs on the
+// game thread every frame while the job waits, as the undo chain runs when a
+// reload deletes the job mid-wait.
+std::function<void()> g_beside;
+void besideScript() {
+  for (;;) {
+    if (g_beside) g_beside();
+    hookapi::scriptWait(0);
+  }
+}
+void besideTheJob(std::function<void()> fn) {
+  static bool registered = false;
+  if (!registered) hookapi::scriptRegister((void*)0x7500000, besideScript);
+  registered = true;
+  g_beside = std::move(fn);
 }
 
 bool go(const teleport::Request& r) {
@@ -258,6 +277,87 @@ TEST_F(Teleport, SinkingIsPutBackTwiceThenSentBack) {
   EXPECT_EQ(p.z, 31);
   EXPECT_FALSE(teleport::watchdog().armed);
   EXPECT_FALSE(teleport::isBusy());
+}
+
+// A reload deletes the job mid-wait and the undo chain's step runs: whatever
+// the job held is put back where the jump started, with its heading, and let
+// go (kept frozen only for the player with Freeze Player on).
+TEST_F(Teleport, AReloadMidJobPutsTheEntityBackWhereTheJumpStarted) {
+  struct Case {
+    const char* what;
+    bool inCar, freezePlayer, exactSpot;
+    float x;
+    int frame;  // the frame of the job the reload comes at
+  };
+  const Case cases[] = {
+      {"a ped searching off the map, held at 40 m", false, false, false, 20000, 5},
+      {"a ped searching off the map, in its second round", false, false, false, 20000, 120},
+      {"a vehicle searching off the map", true, false, false, 20000, 5},
+      {"a ped settling on ground found", false, false, false, 500, 2},
+      {"a ped held at an exact spot", false, false, true, 20000, 5},
+      {"Freeze Player on", false, true, false, 20000, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const game::Entity moved = c.inCar ? car() : me();
+    place(moved, 120, -180, 31);
+    entities::with({moved.a, moved.b}, [](entities::State& s) { s.heading = 33; });
+    player::options().freeze = c.freezePlayer;
+    int frames = 0;
+    bool reloaded = false;
+    Pos left{};
+    besideTheJob([&] {
+      if (++frames != c.frame) return;
+      teleport::shutdown();
+      left = where(moved);
+      reloaded = true;
+    });
+    const bool queued = go(c.exactSpot ? exact(c.x, 0, 50) : ground(c.x, 0));
+    besideTheJob(nullptr);
+    ASSERT_TRUE(queued);
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(left.x, 120);
+    EXPECT_EQ(left.y, -180);
+    EXPECT_EQ(left.z, 31);
+    EXPECT_EQ(left.heading, 33);
+    EXPECT_EQ(left.frozen, c.freezePlayer);
+    EXPECT_EQ(logLines("teleport: a reload came during the teleport: put back where it started and let go"), 1);
+    player::options().freeze = false;
+    TearDown();
+  }
+  // Between jobs the step has nothing to give back.
+  SetUp();
+  ASSERT_TRUE(go(ground(500, 500)));
+  const Pos landed = where(me());
+  onGame([] { teleport::shutdown(); });
+  EXPECT_EQ(where(me()).x, landed.x);
+  EXPECT_EQ(logLines("teleport: a reload came"), 0);
+}
+
+// The same for the watchdog's recovery job, holding the player on top of the
+// ground that gave way: back where the jump started.
+TEST_F(Teleport, AReloadDuringASinkRecoveryPutsThePlayerBackWhereTheJumpStarted) {
+  place(me(), 130, -190, 31);
+  entities::with({me().a, me().b}, [](entities::State& s) { s.heading = 21; });
+  ASSERT_TRUE(go(ground(4200, 0, 0, "Marsh")));
+  bool reloaded = false;
+  Pos left{};
+  besideTheJob([&] {
+    if (reloaded || !where(me()).frozen || logLines("teleport: Marsh: sank to z ") == 0) return;
+    teleport::shutdown();
+    left = where(me());
+    reloaded = true;
+  });
+  for (int i = 0; i < 120 && !reloaded; ++i) tickFrames(1);
+  besideTheJob(nullptr);
+  ASSERT_TRUE(reloaded);
+  EXPECT_EQ(left.x, 130);
+  EXPECT_EQ(left.y, -190);
+  EXPECT_EQ(left.z, 31);
+  EXPECT_EQ(left.heading, 21);
+  EXPECT_FALSE(left.frozen);
+  EXPECT_EQ(logLines("teleport: a reload came during the teleport: put back where it started and let go"), 1);
 }
 
 TEST_F(Teleport, TheWatchdogLetsGoAfterItsTimeAndForANewerTeleport) {

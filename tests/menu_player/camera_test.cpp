@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -156,6 +157,101 @@ TEST_F(Camera, ReloadDuringNoclipIsRecovered) {
   EXPECT_EQ(worldfx::lastWords(0xB88626548BB4610Bull), (std::vector<uint64_t>{me.a, me.b}));
   EXPECT_EQ(iniValue(L"state.ini", "noclip_active"), "0");
   EXPECT_EQ(logLines("recovered after an unload during noclip"), 1);
+}
+
+// A reload with the flight, the freecam or Ghost Observer on, and no next copy
+// to recover: the chain's steps (freecam's, then noclip's) leave the player
+// and their car free, solid, seen and mortal, and the game's camera back.
+TEST_F(Camera, TheChainsStepsPutThePlayerDownWithNoNextCopy) {
+  constexpr uint64_t kRenderScriptCams = 0x1B6BD1B0CCD7EE98ull;
+  struct Case {
+    const char* what;
+    std::function<void()> begin;
+    bool inCar, god;
+    const char* log;
+  };
+  const float home[3] = {100, -200, 30};
+  const Case cases[] = {
+      {"noclip on foot", [] { noclip::request() = true; }, false, false, "noclip: a reload came while flying"},
+      {"noclip in a car", [] { noclip::request() = true; }, true, false, "noclip: a reload came while flying"},
+      {"noclip off in the air, not landed yet",
+       [] {
+         noclip::request() = true;
+         noclipFrames(2);
+         setPos(playerPed(), 100, -200, 80);
+         noclip::request() = false;
+       },
+       false, false, "noclip: a reload came while the player was still falling"},
+      {"noclip with God Mode on", [] { noclip::request() = true; }, false, true, "noclip: a reload came while flying"},
+      {"the script camera", [] { freecam::setDetached(true); }, false, false, "freecam: a reload came during the freecam"},
+      {"the freecam's no-clip mode",
+       [] {
+         ui::experimentalOptions = false;
+         freecam::setDetached(true);
+       },
+       false, false, "freecam: a reload came during the freecam"},
+      {"Ghost Observer", [] { step(0, [] { freecam::setGhostObserver(true); }); }, false, false,
+       "freecam: a reload came during the freecam"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const game::Entity me = playerPed();
+    world::Entity car{0, 0};
+    if (c.inCar) {
+      car = entities::create(entities::kVehicle, 0x2222, home, 0, 0);
+      entities::with(car, [&](entities::State& s) { s.seats[0] = {me.a, me.b}; });
+    }
+    player::options().godMode = c.god;
+    c.begin();
+    run(3, kFrame, [](double t) {
+      player::tick(t);
+      noclip::tick(t, (float)kFrame);
+      freecam::tick(t, (float)kFrame);
+    });
+    if (freecam::mode() == 2) ui::keyState().down['W'] = true;
+    run(10, kFrame, [](double t) { freecam::tick(t, (float)kFrame); });
+    ui::keyState().down['W'] = false;
+    step(0, [] {
+      freecam::shutdown();
+      noclip::shutdown();
+    });
+    const Ped p = ped(me);
+    EXPECT_FALSE(p.frozen);
+    EXPECT_TRUE(p.collision);
+    EXPECT_TRUE(p.visible);
+    EXPECT_EQ(p.invincible, c.god);
+    if (c.inCar) {
+      const Ped v = ped({car.a, car.b});
+      EXPECT_FALSE(v.frozen);
+      EXPECT_TRUE(v.collision);
+      EXPECT_FALSE(v.invincible);
+    }
+    EXPECT_FALSE(noclip::isActive());
+    EXPECT_FALSE(noclip::request());
+    EXPECT_FALSE(freecam::isActive());
+    EXPECT_FALSE(freecam::ghostObserverOn());
+    const player::Options& o = player::options();
+    EXPECT_FALSE(o.freeze || o.invisible || o.policeIgnore || o.everyoneIgnores);
+    if (std::string(c.what).find("no-clip mode") != std::string::npos) {
+      EXPECT_NEAR(p.pos[0], home[0], 0.01f) << "back where the freecam started";
+      EXPECT_NEAR(p.pos[2], home[2], 0.01f);
+    }
+    if (count(kRenderScriptCams) > 0) EXPECT_EQ(worldfx::lastWords(kRenderScriptCams)[0], 0u);
+    EXPECT_EQ(iniValue(L"state.ini", "noclip_active"), std::string(c.what).find("noclip") == 0 ? "0" : "");
+    if (std::string(c.what).find("noclip") != 0) EXPECT_EQ(iniValue(L"state.ini", "freecam_active"), "0");
+    EXPECT_EQ(logLines(c.log), 1);
+    TearDown();
+  }
+  // Nothing on: the steps do nothing.
+  SetUp();
+  worldfx::clear();
+  step(0, [] {
+    freecam::shutdown();
+    noclip::shutdown();
+  });
+  EXPECT_EQ(logLines("a reload came"), 0);
+  EXPECT_TRUE(worldfx::calls().empty());
 }
 
 // ---- freecam ----

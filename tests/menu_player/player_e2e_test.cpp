@@ -125,7 +125,7 @@ TEST(PlayerKeys, FirstPersonRefusesAnUnknownBuildAndChangedCallBytes) {
       << e2e::joined(changed.log);
 }
 
-TEST(PlayerKeys, GhostObserverTurnsNoclipOffAndAReloadMidFlightIsRecovered) {
+TEST(PlayerKeys, GhostObserverTurnsNoclipOffAndAReloadMidFlightPutsThePlayerDown) {
   Keys k;
   k.press(0, VK_F11);
   k.press(30, VK_F9);  // Ghost Observer: the freecam ends noclip
@@ -143,7 +143,11 @@ TEST(PlayerKeys, GhostObserverTurnsNoclipOffAndAReloadMidFlightIsRecovered) {
   const Played reload = play("player-noclip-reload", L"testgame.exe", r, 200);
   const int unloaded = find(reload.log, "plugins unloaded (");
   ASSERT_GE(unloaded, 0) << e2e::joined(reload.log);
-  EXPECT_GE(find(reload.log, "[Lumicade] recovered after an unload during noclip", unloaded), 0)
+  // The old copy's chain puts the player down: the next copy finds nothing
+  // left to recover.
+  EXPECT_GE(find(reload.log, "[Lumicade] noclip: a reload came while flying: put down where it is"), 0)
+      << e2e::joined(reload.log);
+  EXPECT_LT(find(reload.log, "[Lumicade] recovered after an unload during noclip", unloaded), 0)
       << e2e::joined(reload.log);
   const std::string s = pedState(reload.dump);
   EXPECT_NE(s.find(" frozen 0 "), std::string::npos) << s;

@@ -371,4 +371,49 @@ TEST_F(Player, TurnOffPutsEverySwitchBackAndGivesTheClearingCapBack) {
   EXPECT_EQ(player::wanted().clearingCap, -1);
   EXPECT_EQ(player::wanted().turnOffCount, 1);
 }
+
+// Before the copy goes: what the next copy will not restore goes back to its
+// start, on the ped too; what it restores stays on as it is.
+const void* g_kept[4];
+bool kept(const void* value) {
+  for (const void* k : g_kept)
+    if (k && k == value) return true;
+  return false;
+}
+
+TEST_F(Player, BeforeTheCopyGoesWhatTheNextCopyWontRestoreIsOff) {
+  struct Case {
+    const char* what;
+    bool keepGod, keepInvisible, keepRunSpeed;
+  };
+  const Case cases[] = {
+      {"nothing restored (Remember Options off)", false, false, false},
+      {"God Mode and Run Speed restored", true, false, true},
+      {"Invisible restored", false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    player::Options& o = player::options();
+    o.godMode = o.invisible = o.freeze = o.policeIgnore = true;
+    o.runSpeed = 3.0f;
+    g_kept[0] = c.keepGod ? &o.godMode : nullptr;
+    g_kept[1] = c.keepInvisible ? &o.invisible : nullptr;
+    g_kept[2] = c.keepRunSpeed ? &o.runSpeed : nullptr;
+    run(2, kFrame, [](double t) { player::tick(t); });
+    ASSERT_TRUE(ped(playerPed()).invincible && ped(playerPed()).frozen);
+    step(0, [] { player::turnOffExcept(kept); });
+    const Ped p = ped(playerPed());
+    EXPECT_EQ(o.godMode, c.keepGod);
+    EXPECT_EQ(p.invincible, c.keepGod);
+    EXPECT_EQ(o.invisible, c.keepInvisible);
+    EXPECT_EQ(p.visible, !c.keepInvisible);
+    EXPECT_FALSE(o.freeze) << "Freeze Player is never remembered";
+    EXPECT_FALSE(p.frozen);
+    EXPECT_FALSE(o.policeIgnore);
+    EXPECT_EQ(o.runSpeed, c.keepRunSpeed ? 3.0f : 1.0f);
+    TearDown();
+  }
+  g_kept[0] = g_kept[1] = g_kept[2] = nullptr;
+}
 }  // namespace

@@ -160,6 +160,76 @@ TEST_F(Remember, ForgetAndTheSwitch) {
   EXPECT_EQ(remember::count(), 0) << "a page with its remember flag off";
 }
 
+// What the next copy restores: the values bound to remembered rows, with
+// Remember Options on; never a row or page that opts out, nor an experimental
+// row while Experimental Options are off.
+TEST_F(Remember, WhatTheNextCopyRestores) {
+  bool frozen = false, hidden = false, trial = false;
+  int32_t unbound = 0;
+  ui::page(page).addToggle("Frozen", &frozen, "", nullptr).noRemember();
+  ui::page(page).addToggle("Trial", &trial, "", nullptr).experimental();
+  const int32_t off = ui::addPage("Off Page", "off_page");
+  ui::page(off).addToggle("Hidden", &hidden, "", nullptr);
+  ui::page(off).remember = false;
+  struct Case {
+    const char* what;
+    const void* value;
+    bool on, experimental, restores;
+  };
+  const Case cases[] = {
+      {"a remembered toggle", &toggle, true, false, true},
+      {"a remembered float", &scale, true, false, true},
+      {"the second of two rows with one key", &speed2, true, false, true},
+      {"a remembered toggle, Remember Options off", &toggle, false, false, false},
+      {"a row left out", &frozen, true, false, false},
+      {"a row of a page left out", &hidden, true, false, false},
+      {"an experimental row, Experimental Options off", &trial, true, false, false},
+      {"an experimental row, Experimental Options on", &trial, true, true, true},
+      {"a value no row is bound to", &unbound, true, false, false},
+  };
+  start("");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    *remember::enabledFlag() = c.on;
+    ui::experimentalOptions = c.experimental;
+    EXPECT_EQ(remember::restoresNextTime(c.value), c.restores);
+  }
+  ui::experimentalOptions = false;
+}
+
+// Before the copy goes, a value set since the last check is written, so that
+// the next copy restores it; before this copy's restore ran, the file's
+// values stay as they are; with Remember Options off nothing is written.
+TEST_F(Remember, TheLastValuesAreWrittenBeforeTheCopyGoes) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool restored;
+    const char* line;  // in settings.ini after the step
+    const char* notLine;
+  };
+  const Case cases[] = {
+      {"a change since the last check", "", true, "\nremember.test.Speed=4\n", nullptr},
+      {"before the restore", "remember.test.Level=50\n", false, "remember.test.Level=50\n", "remember.test.Speed"},
+      {"Remember Options off", "remember_options=0\n", true, nullptr, "remember.test.Speed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    speed1 = 0;
+    SetUp();
+    start(c.file);
+    svcfx::pedExists = true;
+    remember::tick(0.0);
+    if (c.restored) remember::tick(5.0);
+    speed1 = 4;
+    remember::saveBeforeUnload();
+    const std::string text = svcfx::readSettings();
+    if (c.line) EXPECT_NE(text.find(c.line), std::string::npos) << text;
+    if (c.notLine) EXPECT_EQ(text.find(c.notLine), std::string::npos) << text;
+    TearDown();
+  }
+}
+
 // A few hundred pages: one check, against the 16.7 ms frame.
 TEST_F(Remember, CheckOverManyPagesFitsAFrame) {
   static bool flags[400][10];

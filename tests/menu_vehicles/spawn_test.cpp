@@ -2,6 +2,7 @@
 // taking over the speed, the one the player stayed in, the sink watch, and
 // the road-vehicle test and info text.
 #include <cmath>
+#include <functional>
 
 #include "core/clock.h"
 #include "core/hookapi.h"
@@ -15,10 +16,28 @@
 
 using namespace vehfx;
 
+
 namespace {
 constexpr uint64_t kCar = 0x2222;
 
 struct VehiclesSpawn : Fixture {};
+
+// A script of the test's own beside the job's: what it is given runs on the
+// game thread every frame while the job waits, as the undo chain runs when a
+// reload deletes the job mid-wait.
+std::function<void()> g_beside;
+void besideScript() {
+  for (;;) {
+    if (g_beside) g_beside();
+    hookapi::scriptWait(0);
+  }
+}
+void besideTheJob(std::function<void()> fn) {
+  static bool registered = false;
+  if (!registered) hookapi::scriptRegister((void*)0x7500000, besideScript);
+  registered = true;
+  g_beside = std::move(fn);
+}
 
 game::Entity playerVehicle() {
   game::Entity v;
@@ -125,6 +144,43 @@ TEST_F(VehiclesSpawn, StayingInTheOldOneKeepsItUnfrozen) {
   EXPECT_NE(line.find("0 earlier removed (the one you were in stayed: you're still in it), you didn't get in"),
             std::string::npos)
       << line;
+}
+
+// A reload deletes the spawn job in one of its waits and the undo chain's step
+// runs: the car the player sat in, frozen across those waits, is let go
+// (once: the step has nothing more to give back after it, or between jobs).
+TEST_F(VehiclesSpawn, AReloadMidSpawnLetsTheCarThePlayerSatInGo) {
+  struct Case {
+    const char* what;
+    bool made;  // the reload comes once the new vehicle exists
+  };
+  const Case cases[] = {
+      {"while the vehicle is being made", false},
+      {"while the player is being seated in it (and doesn't get in)", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const game::Entity mine = car();
+    if (c.made) set("vehicle-seat-refuse", "1");
+    bool reloaded = false;
+    Pos left{};
+    besideTheJob([&] {
+      if (reloaded || !where(mine).frozen || vehicles::lastSpawned().zero() == c.made) return;
+      vehicles::shutdownSpawn();
+      left = where(mine);
+      reloaded = true;
+    });
+    vehicles::queueSpawn(kCar, "New", "", nullptr);
+    runJobs();
+    besideTheJob(nullptr);
+    ASSERT_TRUE(reloaded) << testing::PrintToString(logSince());
+    EXPECT_FALSE(left.frozen);
+    EXPECT_EQ(logLines("spawn: a reload came during a spawn: the vehicle you were in let go"), 1);
+    onGame([] { vehicles::shutdownSpawn(); });
+    EXPECT_EQ(logLines("spawn: a reload came"), 1);
+    TearDown();
+  }
 }
 
 TEST_F(VehiclesSpawn, SinkerPutBackOnce) {

@@ -269,6 +269,37 @@ TEST_F(World, TurnOffPutsTheOptionsBack) {
   EXPECT_TRUE(::world::runtime().rioters.empty());
 }
 
+// Before the copy goes: Game Speed, never remembered, is back to 1 in the
+// game; kept (restored by the next copy), it stays as it is.
+bool keepNothing(const void*) { return false; }
+bool keepSpeedRows(const void* value) {
+  return value == &::world::options().gameSpeed || value == &::world::options().slowMotionPreset;
+}
+
+TEST_F(World, BeforeTheCopyGoesGameSpeedIsBackToOneUnlessKept) {
+  struct Case {
+    const char* what;
+    bool (*kept)(const void*);
+    float speed;  // after the step
+  };
+  const Case cases[] = {{"not restored by the next copy", keepNothing, 1.0f}, {"restored", keepSpeedRows, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    ::world::Options& o = ::world::options();
+    o.gameSpeed = 0.5f;
+    o.slowMotionPreset = 1;
+    tick();
+    ASSERT_EQ(lastWords(ids::kSetTimeScale), std::vector<uint64_t>{floatWord(0.5f)});
+    const auto kept = c.kept;
+    onGame([kept] { ::world::turnOffExcept(kept); });
+    EXPECT_FLOAT_EQ(o.gameSpeed, c.speed);
+    EXPECT_EQ(lastWords(ids::kSetTimeScale), std::vector<uint64_t>{floatWord(c.speed)});
+    EXPECT_EQ(o.slowMotionPreset, c.speed == 1.0f ? 0 : 1);
+    TearDown();
+  }
+}
+
 TEST_F(World, RevealMapAsksTwiceThenSpreadsItsPointsOverFrames) {
   onGame([] { ::world::revealMap(); });
   EXPECT_TRUE(hasNotice("Press Reveal Map again to clear the fog from the whole map. It can't be undone"));

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "addons/addons.h"
+#include "app/alloff.h"
 #include "app/app.h"
 #include "body/shapecontrols.h"
 #include "body/shapehooks.h"
@@ -18,23 +19,52 @@
 #include "places/teleport.h"
 #include "places/visuals.h"
 #include "player/firstperson.h"
+#include "player/freecam.h"
+#include "player/noclip.h"
+#include "player/player.h"
 #include "player/weather.h"
+#include "player/world.h"
 #include "player/weatherfix.h"
+#include "services/remember.h"
 #include "spawner/sandbox.h"
 #include "spawner/spooner.h"
 #include "ui/keys.h"
 #include "ui/pads.h"
 #include "ui/textentry.h"
 #include "vehicles/siren.h"
+#include "vehicles/vehicles.h"
 #include "vehicles/vpreview.h"
 #include "weapons/wmods.h"
 
 namespace app {
 
 namespace {
-// In exactly this order; each area adds its row at its place (pads,
-// body shape, spooner, UI, weather fix, weather, first person, weapon
-// values, vehicle pictures), before the keyboard handler's row.
+// In exactly this order; each area adds its row at its place (freecam,
+// noclip and the options first, then pads, body shape, spooner, UI, weather
+// fix, weather, first person, weapon values, vehicle pictures), before the
+// keyboard handler's row.
+// A reload may have no next copy to recover the freecam or noclip: the camera
+// and the player are given back here (Ghost Observer's switches before the
+// options are written). Not at process end: natives are called.
+void freecamShutdown(bool processEnding) {
+  if (!processEnding) freecam::shutdown();
+}
+void noclipShutdown(bool processEnding) {
+  if (!processEnding) noclip::shutdown();
+}
+// The next copy restores only what Remember Options keeps: the values now are
+// written for it, and the player's other switches and Game Speed go off; with
+// Remember Options off every option goes off, as Turn Everything Off does.
+void optionsOffForNextCopy(bool processEnding) {
+  if (processEnding) return;
+  remember::saveBeforeUnload();
+  if (!*remember::enabledFlag()) {
+    allOff();
+    return;
+  }
+  player::turnOffExcept(remember::restoresNextTime);
+  world::turnOffExcept(remember::restoresNextTime);
+}
 void padsShutdown(bool processEnding) { pads::shutdown(processEnding); }
 // The character's own body back (not at process end: the game is called);
 // the hooks stay in the game, only their handlers are cleared.
@@ -63,6 +93,10 @@ void rebuildShutdown(bool processEnding) {
 // called). The next copy starts with every toy off and outside Spooner Mode.
 void teleportShutdown(bool processEnding) {
   if (!processEnding) teleport::shutdown();
+}
+// The car a spawn froze across its waits.
+void spawnShutdown(bool processEnding) {
+  if (!processEnding) vehicles::shutdownSpawn();
 }
 void sandboxShutdown(bool processEnding) {
   if (!processEnding) sandbox::shutdown();
@@ -116,6 +150,9 @@ void flushWrites(bool processEnding) {
 }
 
 const UndoStep kUndoChain[] = {
+    {"freecam::shutdown", freecamShutdown},
+    {"noclip::shutdown", noclipShutdown},
+    {"app::optionsOffForNextCopy", optionsOffForNextCopy},
     {"pads::shutdown", padsShutdown},
     {"bodyshape::shutdown", bodyshapeShutdown},
     {"spooner::shutdown", spoonerShutdown},
@@ -127,6 +164,7 @@ const UndoStep kUndoChain[] = {
     {"vpreview::shutdown", vpreviewShutdown},
     {"game::shutdownRebuild", rebuildShutdown},
     {"teleport::shutdown", teleportShutdown},
+    {"vehicles::shutdownSpawn", spawnShutdown},
     {"sandbox::shutdown", sandboxShutdown},
     {"spooner::giveBackAtUnload", spoonerGiveBack},
     {"visuals::shutdownBlips", blipsShutdown},

@@ -73,9 +73,17 @@ void freezeNative(const game::Entity& e, bool on) {
   game::call();
 }
 
-// What the running job froze: given back by the undo chain when a reload
-// deletes the job in the middle of its search.
+// What the running job froze, and where its teleport started: a reload
+// deletes the job mid-wait, and the undo chain puts the entity back there
+// before it lets go (it may hang over ground whose collision is not loaded).
 game::Entity g_held;
+game::Vector3 g_from{};
+float g_fromHeading = 0.0f;
+
+void heldFrom(const game::Vector3& at, float heading) {
+  g_from = at;
+  g_fromHeading = heading;
+}
 
 void freeze(const game::Entity& e) {
   if (noclip::isActive()) return;
@@ -114,8 +122,15 @@ void shutdown() {
   const game::Entity e = g_held;
   g_held = {};
   if (e.zero()) return;
+  if (game::entityExists(e)) {
+    game::setEntityCoords(e, g_from);
+    Request back;
+    back.setHeading = true;
+    back.heading = g_fromHeading;
+    applyHeading(e, back);
+  }
   release(e);
-  util::log("teleport: a reload came during the ground search: the player let go");
+  util::log("teleport: a reload came during the teleport: put back where it started and let go");
 }
 
 bool holdAt(const game::Entity& entity, const game::Vector3& spot, int minMs, int maxMs, const Request* heading,
@@ -248,6 +263,7 @@ Result run(const Request& R) {
   }
   const game::Vector3 origin = game::entityCoords(e);
   const float originHeading = game::entityHeading(e);
+  heldFrom(origin, originHeading);
   if (R.pushUndo) bookmarks::pushUndo();
   g_watch.armed = false;
   const std::string label = R.label.empty() ? i18n::tr("there") : R.label;
@@ -334,6 +350,7 @@ void recoverSink(const Watchdog& w, uint32_t generation) {
     g_busy = false;
     return;
   }
+  heldFrom(w.origin, w.originHeading);
   if (w.attempts >= 2) {
     Request back;
     back.setHeading = true;

@@ -63,8 +63,9 @@ bool holdAt(const game::Entity& entity, const game::Vector3& spot, int minMs, in
 bool waterHeight(float x, float y, float near, float* out);
 void recoverSink(const Watchdog& copy, uint32_t generation);
 
-// The undo chain's step: what a job deleted mid-search froze is let go (kept
-// frozen only for the player with Freeze Player on).
+// The undo chain's step: what a job deleted mid-wait froze is put back where
+// the teleport started, with its heading, and let go (kept frozen only for
+// the player with Freeze Player on).
 void shutdown();
 
 const Watchdog& watchdog();

@@ -358,6 +358,14 @@ void recoverAfterReload() {
   util::log("recovered the camera after an unload during freecam");
 }
 
+void shutdown() {
+  if (!g.ghost && g.mode == 0) return;
+  if (g.ghost) setGhostObserver(false);
+  g.detached = false;
+  if (g.mode != 0) stop();
+  util::log("freecam: a reload came during the freecam: the camera and the player given back");
+}
+
 void tickStep(double now, float dt) { tick(now, dt); }
 void drawHudStep(double, float) { drawHud(); }
 void recoverStep(double, float) { recoverAfterReload(); }

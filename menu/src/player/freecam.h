@@ -17,6 +17,9 @@ int32_t registerPage();
 void tick(double now, float dt);
 void drawHud();
 void recoverAfterReload();
+// The undo chain's step: Ghost Observer off and the camera given back, as
+// when they are switched off (a reload may have no next copy to recover).
+void shutdown();
 
 // The UI script's steps.
 void tickStep(double now, float dt);

@@ -294,6 +294,16 @@ void addRows(int32_t page) {
   settings::addHotkeyRow(page, kHotkey, "Noclip Hotkey");
 }
 
+void shutdown() {
+  const bool flying = g.active;
+  g.request = false;
+  if (flying) stop();
+  if (g.releaseDeadline == 0) return;
+  endRelease();
+  util::log(flying ? "noclip: a reload came while flying: put down where it is"
+                   : "noclip: a reload came while the player was still falling: no longer invincible");
+}
+
 void tickStep(double now, float dt) { tick(now, dt); }
 void drawHudStep(double, float) { drawHud(); }
 void recoverStep(double, float) { recoverAfterReload(); }

@@ -11,6 +11,9 @@ void turnOff();
 void tick(double now, float dt);
 void drawHud();
 void recoverAfterReload();
+// The undo chain's step: the flight ends where it is, and no invincibility
+// waits for a landing no step will see (a reload may have no next copy).
+void shutdown();
 // Appends the Noclip, Noclip Speed, Noclip Transparency and hotkey rows.
 void addRows(int32_t page);
 

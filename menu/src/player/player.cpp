@@ -77,6 +77,33 @@ void turnOff() {
   applyOptions(before);
 }
 
+void turnOffExcept(bool (*kept)(const void* value)) {
+  const Options before = g_options;
+  const Options start;
+  Options& o = g_options;
+  const auto back = [kept](auto& field, const auto& startValue) {
+    if (!kept(&field)) field = startValue;
+  };
+  back(o.godMode, start.godMode);
+  back(o.invisible, start.invisible);
+  back(o.freeze, start.freeze);
+  back(o.policeIgnore, start.policeIgnore);
+  back(o.everyoneIgnores, start.everyoneIgnores);
+  back(o.neverWanted, start.neverWanted);
+  back(o.noRagdoll, start.noRagdoll);
+  back(o.unlimitedStamina, start.unlimitedStamina);
+  back(o.unlimitedFocus, start.unlimitedFocus);
+  back(o.noVehicleEjection, start.noVehicleEjection);
+  back(o.fastRegen, start.fastRegen);
+  back(o.superJump, start.superJump);
+  back(o.jumpForward, start.jumpForward);
+  back(o.jumpHeight, start.jumpHeight);
+  back(o.explosiveLanding, start.explosiveLanding);
+  back(o.runSpeed, start.runSpeed);
+  back(o.stars, start.stars);
+  applyOptions(before);
+}
+
 namespace {
 // The target of No Vehicle Ejection: the ped on a two-wheeler, else none.
 game::Entity ejectionTarget(const game::Entity& ped) {

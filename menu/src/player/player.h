@@ -32,6 +32,9 @@ struct Options {
 Options& options();
 void applyOptions(const Options& before);
 void turnOff();
+// Before the copy goes (the undo chain): every switch and value whose address
+// kept does not name back to its start, and the change undone on the ped.
+void turnOffExcept(bool (*kept)(const void* value));
 // A ped the player leaves for the world: what god mode, invisibility and
 // freezing did to it is undone.
 void undoOptionsOn(const game::Entity& ped);

@@ -405,6 +405,15 @@ void turnOff() {
   weather::resetIfActive();
 }
 
+void turnOffExcept(bool (*kept)(const void* value)) {
+  Options& o = g_options;
+  if (!kept(&o.slowMotionPreset)) o.slowMotionPreset = Options{}.slowMotionPreset;
+  if (kept(&o.gameSpeed) || std::fabs(o.gameSpeed - 1.0f) <= 0.001f) return;
+  o.gameSpeed = 1.0f;
+  game::invokeNative(natives::kSetTimeScale, 1.0f);
+  g_runtime.timeScaleHeld = false;
+}
+
 void revealMap() {
   Runtime& rt = g_runtime;
   if (!game::hasNative(natives::kFogReveal)) {

@@ -337,6 +337,26 @@ void forgetAll() {
   util::log("remember: everything forgotten");
 }
 
+void saveBeforeUnload() {
+  // Before the restore the file's values still stand: a check would drop them.
+  if (!g_loaded || !g_walked || !g_enabled || !g_restored) return;
+  check();
+}
+
+bool restoresNextTime(const void* value) {
+  if (!g_enabled || !value) return false;
+  bool found = false;
+  for (int32_t p = 0; p < ui::pageCount() && !found; ++p)
+    walk(p, [&](ui::Row& r, const std::string&, size_t) {
+      if (r.availability == 1 && !ui::experimentalOptions) return;
+      const void* bound = r.type == ui::RowType::Toggle  ? static_cast<const void*>(r.boolTarget)
+                          : r.type == ui::RowType::Float ? static_cast<const void*>(r.floatTarget)
+                                                         : static_cast<const void*>(r.intTarget);
+      found = found || bound == value;
+    });
+  return found;
+}
+
 int count() { return int(g_values.size()); }
 bool* enabledFlag() { return &g_enabled; }
 

@@ -21,6 +21,12 @@ void setEnabled(bool on);
 void forgetAll();
 int count();
 bool* enabledFlag();
+// Before the copy goes (the undo chain): once the restore has run, the values
+// now are written, so that the next copy restores what is on.
+void saveBeforeUnload();
+// True when the next copy restores the option bound at value: Remember
+// Options is on and a remembered row is bound to it.
+bool restoresNextTime(const void* value);
 
 // Steps the tick runs, open for the tests and the benchmark.
 void check();

@@ -52,6 +52,9 @@ std::vector<game::Entity> g_spawned;
 game::Entity g_last;
 std::string g_lastName;
 std::vector<SinkWatch> g_sinks;
+// The car the running spawn froze: let go by the undo chain when a reload
+// deletes the job in one of its waits.
+game::Entity g_frozen;
 struct RoadAnswer {
   uint64_t model = 0;
   bool road = false;
@@ -200,8 +203,10 @@ void spawnNow(uint64_t key, const std::string& requested, const std::string& ver
   if (!current.zero() && game::entityExists(current)) {
     freeze(current, true);
     frozen = true;
+    g_frozen = current;
   }
   auto unfreeze = [&] {
+    g_frozen = {};
     if (frozen && game::entityExists(current)) freeze(current, false);
   };
   const bool moving = !current.zero() && speed > 3.0f && !seat;
@@ -250,6 +255,7 @@ void spawnNow(uint64_t key, const std::string& requested, const std::string& ver
     }
   }
   if (!deleted) unfreeze();
+  g_frozen = {};
   std::string seatText = "you stay where you are";
   if (seat) {
     const bool in = game::playerVehicle() == made;
@@ -262,6 +268,14 @@ void spawnNow(uint64_t key, const std::string& requested, const std::string& ver
             wasSpawned && !deleted ? " (the one you were in stayed: you're still in it)" : "", seatText.c_str());
   util::notify("Spawned %s", name.c_str());
   g_sinks.push_back({made, spot.position, spot.heading, spot.groundZ, spot.groundFound, name, util::now() + 1.0});
+}
+
+void shutdownSpawn() {
+  const game::Entity e = g_frozen;
+  g_frozen = {};
+  if (e.zero()) return;
+  if (game::entityExists(e)) freeze(e, false);
+  util::log("spawn: a reload came during a spawn: the vehicle you were in let go");
 }
 
 void sinkWatch(double now) {
@@ -371,6 +385,7 @@ void resetForTests() {
   g_last = {};
   g_lastName.clear();
   g_sinks.clear();
+  g_frozen = {};
   g_road = {};
   spawner() = SpawnerSettings{};
   options() = VehicleOptions{};

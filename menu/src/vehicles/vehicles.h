@@ -73,6 +73,9 @@ size_t waitingSpawns();
 bool spawnJobQueued();
 // The sink watch, one frame.
 void sinkWatch(double now);
+// The undo chain's step: the car the player sat in, frozen by a spawn whose
+// job a reload deleted mid-wait, is let go.
+void shutdownSpawn();
 
 // The vehicles' step of the UI script.
 void tick(double now);
