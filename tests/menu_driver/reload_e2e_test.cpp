@@ -58,9 +58,10 @@ const GameRun kRuns[] = {
     // s and lands after the copy went.
     {"rain", "begin rain\nwait-log still being made by the game after\n",
      "spawn: the vehicle given up on", {},
-     "wait-log gave up on was made after all: removed\n", " --story task-frames 900"},
+     "wait-log gave up on was made after all: removed\n", " --story task-frames 900 --story task-population 7"},
     // A ped, and 6 s later a vehicle and an object, given up on before the
-    // reload, land 28 s after they were asked for. Ambient peds and a car of
+    // reload, land 28 s after they were asked for (of a mission's population,
+    // as a script's creates are). Ambient peds and a car of
     // their models come in elsewhere before the ped lands; the player sat in
     // a car of the game's of the vehicle's model at the next copy's first
     // look and gets out; a second reload comes after the ped landed and
@@ -70,7 +71,8 @@ const GameRun kRuns[] = {
      "begin get-out\nwait-log the ped the copy before the reload gave up on was made after all\nreload\n"
      "wait-log-count 3 plugin Lumicade.asi loaded\n"
      "wait-log-count 3 the copy before the reload gave up on was made after all: removed\n",
-     " --story task-frames 1680 --world-at 30 vehicles 1 --world-at 1380 peds 2 --world-at 1380 vehicles 1",
+     " --story task-frames 1680 --story task-population 7 --world-at 30 vehicles 1 --world-at 1380 peds 2 "
+     "--world-at 1380 vehicles 1",
      lateCreatesChecked},
 };
 
