@@ -119,6 +119,8 @@ bool configure(const std::vector<Setting>& settings, std::wstring* error) {
     } else if ((key == L"task-refuse" || key == L"task-never" || key == L"task-empty") &&
                tasks::kindOf(narrow(value), &kind)) {
       tasks::setMode(kind, key == L"task-refuse" ? tasks::kRefuse : key == L"task-never" ? tasks::kNever : tasks::kEmpty);
+    } else if (key == L"task-population" && settingvalue::number(value, &n) && n >= 0 && n <= 255) {
+      tasks::setMadePopulation((int32_t)n);
     } else if (key == L"task-refuse-objects" && settingvalue::number(value, &n) && n >= 0 && n <= 100) {
       tasks::refuseNext(tasks::kObject, (int)n);
     } else if (key == L"give-status" && settingvalue::number(value, &n) && n >= 5 && n <= 255) {

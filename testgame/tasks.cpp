@@ -34,6 +34,8 @@ Mode modes[kKinds] = {kFinish, kFinish, kFinish, kFinish};
 int frames = 3;
 int refuseFirst[kKinds] = {};  // the next N tasks of the kind are refused
 uint8_t giveStatus = kTaskDone;
+world::Entity giveLeaves{0, 0};
+int32_t madePopulation = 5;
 uint64_t badTokens = 0;
 // What a refused task's error field points at.
 uint8_t errorObject[64];
@@ -52,6 +54,8 @@ bool kindOf(const std::string& name, Kind* out) {
 void setMode(Kind kind, Mode mode) { modes[kind] = mode; }
 void refuseNext(Kind kind, int n) { refuseFirst[kind] = n < 0 ? 0 : n; }
 void setGiveStatus(uint8_t status) { giveStatus = status; }
+void setGiveLeaves(const world::Entity& e) { giveLeaves = e; }
+void setMadePopulation(int32_t population) { madePopulation = population; }
 void setFrames(int n) { frames = n < 0 ? 0 : n; }
 
 uint64_t start(Kind kind, uint32_t token, const Params& p) {
@@ -121,6 +125,7 @@ void advance(Task& t) {
         mode = kRefuse;
     } else {
       made = entities::create((entities::Kind)t.kind, t.p.model, t.p.pos, t.p.heading, t.p.pos[3]);
+      entities::with(made, [](entities::State& s) { s.population = madePopulation; });
     }
   }
   if (mode == kNever) {
@@ -131,6 +136,7 @@ void advance(Task& t) {
     const uint64_t e = (uint64_t)(uintptr_t)errorObject;
     memcpy(o + kTaskError, &e, 8);
   }
+  if (t.kind == kGive) made = giveLeaves;
   memcpy(o + kTaskResult, &made, 16);
   o[kTaskState] = t.kind == kGive && mode == kFinish ? giveStatus : kTaskDone;
   t.state = mode == kRefuse ? "refused" : mode == kEmpty ? "empty" : "done";

@@ -17,6 +17,12 @@ void setMode(Kind kind, Mode mode);
 void refuseNext(Kind kind, int n);
 // The status byte a finished give ends with (5: done).
 void setGiveStatus(uint8_t status);
+// What a finished give leaves where a create's task holds its entity (the
+// game's own use of the field; zero unless a test sets it).
+void setGiveLeaves(const world::Entity& e);
+// The population type of what a create makes (5, the ambient one, unless a
+// scenario gives the game's own for a script's creates: 7, a mission's).
+void setMadePopulation(int32_t population);
 // Frames a task takes (0: done as it starts).
 void setFrames(int frames);
 

@@ -278,6 +278,27 @@ bool hiddenPedAround() {
   return false;
 }
 
+HMODULE g_module = nullptr;
+
+// The late creates of the reload table: a ped, then 6 s later a vehicle and
+// an object, asked for 20 m from the player, each in a script of its own so
+// that they are given up on (and land) close together.
+void lateCreate(int kind) {
+  if (kind > 0) hookapi::scriptWait(6000);
+  const game::Vector3 p = game::entityCoords(game::playerPed());
+  game::Entity e;
+  if (kind == 0)
+    game::createPed(0x1111, game::makeVector3(p.x, p.y + 20.0f, p.z), 0, &e);
+  else if (kind == 1)
+    game::createVehicle(0x2222, game::makeVector3(p.x + 20.0f, p.y, p.z), 0, &e);
+  else
+    game::createObject(util::nameHash("tg_prop_crate_a"), game::makeVector3(p.x - 20.0f, p.y, p.z), &e);
+  for (;;) hookapi::scriptWait(0);
+}
+void latePedScript() { lateCreate(0); }
+void lateVehicleScript() { lateCreate(1); }
+void lateObjectScript() { lateCreate(2); }
+
 // The reload table's things: each as the feature itself starts it, or (for
 // the guns, whose shots need aiming) as its shot leaves the target.
 bool beginThing(const std::string& what, std::string& why) {
@@ -377,6 +398,22 @@ bool beginThing(const std::string& what, std::string& why) {
     freecam::setGhostObserver(true);
   } else if (what == "noclip") {
     noclip::request() = true;
+  } else if (what == "late-creates") {
+    hookapi::scriptRegister(g_module, latePedScript);
+    hookapi::scriptRegister(g_module, lateVehicleScript);
+    hookapi::scriptRegister(g_module, lateObjectScript);
+  } else if (what == "sit" || what == "get-out") {
+    // Into a car of the game's standing by (of the late vehicle's model), or out.
+    game::Entity car;
+    for (const game::Entity& v : game::nearbyVehicles(30.0f, 16))
+      if (car.zero() && !game::isMenuSpawned(v) && game::entityModel(v) == 0x2222) car = v;
+    if (what == "get-out") {
+      game::invokeNative(0xC090DDB8AFB2AB20ull, me, int32_t(0), int32_t(0));  // TASK_LEAVE_ANY_VEHICLE
+    } else {
+      if (car.zero()) return why = "begin sit: no car around", false;
+      game::invokeNative(0x61E3F9C208A4F29Dull, me, car, int32_t(-1));  // SET_PED_INTO_VEHICLE
+      log("sit", car);
+    }
   } else if (what == "teleport-void") {
     const game::Entity moved = game::playerVehicleOrPed();
     const game::Vector3 at = game::entityCoords(moved);
@@ -1001,6 +1038,7 @@ void install() {
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved) {
   if (reason == DLL_PROCESS_ATTACH) {
+    driver::g_module = module;
     driver::install();
     driverhid::install();
     app::attach(module);

@@ -16,16 +16,19 @@ using e2e::find;
 using e2e::writeText;
 
 namespace {
+struct Result;
 // One game run: its rows start things (the last one is still waiting in its
 // job when the copy goes), then the copy goes.
 struct GameRun {
   const char* name;
   const char* rows;
-  const char* unloadEnd;  // the log line that ends the Unload pass
+  const char* unloadEnd;  // the log line that ends the Unload pass (none: not run there)
   const char* adopted[4];  // the reload pass: lists the next copy takes over
   const char* afterReload = "";  // the reload pass: what the next copy waits for
   const char* story = "";  // more of the stand-in's settings
+  void (*check)(const Result&) = nullptr;  // what else the reload pass shows
 };
+void lateCreatesChecked(const Result& r);
 const GameRun kRuns[] = {
     {"busy",
      "begin inverter\n"
@@ -55,7 +58,22 @@ const GameRun kRuns[] = {
     // s and lands after the copy went.
     {"rain", "begin rain\nwait-log still being made by the game after\n",
      "spawn: the vehicle given up on", {},
-     "wait-log gave up on was made after all: removed\n", " --story task-frames 900"},
+     "wait-log gave up on was made after all: removed\n", " --story task-frames 900 --story task-population 7"},
+    // A ped, and 6 s later a vehicle and an object, given up on before the
+    // reload, land 28 s after they were asked for (of a mission's population,
+    // as a script's creates are). Ambient peds and a car of
+    // their models come in elsewhere before the ped lands; the player sat in
+    // a car of the game's of the vehicle's model at the next copy's first
+    // look and gets out; a second reload comes after the ped landed and
+    // before the vehicle and the object do. (After Unload the copy follows
+    // its own tasks: nothing of this.)
+    {"late", "begin late-creates\nwait-log-count 3 still being made by the game after\nbegin sit\n", nullptr, {},
+     "begin get-out\nwait-log the ped the copy before the reload gave up on was made after all\nreload\n"
+     "wait-log-count 3 plugin Lumicade.asi loaded\n"
+     "wait-log-count 3 the copy before the reload gave up on was made after all: removed\n",
+     " --story task-frames 1680 --story task-population 7 --world-at 30 vehicles 1 --world-at 1380 peds 2 "
+     "--world-at 1380 vehicles 1",
+     lateCreatesChecked},
 };
 
 std::string field(const std::string& line, const char* name) {
@@ -119,6 +137,19 @@ void expectGivenBack(const Result& r, const std::string& what) {
   for (const std::string& l : r.dump)
     if (l.rfind("script-cam ", 0) == 0) EXPECT_EQ(field(l, "destroyed"), "1") << "a script camera left: " << l;
 }
+// The late creates are gone; the game's peds and cars of their models (the
+// crowd, the arrivals, the car the player sat in) are all there.
+void lateCreatesChecked(const Result& r) {
+  EXPECT_EQ(count(r.dump, " population 7 "), 0) << "a late create is left";
+  EXPECT_EQ(count(r.dump, " ped model 0x1111 "), 14) << "the crowd of 12 and 2 arrivals";
+  EXPECT_EQ(count(r.dump, " vehicle model 0x2222 "), 2) << "the player's car and an arrival";
+  for (const char* kind : {"ped", "vehicle", "object"}) {
+    const std::string line =
+        std::string("spawn: the ") + kind + " the copy before the reload gave up on was made after all: removed";
+    EXPECT_EQ(count(r.log, line), 1) << line;
+  }
+}
+
 // The first failing run's log and dump (each run still checked).
 void printOnFirstFailure(const Result& r, const char* name, bool* printed) {
   if (*printed || !::testing::Test::HasFailure()) return;
@@ -139,6 +170,7 @@ TEST(ReloadDriver, AReloadLeavesNothingHeldAndNothingWithoutAnOwner) {
                                  "wait-log driver: deleted all\nwait-blip-check\n" + run.afterReload,
                              "driver: done", run.story);
     expectGivenBack(r, run.name);
+    if (run.check) run.check(r);
     for (const char* list : run.adopted) {
       if (!list) continue;
       EXPECT_GE(find(r.log, std::string("[Lumicade] made: 1 ") + list + " from the copy before the reload"), 0)
@@ -157,6 +189,7 @@ TEST(ReloadDriver, AReloadLeavesNothingHeldAndNothingWithoutAnOwner) {
 TEST(ReloadDriver, UnloadLeavesNothingHeld) {
   bool printed = false;
   for (const GameRun& run : kRuns) {
+    if (!run.unloadEnd) continue;
     const Result r =
         runOnce(std::string("menu-unload-") + run.name, std::string(run.rows) + "unload\n", run.unloadEnd, run.story);
     expectGivenBack(r, run.name);

@@ -12,7 +12,10 @@
 #include "core/create.h"
 #include "core/files.h"
 #include "core/hookapi.h"
+#include "core/ini.h"
 #include "core/jobs.h"
+#include "core/made.h"
+#include "core/format.h"
 #include "core/notices.h"
 #include "core/process.h"
 #include "core/folders.h"
@@ -25,6 +28,7 @@
 #include "testgame/scriptmachine.h"
 #include "testgame/scriptmachine_layout.h"
 #include "testgame/tasks.h"
+#include "testgame/world_population.h"
 #include "world_natives.h"
 
 namespace {
@@ -443,3 +447,242 @@ TEST(Create, UnloadWithThreeSpawnsQueuedCreatesNothing) {
   ui::clearNotices();
 }
 }  // namespace
+
+// The creates the copy before a reload left still being made: rows of
+// made_state.ini (kind, model, spot, the time that copy went), looked for by
+// kind, model and spot from the next copy's first look.
+namespace {
+struct LateRow {
+  const char* kind;
+  uint64_t model;
+  game::Vector3 at;
+  double age;  // seconds before now
+};
+
+std::wstring madePath() { return util::dataFolder() + L"made_state.ini"; }
+
+std::string rowText(const LateRow& r, double now) {
+  return util::format("%s,%llx,%.2f,%.2f,%.2f,%.3f", r.kind, (unsigned long long)r.model, r.at.x, r.at.y, r.at.z,
+                      now - r.age);
+}
+
+// The file as the copy before wrote it (this run's pid and session), with a
+// peds list too.
+void writeMadeState(const std::vector<LateRow>& rows, double now) {
+  std::string text = util::format("pid=%d\nsession=%s\npeds_count=0\nlate_count=%d\n", (int)GetCurrentProcessId(),
+                                  util::sessionId().c_str(), (int)rows.size());
+  for (size_t n = 0; n < rows.size(); ++n) text += util::format("late%d=%s\n", (int)n, rowText(rows[n], now).c_str());
+  ASSERT_TRUE(util::writeFileNow(madePath(), text));
+  made::resetForTests();
+  vspawn::forgetLeft();
+}
+
+util::Ini madeState() {
+  util::flushWrites();
+  util::Ini ini;
+  util::readIni(ini, madePath());
+  return ini;
+}
+
+struct LateReset : Reset {
+  ~LateReset() {
+    vspawn::forgetLeft();
+    made::resetForTests();
+    DeleteFileW(madePath().c_str());
+    worldpop::setLastVehicle({0, 0});
+  }
+};
+
+game::Entity put(entities::Kind kind, uint64_t model, const game::Vector3& at, int32_t population) {
+  const float xyz[3] = {at.x, at.y, at.z};
+  const world::Entity w = entities::create(kind, model, xyz, 0, 1);
+  entities::with(w, [&](entities::State& s) { s.population = population; });
+  return {w.a, w.b};
+}
+
+void tickLate(double now) { ASSERT_GE(menufx::onGame([&] { vspawn::tickLate(now); }), 0); }
+}  // namespace
+
+// One row each: an entity that is certainly the late create is removed
+// whenever it came; the game's and the player's, and this copy's own, stay.
+TEST(LateAfterReload, OnlyTheEntityCertainlyAskedForIsRemoved) {
+  enum Owner { kNobody, kListed, kPlayersCar, kLastVehicle };
+  struct Case {
+    const char* name;
+    const char* kind;
+    entities::Kind made;
+    uint64_t model;
+    float dx;  // from the spot, across the ground
+    int32_t population;
+    bool beforeFirstLook;
+    Owner owner;
+    bool removed;
+  } cases[] = {
+      {"the late ped, landed before the first look", "ped", entities::kPed, kPedModel, 0.5f, 7, true, kNobody, true},
+      {"the late vehicle, landing after it", "vehicle", entities::kVehicle, kVehicleModel, 1.5f, 7, false, kNobody,
+       true},
+      {"the late object", "object", entities::kObject, kObjectModel, 0, 7, false, kNobody, true},
+      {"an ambient ped of the model 40 m away", "ped", entities::kPed, kPedModel, 40, 5, false, kNobody, false},
+      {"an ambient vehicle of the model on the spot", "vehicle", entities::kVehicle, kVehicleModel, 0, 5, false,
+       kNobody, false},
+      {"a mission ped of the model 10 m away", "ped", entities::kPed, kPedModel, 10, 7, false, kNobody, false},
+      {"a ped of another model on the spot", "ped", entities::kPed, 0x1112, 0, 7, false, kNobody, false},
+      {"a vehicle this copy made through the hook", "vehicle", entities::kVehicle, kVehicleModel, 0, 7, false, kListed,
+       false},
+      {"the player's car at the first look, then left", "vehicle", entities::kVehicle, kVehicleModel, 0, 7, true,
+       kPlayersCar, false},
+      {"the player's last vehicle", "vehicle", entities::kVehicle, kVehicleModel, 0, 7, false, kLastVehicle, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LateReset reset;
+    const double now = util::now();
+    const game::Vector3 spot = besidePlayer(20);
+    const uint64_t asked = !strcmp(c.kind, "ped") ? kPedModel : !strcmp(c.kind, "vehicle") ? kVehicleModel : kObjectModel;
+    writeMadeState({{c.kind, asked, spot, 10}}, now);
+    const uint64_t m = harness::mark();
+    game::Entity e;
+    const auto land = [&] {
+      e = put(c.made, c.model, game::makeVector3(spot.x + c.dx, spot.y, spot.z), c.population);
+      if (c.owner == kListed) game::noteMenuSpawned(e);
+      if (c.owner == kLastVehicle) worldpop::setLastVehicle({e.a, e.b});
+      if (c.owner == kPlayersCar) entities::with({e.a, e.b}, [](entities::State& s) { s.seats[0] = world::player(); });
+    };
+    if (c.beforeFirstLook) land();
+    tickLate(now);
+    if (!c.beforeFirstLook) land();
+    if (c.owner == kPlayersCar) entities::with({e.a, e.b}, [](entities::State& s) { s.seats[0] = {0, 0}; });
+    for (int i = 1; i <= 4; ++i) tickLate(now + i);
+    EXPECT_EQ(!entities::exists({e.a, e.b}), c.removed);
+    EXPECT_EQ(menufx::countMenuLines(m, std::string("spawn: the ") + c.kind +
+                                            " the copy before the reload gave up on was made after all: removed"),
+              c.removed ? 1 : 0);
+    entities::with({e.a, e.b}, [](entities::State& s) { s.seats[0] = {0, 0}; });
+    entities::remove({e.a, e.b});
+  }
+}
+
+// A create of this copy under way: its entity may show before it is listed,
+// so nothing is judged until it is.
+TEST(LateAfterReload, NothingIsJudgedWhileACreateOfThisCopyIsUnderWay) {
+  LateReset reset;
+  const double now = util::now();
+  const game::Vector3 spot = besidePlayer(20);
+  writeMadeState({{"vehicle", kVehicleModel, spot, 10}}, now);
+  tickLate(now);
+  const game::Entity e = put(entities::kVehicle, kVehicleModel, spot, 7);
+  vspawn::beginOwnCreate();
+  tickLate(now + 1);
+  EXPECT_TRUE(entities::exists({e.a, e.b}));
+  game::noteMenuSpawned(e);
+  vspawn::endOwnCreate();
+  tickLate(now + 2);
+  EXPECT_TRUE(entities::exists({e.a, e.b})) << "listed by now: this copy's";
+  entities::remove({e.a, e.b});
+}
+
+// Rows carry the time their copy went: only those of the last 120 s are
+// taken, and the file keeps none of them once read (its lists stay).
+TEST(LateAfterReload, OnlyRecentRowsAreTakenAndTheFileForgetsThem) {
+  struct Case {
+    double age;
+    bool taken;
+  } cases[] = {{10, true}, {119, true}, {300, false}, {-30, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.age);
+    LateReset reset;
+    const double now = util::now();
+    const game::Vector3 spot = besidePlayer(20);
+    writeMadeState({{"ped", kPedModel, spot, c.age}}, now);
+    tickLate(now);
+    const game::Entity e = put(entities::kPed, kPedModel, spot, 7);
+    for (int i = 1; i < 3; ++i) tickLate(now + i * 0.5);
+    EXPECT_EQ(!entities::exists({e.a, e.b}), c.taken);
+    const util::Ini left = madeState();
+    EXPECT_EQ(util::iniGet(left, "late_count", "none"), "none");
+    EXPECT_EQ(util::iniGet(left, "late0", "none"), "none");
+    EXPECT_EQ(util::iniGet(left, "peds_count", "none"), "0");
+    EXPECT_EQ(util::iniGetInt(left, "pid", 0), (int)GetCurrentProcessId());
+    entities::remove({e.a, e.b});
+  }
+}
+
+// A second reload within the 120 s: what this copy took over and has not
+// found goes on to the next copy with its first time; what it found does not.
+TEST(LateAfterReload, ASecondReloadHandsOnWhatWasNotFound) {
+  struct Case {
+    const char* name;
+    bool looked;  // the copy reached its first look
+  } cases[] = {{"taken at the first look", true}, {"never looked (no player yet)", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LateReset reset;
+    const double now = util::now();
+    const game::Vector3 spot = besidePlayer(20), found = besidePlayer(-20);
+    writeMadeState({{"ped", kPedModel, spot, 30}, {"vehicle", kVehicleModel, found, 30}}, now);
+    const std::string wanted = rowText({"ped", kPedModel, spot, 30}, now);
+    const game::Entity v = put(entities::kVehicle, kVehicleModel, found, 7);
+    if (c.looked) tickLate(now);
+    EXPECT_EQ(entities::exists({v.a, v.b}), !c.looked);
+    ASSERT_GE(menufx::onGame([] { vspawn::shutdown(); }), 0);
+    made::saveBeforeUnload();
+    const util::Ini next = madeState();
+    EXPECT_EQ(util::iniGetInt(next, "late_count", 0), c.looked ? 1 : 2);
+    EXPECT_EQ(util::iniGet(next, "late0", ""), wanted);
+    // The next copy takes it (within 120 s of the first copy going).
+    made::resetForTests();
+    vspawn::forgetLeft();
+    const game::Entity p = put(entities::kPed, kPedModel, spot, 7);
+    tickLate(now + 1);
+    EXPECT_FALSE(entities::exists({p.a, p.b}));
+    entities::remove({v.a, v.b});
+  }
+}
+
+// At the undo step a give's task that is done is let go and nothing more:
+// what it leaves where a create's task holds its entity is not the menu's.
+// A create's finished task still has its entity removed.
+TEST(LateAfterReload, TheUndoStepRemovesNothingAGiveLeft) {
+  Reset reset;
+  const world::Entity pw = world::player();
+  const game::Vector3 at = besidePlayer(8);
+  const game::Entity bystander = put(entities::kPed, kPedModel, besidePlayer(12), 5);
+  struct Case {
+    const char* name;
+    bool give;
+  } cases[] = {{"an item give", true}, {"a ped create", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t before = entities::all().size(), pins = machine::pinned();
+    tasks::setMode(c.give ? tasks::kGive : tasks::kPed, tasks::kNever);
+    tasks::setGiveLeaves({bystander.a, bystander.b});
+    game::Entity e;
+    bool ok = false;
+    size_t made = 0;
+    EXPECT_EQ(menufx::onGame(
+                  [&] {
+                    ok = c.give ? vspawn::giveItem({pw.a, pw.b}, 0x1234ABCD, 1)
+                                : vspawn::createPed(kPedModel, at, 0, &e);
+                  },
+                  5),
+              -1);
+    // The step as the hook's reload runs it, on the game thread in a script
+    // of another module: the task is done in the frame, after its waiter
+    // looked.
+    static const HMODULE unloader = harness::addPlugin(L"unloader.asi");
+    ASSERT_TRUE(harness::inScript(unloader, [&] {
+      tasks::landNever();
+      made = entities::all().size();
+      vspawn::shutdown();
+    }));
+    EXPECT_EQ(made, before + (c.give ? 0 : 1));
+    tasks::setGiveLeaves({0, 0});
+    EXPECT_EQ(machine::pinned(), pins);
+    EXPECT_TRUE(entities::exists({bystander.a, bystander.b}));
+    EXPECT_EQ(entities::all().size(), before);
+    for (int i = 0; i < 20 && !harness::jobDone(); ++i) menufx::frame();
+    ASSERT_TRUE(harness::jobDone());
+    tasks::setMode(c.give ? tasks::kGive : tasks::kPed, tasks::kFinish);
+  }
+  entities::remove({bystander.a, bystander.b});
+}

@@ -22,6 +22,13 @@ const char* kindName(Kind k) { return k == kPed ? "ped" : k == kVehicle ? "vehic
 const char* exportName(Kind k) { return k == kPed ? "spawnPed" : k == kVehicle ? "spawnVehicle" : "spawnObject"; }
 
 bool create(Kind kind, uint64_t model, const Vector3& p, float heading, Entity* out) {
+  // From the hook's create to the list: what it makes may show meanwhile.
+  struct InFlight {
+    bool on = false;
+    ~InFlight() {
+      if (on) vspawn::endOwnCreate();
+    }
+  } inFlight;
   std::string error;
   bool ok = kind == kPed       ? vspawn::createPed(model, p, heading, out, &error)
             : kind == kVehicle ? vspawn::createVehicle(model, p, heading, out, &error)
@@ -36,6 +43,8 @@ bool create(Kind kind, uint64_t model, const Vector3& p, float heading, Entity* 
               error.c_str(), exportName(kind));
     const float position[4] = {p.x, p.y, p.z, p.w};
     uint64_t words[2] = {0, 0};
+    vspawn::beginOwnCreate();
+    inFlight.on = true;
     ok = kind == kPed       ? hookapi::spawnPed(model, position, heading, words)
          : kind == kVehicle ? hookapi::spawnVehicle(model, position, heading, words)
                             : hookapi::spawnObject(model, position, words);

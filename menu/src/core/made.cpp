@@ -56,6 +56,26 @@ void forget(const game::Entity& e) {
   std::erase_if(g_entries, [&](const Entry& x) { return x.entity == e; });
 }
 
+namespace {
+void readLeft();
+}
+
+bool isListed(const game::Entity& e) {
+  for (const Entry& x : g_entries)
+    if (x.entity == e) return true;
+  readLeft();
+  for (const char* list : kLists) {
+    if (g_adopted.count(list)) continue;
+    const int count = util::iniGetInt(g_left, util::format("%s_count", list), 0);
+    for (int n = 0; n < count; ++n) {
+      game::Entity x;
+      const std::string text = util::iniGet(g_left, util::format("%s%d", list, n), "");
+      if (game::readEntityText(text.c_str(), true, &x) && x == e) return true;
+    }
+  }
+  return false;
+}
+
 std::vector<game::Entity> listed(const char* list) {
   std::vector<game::Entity> out;
   for (const Entry& x : g_entries)
@@ -89,8 +109,8 @@ void saveBeforeUnload() {
   util::iniSetInt(ini, "late_count", (int)g_late.size());
   for (size_t n = 0; n < g_late.size(); ++n)
     util::iniSet(ini, util::format("late%d", (int)n),
-                 util::format("%s,%llx,%.2f,%.2f,%.2f", g_late[n].kind, (unsigned long long)g_late[n].model,
-                              g_late[n].at.x, g_late[n].at.y, g_late[n].at.z));
+                 util::format("%s,%llx,%.2f,%.2f,%.2f,%.3f", g_late[n].kind, (unsigned long long)g_late[n].model,
+                              g_late[n].at.x, g_late[n].at.y, g_late[n].at.z, g_late[n].time));
   g_late.clear();
   util::writeIniAsync(ini, path(), kHeader);
   if (helpers || given)
@@ -112,14 +132,14 @@ void readLeft() {
 }
 }  // namespace
 
-std::vector<LateCreate> adoptLate() {
+std::vector<LateCreate> adoptLate(double now) {
   std::vector<LateCreate> out;
   if (g_lateAdopted) return out;
   g_lateAdopted = true;
   readLeft();
   const int count = util::iniGetInt(g_left, "late_count", 0);
   for (int n = 0; n < count; ++n) {
-    // "kind,model,x,y,z"
+    // "kind,model,x,y,z,time"
     const std::string text = util::iniGet(g_left, util::format("late%d", n), "");
     std::vector<std::string> parts;
     for (size_t from = 0;;) {
@@ -128,15 +148,25 @@ std::vector<LateCreate> adoptLate() {
       if (comma == std::string::npos) break;
       from = comma + 1;
     }
-    if (parts.size() != 5) continue;
+    if (parts.size() != 6) continue;
     const uint64_t model = strtoull(parts[1].c_str(), nullptr, 16);
     const char* kind = nullptr;
     for (const char* k : {"ped", "vehicle", "object"})
       if (parts[0] == k) kind = k;
-    if (!kind || !model) continue;
+    const double time = strtod(parts[5].c_str(), nullptr);
+    // A row of a copy that went long ago (or a clock that disagrees) is not taken.
+    if (!kind || !model || !(time <= now && now - time <= kLateSeconds)) continue;
     out.push_back({kind, model,
                    game::makeVector3(strtof(parts[2].c_str(), nullptr), strtof(parts[3].c_str(), nullptr),
-                                     strtof(parts[4].c_str(), nullptr))});
+                                     strtof(parts[4].c_str(), nullptr)),
+                   time});
+  }
+  if (count > 0) {
+    // Taken or too old: a copy started later in this run finds none of them.
+    std::erase_if(g_left.pairs, [](const std::pair<std::string, std::string>& kv) {
+      return kv.first.rfind("late", 0) == 0;
+    });
+    util::writeIniAsync(g_left, path(), kHeader);
   }
   return out;
 }

@@ -20,17 +20,24 @@ constexpr const char* kAddon = "addon";      // addon spawns
 constexpr const char* kHelper = "helper";    // hidden peds a job makes and deletes
 
 void note(const char* list, const game::Entity& e);
-// A create the game had not finished when the copy went (its kind, "ped",
-// "vehicle" or "object", the model and the spot asked for).
+// A create the game had not finished when a copy went (its kind, "ped",
+// "vehicle" or "object", the model, the spot asked for, and when that copy
+// went: util::now seconds, kept when a later copy hands it on).
 struct LateCreate {
   const char* kind;
   uint64_t model;
   game::Vector3 at;
+  double time;
 };
+// How long after its copy went a late create is still looked for.
+constexpr double kLateSeconds = 120.0;
 void noteLate(const LateCreate& c);
-// The next copy: the creates the copy before it left unfinished (read once).
-std::vector<LateCreate> adoptLate();
+// The next copy: the creates the copy before it left unfinished, those of the
+// last kLateSeconds (read once); the file is written again without them.
+std::vector<LateCreate> adoptLate(double now);
 void forget(const game::Entity& e);
+// In a list of this copy, or in one the copy before left and no one adopted yet.
+bool isListed(const game::Entity& e);
 // The entities of a list this copy noted that still exist.
 std::vector<game::Entity> listed(const char* list);
 // The undo chain's step (not at process end): helpers deleted, addon spawns

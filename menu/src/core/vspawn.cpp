@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/create.h"
+#include "core/engine.h"
 #include "core/format.h"
 #include "core/hookapi.h"
 #include "core/i18n.h"
@@ -56,11 +58,12 @@ bool gaveUpFlag = false;
 // an earlier copy's create made after all.
 std::vector<Entity> ownMade;
 // The creates an earlier copy left still being made, looked for from the
-// first frame on.
+// first frame with a player on.
 bool leftRead = false;
 std::vector<made::LateCreate> left;
-std::vector<Entity> leftSeen;  // there already at the first look
-double leftUntil = 0, leftNext = 0;
+std::vector<Entity> playerCars;  // the vehicles the player was seen in meanwhile
+double leftNext = 0;
+int ownInFlight = 0;  // creates of this copy through the hook, not listed yet
 
 uint64_t word(float lo, float hi) {
   uint32_t a, b;
@@ -241,19 +244,33 @@ size_t lateCount() { return late.size(); }
 void shutdown() {
   // What a given-up create (or one whose waiting fiber the reload deletes)
   // has made by now has no owner after this: removed. One still being made
-  // cannot be followed once let go.
+  // cannot be followed once let go: the next copy looks for it by its spot,
+  // unless it was given up on too long ago to be watched still. An item
+  // give's task holds no entity of ours.
   int removed = 0, pending = 0;
+  const double now = util::now();
   if (imageBase())
     for (Hold* h : holds) {
+      if (!h->kind) continue;
       const uint64_t t = taskOf(*h);
       if (statusOf(t) != 5) {
         ++pending;
-        if (h->kind) made::noteLate({h->kind, h->model, h->at});
+        bool watched = h->waited;
+        for (const Late& r : late) watched = watched || r.hold == h;
+        if (watched) made::noteLate({h->kind, h->model, h->at, now});
         continue;
       }
       Entity made{readWord(t + kMade), readWord(t + kMade + 8)};
       if (!readWord(t + kRefusal) && !made.zero() && game::entityExists(made) && game::deleteEntity(made)) ++removed;
     }
+  // What the copy before left and this one has not found yet goes on to the
+  // next copy, with its own time (read first when this copy never looked).
+  if (!leftRead) {
+    leftRead = true;
+    left = made::adoptLate(now);
+  }
+  for (const made::LateCreate& c : left) made::noteLate(c);
+  left.clear();
   if (removed || pending)
     util::log("spawn: at the unload %d create%s made after all removed, %d still being made let go", removed,
               removed == 1 ? "" : "s", pending);
@@ -267,56 +284,103 @@ void shutdown() {
   }
 }
 
+void beginOwnCreate() { ++ownInFlight; }
+void endOwnCreate() { --ownInFlight; }
+void forgetLeft() {
+  leftRead = false;
+  left.clear();
+  playerCars.clear();
+  leftNext = 0;
+}
+
 namespace {
-bool seenAlready(const Entity& e) {
-  for (const Entity& x : leftSeen)
-    if (x == e) return true;
-  for (const Entity& x : ownMade)
+constexpr uint64_t kIsEntityAVehicle = 0xA03313B33C26950Bull, kIsEntityAnObject = 0x5C8A0210F5D85AB9ull,
+                   kPopulationType = 0x492847A4521D779Dull, kPlayersLastVehicle = 0xF4F4E615D069188Dull;
+constexpr float kSpotMetres = 3.0f;  // across the ground, from the spot asked for
+constexpr int32_t kObjectsProbe = 16;
+
+bool contains(const std::vector<Entity>& list, const Entity& e) {
+  for (const Entity& x : list)
     if (x == e) return true;
   return false;
 }
 
-// What the copy before a reload gave up on lands with no owner: the first
-// new entity of its kind and model around the player is taken for it.
+// Certainly what a late create made: of its kind and model, standing where
+// it was asked for, of no ambient population, and nobody else's: not made or
+// listed by this copy, not the player nor a vehicle the player was in.
+bool isTheLate(const made::LateCreate& c, const Entity& e) {
+  if (e.zero() || !game::entityExists(e) || e == game::playerPed()) return false;
+  const bool kind = !strcmp(c.kind, "ped")       ? game::isPed(e)
+                    : !strcmp(c.kind, "vehicle") ? (uint32_t)game::invokeNative(kIsEntityAVehicle, e) != 0
+                                                 : (uint32_t)game::invokeNative(kIsEntityAnObject, e) != 0;
+  if (!kind || game::entityModel(e) != c.model) return false;
+  const Vector3 p = game::entityCoords(e);
+  const float dx = p.x - c.at.x, dy = p.y - c.at.y;
+  if (dx * dx + dy * dy > kSpotMetres * kSpotMetres) return false;
+  const int32_t population = (int32_t)(uint32_t)game::invokeNative(kPopulationType, e);
+  if (population >= 1 && population <= 5) return false;
+  return !contains(ownMade, e) && !game::isMenuSpawned(e) && !made::isListed(e) && !contains(playerCars, e);
+}
+
+// What the copy before a reload gave up on lands with no owner: an entity
+// that is certainly it is removed, whenever it came (before the first look
+// too). Nothing is judged while a create of this copy is under way: what it
+// makes may show before it is listed.
 void tickLeft(double now) {
   if (!leftRead) {
     if (game::playerPed().zero()) return;
     leftRead = true;
-    left = made::adoptLate();
-    leftUntil = now + 120.0;
+    left = made::adoptLate(now);
   }
   if (left.empty() || now < leftNext) return;
   leftNext = now + 0.5;
-  const bool first = leftSeen.empty();
-  std::vector<Entity> around = game::nearbyVehicles(300.0f, 128);
-  const std::vector<Entity> peds = game::nearbyPeds(300.0f, 128);
-  around.insert(around.end(), peds.begin(), peds.end());
-  if (first) {
-    leftSeen = around;
-    leftSeen.push_back(game::playerPed());
-    return;
-  }
-  for (size_t i = 0; i < left.size();) {
-    Entity found;
-    for (const Entity& e : around)
-      if (!seenAlready(e) && game::entityModel(e) == left[i].model && game::isPed(e) == !strcmp(left[i].kind, "ped")) {
-        found = e;
-        break;
+  const Entity car = game::playerVehicle();
+  if (!car.zero() && !contains(playerCars, car)) playerCars.push_back(car);
+  game::begin(kPlayersLastVehicle);
+  const Entity last = game::readEntity(game::call());
+  if (!last.zero() && !contains(playerCars, last)) playerCars.push_back(last);
+  bool busy = ownInFlight > 0;
+  for (const Hold* h : holds) busy = busy || (h->waited && h->kind);
+  if (!busy) {
+    std::vector<Entity> around = game::nearbyVehicles(300.0f, 128);
+    const std::vector<Entity> peds = game::nearbyPeds(300.0f, 128);
+    around.insert(around.end(), peds.begin(), peds.end());
+    for (size_t i = 0; i < left.size();) {
+      const made::LateCreate& c = left[i];
+      Entity found;
+      if (!strcmp(c.kind, "object")) {
+        // No list of the objects around: a probe straight down through the spot.
+        Entity hit;
+        if (engine::lineOfSight({c.at.x, c.at.y, c.at.z + 3.0f}, {c.at.x, c.at.y, c.at.z - 3.0f}, game::playerPed(),
+                                nullptr, &hit, kObjectsProbe) == 2 &&
+            isTheLate(c, hit))
+          found = hit;
+      } else {
+        for (const Entity& e : around)
+          if (isTheLate(c, e)) {
+            found = e;
+            break;
+          }
       }
-    if (found.zero()) {
-      ++i;
-      continue;
+      if (found.zero()) {
+        ++i;
+        continue;
+      }
+      util::log("spawn: the %s the copy before the reload gave up on was made after all: %s", c.kind,
+                game::deleteEntity(found) ? "removed" : "couldn't be removed");
+      left.erase(left.begin() + (long)i);
     }
-    leftSeen.push_back(found);
-    Entity copy = found;
-    util::log("spawn: the %s the copy before the reload gave up on was made after all: %s", left[i].kind,
-              game::deleteEntity(copy) ? "removed" : "couldn't be removed");
-    left.erase(left.begin() + (long)i);
   }
-  if (now > leftUntil && !left.empty()) {
-    util::log("spawn: %zu create(s) the copy before the reload gave up on never showed", left.size());
-    left.clear();
+  size_t expired = 0;
+  for (size_t i = 0; i < left.size();) {
+    if (now - left[i].time > made::kLateSeconds) {
+      left.erase(left.begin() + (long)i);
+      ++expired;
+    } else {
+      ++i;
+    }
   }
+  if (expired) util::log("spawn: %zu create(s) the copy before the reload gave up on never showed", expired);
 }
 }  // namespace
 

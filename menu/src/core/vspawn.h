@@ -44,12 +44,21 @@ bool gaveUp();
 // A line for the Diagnostics page: per kind, the thread's own type, a lent one or none.
 std::string statusText();
 // Each frame: deletes what the given-up creates made after all, this copy's
-// (watchLate) and the copy's before a reload.
+// (watchLate, by the task) and the copy's before a reload (by kind, model and
+// spot).
 void tickLate(double now);
 void watchLate(double now);
 size_t lateCount();
-// The undo chain's step: every task still held is let go.
+// The undo chain's step: every task still held is let go; the creates still
+// being made, and those the copy before left and this one has not found,
+// noted for the next copy.
 void shutdown();
+// The game layer's create through the hook: under way until its entity is
+// listed (no late create is judged meanwhile).
+void beginOwnCreate();
+void endOwnCreate();
+// Tests: the creates an earlier copy left forgotten, looked for again.
+void forgetLeft();
 
 bool giveItem(const Entity& ped, uint32_t item, int count, std::string* error = nullptr);
 bool giveItemWith(const Entity& ped, uint32_t item, uint64_t a, uint64_t b, uint64_t c,
