@@ -19,7 +19,12 @@ constexpr const char* kSpooner = "spooner";  // what Spooner Mode spawned
 constexpr const char* kAddon = "addon";      // addon spawns
 constexpr const char* kHelper = "helper";    // hidden peds a job makes and deletes
 
-void note(const char* list, const game::Entity& e);
+// Flags kept with an entity's row for the next copy (the Spooner's: placed
+// frozen).
+constexpr int kFrozen = 1;
+void note(const char* list, const game::Entity& e, int flags = 0);
+// The flags of a noted or adopted entity (0 when it has none).
+int flagsOf(const game::Entity& e);
 // A create the game had not finished when the copy went (its kind, "ped",
 // "vehicle" or "object", the model and the spot asked for).
 struct LateCreate {
