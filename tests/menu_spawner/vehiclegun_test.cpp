@@ -8,6 +8,7 @@
 #include "core/listeners.h"
 #include "core/world.h"
 #include "sandbox_fixture.h"
+#include "spawner/sandbox.h"
 #include "spawner/sandbox_state.h"
 #include "testgame/tasks.h"
 
@@ -203,6 +204,31 @@ TEST_F(VehicleGun, AClassChangeWhileFillingDeletesTheNewVehicleAndRefillsForTheN
   EXPECT_TRUE(sandbox::launcher.models.empty());
   EXPECT_TRUE(madeOfKind(1).empty());
   runJobs();
+}
+
+// Turn Everything Off as Unload runs it (no frame step follows, no job
+// runs): the gun's pool and the rain's models are released at once.
+TEST_F(VehicleGun, AllOffReleasesThePoolAndTheRainsModelsAtOnce) {
+  constexpr uint64_t kReleaseModel = 0xD742B065B5269106ull;  // SET_MODEL_AS_NO_LONGER_NEEDED
+  loaded(5);
+  ASSERT_EQ(sandbox::launcher.models.size(), 2u);
+  sandbox::carRain.on = true;
+  sandbox::carRain.kind = 1;
+  onGameLong([] { sandbox::rainDrop(sandbox::carRain); });
+  const size_t rain = sandbox::carRain.models.size();
+  ASSERT_GT(rain, 0u);
+  worldfx::clear();
+  onGame([] { sandbox::allOff(); });
+  EXPECT_EQ(worldfx::count(kReleaseModel), (int)(2 + rain));
+  EXPECT_TRUE(sandbox::launcher.models.empty());
+  EXPECT_EQ(sandbox::launcher.modelsClass, -1);
+  EXPECT_TRUE(sandbox::carRain.models.empty());
+  EXPECT_EQ(sandbox::carRain.loadedKind, -1);
+  // Nothing is left for a later step to release.
+  worldfx::clear();
+  tickAt(1);
+  runJobs();
+  EXPECT_EQ(worldfx::count(kReleaseModel), 0);
 }
 
 TEST_F(VehicleGun, FailuresAreNotedOnce) {
