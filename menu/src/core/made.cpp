@@ -85,6 +85,8 @@ void saveBeforeUnload() {
     } else if (x.list == kAddon) {
       game::invokeNative(kSetMission, x.entity, false, true);
       ++given;
+    } else if (x.list == kToGame) {
+      game::invokeNative(kSetMission, x.entity, false, true);
     }
   }
   for (const char* list : kLists) {
@@ -168,6 +170,13 @@ std::vector<game::Entity> adopt(const char* list) {
     out.push_back(e);
   }
   if (!out.empty()) util::log("made: %zu %s from the copy before the reload", out.size(), list);
+  return out;
+}
+
+std::vector<game::Entity> entriesForTests(const char* list) {
+  std::vector<game::Entity> out;
+  for (const Entry& x : g_entries)
+    if (x.list == list) out.push_back(x.entity);
   return out;
 }
 

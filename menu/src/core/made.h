@@ -17,7 +17,8 @@ constexpr const char* kPeds = "peds";        // Ped Spawner peds
 constexpr const char* kVehicles = "vehicles";  // the vehicle spawner's
 constexpr const char* kSpooner = "spooner";  // what Spooner Mode spawned
 constexpr const char* kAddon = "addon";      // addon spawns
-constexpr const char* kHelper = "helper";    // hidden peds a job makes and deletes
+constexpr const char* kHelper = "helper";    // what a job makes and deletes (hidden peds, the self test's)
+constexpr const char* kToGame = "to-game";   // made in a game ped's place: the game's at the unload
 
 // Flags kept with an entity's row for the next copy (the Spooner's: placed
 // frozen).
@@ -44,6 +45,8 @@ void saveBeforeUnload();
 // The next copy: what the copy before it in this run of the game left in the
 // list and is still in the world, noted again here (each list once).
 std::vector<game::Entity> adopt(const char* list);
+// Tests: the entities a list holds, gone ones too (no game call).
+std::vector<game::Entity> entriesForTests(const char* list);
 // Tests: everything forgotten, the file read again at the next adopt.
 void resetForTests();
 
