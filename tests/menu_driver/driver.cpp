@@ -16,6 +16,7 @@
 #include "core/story.h"
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/format.h"
 #include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/log.h"
@@ -346,11 +347,13 @@ bool beginThing(const std::string& what, std::string& why) {
     vehicles::queueSpawnWith(util::nameHash("buffalo"), "Car", "", nullptr);
   } else if (what == "blips") {
     visuals::settings().mm = true;
-  } else if (what == "spooner-fixed") {
-    // A prop the Spooner spawned, attached solid in the Fixed style to the car.
+  } else if (what == "spooner-fixed" || what == "spooner-solid") {
+    // A prop the Spooner spawned, attached solid in the Fixed style to the car
+    // (spooner-solid: placed frozen, Collision While Attached off).
+    const bool solid = what == "spooner-solid";
     spooner::settings().attachSolid = true;
     spooner::settings().solidStyle = 0;
-    jobs::enqueue("Driver prop", [] {
+    jobs::enqueue("Driver prop", [solid] {
       const game::Entity car = game::playerVehicle();
       game::Entity prop;
       const uint64_t crate = util::nameHash("tg_prop_crate_a");
@@ -359,9 +362,15 @@ bool beginThing(const std::string& what, std::string& why) {
         util::log("driver: no prop for the car");
         return;
       }
-      spooner::attach(spooner::track(prop, true, false), car);
-      util::log("driver: fixed prop %s on the car", game::entityLogText(prop).c_str());
+      spooner::Tracked& record = spooner::track(prop, true, solid);
+      if (solid) record.collisionWhileAttached = false;
+      spooner::attach(record, car);
+      util::log("driver: %s prop %s on the car", solid ? "solid" : "fixed", game::entityLogText(prop).c_str());
     });
+  } else if (what == "indestructible") {
+    // Held on the car the player sits in at the vehicles' next half second.
+    vehicles::options().indestructible = true;
+    log("indestructible", game::playerVehicle());
   } else if (what == "hidden-ped") {
     jobs::enqueue("Driver look", [] {
       std::vector<metaped::Worn> out;
@@ -582,6 +591,20 @@ bool start(const std::string& line, std::string& why) {
   } else if (verb == "begin") {
     // begin <thing>: one row of the reload table started through the feature
     if (!beginThing(rest, why)) return false;
+  } else if (verb == "check-spooner") {
+    // check-spooner: each crate the Spooner lists as its spawn is frozen in
+    // its record and has its collision (as the copy before left it)
+    int props = 0;
+    for (const spooner::Tracked& t : spooner::tracked()) {
+      if (!t.spawned || t.modelKey != util::nameHash("tg_prop_crate_a")) continue;
+      ++props;
+      if (!t.frozen || !t.collision)
+        return why = util::format("check-spooner: %s frozen %d collision %d", game::entityLogText(t.entity).c_str(),
+                                  t.frozen ? 1 : 0, t.collision ? 1 : 0),
+               false;
+    }
+    if (!props) return why = "check-spooner: no crate listed", false;
+    util::log("driver: %d spooner crate%s frozen with collision", props, props == 1 ? "" : "s");
   } else if (verb == "drop-asi") {
     // drop-asi: this copy's file moved aside, so that a reload finds none
     wchar_t own[MAX_PATH] = {};

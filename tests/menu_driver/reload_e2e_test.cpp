@@ -1,7 +1,8 @@
 // What the menu holds or made in the game while its features are busy, with
 // a reload (and, in the second pass, Settings > Unload) in the middle: the
-// player free and mortal, gravity on, no hidden helper, no script camera, no
-// blip, and the next copy's Delete All reaching what the old copy spawned.
+// player free and mortal, every entity mortal with gravity and collision, no
+// hidden helper, no script camera, no blip, and the next copy's Delete All
+// reaching what the old copy spawned.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -26,6 +27,7 @@ struct GameRun {
   const char* adopted[4];  // the reload pass: lists the next copy takes over
   const char* afterReload = "";  // the reload pass: what the next copy waits for
   const char* story = "";  // more of the stand-in's settings
+  const char* afterAdopt = "";  // the reload pass: the next copy's checks before its Delete All
   void (*check)(const Result&) = nullptr;  // what else the reload pass shows
 };
 void lateCreatesChecked(const Result& r);
@@ -73,7 +75,20 @@ const GameRun kRuns[] = {
      "wait-log-count 3 the copy before the reload gave up on was made after all: removed\n",
      " --story task-frames 1680 --story task-population 7 --world-at 30 vehicles 1 --world-at 1380 peds 2 "
      "--world-at 1380 vehicles 1",
-     lateCreatesChecked},
+     "", lateCreatesChecked},
+    // Indestructible held on the world's car (no Delete All reaches it), then
+    // the player spawns into another car and leaves it behind; a crate placed
+    // frozen rides the new car solid with Collision While Attached off: it
+    // gets its collision back, and the next copy lists it frozen.
+    {"left",
+     "begin indestructible\nwait 40\n"
+     "begin car\nwait-log Spawned Car\n"
+     "begin spooner-solid\nwait-log driver: solid prop\n",
+     "Lumicade unloaded",
+     {"vehicles", "spooner"},
+     "",
+     " --world-at 5 driver 1",
+     "wait-log made: 1 spooner from the copy before the reload\ncheck-spooner\n"},
 };
 
 std::string field(const std::string& line, const char* name) {
@@ -133,6 +148,8 @@ void expectGivenBack(const Result& r, const std::string& what) {
     EXPECT_FALSE(hiddenHelper) << l;
   }
   EXPECT_GT(entities, 0);
+  for (const std::string& l : r.dump)
+    if (l.rfind("entity ", 0) == 0) EXPECT_EQ(field(l, "collision"), "1") << "left without collision: " << l;
   EXPECT_GE(find(r.dump, "script-cams render 0 "), 0) << "a script camera still renders";
   for (const std::string& l : r.dump)
     if (l.rfind("script-cam ", 0) == 0) EXPECT_EQ(field(l, "destroyed"), "1") << "a script camera left: " << l;
@@ -166,7 +183,8 @@ TEST(ReloadDriver, AReloadLeavesNothingHeldAndNothingWithoutAnOwner) {
   for (const GameRun& run : kRuns) {
     const Result r = runOnce(std::string("menu-reload-") + run.name,
                              std::string(run.rows) +
-                                 "reload\nwait-log-count 2 plugin Lumicade.asi loaded\ndelete-all\n"
+                                 "reload\nwait-log-count 2 plugin Lumicade.asi loaded\n" + run.afterAdopt +
+                                 "delete-all\n"
                                  "wait-log driver: deleted all\nwait-blip-check\n" + run.afterReload,
                              "driver: done", run.story);
     expectGivenBack(r, run.name);
@@ -198,10 +216,14 @@ TEST(ReloadDriver, UnloadLeavesNothingHeld) {
   }
 }
 
-// Spooner Mode on, the .asi taken away and the menu reloaded: no copy comes
-// after, and the old one's chain alone gives the camera and the player back.
+// Spooner Mode on and minimap blips shown, the .asi taken away and the menu
+// reloaded: no copy comes after, and the old one's chain alone gives the
+// camera and the player back and takes its blips off the minimap.
 TEST(ReloadDriver, AReloadWithNoNextCopyGivesTheCameraBack) {
-  const Result r = runOnce("menu-reload-noasi", "begin spooner\nwait-spooner\nbegin spooner-take\ndrop-asi\nreload\n", "plugins unloaded");
+  const Result r = runOnce("menu-reload-noasi",
+                           "begin blips\nwait-blips 12\n"
+                           "begin spooner\nwait-spooner\nbegin spooner-take\ndrop-asi\nreload\n",
+                           "plugins unloaded");
   expectGivenBack(r, "no next copy");
   EXPECT_LT(find(r.log, "[Lumicade] driver: resumed after a reload"), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(r.log) << "\n" << e2e::joined(r.dump);

@@ -1,8 +1,9 @@
 // The Visuals pages walked by the menu driver in the stand-in game with a
 // crowd around the player: rows saved to settings.ini, an experimental row
-// refused, the minimap blips logged, and after a plugin reload the new copy
-// removing the blips the first one left. The stand-in binds the blips to
-// their entities as the game does: the ids in the file are the bound ones.
+// refused, the minimap blips logged, and after a plugin reload only the new
+// copy's blips on the map (the first copy's chain removed its own). The
+// stand-in binds the blips to their entities as the game does: the ids in the
+// file are the bound ones.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(VisualsDriver, PagesSaveAndBlipsSurviveAReloadOnlyOnce) {
             "wait-log visuals: minimap blips: \n"
             "wait 30\n"
             "reload\n"
-            "wait-log visuals: removed \n"
+            "wait-blip-check\n"
             "wait 30\n");
   std::atomic<bool> stop{false};
   std::thread ender([&] {
@@ -62,7 +63,8 @@ TEST(VisualsDriver, PagesSaveAndBlipsSurviveAReloadOnlyOnce) {
     EXPECT_GE(find(ini, line), 0) << line << "\n" << e2e::joined(ini);
   EXPECT_GE(find(log, "[Lumicade] Experimental options are off (Settings > Experimental Options)"), 0);
   EXPECT_EQ(count(log, "[Lumicade] visuals: minimap blips: People "), 2) << e2e::joined(log);
-  // The first copy's blips at the reload, which the second removes.
+  // The first copy's chain removed its blips at the reload: the second finds
+  // none of them left.
   int made = 0;
   for (const std::string& l : log) {
     const size_t at = l.find("[Lumicade] visuals: minimap blips: ");
@@ -70,10 +72,7 @@ TEST(VisualsDriver, PagesSaveAndBlipsSurviveAReloadOnlyOnce) {
     if (at != std::string::npos && on != std::string::npos && made == 0) made = atoi(l.c_str() + on + 1);
   }
   EXPECT_GT(made, 0);
-  EXPECT_EQ(count(log, "[Lumicade] visuals: removed " + std::to_string(made) +
-                           " minimap blips left by the copy before a reload"),
-            1)
-      << e2e::joined(log);
+  EXPECT_EQ(count(log, "[Lumicade] visuals: removed "), 0) << e2e::joined(log);
   int blips = 0, bound = 0;
   for (const std::string& l : dump) {
     if (l.rfind("blip ", 0) != 0) continue;

@@ -747,6 +747,45 @@ TEST_F(Blips, LeftoverFiles) {
   }
 }
 
+// The undo chain (on the game thread) removes this copy's blips and leaves
+// the file listing none, so a reload with no next copy leaves none on the
+// minimap; the next copy's leftover check still removes what a copy that
+// ended without its chain listed (a file written by hand).
+TEST_F(Blips, TheChainRemovesItsBlipsAndTheNextCopyAWrittenList) {
+  const std::string head = std::to_string(GetCurrentProcessId()) + "\nsession=" + util::sessionId() + "\n";
+  for (int i = 0; i < 4; ++i) ped("vis_civ", 3.0f + i);
+  update();
+  ASSERT_EQ(visuals::blips().size(), 4u);
+  std::vector<int> ids;
+  for (const auto& b : visuals::blips()) ids.push_back(b.blipId);
+  const auto left = [](const std::vector<int>& list) {
+    int n = 0;
+    onGame([&] {
+      for (int id : list) n += engine::blipExists(id) ? 1 : 0;
+    });
+    return n;
+  };
+  ASSERT_EQ(left(ids), 4);
+  onGame([] { visuals::shutdownBlips(); });
+  EXPECT_EQ(left(ids), 0);
+  EXPECT_TRUE(visuals::blips().empty());
+  EXPECT_EQ(readData(L"minimap_blips.txt"), head);
+  // A copy that went without its chain: its list, by hand.
+  float p[4] = {1, 2, 3, 0};
+  const int a = (int)entities::blipAdd(1, p), b = (int)entities::blipAdd(1, p);
+  writeData(L"minimap_blips.txt", head + std::to_string(a) + "\n" + std::to_string(b) + "\n");
+  visuals::resetForTests();
+  const int before = logLines("visuals: removed 2 minimap blips left by the copy before a reload");
+  onGame([] { visuals::removeLeftoverBlips(); });
+  EXPECT_EQ(left({a, b}), 0);
+  EXPECT_EQ(logLines("visuals: removed 2 minimap blips left by the copy before a reload"), before + 1);
+  EXPECT_EQ(readData(L"minimap_blips.txt"), head);
+  // A chain with nothing made writes no file.
+  removeData(L"minimap_blips.txt");
+  onGame([] { visuals::shutdownBlips(); });
+  EXPECT_EQ(readData(L"minimap_blips.txt"), "(missing)");
+}
+
 // The stand-in's crowd of every kind, with the synthetic catalogue: the look
 // each one gets on the minimap.
 TEST_F(Blips, TheKindsCrowd) {

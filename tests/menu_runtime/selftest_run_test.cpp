@@ -3,10 +3,12 @@
 // a line per test, the check that needs the dropped call a FAIL.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "core/create.h"
+#include "core/made.h"
 #include "harness.h"
 #include "story_fixture.h"
 #include "menu_fixture.h"
@@ -119,29 +121,59 @@ TEST(SelfTestRun, AnIgnoredFreezeFails) {
 
 bool same(const world::Entity& x, const world::Entity& y) { return x.a == y.a && x.b == y.b; }
 
+// The helpers the run lists while its car and peds are in the game (a
+// reload's chain deletes them): the most at once, whether the car and the
+// player's ped were among them.
+struct Helpers {
+  int most = 0;
+  bool car = false, player = false;
+  void look() {
+    const std::vector<game::Entity> listed = made::entriesForTests(made::kHelper);
+    most = std::max(most, (int)listed.size());
+    for (const game::Entity& e : listed) {
+      int kind = -1;
+      entities::with({e.a, e.b}, [&](entities::State& s) { kind = s.kind; });
+      car = car || kind == entities::kVehicle;
+      player = player || same({e.a, e.b}, world::player());
+    }
+  }
+};
+
 // The game refuses the switch back: ped A stays the player's ped, and the
-// test never deletes the ped the player is in.
+// test never deletes the ped the player is in, nor lists it for the chain to
+// delete. While the car and the peds are in the game they are the chain's
+// helpers, and each leaves the list when the run deletes it.
 TEST(SelfTestRun, ThePlayersCurrentPedIsNeverDeleted) {
   const world::Entity own = world::storyPed();
   bool refused = false;
   bool aStood = false;
+  made::resetForTests();
+  Helpers helpers;
+  bool listedAfter = true;
   runWithout({kGiveWeaponCollection, false,
               {"selftest: PASS  CHANGE_PLAYER_PED candidate: you control ped A",
                "selftest: FAIL  switched back to your character",
                "selftest: FAIL  delete ped A  -- ped A is your current ped: left in place",
                "selftest: PASS  delete ped B"},
               [&] {
+                helpers.look();
                 if (!refused && !same(world::player(), own)) {
                   refused = true;
                   worldfx::setting("switch-mode", "never");
                 }
               },
               [&] {
+                listedAfter = !made::entriesForTests(made::kHelper).empty();
                 aStood = !same(world::player(), own) && entities::exists(world::player());
                 worldfx::setting("switch-mode", "any");
                 world::setPlayer(own);
               }});
   EXPECT_TRUE(refused) << "the switch to A landed";
   EXPECT_TRUE(aStood) << "ped A, the player's ped, is still there";
+  EXPECT_TRUE(helpers.car) << "the test car";
+  EXPECT_GE(helpers.most, 2) << "peds A and B";
+  EXPECT_FALSE(helpers.player) << "the player's ped was listed for the chain to delete";
+  EXPECT_FALSE(listedAfter) << "a deleted ped or car is still listed";
+  made::resetForTests();
 }
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
+#include "core/made.h"
 #include "core/world.h"
 #include "spawner/spooner.h"
 #include "spooner_fixture.h"
@@ -193,6 +195,48 @@ TEST_F(Attach, TheSolidStepLetsGoWhenTheVehicleGoes) {
   for (int i = 0; i < 6; ++i) onGame([] { spooner::tickSolidAttachments(0.1f); });
   EXPECT_TRUE(recordOf(prop)->attachedTo.zero());
   EXPECT_EQ(logLines("spooner: Ramp: the vehicle it was on is gone"), 1);
+}
+
+// A reload (or Unload) with a solid prop on the truck, Collision While
+// Attached off: the prop gets its collision back (it would fall through the
+// world), stays frozen as its record says, and the next copy adopts it with
+// that Frozen flag.
+TEST_F(Attach, AtAnUnloadASolidPropGetsItsCollisionAndTheNextCopyItsFrozenFlag) {
+  struct Case {
+    int style;  // 0 Fixed, 1 Moving
+    bool frozen;
+  } cases[] = {{0, true}, {0, false}, {1, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << (c.frozen ? ", frozen" : ", not frozen"));
+    SetUp();
+    removeData(L"made_state.ini");
+    made::resetForTests();
+    spooner::settings().solidStyle = c.style;
+    const game::Entity truck = make(entities::kVehicle, kTruck, 100, -180, 30, 0);
+    const game::Entity prop = make(entities::kObject, kProp, 100, -178, 32, 20);
+    onGame([&] { spooner::track(prop, true, c.frozen); });
+    recordOf(prop)->collisionWhileAttached = false;
+    attach(prop, truck);
+    onGame([] { spooner::tickSolidAttachments(0.1f); });
+    ASSERT_FALSE(state(prop).collision);
+    onGame([] { spooner::giveBackAtUnload(); });
+    EXPECT_TRUE(state(prop).collision);
+    EXPECT_EQ(state(prop).frozen, c.frozen);
+    EXPECT_TRUE(state(prop).gravity);
+    EXPECT_FALSE(placement::noCollision(w(prop), w(truck)));
+    onGame([] { made::saveBeforeUnload(); });
+    util::flushWrites();
+    // The next copy.
+    made::resetForTests();
+    spooner::resetForTests();
+    onGame([] { spooner::recoverAfterReload(); });
+    const spooner::Tracked* r = recordOf(prop);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->spawned);
+    EXPECT_EQ(r->frozen, c.frozen);
+    EXPECT_TRUE(r->collision);
+    EXPECT_EQ(state(prop).frozen, c.frozen);
+  }
 }
 
 TEST_F(Attach, TheAttachKeyUsesThePointedVehicleOrTheLastOneAndDetachesAgain) {

@@ -223,6 +223,29 @@ TEST_F(EjectTest, ThrustRisesToFullInATenthAndHoldsToFourTenths) {
   EXPECT_EQ(collisionFlags(), (std::vector<bool>{false, false}));
 }
 
+// Turn Everything Off (and so Unload) or a reload's chain within the second
+// after the launch: the player and the vehicle collide again at once, and
+// the tick writes nothing more later.
+TEST_F(EjectTest, AllOffRightAfterTheLaunchLetsPlayerAndVehicleCollide) {
+  for (const bool reload : {false, true}) {
+    SCOPED_TRACE(reload ? "a reload" : "Turn Everything Off");
+    SetUp();
+    car();
+    tickAt(10);
+    onGame([] { sandbox::eject(); });
+    world::change("driver", 0);
+    worldfx::clear();
+    if (reload)
+      onGame([] { sandbox::shutdown(); });
+    else
+      onGame([] { sandbox::allOff(); });
+    EXPECT_EQ(collisionFlags(), (std::vector<bool>{false, false}));
+    worldfx::clear();
+    tickAt(11.05);
+    EXPECT_TRUE(collisionFlags().empty());
+  }
+}
+
 TEST_F(EjectTest, SafeLandingLastsWhileInTheAirUpToTwentySeconds) {
   struct Case {
     double at;

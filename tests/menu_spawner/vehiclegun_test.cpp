@@ -8,8 +8,11 @@
 #include "core/listeners.h"
 #include "core/world.h"
 #include "sandbox_fixture.h"
+#include "spawner/sandbox.h"
 #include "spawner/sandbox_state.h"
+#include "story_fixture.h"
 #include "testgame/tasks.h"
+#include "world_settings.h"
 
 namespace pedscombat {
 void setPlayerShooting(bool on, uint32_t weapon);
@@ -203,6 +206,62 @@ TEST_F(VehicleGun, AClassChangeWhileFillingDeletesTheNewVehicleAndRefillsForTheN
   EXPECT_TRUE(sandbox::launcher.models.empty());
   EXPECT_TRUE(madeOfKind(1).empty());
   runJobs();
+}
+
+// Turn Everything Off as Unload runs it (no frame step follows, no job
+// runs): the gun's pool and the rain's models are released at once.
+TEST_F(VehicleGun, AllOffReleasesThePoolAndTheRainsModelsAtOnce) {
+  constexpr uint64_t kReleaseModel = 0xD742B065B5269106ull;  // SET_MODEL_AS_NO_LONGER_NEEDED
+  loaded(5);
+  ASSERT_EQ(sandbox::launcher.models.size(), 2u);
+  sandbox::carRain.on = true;
+  sandbox::carRain.kind = 1;
+  onGameLong([] { sandbox::rainDrop(sandbox::carRain); });
+  const size_t rain = sandbox::carRain.models.size();
+  ASSERT_GT(rain, 0u);
+  worldfx::clear();
+  onGame([] { sandbox::allOff(); });
+  EXPECT_EQ(worldfx::count(kReleaseModel), (int)(2 + rain));
+  EXPECT_TRUE(sandbox::launcher.models.empty());
+  EXPECT_EQ(sandbox::launcher.modelsClass, -1);
+  EXPECT_TRUE(sandbox::carRain.models.empty());
+  EXPECT_EQ(sandbox::carRain.loadedKind, -1);
+  // Nothing is left for a later step to release.
+  worldfx::clear();
+  tickAt(1);
+  runJobs();
+  EXPECT_EQ(worldfx::count(kReleaseModel), 0);
+}
+
+// Unload while a job loads the rain's or the gun's models: the job goes on
+// after the copy's steps stopped, finds its toy off and releases what it
+// loaded itself.
+TEST_F(VehicleGun, ALoadThatFindsItsToyOffReleasesWhatItLoaded) {
+  constexpr uint64_t kReleaseModel = 0xD742B065B5269106ull;  // SET_MODEL_AS_NO_LONGER_NEEDED
+  worldfx::setting("model-frames", "3");  // each load waits three frames
+  const std::function<void()> frame = fixture::onFrame;
+  for (const bool gun : {false, true}) {
+    SCOPED_TRACE(gun ? "the Vehicle Gun" : "Car Rain");
+    sandbox::carRain.kind = 1;
+    sandbox::carRain.on = !gun;
+    sandbox::launcher.on = gun;
+    // The toy goes off during the first load's wait.
+    fixture::onFrame = [frame] {
+      frame();
+      sandbox::carRain.on = sandbox::launcher.on = false;
+    };
+    worldfx::clear();
+    if (gun)
+      onGameLong([] { sandbox::loadGunModels(1); });
+    else
+      onGameLong([] { sandbox::rainDrop(sandbox::carRain); });
+    fixture::onFrame = frame;
+    EXPECT_TRUE(sandbox::carRain.models.empty());
+    EXPECT_EQ(sandbox::carRain.loadedKind, -1);
+    EXPECT_TRUE(sandbox::launcher.models.empty());
+    EXPECT_EQ(sandbox::launcher.modelsClass, -1);
+    EXPECT_EQ(worldfx::count(kReleaseModel), 2);  // Super: a and b
+  }
 }
 
 TEST_F(VehicleGun, FailuresAreNotedOnce) {

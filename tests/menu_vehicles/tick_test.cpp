@@ -1,9 +1,13 @@
 // The held options of the vehicles' step, and Vehicle Jump with its watch.
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "core/world.h"
+#include "testgame/entities.h"
 #include "testgame/world_vehicles.h"
 #include "vehicles/options.h"
+#include "vehicles/vehicle_page.h"
 #include "vehicles/vehicles.h"
 #include "vehicles/vjump.h"
 #include "vehicles_fixture.h"
@@ -99,6 +103,85 @@ TEST_F(VehiclesTick, AutoRepairAndTopSpeed) {
   half();
   EXPECT_EQ(worldvehicles::state({v.a, v.b}).topSpeedCalls, 1);
   EXPECT_FLOAT_EQ(worldvehicles::state({v.a, v.b}).topSpeed, 20.0f);
+}
+
+// Every car the held options were written to is put back, the ones the
+// player left as well as the current one: at Turn Everything Off (and so at
+// Unload), in the undo chain of a reload, and by the rows switched off.
+TEST_F(VehiclesTick, CarsTheOptionsTouchedArePutBack) {
+  struct Case {
+    const char* when;
+    std::function<void()> putBack;
+    bool boostBack;  // the rows: Top Speed Boost is undone on the current car only
+    bool indestructibleAfter;  // the option itself: on only where the next copy holds it again
+  } cases[] = {
+      {"Turn Everything Off", vehicles::turnOff, true, false},
+      {"a reload", vehicles::giveBackCars, true, true},
+      {"the rows off",
+       [] {
+         vehicles::options().enginePower = 0;
+         vehicles::enginePowerChanged();
+         vehicles::options().indestructible = false;
+         vehicles::indestructibleChanged();
+       },
+       false, false},
+  };
+  struct Held {
+    float power, topSpeed;
+    bool invincible, damageable, tyresBurst;
+  };
+  const auto held = [](const game::Entity& v) {
+    const worldvehicles::Vehicle s = worldvehicles::state({v.a, v.b});
+    bool invincible = false;
+    entities::with({v.a, v.b}, [&](entities::State& e) { invincible = e.invincible; });
+    return Held{s.power, s.topSpeed, invincible, s.visiblyDamageable, s.tyresCanBurst};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    SetUp();
+    vehicles::options().enginePower = 4;
+    vehicles::options().indestructible = true;
+    vehicles::options().topSpeedBoost = 20;
+    double t = now();
+    const auto half = [&] { onGame([&] { vehicles::tick(t += 0.6); }); };
+    const game::Entity left = car();
+    half();
+    // Out of the world's car and into another one: the first is left behind.
+    world::change("driver", 0);
+    const game::Entity current = makeVehicle(0x2222, 95, -200);
+    seat(me(), current);
+    half();
+    // A third car the options reached, gone before the put-back.
+    const game::Entity gone = makeVehicle(0x2222, 120, -200);
+    seat(me(), gone);
+    half();
+    entities::remove({gone.a, gone.b});
+    seat(me(), current);
+    for (const game::Entity& v : {left, current}) {
+      const Held h = held(v);
+      ASSERT_EQ(h.power, 5.0f);
+      ASSERT_EQ(h.topSpeed, 20.0f);
+      ASSERT_TRUE(h.invincible && !h.damageable && !h.tyresBurst);
+    }
+    onGame(c.putBack);
+    for (const game::Entity& v : {left, current}) {
+      SCOPED_TRACE(v == left ? "the car left behind" : "the current car");
+      const Held h = held(v);
+      EXPECT_EQ(h.power, 1.0f);
+      EXPECT_FALSE(h.invincible);
+      EXPECT_TRUE(h.damageable);
+      EXPECT_TRUE(h.tyresBurst);
+      EXPECT_EQ(h.topSpeed, c.boostBack ? 0.0f : 20.0f);
+    }
+    EXPECT_EQ(vehicles::options().indestructible, c.indestructibleAfter);
+    // Put back once: what was undone is not written again (the rows leave
+    // the boost on both cars for later).
+    worldfx::clear();
+    onGame(vehicles::giveBackCars);
+    EXPECT_EQ(worldfx::count(kCheatPower), 0);
+    EXPECT_EQ(worldfx::count(0x3BD903475A3C78C9ull), 0);
+    EXPECT_EQ(worldfx::count(0x8B353295CA526C73ull), c.boostBack ? 0 : 2);
+  }
 }
 
 // Runs the watch until it ends (bounded).

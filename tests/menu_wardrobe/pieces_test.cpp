@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/hash.h"
+#include "core/made.h"
 #include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
@@ -200,6 +201,18 @@ TEST_F(Pieces, SwapModel) {
   menufx::onGame([&] { EXPECT_EQ(game::entityModel(made), 0x4A534E4F55544631ull); });
   EXPECT_EQ(logCount("wardrobe: swapped "), 1);
   EXPECT_EQ(logCount(" for outfit 3"), 1);
+  // A reload's chain hands the swapped ped to the game, as the ped it stands
+  // in for was the game's.
+  const auto mission = [](const game::Entity& e) {
+    bool on = false;
+    entities::with({e.a, e.b}, [&](entities::State& s) { on = s.mission; });
+    return on;
+  };
+  ASSERT_TRUE(mission(made));
+  menufx::onGame([] { ::made::saveBeforeUnload(); });
+  EXPECT_TRUE(worldtest::exists(made));
+  EXPECT_FALSE(mission(made));
+  ::made::resetForTests();
 
   menufx::onGame([&] { wardrobe::swapModel(game::Entity{}, 0x1111, wardrobe::Outfit{}, "x"); });
   EXPECT_TRUE(worldtest::hasNotice("none is gone"));

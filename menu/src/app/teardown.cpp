@@ -108,6 +108,12 @@ void blipsShutdown(bool processEnding) {
   if (!processEnding) visuals::shutdownBlips();
 }
 void sirenShutdown(bool) { siren::shutdown(); }
+// The cars the held vehicle options were written to, the ones the player
+// left too (the next copy holds its own on the current one). Not at process
+// end (natives are called).
+void vehiclesGiveBack(bool processEnding) {
+  if (!processEnding) vehicles::giveBackCars();
+}
 // Helpers deleted, addon spawns to the game, the spawners' lists and the
 // creates still being made (from vspawn's step) written for the next copy.
 void madeSave(bool processEnding) {
@@ -169,6 +175,7 @@ const UndoStep kUndoChain[] = {
     {"spooner::giveBackAtUnload", spoonerGiveBack},
     {"visuals::shutdownBlips", blipsShutdown},
     {"siren::shutdown", sirenShutdown},
+    {"vehicles::giveBackCars", vehiclesGiveBack},
     {"vspawn::shutdown", vspawnShutdown},
     {"addons::shutdownAll", addonsShutdown},
     {"made::saveBeforeUnload", madeSave},

@@ -25,6 +25,7 @@ const char* const kLists[] = {kObjects, kPeds, kVehicles, kSpooner};
 struct Entry {
   std::string list;
   game::Entity entity;
+  int flags = 0;
 };
 std::vector<Entry> g_entries;
 std::vector<LateCreate> g_late;
@@ -37,7 +38,7 @@ std::wstring path() { return util::dataFolder() + L"made_state.ini"; }
 
 }  // namespace
 
-void note(const char* list, const game::Entity& e) {
+void note(const char* list, const game::Entity& e, int flags) {
   if (e.zero()) return;
   // What the game or a Delete All removed leaves the record now and then.
   if (g_entries.size() >= 512)
@@ -45,9 +46,16 @@ void note(const char* list, const game::Entity& e) {
   for (Entry& x : g_entries)
     if (x.entity == e) {
       x.list = list;
+      x.flags = flags;
       return;
     }
-  g_entries.push_back({list, e});
+  g_entries.push_back({list, e, flags});
+}
+
+int flagsOf(const game::Entity& e) {
+  for (const Entry& x : g_entries)
+    if (x.entity == e) return x.flags;
+  return 0;
 }
 
 void noteLate(const LateCreate& c) { g_late.push_back(c); }
@@ -97,14 +105,18 @@ void saveBeforeUnload() {
     } else if (x.list == kAddon) {
       game::invokeNative(kSetMission, x.entity, false, true);
       ++given;
+    } else if (x.list == kToGame) {
+      game::invokeNative(kSetMission, x.entity, false, true);
     }
   }
   for (const char* list : kLists) {
     const std::vector<game::Entity> kept = listed(list);
     util::iniSetInt(ini, util::format("%s_count", list), (int)kept.size());
-    for (size_t n = 0; n < kept.size(); ++n)
+    for (size_t n = 0; n < kept.size(); ++n) {
       util::iniSet(ini, util::format("%s%d", list, (int)n),
                    game::entityFileText(kept[n]));
+      if (const int flags = flagsOf(kept[n])) util::iniSetInt(ini, util::format("%s%d_flags", list, (int)n), flags);
+    }
   }
   util::iniSetInt(ini, "late_count", (int)g_late.size());
   for (size_t n = 0; n < g_late.size(); ++n)
@@ -180,10 +192,21 @@ std::vector<game::Entity> adopt(const char* list) {
     game::Entity e;
     const std::string text = util::iniGet(g_left, util::format("%s%d", list, n), "");
     if (!game::readEntityText(text.c_str(), true, &e) || e.zero() || !game::entityExists(e)) continue;
-    note(list, e);
+    // Flags this copy gave the entity itself stay.
+    int flags = util::iniGetInt(g_left, util::format("%s%d_flags", list, n), 0);
+    for (const Entry& x : g_entries)
+      if (x.entity == e) flags = x.flags;
+    note(list, e, flags);
     out.push_back(e);
   }
   if (!out.empty()) util::log("made: %zu %s from the copy before the reload", out.size(), list);
+  return out;
+}
+
+std::vector<game::Entity> entriesForTests(const char* list) {
+  std::vector<game::Entity> out;
+  for (const Entry& x : g_entries)
+    if (x.list == list) out.push_back(x.entity);
   return out;
 }
 

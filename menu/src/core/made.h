@@ -17,9 +17,15 @@ constexpr const char* kPeds = "peds";        // Ped Spawner peds
 constexpr const char* kVehicles = "vehicles";  // the vehicle spawner's
 constexpr const char* kSpooner = "spooner";  // what Spooner Mode spawned
 constexpr const char* kAddon = "addon";      // addon spawns
-constexpr const char* kHelper = "helper";    // hidden peds a job makes and deletes
+constexpr const char* kHelper = "helper";    // what a job makes and deletes (hidden peds, the self test's)
+constexpr const char* kToGame = "to-game";   // made in a game ped's place: the game's at the unload
 
-void note(const char* list, const game::Entity& e);
+// Flags kept with an entity's row for the next copy (the Spooner's: placed
+// frozen).
+constexpr int kFrozen = 1;
+void note(const char* list, const game::Entity& e, int flags = 0);
+// The flags of a noted or adopted entity (0 when it has none).
+int flagsOf(const game::Entity& e);
 // A create the game had not finished when a copy went (its kind, "ped",
 // "vehicle" or "object", the model, the spot asked for, and when that copy
 // went: util::now seconds, kept when a later copy hands it on).
@@ -46,6 +52,8 @@ void saveBeforeUnload();
 // The next copy: what the copy before it in this run of the game left in the
 // list and is still in the world, noted again here (each list once).
 std::vector<game::Entity> adopt(const char* list);
+// Tests: the entities a list holds, gone ones too (no game call).
+std::vector<game::Entity> entriesForTests(const char* list);
 // Tests: everything forgotten, the file read again at the next adopt.
 void resetForTests();
 

@@ -87,8 +87,8 @@ void loadSettings();
 void saveSettings();
 // Every visual off, blips removed, lists emptied; saves when anything was on.
 void allOff();
-// The undo chain's step at a reload (not at process end): the blip file
-// written with every minimap blip this copy made, for the next copy to remove.
+// The undo chain's step at a reload (not at process end): every minimap blip
+// this copy made removed, and the blip file written listing none.
 void shutdownBlips();
 // The "Turn All Visuals Off" row: allOff keeping the capture choice.
 void turnAllOffRow();

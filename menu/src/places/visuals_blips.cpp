@@ -1,6 +1,7 @@
 // Blips on the game's own minimap for the scanned peds and vehicles, nine
 // looks, and minimap_blips.txt, by which the next copy of the menu in the
-// same game run removes the blips this one leaves behind.
+// same game run removes the blips a copy that went without its undo chain
+// left behind.
 #include <windows.h>
 
 #include <algorithm>
@@ -341,9 +342,14 @@ void removeAllBlips() {
 }
 
 void shutdownBlips() {
-  // Added blips wait up to 5 s for the file: none may be left unlisted. The
-  // next copy removes what it lists, with its own log line.
-  if (!g_blips.empty() || g_fileStale) writeBlipFile();
+  // The chain runs on the game thread: this copy's blips go with it (a
+  // reload with no next copy leaves none on the minimap), and the file then
+  // lists none. The next copy's leftover check stays for a copy that ended
+  // without its chain.
+  if (g_blips.empty() && !g_fileStale) return;
+  for (Blip& b : g_blips) engine::removeBlip(&b.blipId);
+  g_blips.clear();
+  writeBlipFile();
 }
 
 void writeBlipFile() {

@@ -17,6 +17,7 @@
 #include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/native.h"
 #include "core/process.h"
 #include "core/vspawn.h"
@@ -91,6 +92,8 @@ void vehicleTests(const Entity& player) {
                                         game::entityHeading(player), &v) &&
                     game::entityExists(v);
   record("create vehicle (banshee)", made, util::format("TLS slot %d", vspawn::tlsSlot()));
+  // Until it is gone a reload's chain deletes it with the other job helpers.
+  if (made) made::note(made::kHelper, v);
   if (made) {
     const uint64_t has = game::entityModel(v);
     record("vehicle has the requested model", has == model, util::format("0x%016llX", (unsigned long long)has));
@@ -120,6 +123,7 @@ void vehicleTests(const Entity& player) {
           record("vehicle no longer needed accepted", false, "not in this game build");
       }
     }
+    if (!exists(handle)) made::forget(handle);
   }
   game::releaseModel(model);
 }
@@ -179,7 +183,12 @@ void pairTests(const Entity& player, const Entity& a, const Entity& b, uint64_t 
   const bool cloned = game::createPed(model, game::offsetFromEntity(a, 1.5f, 0, 0), game::entityHeading(a), &clone) &&
                       game::isPed(clone);
   record("clone ped A", cloned, "");
-  if (cloned) record("delete clone", game::deleteEntity(clone), "");
+  if (cloned) {
+    made::note(made::kHelper, clone);
+    const Entity handle = clone;
+    record("delete clone", game::deleteEntity(clone), "");
+    if (!exists(handle)) made::forget(handle);
+  }
 
   uint64_t variant = 0;
   std::string variantName;
@@ -265,6 +274,8 @@ void run() {
     madeB = game::createPed(model, game::offsetFromEntity(player, -3, 6, 0), heading, &b) && game::isPed(b);
     record("create ped A", madeA, "");
     record("create ped B", madeB, "");
+    if (madeA) made::note(made::kHelper, a);
+    if (madeB) made::note(made::kHelper, b);
     if (madeA) {
       const bool visible = yes(game::invokeNative(kIsEntityVisible, a));
       record("created peds are visible", visible, visible ? "" : "the game's async create leaves them hidden");
@@ -281,14 +292,22 @@ void run() {
   record("nearby scan reads the game's array (more than ring sampling's 9)", peds > 9 || vehicles > 9,
          util::format("%zu peds, %zu vehicles within 60 m", peds, vehicles));
 
-  if (madeA && game::isPed(a)) switchTests(a);
+  if (madeA && game::isPed(a)) {
+    // While it is the player's ped it is no helper the chain may delete.
+    made::forget(a);
+    switchTests(a);
+    if (a != game::playerPed()) made::note(made::kHelper, a);
+  }
   if (haveModel) modelTests(model);
+  const Entity pair[] = {a, b};
   // A switch back that failed leaves ped A as the player's ped: never deleted.
   if (madeA && a == game::playerPed())
     record("delete ped A", false, "ped A is your current ped: left in place");
   else if (madeA)
     record("delete ped A", game::deleteEntity(a), "");
   if (madeB) record("delete ped B", game::deleteEntity(b), "");
+  for (const Entity& e : pair)
+    if (!e.zero() && !exists(e)) made::forget(e);
 
   util::log("selftest: done, %d passed, %d failed", g_passed, g_failed);
   util::notify("Lumicade self test: %d passed, %d failed (Torvalen.log)", g_passed, g_failed);

@@ -46,6 +46,14 @@ void eject() {
   }
 }
 
+void endEject() {
+  // The tick lets them collide a second after the launch; Turn Everything
+  // Off, Unload and a reload's chain do it at once.
+  if (ejector.launchTime >= 0 && game::entityExists(ejector.from)) collide(game::playerPed(), ejector.from, true);
+  ejector.launchTime = -1;
+  ejector.from = {};
+}
+
 void tickEject(double now) {
   const Entity ped = game::playerPed();
   if (ejector.launchTime >= 0) {

@@ -121,6 +121,12 @@ void rainTick(Rain& rain, double now) {
 
 void rainDrop(Rain& rain) {
   if (rain.kind != rain.loadedKind) loadPool(rain);
+  if (!rain.on) {
+    // Switched off meanwhile (after Unload no step would release them).
+    releaseModels(rain.models);
+    rain.models.clear();
+    rain.loadedKind = -1;
+  }
   if (rain.models.empty() || !rain.on) {
     rain.busy = false;
     return;

@@ -240,6 +240,7 @@ void allOff() {
   ejector.landing = false;
   ejector.blowAt = 0;
   ejector.toBlow = {};
+  endEject();
   tornado.on = false;
   tornado.placed = false;
   stopSlots(tornado.slots);
@@ -283,11 +284,8 @@ void allOff() {
   launcher.waiting.clear();
   emptyMagazine();
   dropInverted();
-}
-
-void shutdown() {
-  allOff();
-  // The frame step that would queue these releases never runs again.
+  // The rain's and the gun's models at once: after Unload (or at a reload)
+  // the frame step that would queue their release never runs again.
   for (std::vector<uint64_t>* keys : {&carRain.models, &pedRain.models, &launcher.models}) {
     releaseModels(*keys);
     keys->clear();
@@ -295,5 +293,7 @@ void shutdown() {
   carRain.loadedKind = pedRain.loadedKind = -1;
   launcher.modelsClass = -1;
 }
+
+void shutdown() { allOff(); }
 
 }  // namespace sandbox

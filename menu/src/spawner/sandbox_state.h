@@ -440,6 +440,8 @@ void drawDisc(const Vector3& centre, float radius, const Vector3& right, uint32_
 void meteorTick(double now);
 void eject();
 void tickEject(double now);
+// The player and the vehicle they were ejected from collide again now.
+void endEject();
 void tickFireTrail(double now);
 void tickIgnition(double now);
 void releaseZombies();

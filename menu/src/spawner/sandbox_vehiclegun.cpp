@@ -152,6 +152,12 @@ void loadGunModels(int classIndex) {
   launcher.modelsClass = classIndex;
   launcher.loadBusy = false;
   util::log("sandbox: vehicle gun: %d models loaded (class %s)", (int)launcher.models.size(), className(classIndex));
+  if (!launcher.on) {
+    // Switched off meanwhile (after Unload no step would release them).
+    releaseModels(launcher.models);
+    launcher.models.clear();
+    launcher.modelsClass = -1;
+  }
 }
 
 void fillMagazine(int classIndex) {

@@ -149,7 +149,7 @@ Tracked& track(const Entity& entity, bool spawned, bool frozen) {
   t.collision = !call::yes(nid::kCollisionDisabled, entity);
   t.visible = call::yes(nid::kIsVisible, entity);
   if (frozen) call::word(nid::kFreeze, entity, true);
-  if (spawned) made::note(made::kSpooner, entity);
+  if (spawned) made::note(made::kSpooner, entity, frozen ? made::kFrozen : 0);
   g_tracked.push_back(t);
   g_mode.listChanged = true;
   learnRotationUnits(entity);
@@ -194,15 +194,23 @@ void giveBackAtUnload() {
   if (was) phud::writeState("spooner_active", 1, "spooner_camera", -1);
   // Solid attachments are placed every frame, Fixed ones frozen, Moving
   // ones without gravity: with the frames gone they would hang in the air.
+  // Their collision goes back as a detach gives it (Collision While Attached
+  // off would let them fall through the world), and they stay frozen as
+  // their records say.
   for (Tracked& t : g_tracked) {
     if (t.attachedTo.zero() || !t.solid) continue;
     if (game::entityExists(t.entity)) {
-      if (!t.frozen) call::word(nid::kFreeze, t.entity, false);
+      call::word(nid::kFreeze, t.entity, t.frozen);
       call::word(nid::kGravity, t.entity, true);
+      call::word(nid::kSetCollision, t.entity, t.collision, true, false);
+      if (game::entityExists(t.attachedTo)) call::word(nid::kNoCollisionEntity, t.entity, t.attachedTo, false);
       setUnbreakable(t.entity, false);
     }
     t.attachedTo = Entity{};
   }
+  // The next copy adopts the spawns with the Frozen flag they have now.
+  for (const Tracked& t : g_tracked)
+    if (t.spawned && game::entityExists(t.entity)) made::note(made::kSpooner, t.entity, t.frozen ? made::kFrozen : 0);
   int given = 0;
   for (const Tracked& t : g_tracked)
     if (!t.spawned && t.madeMission && game::entityExists(t.entity)) {

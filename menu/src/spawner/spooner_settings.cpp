@@ -254,8 +254,9 @@ void pushRecent(uint64_t key, const std::string& name) {
 void saveState(bool active) { phud::writeState("spooner_active", active ? 1 : 0); }
 
 void recoverAfterReload() {
-  // What the copy before spawned is listed again (its Delete All reaches it).
-  for (const Entity& e : made::adopt(made::kSpooner)) track(e, true, false);
+  // What the copy before spawned is listed again (its Delete All reaches it),
+  // frozen where its record was.
+  for (const Entity& e : made::adopt(made::kSpooner)) track(e, true, (made::flagsOf(e) & made::kFrozen) != 0);
   int active = 0;
   if (!phud::readState("spooner_active", &active) || active == 0) return;
   int camera = -1;

@@ -33,10 +33,6 @@ constexpr uint64_t kSetRotation = 0x0121BBE16337CEB2ull;
 constexpr uint64_t kSpeed = 0x5ACC207E04945AEFull;
 constexpr uint64_t kForwardSpeed = 0x60ED09180606D50Bull;
 constexpr uint64_t kTopSpeed = 0x8B353295CA526C73ull;
-constexpr uint64_t kCheatPower = 0xAD41E5E73182066Bull;
-constexpr uint64_t kInvincible = 0x3BD903475A3C78C9ull;
-constexpr uint64_t kVisiblyDamaged = 0x17EEABE3B407ECE5ull;
-constexpr uint64_t kTyresBurst = 0xCAEF901A142F5B16ull;
 constexpr uint64_t kFixTyre = 0xE96DF8FD94B93678ull;
 constexpr uint64_t kGameTimer = 0x582C0998B0981713ull;
 constexpr uint64_t kSeatPed = 0x8F49AC9944BF22DDull;
@@ -209,9 +205,7 @@ void stepPreset(int step) {
 }
 
 void enginePowerChanged() {
-  if (options().enginePower != 0) return;
-  const game::Entity v = game::playerVehicle();
-  if (!v.zero()) run(kCheatPower, v, 1.0f);
+  if (options().enginePower == 0) putBackCars(true, false, false);
 }
 
 void topSpeedChanged() {
@@ -220,12 +214,7 @@ void topSpeedChanged() {
 }
 
 void indestructibleChanged() {
-  if (options().indestructible) return;
-  const game::Entity v = game::playerVehicle();
-  if (v.zero()) return;
-  run(kInvincible, v, false);
-  run(kVisiblyDamaged, v, true);
-  run(kTyresBurst, v, true);
+  if (!options().indestructible) putBackCars(false, true, false);
 }
 
 std::string fuelText() { return cached(g_fuel, fuel::gaugeText); }

@@ -1,6 +1,7 @@
 // The vehicles' step: the other vehicle features' ticks, the spawn watch and
 // pruning, Vehicle Jump, and the held Performance and Protection options.
 #include <cmath>
+#include <vector>
 
 #include "core/log.h"
 #include "core/world.h"
@@ -47,6 +48,15 @@ double g_nextPrune = 0;
 game::Entity g_topSpeedOn;
 int32_t g_gripTime = -1;
 
+// Each car the held options were written to, with what they left on it: a
+// car the player left keeps it until it is put back.
+struct Touched {
+  game::Entity vehicle;
+  bool power = false, guarded = false, boosted = false;
+};
+constexpr size_t kTouchedMost = 64;
+std::vector<Touched> g_touched;
+
 template <typename... A>
 const uint64_t* run(uint64_t id, const A&... args) {
   game::begin(id);
@@ -54,6 +64,32 @@ const uint64_t* run(uint64_t id, const A&... args) {
   return game::call();
 }
 float readF(uint64_t id, const game::Entity& v) { return game::readFloat(run(id, v)); }
+
+void putBack(const Touched& t) {
+  if (!game::entityExists(t.vehicle)) return;
+  if (t.power) run(kCheatPower, t.vehicle, 1.0f);
+  if (t.guarded) {
+    run(kInvincible, t.vehicle, false);
+    run(kVisiblyDamaged, t.vehicle, true);
+    run(kTyresBurst, t.vehicle, true);
+  }
+  if (t.boosted) run(kTopSpeed, t.vehicle, 0.0f);
+}
+
+Touched& touched(const game::Entity& v) {
+  for (Touched& t : g_touched)
+    if (t.vehicle == v) return t;
+  if (g_touched.size() >= kTouchedMost) {
+    std::erase_if(g_touched, [](const Touched& t) { return !game::entityExists(t.vehicle); });
+    // Still full: the car touched longest ago is put back now.
+    if (g_touched.size() >= kTouchedMost) {
+      putBack(g_touched.front());
+      g_touched.erase(g_touched.begin());
+    }
+  }
+  g_touched.push_back({v});
+  return g_touched.back();
+}
 
 void autoRepair(const game::Entity& v) {
   bool burst = false;
@@ -115,7 +151,10 @@ void tick(double now) {
     return;
   }
   const VehicleOptions& o = options();
-  if (o.enginePower > 0) run(kCheatPower, v, enginePowerMultiplier(o.enginePower));
+  if (o.enginePower > 0) {
+    run(kCheatPower, v, enginePowerMultiplier(o.enginePower));
+    touched(v).power = true;
+  }
   gripTick(v);
   holdBrakePower(v);
   if (now < g_nextHalf) return;
@@ -124,12 +163,39 @@ void tick(double now) {
     run(kInvincible, v, true);
     run(kVisiblyDamaged, v, false);
     run(kTyresBurst, v, false);
+    touched(v).guarded = true;
   }
   if (o.autoRepair) autoRepair(v);
   if (o.topSpeedBoost >= 1 && v != g_topSpeedOn) {
     run(kTopSpeed, v, (float)o.topSpeedBoost);
+    touched(v).boosted = true;
     g_topSpeedOn = v;
   }
+}
+
+void putBackCars(bool power, bool guarded, bool boosted) {
+  // The current car as the rows undo it, whether or not a step reached it.
+  const game::Entity v = game::playerVehicle();
+  if (!v.zero() && (power || guarded || boosted)) {
+    Touched& t = touched(v);
+    t.power = t.power || power;
+    t.guarded = t.guarded || guarded;
+    t.boosted = t.boosted || boosted;
+  }
+  for (Touched& t : g_touched) {
+    putBack({t.vehicle, t.power && power, t.guarded && guarded, t.boosted && boosted});
+    t.power = t.power && !power;
+    t.guarded = t.guarded && !guarded;
+    t.boosted = t.boosted && !boosted;
+  }
+  std::erase_if(g_touched, [](const Touched& t) { return !t.power && !t.guarded && !t.boosted; });
+  if (boosted) g_topSpeedOn = {};
+}
+
+void giveBackCars() {
+  for (const Touched& t : g_touched) putBack(t);
+  g_touched.clear();
+  g_topSpeedOn = {};
 }
 
 void turnOff() {
@@ -146,20 +212,10 @@ void turnOff() {
   fuel::turnOff();
   vehiclemods::settings().unlimitedNitrous = false;
   vehiclemods::releaseNitrousVehicle();
-  const game::Entity v = game::playerVehicle();
-  if (!v.zero()) {
-    if (power) run(kCheatPower, v, 1.0f);
-    if (guarded) {
-      run(kInvincible, v, false);
-      run(kVisiblyDamaged, v, true);
-      run(kTyresBurst, v, true);
-    }
-    if (boosted) run(kTopSpeed, v, 0.0f);
-  }
-  // The boost went on once per vehicle: also on the one it was last given to.
-  if (boosted && !g_topSpeedOn.zero() && g_topSpeedOn != v && game::entityExists(g_topSpeedOn))
-    run(kTopSpeed, g_topSpeedOn, 0.0f);
-  g_topSpeedOn = {};
+  // The current car for the options that were on, then every car they
+  // were held on, the ones the player left too.
+  putBackCars(power, guarded, boosted);
+  giveBackCars();
 }
 
 void resetTickForTests() {
@@ -167,5 +223,6 @@ void resetTickForTests() {
   g_nextPrune = 0;
   g_topSpeedOn = {};
   g_gripTime = -1;
+  g_touched.clear();
 }
 }  // namespace vehicles

@@ -82,8 +82,15 @@ void tick(double now);
 // Turn Everything Off: the Performance and Protection & Repair options off
 // (Engine Power stock, no Top Speed Boost, Grip 1.0, no Brake Power, not
 // Indestructible, no Auto Repair), Infinite Fuel and Unlimited Nitrous off,
-// and what they left on the vehicle undone.
+// and what they left on the vehicle undone: on the current one and on every
+// car the player left while they were held.
 void turnOff();
+// The options' rows switched off: what the named options left on the current
+// car and on every car they were held on is put back.
+void putBackCars(bool power, bool guarded, bool boosted);
+// The undo chain at a reload: every car the options were held on put back
+// (the next copy holds its own options on the car the player uses).
+void giveBackCars();
 // SET_VEHICLE_FIXED, full engine, body and tank health, no dirt.
 void repair(const game::Entity& vehicle);
 void gripTick(const game::Entity& vehicle);

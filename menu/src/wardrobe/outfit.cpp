@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/text.h"
 #include "core/world.h"
 #include "peds/npc.h"
@@ -99,6 +100,8 @@ void swapModel(const game::Entity& ped, uint64_t model, const Outfit& outfit, co
     return;
   }
   game::invokeNative(kSetMissionEntity, made, true, true);
+  // It stands in for a ped of the game's: the game's again when the copy goes.
+  ::made::note(::made::kToGame, made);
   game::invokeNative(kSetHeading, made, heading);
   game::Entity gone = ped;
   game::deleteEntity(gone);
