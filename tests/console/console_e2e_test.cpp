@@ -132,9 +132,12 @@ TEST(ConsoleGame, CommandFileRunsOncePerChangeAndTheLogKeepsEveryRun) {
   std::thread editor([&] {
     while (!stop) {
       if (find(consoleLog(g), "> # done") >= 0) {
-        writeFile(runFile, "# second\n");
-        // A write time of its own, whatever the clock's resolution.
-        HANDLE h = CreateFileW(runFile.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        // A write time of its own, whatever the clock's resolution, set on a
+        // file beside it that then takes its place: the console looks between
+        // any two steps, and sees one change.
+        const std::wstring next = runFile + L".new";
+        writeFile(next, "# second\n");
+        HANDLE h = CreateFileW(next.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr);
         FILETIME t;
         GetSystemTimeAsFileTime(&t);
@@ -143,7 +146,7 @@ TEST(ConsoleGame, CommandFileRunsOncePerChangeAndTheLogKeepsEveryRun) {
         t = {u.LowPart, u.HighPart};
         SetFileTime(h, nullptr, nullptr, &t);
         CloseHandle(h);
-        changed = true;
+        changed = MoveFileExW(next.c_str(), runFile.c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
         return;
       }
       Sleep(20);

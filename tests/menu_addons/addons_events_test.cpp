@@ -77,6 +77,13 @@ struct Exchange : Addons {
     ASSERT_NE(a, nullptr);
     api = &a->api;
   }
+  // A fresh host frees every record: a and api are both taken from the new one.
+  addons::Addon* probeAfterReset() {
+    addons::resetHost();
+    a = probe("addon_probe");
+    api = a ? &a->api : nullptr;
+    return a;
+  }
   void TearDown() override {
     ui::setOpen(false);
     app::cleanRecording = false;
@@ -216,9 +223,7 @@ TEST_F(Exchange, AnAddonSwitchedOffLosesItsSubscriptionsAndHearsNothingQueued) {
 
 TEST_F(Exchange, FileLinesAreRewrittenUnderTheAddonsOwnCategories) {
   addonfx::setEnv("ADDON_PROBE_NAME", "Pack");
-  addons::resetHost();
-  a = probe("addon_probe");
-  ASSERT_NE(a, nullptr);
+  ASSERT_NE(probeAfterReset(), nullptr);
   writeFile(file(L"vehicles.txt"), "Sports|mycar|0x0123\n  mycar \n# a note\n\n|bare|0x5|extra\n");
   writeFile(file(L"locations.txt"),
             "7|1|2|3|Region|District||0|Spot|About it\n8|1|2|3|R|D|Beach|Eight\n9|1|2|3|R|D|Beach|0|Nine\n"
@@ -241,10 +246,7 @@ TEST_F(Exchange, FileLinesAreRewrittenUnderTheAddonsOwnCategories) {
 // A '|' in the display name would shift every field after the category.
 TEST_F(Exchange, ABarInTheDisplayNameBecomesABlank) {
   addonfx::setEnv("ADDON_PROBE_NAME", "Pa|ck");
-  addons::resetHost();
-  a = probe("addon_probe");
-  ASSERT_NE(a, nullptr);
-  api = &a->api;  // the first record's table went with it
+  ASSERT_NE(probeAfterReset(), nullptr);
   ASSERT_EQ(api->add_data_entry(a, 1, "Cops", "officer", 0x77), 0);
   ASSERT_EQ(api->add_location(a, "Here", 1, 2, 3, "R", "D", ""), 0);
   EXPECT_EQ(addons::dataLines(1), (std::vector<std::string>{"Pa ck: Cops|officer|0x0000000000000077"}));

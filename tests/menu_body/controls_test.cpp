@@ -307,6 +307,8 @@ struct Pages : Controls {
       if (r.label == label) return &r;
     return nullptr;
   }
+  // A row of a temporary list would be freed before it is read.
+  static const ui::Row* find(std::vector<ui::Row>&&, const std::string&) = delete;
 };
 
 TEST_F(Pages, SixteenPagesOutOfRememberOptions) {
@@ -345,7 +347,8 @@ TEST_F(Pages, BodySizeStopsAt125OrBelowWithALargerOwnSize) {
   };
   for (const Case& c : {Case{0, 125}, Case{1.0f, 125}, Case{1.05f, 119}, Case{1.2f, 104}}) {
     bodyshape::character(0).ownSize = c.own;
-    const ui::Row* size = find(open(main), "Body Size");
+    const std::vector<ui::Row> rows = open(main);
+    const ui::Row* size = find(rows, "Body Size");
     ASSERT_TRUE(size);
     EXPECT_EQ(size->floatMin, 100);
     EXPECT_EQ(size->floatMax, c.max) << c.own;

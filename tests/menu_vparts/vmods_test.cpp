@@ -217,7 +217,10 @@ TEST_F(Vmods, AWalkThatFaultsFreesWhatItTook) {
   size_t before = 0, after = 0;
   onGame([&] {
     void* entry = nullptr;
-    vmods::findItems(&h, 1, &entry);  // the heap's first use of any size
+    // The heap's first use of any size; and under Wine's heap checking a
+    // freed block is held back (the last 1024 of them) and still counts as
+    // in use, so the held list is filled first.
+    for (int i = 0; i < 2000; ++i) vmods::findItems(&h, 1, &entry);
     before = heapInUse();
     for (int i = 0; i < 1000; ++i) faulted += !vmods::findItems(&h, 1, &entry);
     after = heapInUse();

@@ -80,6 +80,8 @@ const Shown* row(const std::vector<Shown>& rows, const std::string& label) {
     if (r.label == label) return &r;
   return nullptr;
 }
+// A row of a temporary list would be freed before it is read.
+const Shown* row(std::vector<Shown>&&, const std::string&) = delete;
 std::string labelOf(const game::Entity& ped) {
   std::string out;
   worldtest::onGame([&] { out = wardrobe::pedLabel(ped); });
@@ -211,7 +213,8 @@ TEST_F(PedPages, FingerprintFollowsWhatIsWorn) {
   });
   const uint64_t more = print();
   EXPECT_NE(more, first);
-  EXPECT_NE(row(build(wardrobe::buildPedWearingPage), "Test Shades"), nullptr);
+  const std::vector<Shown> wearing = build(wardrobe::buildPedWearingPage);
+  EXPECT_NE(row(wearing, "Test Shades"), nullptr);
   // Another ped wearing the same, and the ped gone.
   worldtest::onGame([&] { tgclothing::setPieces(w(other), tgclothing::worn(w(ped))); });
   choose(other);

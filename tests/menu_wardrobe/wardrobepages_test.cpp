@@ -121,6 +121,9 @@ const Shown* row(const std::vector<Shown>& rows, const std::string& label) {
     if (r.label == label) return &r;
   return nullptr;
 }
+// A row of a temporary list would be freed before it is read.
+const Shown* row(std::vector<Shown>&&, const std::string&) = delete;
+bool has(const std::vector<Shown>& rows, const std::string& label) { return row(rows, label) != nullptr; }
 std::string keyText(uint64_t key, uint32_t extra, int variant) {
   return util::format("%016llX %08X %d", (unsigned long long)key, (unsigned)extra, variant);
 }
@@ -272,14 +275,15 @@ TEST_F(Pages, AWomensPieceJasonWears) {
     m.filter.clear();
   };
   EXPECT_TRUE(build("wardrobe_category", dresses).size() == 1) << "only the search row";
-  EXPECT_EQ(row(build("wardrobe_clothing"), "Dresses & Jumpsuits"), nullptr);
+  EXPECT_FALSE(has(build("wardrobe_clothing"), "Dresses & Jumpsuits"));
   onGameLong([] { wardrobe::runPieceChange(h("tg_dress_a"), "Test Dress", true); });
   EXPECT_TRUE(worldtest::hasNotice("Jason: Test Dress"));
   const std::vector<Shown> rows = build("wardrobe_category", dresses);
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[1].label, "Test Dress (Women's)");
   EXPECT_EQ(rows[1].value, "Wearing");
-  const Shown* link = row(build("wardrobe_clothing"), "Dresses & Jumpsuits");
+  const std::vector<Shown> clothing = build("wardrobe_clothing");
+  const Shown* link = row(clothing, "Dresses & Jumpsuits");
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->value, "1");
   // A live piece of the other gender: listed with the live row.
