@@ -246,7 +246,20 @@ std::string joined(const std::vector<std::string>& ls) {
   for (const std::string& l : ls) s += l + "\n";
   return s;
 }
-bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix) {
+namespace {
+bool runsFrom(DWORD pid, const std::wstring& dir) {
+  HANDLE p = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid);
+  if (!p) return false;
+  wchar_t path[MAX_PATH * 2];
+  DWORD n = MAX_PATH * 2;
+  const bool got = QueryFullProcessImageNameW(p, 0, path, &n) != 0;
+  CloseHandle(p);
+  const std::wstring want = dir + L"\\";
+  return got && n > want.size() && _wcsnicmp(path, want.c_str(), want.size()) == 0;
+}
+}  // namespace
+
+bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix, const std::wstring& inDir) {
   bool set = false;
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   if (snap == INVALID_HANDLE_VALUE) return false;
@@ -254,6 +267,7 @@ bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix) {
   pe.dwSize = sizeof pe;
   for (BOOL ok = Process32FirstW(snap, &pe); ok; ok = Process32NextW(snap, &pe)) {
     if (_wcsicmp(pe.szExeFile, exe)) continue;
+    if (!inDir.empty() && !runsFrom(pe.th32ProcessID, inDir)) continue;
     const std::wstring name = prefix + std::to_wstring(pe.th32ProcessID);
     if (HANDLE e = OpenEventW(EVENT_MODIFY_STATE, FALSE, name.c_str())) {
       SetEvent(e);
@@ -270,7 +284,7 @@ void setEventOnceLogged(const Game& g, const wchar_t* exe, const std::wstring& p
   while (!stop) {
     const std::vector<std::string> log = hookLog(g);
     for (const char* t : texts)
-      if (find(log, t) >= 0 && setProcessEvent(exe, prefix)) {
+      if (find(log, t) >= 0 && setProcessEvent(exe, prefix, g.dir)) {
         done = true;
         return;
       }

@@ -56,7 +56,9 @@ std::string joined(const std::vector<std::string>& lines);
 // Sets the event named prefix + pid (e.g. L"Local\\Keys-") of every running
 // process named exe, such as a stand-in's input start event; true when one was
 // set.
-bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix);
+// With inDir, only a process whose file is in that folder (another test's game
+// of the same name may run beside this one).
+bool setProcessEvent(const wchar_t* exe, const std::wstring& prefix, const std::wstring& inDir = L"");
 // Waits (polling the hook log, until stop) for a line holding one of texts,
 // then sets exe's event prefix + pid and sets done. Run it on its own thread.
 void setEventOnceLogged(const Game& g, const wchar_t* exe, const std::wstring& prefix,
