@@ -146,4 +146,24 @@ void postJob(std::function<void()> job) {
 }
 
 bool jobDone() { return done; }
+bool runSelf(const wchar_t* filter, const char* env, const char* value, DWORD ms, DWORD* code) {
+  *code = 1;
+  wchar_t self[MAX_PATH];
+  if (!GetModuleFileNameW(nullptr, self, MAX_PATH)) return false;
+  std::wstring line = L"\"" + std::wstring(self) + L"\" --gtest_filter=" + filter;
+  SetEnvironmentVariableA(env, value);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const BOOL made = CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  SetEnvironmentVariableA(env, nullptr);
+  if (!made) return false;
+  const DWORD waited = WaitForSingleObject(pi.hProcess, ms);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+  WaitForSingleObject(pi.hProcess, 5000);
+  GetExitCodeProcess(pi.hProcess, code);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return waited == WAIT_OBJECT_0;
+}
 }  // namespace harness

@@ -50,4 +50,9 @@ bool inScript(HMODULE plugin, std::function<void()> fn);
 void startJobs(HMODULE plugin);
 void postJob(std::function<void()> job);
 bool jobDone();
+
+// Runs this program again for the one test `filter` with the variable env set
+// to value; a run not ended within ms is ended. False when it did not end in
+// time; code is its exit code (99 when it was ended).
+bool runSelf(const wchar_t* filter, const char* env, const char* value, DWORD ms, DWORD* code);
 }  // namespace harness

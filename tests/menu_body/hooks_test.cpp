@@ -19,6 +19,7 @@
 
 #include "hook/include/torvalen.h"
 #include "body_image.h"
+#include "harness.h"
 #include "peds_fixture.h"
 #include "testgame/bodyshape.h"
 #include "weapons/gameimage.h"
@@ -479,24 +480,10 @@ TEST_F(Hooks, ThreadsMadeDuringTheWritesNeverRunAHalfWrittenJump) {
 int freezerDetour(int x) { return x; }
 TEST_F(Hooks, TheHooksCodeHooksAndBodyShapesWritesNeverHoldEachOther) {
   if (GetEnvironmentVariableA("LUMICADE_FREEZERS_RUN", nullptr, 0) == 0) {
-    wchar_t self[MAX_PATH];
-    ASSERT_TRUE(GetModuleFileNameW(nullptr, self, MAX_PATH));
-    std::wstring line =
-        L"\"" + std::wstring(self) + L"\" --gtest_filter=Hooks.TheHooksCodeHooksAndBodyShapesWritesNeverHoldEachOther";
-    SetEnvironmentVariableA("LUMICADE_FREEZERS_RUN", "1");
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    const BOOL made = CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-    SetEnvironmentVariableA("LUMICADE_FREEZERS_RUN", nullptr);
-    ASSERT_TRUE(made);
-    const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
     DWORD code = 1;
-    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    EXPECT_EQ(waited, WAIT_OBJECT_0) << "the two writers held each other";
+    const bool ended = harness::runSelf(L"Hooks.TheHooksCodeHooksAndBodyShapesWritesNeverHoldEachOther",
+                                        "LUMICADE_FREEZERS_RUN", "1", 30000, &code);
+    EXPECT_TRUE(ended) << "the two writers held each other";
     EXPECT_EQ(code, 0u);
     return;
   }

@@ -119,26 +119,12 @@ TEST_F(Unload, DetachAtProcessEndReturnsWithAHookLockHeldByAKilledThread) {
   const Lock locks[] = {{"keys", keys::holdLockForTests}, {"scripts", scripts::holdLockForTests}};
   char child[16] = {};
   if (GetEnvironmentVariableA("LUMICADE_HELD_LOCK", child, sizeof child) == 0) {
-    wchar_t self[MAX_PATH];
-    ASSERT_TRUE(GetModuleFileNameW(nullptr, self, MAX_PATH));
-    std::wstring line = L"\"" + std::wstring(self) +
-                        L"\" --gtest_filter=Unload.DetachAtProcessEndReturnsWithAHookLockHeldByAKilledThread";
     for (const Lock& l : locks) {
       SCOPED_TRACE(l.name);
-      SetEnvironmentVariableA("LUMICADE_HELD_LOCK", l.name);
-      STARTUPINFOW si{};
-      si.cb = sizeof si;
-      PROCESS_INFORMATION pi{};
-      const BOOL made = CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
-      SetEnvironmentVariableA("LUMICADE_HELD_LOCK", nullptr);
-      ASSERT_TRUE(made);
-      const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
       DWORD code = 1;
-      if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
-      GetExitCodeProcess(pi.hProcess, &code);
-      CloseHandle(pi.hThread);
-      CloseHandle(pi.hProcess);
-      EXPECT_EQ(waited, WAIT_OBJECT_0) << "the detach waited on the held lock";
+      const bool ended = harness::runSelf(L"Unload.DetachAtProcessEndReturnsWithAHookLockHeldByAKilledThread",
+                                          "LUMICADE_HELD_LOCK", l.name, 30000, &code);
+      EXPECT_TRUE(ended) << "the detach waited on the held lock";
       EXPECT_EQ(code, 0u) << "a check in the child failed";
     }
     return;
