@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/hookapi.h"
+#include "menu_fixture.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
 #include "core/notices.h"
@@ -61,23 +62,6 @@ teleport::Request exact(float x, float y, float z, const char* label = "Spot") {
   teleport::Request r = ground(x, y, z, label);
   r.mode = 1;
   return r;
-}
-
-// A script of the test's own beside the job's: what it is given runs on the
-// game thread every frame while the job waits, as the undo chain runs when a
-// reload deletes the job mid-wait.
-std::function<void()> g_beside;
-void besideScript() {
-  for (;;) {
-    if (g_beside) g_beside();
-    hookapi::scriptWait(0);
-  }
-}
-void besideTheJob(std::function<void()> fn) {
-  static bool registered = false;
-  if (!registered) hookapi::scriptRegister((void*)0x7500000, besideScript);
-  registered = true;
-  g_beside = std::move(fn);
 }
 
 bool go(const teleport::Request& r) {
@@ -307,14 +291,14 @@ TEST_F(Teleport, AReloadMidJobPutsTheEntityBackWhereTheJumpStarted) {
     int frames = 0;
     bool reloaded = false;
     Pos left{};
-    besideTheJob([&] {
+    menufx::besideTheJob([&] {
       if (++frames != c.frame) return;
       teleport::shutdown();
       left = where(moved);
       reloaded = true;
     });
     const bool queued = go(c.exactSpot ? exact(c.x, 0, 50) : ground(c.x, 0));
-    besideTheJob(nullptr);
+    menufx::besideTheJob(nullptr);
     ASSERT_TRUE(queued);
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(left.x, 120);
@@ -343,14 +327,14 @@ TEST_F(Teleport, AReloadDuringASinkRecoveryPutsThePlayerBackWhereTheJumpStarted)
   ASSERT_TRUE(go(ground(4200, 0, 0, "Marsh")));
   bool reloaded = false;
   Pos left{};
-  besideTheJob([&] {
+  menufx::besideTheJob([&] {
     if (reloaded || !where(me()).frozen || logLines("teleport: Marsh: sank to z ") == 0) return;
     teleport::shutdown();
     left = where(me());
     reloaded = true;
   });
   for (int i = 0; i < 120 && !reloaded; ++i) tickFrames(1);
-  besideTheJob(nullptr);
+  menufx::besideTheJob(nullptr);
   ASSERT_TRUE(reloaded);
   EXPECT_EQ(left.x, 130);
   EXPECT_EQ(left.y, -190);

@@ -1,5 +1,6 @@
 #include "menu_fixture.h"
 
+#include "core/hookapi.h"
 #include "harness.h"
 #include "story_fixture.h"
 
@@ -26,5 +27,22 @@ int countMenuLines(uint64_t mark, const std::string& text) {
   for (const std::string& l : harness::linesSince(mark))
     n += l.rfind("[Lumicade] ", 0) == 0 && l.find(text) != std::string::npos;
   return n;
+}
+
+namespace {
+std::function<void()> g_beside;
+void besideScript() {
+  for (;;) {
+    if (g_beside) g_beside();
+    hookapi::scriptWait(0);
+  }
+}
+}  // namespace
+
+void besideTheJob(std::function<void()> fn) {
+  static bool registered = false;
+  if (!registered) hookapi::scriptRegister((void*)0x7500000, besideScript);
+  registered = true;
+  g_beside = std::move(fn);
 }
 }  // namespace menufx

@@ -26,4 +26,9 @@ instance::SharedBlock* record();
 
 // Log lines with "[Lumicade] " since mark containing text.
 int countMenuLines(uint64_t mark, const std::string& text);
+
+// A script of the test's own beside a job's: fn runs on the game thread every
+// frame while the job waits, as the undo chain runs when a reload deletes the
+// job mid-wait (null stops it).
+void besideTheJob(std::function<void()> fn);
 }  // namespace menufx

@@ -249,30 +249,28 @@ TEST(StoryRecord, AStateFileThatCannotBeWrittenIsToldOnce) {
       for (int i = 0; i < 3; ++i) game::saveStoryState();
     });
   };
-  uint64_t m = harness::mark();
-  util::writeCalls().move = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
-    SetLastError(ERROR_WRITE_PROTECT);
-    return FALSE;
+  // Three saves whose move is refused: the line and the notice once.
+  const auto failThrice = [&] {
+    const uint64_t m = harness::mark();
+    util::writeCalls().move = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
+      SetLastError(ERROR_WRITE_PROTECT);
+      return FALSE;
+    };
+    saveThrice();
+    util::writeCalls() = util::WriteCalls{};
+    EXPECT_EQ(menufx::countMenuLines(m, line), 1);
+    EXPECT_EQ(toldCount(), 1);
   };
-  saveThrice();
-  util::writeCalls() = util::WriteCalls{};
-  EXPECT_EQ(menufx::countMenuLines(m, line), 1);
-  EXPECT_EQ(toldCount(), 1);
+  failThrice();
   EXPECT_EQ(util::iniGet(readState(), "away", "none"), "none") << "the file as it was";
   // Written again: nothing told; a later failure is told once more.
   ui::clearNotices();
-  m = harness::mark();
+  const uint64_t m = harness::mark();
   onGame([] { game::saveStoryState(); });
   EXPECT_EQ(util::iniGet(readState(), "away", ""), "1");
   EXPECT_EQ(toldCount(), 0);
-  util::writeCalls().move = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
-    SetLastError(ERROR_WRITE_PROTECT);
-    return FALSE;
-  };
-  saveThrice();
-  util::writeCalls() = util::WriteCalls{};
-  EXPECT_EQ(menufx::countMenuLines(m, line), 1);
-  EXPECT_EQ(toldCount(), 1);
+  EXPECT_EQ(menufx::countMenuLines(m, line), 0);
+  failThrice();
   ui::clearNotices();
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/clock.h"
 #include "core/hookapi.h"
+#include "menu_fixture.h"
 #include "core/jobs.h"
 #include "core/world.h"
 #include "peds/models.h"
@@ -21,23 +22,6 @@ namespace {
 constexpr uint64_t kCar = 0x2222;
 
 struct VehiclesSpawn : Fixture {};
-
-// A script of the test's own beside the job's: what it is given runs on the
-// game thread every frame while the job waits, as the undo chain runs when a
-// reload deletes the job mid-wait.
-std::function<void()> g_beside;
-void besideScript() {
-  for (;;) {
-    if (g_beside) g_beside();
-    hookapi::scriptWait(0);
-  }
-}
-void besideTheJob(std::function<void()> fn) {
-  static bool registered = false;
-  if (!registered) hookapi::scriptRegister((void*)0x7500000, besideScript);
-  registered = true;
-  g_beside = std::move(fn);
-}
 
 game::Entity playerVehicle() {
   game::Entity v;
@@ -165,7 +149,7 @@ TEST_F(VehiclesSpawn, AReloadMidSpawnLetsTheCarThePlayerSatInGo) {
     if (c.made) set("vehicle-seat-refuse", "1");
     bool reloaded = false;
     Pos left{};
-    besideTheJob([&] {
+    menufx::besideTheJob([&] {
       if (reloaded || !where(mine).frozen || vehicles::lastSpawned().zero() == c.made) return;
       vehicles::shutdownSpawn();
       left = where(mine);
@@ -173,7 +157,7 @@ TEST_F(VehiclesSpawn, AReloadMidSpawnLetsTheCarThePlayerSatInGo) {
     });
     vehicles::queueSpawn(kCar, "New", "", nullptr);
     runJobs();
-    besideTheJob(nullptr);
+    menufx::besideTheJob(nullptr);
     ASSERT_TRUE(reloaded) << testing::PrintToString(logSince());
     EXPECT_FALSE(left.frozen);
     EXPECT_EQ(logLines("spawn: a reload came during a spawn: the vehicle you were in let go"), 1);
