@@ -47,6 +47,11 @@ function(torvalen_add_test name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+  # In-process programs (not the end-to-end runs, whose games are timed) under
+  # Wine's heap checking.
+  if(TORVALEN_WINDOWS AND NOT name MATCHES "e2e")
+    list(APPEND T_ENV TORVALEN_HEAPCHECK=1)
+  endif()
   if(T_ENV)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${T_ENV}")
   endif()
