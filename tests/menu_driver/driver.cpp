@@ -301,8 +301,9 @@ void latePedScript() { lateCreate(0); }
 void lateVehicleScript() { lateCreate(1); }
 void lateObjectScript() { lateCreate(2); }
 
-// After Unload the frame does no work (this driver's neither): the hook's
-// reload key, pressed a few frames later, as a script of this copy.
+// After Unload the frame does no work (this driver's neither): what the
+// hook's reload key does, a plugin reload, asked a few frames later by a
+// script of this copy.
 void reloadKeyScript() {
   for (int i = 0; i < 30; ++i) hookapi::scriptWait(0);
   util::log("driver: the reload key after Unload");
