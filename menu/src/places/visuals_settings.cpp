@@ -237,7 +237,7 @@ void saveSettings() {
   util::writeIni(ini, path, kHeader);
 }
 
-void allOff() {
+bool allOffInGame() {
   Settings& s = g_settings;
   const bool anything = s.ped || s.veh || s.wp || s.ch || s.radar || s.info || s.mm || s.hideCapture;
   s.mm = s.info = s.radar = s.ch = s.wp = s.veh = s.ped = false;
@@ -247,7 +247,11 @@ void allOff() {
     ui::setHideOverlayFromCapture(false);
   }
   clearLists();
-  if (anything) saveSettings();
+  return anything;
+}
+
+void allOff() {
+  if (allOffInGame()) saveSettings();
 }
 
 void turnAllOffRow() {
