@@ -414,20 +414,13 @@ TEST_F(Exchange, KeptValuesAreStoredUnderPageAndLabelAndWrittenAtMostEvery2Secon
   EXPECT_NE(readFile(values).find("Main/God Mode=0"), std::string::npos);
 }
 
-namespace {
-BOOL WINAPI refusedMove(LPCWSTR, LPCWSTR, DWORD) {
-  SetLastError(ERROR_WRITE_PROTECT);
-  return FALSE;
-}
-}  // namespace
-
 // A write the disk refused is logged and tried again 2 s later, until it lands.
 TEST_F(Exchange, KeptValuesARefusedWriteMissedAreWrittenAtTheNextTry) {
   const uint32_t p = api->add_page(a, "Main");
   const uint32_t toggle = api->add_toggle(a, p, "God Mode", "", 0, nullptr, nullptr);
   ASSERT_EQ(api->keep_value(a, toggle, 1), 0);
   const std::wstring values = file(L"values.ini");
-  util::writeCalls().move = refusedMove;
+  util::writeCalls().move = util::refusedMove;
   api->set_toggle(a, toggle, 1);
   step();
   EXPECT_EQ(GetFileAttributesW(values.c_str()), INVALID_FILE_ATTRIBUTES);

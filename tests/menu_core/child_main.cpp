@@ -37,10 +37,7 @@ int main() {
     return 0;
   }
   if (mode == L"refusedexit" && argc >= 3) {
-    util::writeCalls().move = [](LPCWSTR, LPCWSTR, DWORD) -> BOOL {
-      SetLastError(ERROR_WRITE_PROTECT);
-      return FALSE;
-    };
+    util::writeCalls().move = util::refusedMove;
     util::writeFileAsync(argv[2], "a=1\n");
     for (int i = 0; i < 5000 && util::writerRunning(); ++i) Sleep(1);
     if (util::writerRunning()) return 3;

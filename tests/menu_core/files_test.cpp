@@ -460,13 +460,6 @@ TEST(Writer, FailedMoveKeepsTheTargetAndLogs) {
   EXPECT_EQ(readFile(p), "newer");
 }
 
-namespace {
-BOOL WINAPI refusedMove(LPCWSTR, LPCWSTR, DWORD) {
-  SetLastError(ERROR_WRITE_PROTECT);
-  return FALSE;
-}
-}  // namespace
-
 // A refused queued text stays the file's text until a write of the path
 // works; the writer does not keep trying it; the player is told once per
 // file until then, whatever the warnings setting.
@@ -476,7 +469,7 @@ TEST(Writer, ARefusedQueuedTextIsKeptAndToldOnceUntilAWriteWorks) {
   hookdouble::reset();
   const std::wstring p = work() + L"refused.ini", other = work() + L"other.ini";
   const std::string told = "Couldn't save refused.ini:";
-  util::writeCalls().move = refusedMove;
+  util::writeCalls().move = util::refusedMove;
   util::writeFileAsync(p, "a=1\n");
   waitWriterIdle();
   EXPECT_FALSE(exists(p));
@@ -501,7 +494,7 @@ TEST(Writer, ARefusedQueuedTextIsKeptAndToldOnceUntilAWriteWorks) {
   EXPECT_FALSE(util::pendingText(p, nullptr));
   EXPECT_EQ(noticesWith("Couldn't save"), 2) << "nothing more once it works";
   // Once a write worked, a new refusal is told again.
-  util::writeCalls().move = refusedMove;
+  util::writeCalls().move = util::refusedMove;
   util::writeFileAsync(p, "d=4\n");
   waitWriterIdle();
   EXPECT_EQ(noticesWith(told), 2);

@@ -53,11 +53,7 @@ int noticesWith(const std::string& part) {
     if (has(notice.text, part)) n += notice.count;
   return n;
 }
-BOOL WINAPI refusedMove(LPCWSTR, LPCWSTR, DWORD) {
-  SetLastError(ERROR_WRITE_PROTECT);
-  return FALSE;
-}
-void refuse(bool on) { util::writeCalls().move = on ? refusedMove : util::WriteCalls{}.move; }
+void refuse(bool on) { util::writeCalls().move = on ? util::refusedMove : util::WriteCalls{}.move; }
 void waitWriterIdle() {
   for (int i = 0; i < 20000 && util::writerRunning(); ++i) Sleep(1);
   ASSERT_FALSE(util::writerRunning()) << "the writer keeps trying a refused text";

@@ -227,6 +227,11 @@ void forgetInMemoryPaths() {
 
 WriteCalls& writeCalls() { return g_writeCalls; }
 
+BOOL WINAPI refusedMove(LPCWSTR, LPCWSTR, DWORD) {
+  SetLastError(ERROR_WRITE_PROTECT);
+  return FALSE;
+}
+
 bool pendingText(const std::wstring& path, std::string* out) {
   QueueLock lock;
   auto it = g_pending.find(path);

@@ -46,6 +46,8 @@ struct WriteCalls {
   BOOL(WINAPI* move)(LPCWSTR, LPCWSTR, DWORD) = MoveFileExW;
 };
 WriteCalls& writeCalls();
+// Tests: a move the disk refuses (ERROR_WRITE_PROTECT), for WriteCalls::move.
+BOOL WINAPI refusedMove(LPCWSTR from, LPCWSTR to, DWORD flags);
 
 // True when the file now holds text, or when writes to the path are held;
 // false (the text kept in memory) for a path that could not be read. The
