@@ -234,7 +234,7 @@ void saveSettings() {
   util::readIni(ini, path);
   for (const BoolKey& b : boolSettings()) util::iniSetInt(ini, b.key, *b.value ? 1 : 0);
   for (const IntKey& i : intSettings()) util::iniSetInt(ini, i.key, *i.value);
-  util::writeIni(ini, path, kHeader);
+  util::saveIni(ini, path, kHeader);
 }
 
 bool allOffInGame() {
