@@ -16,7 +16,7 @@ constexpr int kMostHeld = 4096;
 constexpr int kMostWalked = 2 * kMostHeld + 64;
 constexpr LONG kNoMoreEntries = (LONG)0x8000001A;
 constexpr ACCESS_MASK kAccess =
-    THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_SET_CONTEXT | THREAD_QUERY_INFORMATION;
+    THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_SET_CONTEXT | THREAD_QUERY_INFORMATION | SYNCHRONIZE;
 // How long the asker may go without an answer, in each try of a hold: a held
 // thread answers within a fraction of a millisecond once it has stopped, but
 // under Wine one that is ending may not stop until a thread held meanwhile
@@ -27,9 +27,13 @@ constexpr DWORD kBusyWait = 1000;
 
 SRWLOCK g_lock = SRWLOCK_INIT;
 // Under g_lock. Every handle the walks gave (closed once the threads run
-// again: a walk goes on from the last one), and the held threads.
+// again: a walk goes on from the last one), and the held threads. The handles
+// of a try whose asking was cancelled stay open until the asker has answered:
+// it may be about to ask through one of them.
 HANDLE g_walked[kMostWalked];
 int g_walkedCount = 0;
+HANDLE g_unanswered[kMostWalked];
+int g_unansweredCount = 0;
 HANDLE g_held[kMostHeld];
 DWORD g_ids[kMostHeld];
 bool g_ended[kMostHeld];
@@ -81,12 +85,18 @@ BOOL CALLBACK makeAsker(PINIT_ONCE, PVOID, PVOID*) {
   return TRUE;
 }
 
+void closeUnanswered() {
+  for (int i = 0; i < g_unansweredCount; ++i) CloseHandle(g_unanswered[i]);
+  g_unansweredCount = 0;
+}
+
 // Before anything is held: the asker runs and is idle.
 bool askerReady() {
   if (!g_askerId) return false;
   if (g_askerBusy) {
     if (WaitForSingleObject(g_answered, kBusyWait) != WAIT_OBJECT_0) return false;
     g_askerBusy = false;
+    closeUnanswered();
   }
   return true;
 }
@@ -110,10 +120,8 @@ bool askAll(DWORD wait) {
   return false;
 }
 
-bool ended(HANDLE h) {
-  DWORD code = 0;
-  return GetExitCodeThread(h, &code) && code != STILL_ACTIVE;
-}
+// Signalled once it has ended: its exit code may be any value, 259 too.
+bool ended(HANDLE h) { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }
 
 bool isHeld(DWORD id) {
   for (int i = 0; i < g_heldCount; ++i)
@@ -152,7 +160,12 @@ int walk(bool holding, DWORD self) {
 
 void letGo() {
   for (int i = 0; i < g_heldCount; ++i) ResumeThread(g_held[i]);
-  for (int i = 0; i < g_walkedCount; ++i) CloseHandle(g_walked[i]);
+  for (int i = 0; i < g_walkedCount; ++i) {
+    if (g_askerBusy && g_unansweredCount < kMostWalked)
+      g_unanswered[g_unansweredCount++] = g_walked[i];
+    else
+      CloseHandle(g_walked[i]);
+  }
   g_heldCount = 0;
   g_walkedCount = 0;
 }
