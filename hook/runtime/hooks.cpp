@@ -61,7 +61,7 @@ void aimPad(uint8_t* pad, void* detour) {
 // A refused disable leaves the hook on, its pad live: its module stays in
 // hookedModules, so it is never freed.
 int removeLocked(const PluginHook& h) {
-  if (codewrite::disable(h.target) == MH_OK) return 1;
+  if (codewrite::retried(codewrite::disable, h.target, codewrite::kRetryMs) == MH_OK) return 1;
   core::log("hooks: the hook on %p could not be removed", h.target);
   return 0;
 }
@@ -126,7 +126,7 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
       } else {
         void* const before = padDetour(k->pad);
         aimPad(k->pad, detour);
-        const MH_STATUS st = codewrite::enable(target);
+        const MH_STATUS st = codewrite::retried(codewrite::enable, target, codewrite::kRetryMs);
         if (st != MH_OK && st != MH_ERROR_ENABLED) {
           aimPad(k->pad, before);
           return 0;
@@ -142,7 +142,7 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
       if (!plugmem::copy(trampoline, &tramp, sizeof tramp)) {
         codewrite::remove(target);
         faulted = true;
-      } else if (codewrite::enable(target) != MH_OK) {
+      } else if (codewrite::retried(codewrite::enable, target, codewrite::kRetryMs) != MH_OK) {
         codewrite::remove(target);
         return 0;
       } else {

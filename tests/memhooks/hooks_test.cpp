@@ -256,14 +256,26 @@ int nextCopyDetour(volatile int* p) { return victimAOrig(p) + 200; }
 
 TEST_F(Hooks, AReloadWhoseRemovalWasRefusedLeavesNoDetourIntoAFreedModule) {
   // Two copies of one plugin, in turn, over two reloads; at the first the
-  // hold refuses the removal, so the first copy's detour stays on.
+  // hold refuses the removal at every try, so the first copy's detour stays
+  // on.
   HMODULE const firstCopy = (HMODULE)0x40000000, nextCopy = (HMODULE)0x50000000;
   volatile int args[2] = {3, 2};
   const int want = victimA(args);
+  // A removal refused once goes through at the next try.
   ASSERT_GT(hookInstall(firstCopy, (void*)&victimA, (void*)&firstCopyDetour, (void**)&victimAOrig, nullptr, 0), 0);
   ASSERT_EQ(victimA(args), want + 100);
-  const uint64_t mark = testlog::mark();
+  uint64_t mark = testlog::mark();
   codewrite::refuseForTests(1);
+  hooks::removeModule(firstCopy);
+  codewrite::refuseForTests(0);
+  EXPECT_EQ(testlog::since(mark).size(), 0u) << testlog::joined(mark);
+  EXPECT_EQ(victimA(args), want);
+
+  // Refused at every try: it stays on.
+  ASSERT_GT(hookInstall(firstCopy, (void*)&victimA, (void*)&firstCopyDetour, (void**)&victimAOrig, nullptr, 0), 0);
+  ASSERT_EQ(victimA(args), want + 100);
+  mark = testlog::mark();
+  codewrite::refuseForTests(-1);
   hooks::removeModule(firstCopy);
   codewrite::refuseForTests(0);
   EXPECT_EQ(testlog::since(mark).size(), 1u) << testlog::joined(mark);
