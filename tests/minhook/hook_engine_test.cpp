@@ -290,4 +290,37 @@ TEST_F(HookEngine, AThreadThatReturnedStillActiveIsTakenForEnded) {
   CloseHandle(ended);
 }
 
+// A try that gives up on the helper's answers lets every thread go while the
+// helper is still asking: the handles it asks through stay open until it has
+// answered.
+TEST_F(HookEngine, AnAskGivenUpOnUsesNoClosedHandle) {
+  static std::atomic<bool> stop;
+  stop = false;
+  HANDLE others[3];
+  for (HANDLE& t : others) {
+    t = CreateThread(
+        nullptr, 0,
+        [](void*) -> DWORD {
+          while (!stop.load()) Sleep(1);
+          return 0;
+        },
+        nullptr, 0, nullptr);
+    ASSERT_NE(t, nullptr);
+  }
+  const int closedBefore = threadhold::closedAsksForTests();
+  threadhold::pauseAskForTests(300);
+  const ULONGLONG t0 = GetTickCount64();
+  const int held = threadhold::hold();
+  threadhold::release();
+  const ULONGLONG took = GetTickCount64() - t0;
+  EXPECT_GE(held, 3) << "a later try holds them";
+  EXPECT_GE(took, 250u) << "the pause was not waited out: no try gave up";
+  EXPECT_EQ(threadhold::closedAsksForTests(), closedBefore);
+  stop = true;
+  for (HANDLE t : others) {
+    WaitForSingleObject(t, INFINITE);
+    CloseHandle(t);
+  }
+}
+
 }  // namespace

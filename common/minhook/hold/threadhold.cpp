@@ -53,6 +53,9 @@ int g_asking = 0;
 LONG g_answers = 0, g_cancel = 0;
 bool g_ok[kMostHeld];
 uintptr_t g_ip[kMostHeld];
+// Tests: a pause before the next ask of the second held thread, and the asks
+// made through a handle that was no longer open.
+LONG g_pauseForTests = 0, g_closedAsks = 0;
 
 DWORD WINAPI askerMain(void*) {
   SetEvent(g_answered);
@@ -60,10 +63,12 @@ DWORD WINAPI askerMain(void*) {
     WaitForSingleObject(g_ask, INFINITE);
     const int n = g_asking;
     for (int i = 0; i < n && !__atomic_load_n(&g_cancel, __ATOMIC_ACQUIRE); ++i) {
+      if (i == 1 && g_pauseForTests) Sleep((DWORD)InterlockedExchange(&g_pauseForTests, 0));
       CONTEXT c;
       memset(&c, 0, sizeof c);
       c.ContextFlags = CONTEXT_CONTROL;
       g_ok[i] = GetThreadContext(g_held[i], &c) != FALSE;
+      if (!g_ok[i] && GetLastError() == ERROR_INVALID_HANDLE) InterlockedIncrement(&g_closedAsks);
       g_ip[i] = (uintptr_t)c.Rip;
       __atomic_store_n(&g_answers, i + 1, __ATOMIC_RELEASE);
     }
@@ -239,5 +244,8 @@ void holdAtMostForTests(int most) {
   g_most = most;
   ReleaseSRWLockExclusive(&g_lock);
 }
+
+void pauseAskForTests(unsigned ms) { InterlockedExchange(&g_pauseForTests, (LONG)ms); }
+int closedAsksForTests() { return (int)InterlockedCompareExchange(&g_closedAsks, 0, 0); }
 
 }  // namespace threadhold
