@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "MinHook.h"
 #include "session.h"
@@ -47,6 +48,27 @@ namespace {
 using HookEngine = MinHookTest;
 
 int64_t plainDetour(int64_t a) { return a; }
+
+// Threads that sleep in a loop until the test is over.
+struct Sleepers {
+  std::atomic<bool> stop{false};
+  std::vector<HANDLE> threads;
+  explicit Sleepers(int n) {
+    for (int i = 0; i < n; ++i)
+      if (const HANDLE t = CreateThread(nullptr, 0, run, this, 0, nullptr)) threads.push_back(t);
+  }
+  ~Sleepers() {
+    stop = true;
+    for (HANDLE t : threads) {
+      WaitForSingleObject(t, INFINITE);
+      CloseHandle(t);
+    }
+  }
+  static DWORD WINAPI run(void* p) {
+    while (!static_cast<Sleepers*>(p)->stop.load()) Sleep(1);
+    return 0;
+  }
+};
 
 TEST_F(HookEngine, RelocatesVexWithRipRelativeOperand) {
   if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "no AVX";
@@ -137,19 +159,8 @@ TEST_F(HookEngine, NothingAllocatedOrFreedWhileThreadsAreHeld) {
 // when it cannot list the threads, and the target keeps its bytes; without
 // the limit the same change goes ahead.
 TEST_F(HookEngine, AThreadThatCannotBeHeldRefusesTheChange) {
-  static std::atomic<bool> stop;
-  stop = false;
-  HANDLE others[2];
-  for (HANDLE& t : others) {
-    t = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-          while (!stop.load()) Sleep(1);
-          return 0;
-        },
-        nullptr, 0, nullptr);
-    ASSERT_NE(t, nullptr);
-  }
+  const Sleepers others(2);
+  ASSERT_EQ(others.threads.size(), 2u);
   ASSERT_EQ(MH_Initialize(), MH_OK);
   auto target = reinterpret_cast<void*>(shape_sub);
   void* o = nullptr;
@@ -170,11 +181,6 @@ TEST_F(HookEngine, AThreadThatCannotBeHeldRefusesTheChange) {
   EXPECT_EQ(MH_DisableHook(target), MH_OK);
   EXPECT_EQ(std::memcmp(before, target, sizeof before), 0);
   EXPECT_EQ(MH_Uninitialize(), MH_OK);
-  stop = true;
-  for (HANDLE t : others) {
-    WaitForSingleObject(t, INFINITE);
-    CloseHandle(t);
-  }
 }
 
 // A thread made suspended and not started yet is held like any other (its
@@ -294,19 +300,8 @@ TEST_F(HookEngine, AThreadThatReturnedStillActiveIsTakenForEnded) {
 // helper is still asking: the handles it asks through stay open until it has
 // answered.
 TEST_F(HookEngine, AnAskGivenUpOnUsesNoClosedHandle) {
-  static std::atomic<bool> stop;
-  stop = false;
-  HANDLE others[3];
-  for (HANDLE& t : others) {
-    t = CreateThread(
-        nullptr, 0,
-        [](void*) -> DWORD {
-          while (!stop.load()) Sleep(1);
-          return 0;
-        },
-        nullptr, 0, nullptr);
-    ASSERT_NE(t, nullptr);
-  }
+  const Sleepers others(3);
+  ASSERT_EQ(others.threads.size(), 3u);
   const int closedBefore = threadhold::closedAsksForTests();
   threadhold::pauseAskForTests(300);
   const ULONGLONG t0 = GetTickCount64();
@@ -316,11 +311,6 @@ TEST_F(HookEngine, AnAskGivenUpOnUsesNoClosedHandle) {
   EXPECT_GE(held, 3) << "a later try holds them";
   EXPECT_GE(took, 250u) << "the pause was not waited out: no try gave up";
   EXPECT_EQ(threadhold::closedAsksForTests(), closedBefore);
-  stop = true;
-  for (HANDLE t : others) {
-    WaitForSingleObject(t, INFINITE);
-    CloseHandle(t);
-  }
 }
 
 }  // namespace
