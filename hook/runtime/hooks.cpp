@@ -58,8 +58,8 @@ void aimPad(uint8_t* pad, void* detour) {
 }
 
 // Under listMutex. Only disables: the MinHook hook and its trampoline stay.
-// A refused disable leaves the hook on, its pad live: its module stays in
-// hookedModules, so it is never freed.
+// A disable refused at every try leaves the hook on, its pad live: its module
+// stays in hookedModules, so it is never freed.
 int removeLocked(const PluginHook& h) {
   if (codewrite::retried(codewrite::disable, h.target, codewrite::kRetryMs) == MH_OK) return 1;
   core::log("hooks: the hook on %p could not be removed", h.target);
