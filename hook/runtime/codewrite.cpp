@@ -48,6 +48,34 @@ void unlock() { LeaveCriticalSection(&g_lock); }
 
 void holdAtMostForTests(int most) { threadhold::holdAtMostForTests(most); }
 
+namespace {
+LONG g_refusals = 0;
+DWORD g_refusalWait = 0;
+}  // namespace
+void refuseForTests(int calls, unsigned waitMs) {
+  g_refusalWait = waitMs;
+  __atomic_store_n(&g_refusals, calls, __ATOMIC_RELEASE);
+}
+bool refusedForTests() {
+  LONG n = __atomic_load_n(&g_refusals, __ATOMIC_ACQUIRE);
+  while (n != 0) {
+    if (__atomic_compare_exchange_n(&g_refusals, &n, n < 0 ? n : n - 1, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE)) {
+      if (g_refusalWait) Sleep(g_refusalWait);
+      return true;
+    }
+  }
+  return false;
+}
+
+MH_STATUS retried(MH_STATUS (*change)(void*), void* target, unsigned ms) {
+  const ULONGLONG until = GetTickCount64() + ms;
+  for (;;) {
+    const MH_STATUS st = change(target);
+    if (st != MH_ERROR_MEMORY_ALLOC || GetTickCount64() >= until) return st;
+    Sleep(10);  // the threads go on a moment
+  }
+}
+
 int write(void* address, const void* bytes, size_t length) {
   if (!address || !bytes || length == 0 || length > 64) return kRefused;
   uint8_t in[64];

@@ -23,23 +23,35 @@ struct Hold {
   Hold& operator=(const Hold&) = delete;
 };
 
+// Tests: true while a refusal set by refuseForTests is due (the call then
+// answers as a refused hold would, after the wait).
+bool refusedForTests();
+
 // The MinHook calls that hold threads, each under the lock.
 inline MH_STATUS enable(void* target) {
   Hold hold;
-  return MH_EnableHook(target);
+  return refusedForTests() ? MH_ERROR_MEMORY_ALLOC : MH_EnableHook(target);
 }
 inline MH_STATUS disable(void* target) {
   Hold hold;
-  return MH_DisableHook(target);
+  return refusedForTests() ? MH_ERROR_MEMORY_ALLOC : MH_DisableHook(target);
 }
 inline MH_STATUS applyQueued() {
   Hold hold;
-  return MH_ApplyQueued();
+  return refusedForTests() ? MH_ERROR_MEMORY_ALLOC : MH_ApplyQueued();
 }
 inline MH_STATUS remove(void* target) {
   Hold hold;
   return MH_RemoveHook(target);
 }
+
+// A change the hold refused (MH_ERROR_MEMORY_ALLOC: a thread did not stop in
+// time, or appeared meanwhile) made again a moment later, until it goes
+// through or ms have passed (no try starts after that); the last answer.
+// Bounds: a change on the game thread stops the game while it is tried.
+constexpr unsigned kRetryMs = 1000, kStartRetryMs = 2000;
+MH_STATUS retried(MH_STATUS (*change)(void*), void* target, unsigned ms);
+inline MH_STATUS applyQueuedArg(void*) { return applyQueued(); }
 
 // codeWrite's results below 0.
 enum Result {
@@ -57,5 +69,10 @@ int write(void* address, const void* bytes, size_t length);
 // Tests: the thread listing stops holding after this many threads (0: no
 // limit but the table's), so a test can make a thread that is never held.
 void holdAtMostForTests(int most);
+// Tests: the next calls of enable, disable and applyQueued (-1: every one
+// until set again) change nothing and answer MH_ERROR_MEMORY_ALLOC, each
+// after waitMs, as a hold that a thread refused does, whichever engine is
+// linked.
+void refuseForTests(int calls, unsigned waitMs = 0);
 
 }  // namespace codewrite

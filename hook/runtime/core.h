@@ -70,6 +70,13 @@ void tickDetour(NativeCallContext* ctx);
 int32_t directCall(void* handler);
 // The tick's handlers and trampoline, kept by the init thread.
 void setTickHandlers(void* frameCount, void* threadId, void* trampoline);
+// The init thread's tick hook on the PLAYER_PED_ID handler ped: false, and
+// the line that says why, when it is not on (the handler map then still
+// points at ped).
+bool hookTick(void* ped, void* frameCount, void* threadId);
+// The tick's stand-down for the anti-cheat module named: every hook off, and
+// the line that says so.
+void standDownHooks(const wchar_t* module);
 
 // ---- guard (guard.cpp) ----
 uint32_t callGuarded(void (*fn)(void*), void* arg);

@@ -51,14 +51,17 @@ uint8_t* newPad() {
   memcpy(pad, code, sizeof code);
   return pad;
 }
+void* padDetour(uint8_t* pad) { return __atomic_load_n((void**)(pad + 8), __ATOMIC_ACQUIRE); }
 void aimPad(uint8_t* pad, void* detour) {
   __atomic_store_n((void**)(pad + 8), detour, __ATOMIC_RELEASE);
   FlushInstructionCache(GetCurrentProcess(), pad, kPadSize);
 }
 
 // Under listMutex. Only disables: the MinHook hook and its trampoline stay.
+// A disable refused at every try leaves the hook on, its pad live: its module
+// stays in hookedModules, so it is never freed.
 int removeLocked(const PluginHook& h) {
-  if (codewrite::disable(h.target) == MH_OK) return 1;
+  if (codewrite::retried(codewrite::disable, h.target, codewrite::kRetryMs) == MH_OK) return 1;
   core::log("hooks: the hook on %p could not be removed", h.target);
   return 0;
 }
@@ -115,11 +118,19 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
     for (Kept& x : kept)
       if (x.target == target) k = &x;
     if (k) {
-      aimPad(k->pad, detour);
+      // Off, the pad is aimed before the hook goes on (no thread reaches it
+      // meanwhile). Still on (its removal was refused), the pad is live: the
+      // new detour takes over once aimed, so its module joins the hooked ones.
       if (!plugmem::copy(trampoline, &k->trampoline, sizeof k->trampoline)) {
         faulted = true;
-      } else if (codewrite::enable(target) != MH_OK) {
-        return 0;
+      } else {
+        void* const before = padDetour(k->pad);
+        aimPad(k->pad, detour);
+        const MH_STATUS st = codewrite::retried(codewrite::enable, target, codewrite::kRetryMs);
+        if (st != MH_OK && st != MH_ERROR_ENABLED) {
+          aimPad(k->pad, before);
+          return 0;
+        }
       }
     } else {
       uint8_t* pad = newPad();
@@ -131,7 +142,7 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
       if (!plugmem::copy(trampoline, &tramp, sizeof tramp)) {
         codewrite::remove(target);
         faulted = true;
-      } else if (codewrite::enable(target) != MH_OK) {
+      } else if (codewrite::retried(codewrite::enable, target, codewrite::kRetryMs) != MH_OK) {
         codewrite::remove(target);
         return 0;
       } else {

@@ -121,14 +121,15 @@ int16_t sdlAxisDetour(void* pad, int axis) {
   return v;
 }
 
-// Creates and enables a detour, storing the trampoline before the detour can
-// run; a created hook that cannot be enabled is removed.
+// Creates and enables a detour (a refused hold tried again), storing the
+// trampoline before the detour can run; a created hook that cannot be enabled
+// is removed.
 template <typename Fn>
 bool detour(void* target, void* fn, std::atomic<Fn>& original) {
   void* tramp = nullptr;
   if (!target || MH_CreateHook(target, fn, &tramp) != MH_OK) return false;
   original = (Fn)tramp;
-  if (codewrite::enable(target) == MH_OK) return true;
+  if (codewrite::retried(codewrite::enable, target, codewrite::kRetryMs) == MH_OK) return true;
   codewrite::remove(target);
   return false;
 }
@@ -221,7 +222,7 @@ void install() {
   readXInput = getCreated ? (XInputFn)getTramp : (XInputFn)get;
 
   bool queued = (!key || MH_QueueEnableHook(key) == MH_OK) && (!getCreated || MH_QueueEnableHook(get) == MH_OK);
-  if (!queued || codewrite::applyQueued() != MH_OK) {
+  if (!queued || codewrite::retried(codewrite::applyQueuedArg, nullptr, codewrite::kRetryMs) != MH_OK) {
     if (key && codewrite::enable(key) != MH_OK) {
       codewrite::remove(key);
       realKey = nullptr;
@@ -257,9 +258,11 @@ void watchSdl() {
   void* button = (void*)GetProcAddress(m, "SDL_GetGamepadButton");
   void* axis = (void*)GetProcAddress(m, "SDL_GetGamepadAxis");
   sdlType = (SdlTypeFn)(void*)GetProcAddress(m, "SDL_GetGamepadType");
-  // The same library again at the same place: its old hooks are in the way.
-  if (sdlButtonTarget && sdlButtonTarget == button) codewrite::remove(sdlButtonTarget);
-  if (sdlAxisTarget && sdlAxisTarget == axis) codewrite::remove(sdlAxisTarget);
+  // The same library again at the same place: its old hooks are in the way
+  // (one still there makes the new one fail, and that is logged).
+  if (sdlButtonTarget && sdlButtonTarget == button)
+    codewrite::retried(codewrite::remove, sdlButtonTarget, codewrite::kRetryMs);
+  if (sdlAxisTarget && sdlAxisTarget == axis) codewrite::retried(codewrite::remove, sdlAxisTarget, codewrite::kRetryMs);
   sdlButtonTarget = sdlAxisTarget = nullptr;
   if (!button) {
     core::log("input: SDL3.dll is loaded but lacks SDL_GetGamepadButton: its pads are not read");

@@ -94,7 +94,8 @@ void setupCopies() {
   realW = (GmfW)tw;
   realA = (GmfA)ta;
   copies = folder;
-  if (codewrite::enable(w) != MH_OK || codewrite::enable(a) != MH_OK)
+  if (codewrite::retried(codewrite::enable, w, codewrite::kRetryMs) != MH_OK ||
+      codewrite::retried(codewrite::enable, a, codewrite::kRetryMs) != MH_OK)
     core::log("GetModuleFileName: a hook did not enable; plugins may see their copy's path");
   cleanOldCopies();
 }

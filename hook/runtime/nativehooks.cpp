@@ -166,6 +166,8 @@ void dropWatchers() {
     for (auto& w : rec->watchers) had = w.exchange(nullptr) != nullptr || had;
     if (had && idle(rec)) MH_QueueDisableHook(rec->target);
   }
+  // A refused hold leaves stubs on with no watcher: they only pass calls on,
+  // and the next queue applied takes them off.
   codewrite::applyQueued();
   // No watcher code of a module about to be freed may still run.
   while (inFlight.load() != 0) Sleep(0);
@@ -186,7 +188,7 @@ void removeWatchersIn(uintptr_t start, uintptr_t end) {
     }
     if (removed && idle(rec)) queued = MH_QueueDisableHook(rec->target) == MH_OK || queued;
   }
-  if (queued) codewrite::applyQueued();
+  if (queued) codewrite::applyQueued();  // refused: as in dropWatchers
 }
 
 const std::vector<NativeHook*>& records() { return made; }
@@ -210,7 +212,7 @@ TORVALEN_API int nativeWatch(uint64_t nativeId, NativeWatcher fn) {
     if (!w && free < 0) free = i;
   }
   if (free < 0) return 0;
-  const MH_STATUS st = codewrite::enable(rec->target);
+  const MH_STATUS st = codewrite::retried(codewrite::enable, rec->target, codewrite::kRetryMs);
   if (st != MH_OK && st != MH_ERROR_ENABLED) return 0;
   rec->watchers[free].exchange(fn);
   rec->watcherCount.fetch_add(1);

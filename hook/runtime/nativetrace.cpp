@@ -73,7 +73,9 @@ void setFindList(const FindList* list) {
   if (const FindList* old = findList.exchange(list)) retired.push_back(old);
 }
 
-// Undoes the traced flags of a start whose hooks could not be applied.
+// Undoes the traced flags of a start whose hooks could not be applied. Here
+// and where a trace stops, a refused hold leaves untraced stubs on: they only
+// pass calls on, and the next queue applied takes them off.
 void untrace(const std::vector<NativeHook*>& recs) {
   for (NativeHook* rec : recs) {
     rec->traced = 0;
@@ -192,7 +194,7 @@ std::string traceStart(const std::string& word) {
     ++added;
   }
   if (added > 0) {
-    if (codewrite::applyQueued() != MH_OK) {
+    if (codewrite::retried(codewrite::applyQueuedArg, nullptr, codewrite::kRetryMs) != MH_OK) {
       untrace(fresh);
       return "hooking failed";
     }
@@ -223,7 +225,7 @@ std::string traceCount(int32_t seconds) {
     rec->traced = 1;
     recs.push_back(rec);
   }
-  if (codewrite::applyQueued() != MH_OK) {
+  if (codewrite::retried(codewrite::applyQueuedArg, nullptr, codewrite::kRetryMs) != MH_OK) {
     counting = false;
     untrace(recs);
     return "hooking failed";
@@ -273,7 +275,7 @@ std::string traceFind(const std::vector<std::string>& words) {
     MH_QueueEnableHook(rec->target);
     rec->traced = 1;
   }
-  if (codewrite::applyQueued() != MH_OK) {
+  if (codewrite::retried(codewrite::applyQueuedArg, nullptr, codewrite::kRetryMs) != MH_OK) {
     setFindList(nullptr);
     untrace(recs);
     return "hooking failed";

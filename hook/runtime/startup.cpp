@@ -239,6 +239,29 @@ size_t checkOtherCopies() {
   return added;
 }
 
+bool hookTick(void* ped, void* frames, void* tid) {
+  void* trampoline = nullptr;
+  MH_STATUS st = MH_CreateHook(ped, (void*)&tickDetour, &trampoline);
+  if (st == MH_OK) {
+    setTickHandlers(frames, tid, trampoline);
+    natives::setHandler(natives::kPlayerPedId, trampoline);
+    // A hold a thread refused is tried again: without the tick nothing runs.
+    st = codewrite::retried(codewrite::enable, ped, codewrite::kStartRetryMs);
+    if (st != MH_OK) {
+      natives::setHandler(natives::kPlayerPedId, ped);
+      codewrite::remove(ped);  // not on: no thread is inside it
+    }
+    if (st == MH_ERROR_MEMORY_ALLOC) {
+      log("hooking the tick failed (a thread of the game could not be held to switch it on, tried for %u s): "
+          "Torvalen stays off",
+          codewrite::kStartRetryMs / 1000);
+      return false;
+    }
+  }
+  if (st != MH_OK) log("hooking the tick failed (%s): Torvalen stays off", MH_StatusToString(st));
+  return st == MH_OK;
+}
+
 DWORD WINAPI initThread(void*) {
   if (staysOffFlag) {
     reportSecondCopy();
@@ -307,18 +330,7 @@ DWORD WINAPI initThread(void*) {
     log("MinHook did not start (%s): Torvalen stays off", MH_StatusToString(st));
     return 0;
   }
-  void* trampoline = nullptr;
-  st = MH_CreateHook(ped, (void*)&tickDetour, &trampoline);
-  if (st == MH_OK) {
-    setTickHandlers(frames, tid, trampoline);
-    natives::setHandler(natives::kPlayerPedId, trampoline);
-    st = codewrite::enable(ped);
-    if (st != MH_OK) natives::setHandler(natives::kPlayerPedId, ped);
-  }
-  if (st != MH_OK) {
-    log("hooking the tick failed (%s): Torvalen stays off", MH_StatusToString(st));
-    return 0;
-  }
+  if (!hookTick(ped, frames, tid)) return 0;
   log("tick on PLAYER_PED_ID at game+0x%llX", (unsigned long long)((uintptr_t)ped - (uintptr_t)image::base()));
 
   input::install();

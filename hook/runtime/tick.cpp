@@ -46,10 +46,7 @@ void tick() {
   if (now - lastCheck > 5000) {
     lastCheck = now;
     if (const wchar_t* ac = antiCheatModule()) {
-      standDown();
-      // A hold refused (a thread did not stop in time) is tried again.
-      for (int i = 0; i < 10 && codewrite::disable(MH_ALL_HOOKS) == MH_ERROR_MEMORY_ALLOC; ++i) Sleep(10);
-      log("anti-cheat %ls loaded: Torvalen stands down (offline story mode only)", ac);
+      standDownHooks(ac);
       return;
     }
     checkOtherCopies();
@@ -143,6 +140,22 @@ void tickGuarded() {
   }
 }
 }  // namespace
+
+void standDownHooks(const wchar_t* module) {
+  standDown();
+  // A hold refused (a thread did not stop in time) is tried again, within a
+  // bound: the game thread waits meanwhile.
+  const MH_STATUS st = codewrite::retried(codewrite::disable, MH_ALL_HOOKS, codewrite::kRetryMs);
+  if (st == MH_OK)
+    log("anti-cheat %ls loaded: Torvalen stands down (offline story mode only)", module);
+  else if (st == MH_ERROR_MEMORY_ALLOC)
+    log("anti-cheat %ls loaded: Torvalen stands down (offline story mode only), but its hooks stay on: a thread "
+        "could not be held to take them off",
+        module);
+  else
+    log("anti-cheat %ls loaded: Torvalen stands down (offline story mode only), but its hooks stay on (%s)", module,
+        MH_StatusToString(st));
+}
 
 void setTickHandlers(void* frameCount, void* threadId, void* tramp) {
   frameHandler = frameCount;

@@ -255,8 +255,11 @@ TEST(Hold, ThreadsMadeInBurstsWhileHooksChangeAndCodeIsWritten) {
   EXPECT_EQ(bursts.wrong.load(), 0);
   EXPECT_EQ(hooks.other, 0);
   EXPECT_EQ(writes.other, 0);
-  EXPECT_GT(hooks.ok, kRounds / 4);
-  EXPECT_GT(writes.ok, kRounds / 4);
+  // Under this churn no change of either kind was refused in the runs
+  // measured (5000 of each): a hold that refuses more than 1 in 100 fails.
+  constexpr int kMostRefused = kRounds / 2 / 100;
+  EXPECT_LE(hooks.refused, kMostRefused);
+  EXPECT_LE(writes.refused, kMostRefused);
   EXPECT_GT(bursts.made.load(), 100);
   EXPECT_GT(bursts.allocations.load(), 1000);
 }

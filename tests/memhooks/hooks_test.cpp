@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "codewrite.h"
 #include "core.h"
 #include "hooks.h"
 #include "testgame/engine.h"
@@ -246,4 +247,46 @@ TEST_F(Hooks, AThreadInsideADetourSurvivesItsModulesRemoval) {
   EXPECT_EQ(victimB(args), wantB);
   CloseHandle(inside);
   CloseHandle(goOn);
+}
+
+namespace {
+int firstCopyDetour(volatile int* p) { return victimAOrig(p) + 100; }
+int nextCopyDetour(volatile int* p) { return victimAOrig(p) + 200; }
+}  // namespace
+
+TEST_F(Hooks, AReloadWhoseRemovalWasRefusedLeavesNoDetourIntoAFreedModule) {
+  // Two copies of one plugin, in turn, over two reloads; at the first the
+  // hold refuses the removal at every try, so the first copy's detour stays
+  // on.
+  HMODULE const firstCopy = (HMODULE)0x40000000, nextCopy = (HMODULE)0x50000000;
+  volatile int args[2] = {3, 2};
+  const int want = victimA(args);
+  // A removal refused once goes through at the next try.
+  ASSERT_GT(hookInstall(firstCopy, (void*)&victimA, (void*)&firstCopyDetour, (void**)&victimAOrig, nullptr, 0), 0);
+  ASSERT_EQ(victimA(args), want + 100);
+  uint64_t mark = testlog::mark();
+  codewrite::refuseForTests(1);
+  hooks::removeModule(firstCopy);
+  codewrite::refuseForTests(0);
+  EXPECT_EQ(testlog::since(mark).size(), 0u) << testlog::joined(mark);
+  EXPECT_EQ(victimA(args), want);
+
+  // Refused at every try: it stays on.
+  ASSERT_GT(hookInstall(firstCopy, (void*)&victimA, (void*)&firstCopyDetour, (void**)&victimAOrig, nullptr, 0), 0);
+  ASSERT_EQ(victimA(args), want + 100);
+  mark = testlog::mark();
+  codewrite::refuseForTests(-1);
+  hooks::removeModule(firstCopy);
+  codewrite::refuseForTests(0);
+  EXPECT_EQ(testlog::since(mark).size(), 1u) << testlog::joined(mark);
+  EXPECT_EQ(victimA(args), want + 100) << "the refused change left it on";
+  EXPECT_TRUE(hooks::everHooked(firstCopy)) << "its detour is live: its module stays mapped";
+
+  const int id = hookInstall(nextCopy, (void*)&victimA, (void*)&nextCopyDetour, (void**)&victimAOrig, nullptr, 0);
+  EXPECT_GT(id, 0) << "the hook left on is the next copy's now";
+  EXPECT_EQ(victimA(args), want + 200);
+  EXPECT_TRUE(hooks::everHooked(nextCopy)) << "its detour is live: its module stays mapped";
+
+  hooks::removeModule(nextCopy);
+  EXPECT_EQ(victimA(args), want) << "off after the next reload";
 }

@@ -655,3 +655,14 @@ TEST_F(Addons, TheAppWiresTheScanAndTheSettingsKeysToTheHost) {
   EXPECT_EQ(addons::records()[0]->state, addons::kGone);
   game::clearListeners();
 }
+
+// The teardown at process end leaves the calls' slot alone: FlsFree takes the
+// process's fiber-local lock, which a thread the exit killed may hold.
+TEST(AddonCallSlot, IsKeptAtProcessEnd) {
+  const addons::CallSite outer = addons::enterCall();
+  addons::endCallSlot(true);
+  const addons::CallSite inner = addons::enterCall();
+  EXPECT_EQ(inner.depth, outer.depth + 1) << "the slot was given back";
+  addons::leaveCall(inner);
+  addons::leaveCall(outer);
+}

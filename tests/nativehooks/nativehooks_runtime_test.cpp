@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "fakegame.h"
 #include "harness.h"
 #include "nativehooks.h"
@@ -276,4 +277,28 @@ TEST_F(NativeHooks, DropWatchersWaitsForRunningOnesAndUnhooks) {
   EXPECT_TRUE(hooked(h2));
   gameCallOnThread(h2, {1}, r);
   EXPECT_EQ(order, (std::vector<int>{2}));
+}
+
+TEST_F(NativeHooks, AWatchIsMadeWhenAHoldIsRefusedOnceAndToldWhenEveryHoldIs) {
+  NativeHandler h = fakegame::make(echoImpl, 0xA008);
+  codewrite::refuseForTests(1);
+  EXPECT_EQ(watchInScript(0xA008, noting), 1) << "the stub is switched on at the next try";
+  codewrite::refuseForTests(0);
+  EXPECT_TRUE(hooked(h));
+  seen = {};
+  uint64_t r[4] = {};
+  gameCallOnThread(h, {8}, r);
+  EXPECT_EQ(seen.calls, 1);
+
+  NativeHandler never = fakegame::make(echoImpl, 0xA009);
+  codewrite::refuseForTests(-1);
+  const ULONGLONG t0 = GetTickCount64();
+  EXPECT_EQ(watchInScript(0xA009, noting), 0) << "a watch that is not on is not taken";
+  const ULONGLONG took = GetTickCount64() - t0;
+  codewrite::refuseForTests(0);
+  EXPECT_LT(took, 3000u) << "the tries are bounded";
+  EXPECT_FALSE(hooked(never));
+  NativeHook* rec = recordOf(0xA009);
+  ASSERT_NE(rec, nullptr);
+  EXPECT_EQ(rec->watcherCount.load(), 0);
 }

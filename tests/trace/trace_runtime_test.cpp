@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "console.h"
 #include "fakegame.h"
 #include "harness.h"
@@ -153,6 +154,18 @@ TEST_F(Trace, TracingTwiceAddsNothingAndTheStopWritesTotals) {
   EXPECT_EQ(nh::traceStop(), "stopped tracing 1 natives; totals are in TorvTrace.log");
   lines = since(mark);
   EXPECT_EQ(lines.back(), "trace off: " + name + " called 1 times, 1 distinct calls logged");
+}
+
+TEST_F(Trace, AStartIsMadeWhenAHoldIsRefusedOnceAndToldWhenEveryHoldIs) {
+  const std::string name = intRow->name;
+  codewrite::refuseForTests(1);
+  EXPECT_EQ(nh::traceStart(name), "tracing 1 natives (+1) into TorvTrace.log");
+  codewrite::refuseForTests(0);
+  EXPECT_EQ(nh::traceStop(), "stopped tracing 1 natives; totals are in TorvTrace.log");
+  codewrite::refuseForTests(-1);
+  EXPECT_EQ(nh::traceStart(name), "hooking failed");
+  codewrite::refuseForTests(0);
+  EXPECT_EQ(nh::traceStop(), "nothing is traced");
 }
 
 TEST_F(Trace, OwnCallsInsideTheTickAreNotTraced) {

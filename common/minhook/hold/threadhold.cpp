@@ -16,7 +16,7 @@ constexpr int kMostHeld = 4096;
 constexpr int kMostWalked = 2 * kMostHeld + 64;
 constexpr LONG kNoMoreEntries = (LONG)0x8000001A;
 constexpr ACCESS_MASK kAccess =
-    THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_SET_CONTEXT | THREAD_QUERY_INFORMATION;
+    THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT | THREAD_SET_CONTEXT | THREAD_QUERY_INFORMATION | SYNCHRONIZE;
 // How long the asker may go without an answer, in each try of a hold: a held
 // thread answers within a fraction of a millisecond once it has stopped, but
 // under Wine one that is ending may not stop until a thread held meanwhile
@@ -27,9 +27,13 @@ constexpr DWORD kBusyWait = 1000;
 
 SRWLOCK g_lock = SRWLOCK_INIT;
 // Under g_lock. Every handle the walks gave (closed once the threads run
-// again: a walk goes on from the last one), and the held threads.
+// again: a walk goes on from the last one), and the held threads. The handles
+// of a try whose asking was cancelled stay open until the asker has answered:
+// it may be about to ask through one of them.
 HANDLE g_walked[kMostWalked];
 int g_walkedCount = 0;
+HANDLE g_unanswered[kMostWalked];
+int g_unansweredCount = 0;
 HANDLE g_held[kMostHeld];
 DWORD g_ids[kMostHeld];
 bool g_ended[kMostHeld];
@@ -49,6 +53,9 @@ int g_asking = 0;
 LONG g_answers = 0, g_cancel = 0;
 bool g_ok[kMostHeld];
 uintptr_t g_ip[kMostHeld];
+// Tests: a pause before the next ask of the second held thread, and the asks
+// made through a handle that was no longer open.
+LONG g_pauseForTests = 0, g_closedAsks = 0;
 
 DWORD WINAPI askerMain(void*) {
   SetEvent(g_answered);
@@ -56,10 +63,12 @@ DWORD WINAPI askerMain(void*) {
     WaitForSingleObject(g_ask, INFINITE);
     const int n = g_asking;
     for (int i = 0; i < n && !__atomic_load_n(&g_cancel, __ATOMIC_ACQUIRE); ++i) {
+      if (i == 1 && g_pauseForTests) Sleep((DWORD)InterlockedExchange(&g_pauseForTests, 0));
       CONTEXT c;
       memset(&c, 0, sizeof c);
       c.ContextFlags = CONTEXT_CONTROL;
       g_ok[i] = GetThreadContext(g_held[i], &c) != FALSE;
+      if (!g_ok[i] && GetLastError() == ERROR_INVALID_HANDLE) InterlockedIncrement(&g_closedAsks);
       g_ip[i] = (uintptr_t)c.Rip;
       __atomic_store_n(&g_answers, i + 1, __ATOMIC_RELEASE);
     }
@@ -81,12 +90,18 @@ BOOL CALLBACK makeAsker(PINIT_ONCE, PVOID, PVOID*) {
   return TRUE;
 }
 
+void closeUnanswered() {
+  for (int i = 0; i < g_unansweredCount; ++i) CloseHandle(g_unanswered[i]);
+  g_unansweredCount = 0;
+}
+
 // Before anything is held: the asker runs and is idle.
 bool askerReady() {
   if (!g_askerId) return false;
   if (g_askerBusy) {
     if (WaitForSingleObject(g_answered, kBusyWait) != WAIT_OBJECT_0) return false;
     g_askerBusy = false;
+    closeUnanswered();
   }
   return true;
 }
@@ -110,10 +125,8 @@ bool askAll(DWORD wait) {
   return false;
 }
 
-bool ended(HANDLE h) {
-  DWORD code = 0;
-  return GetExitCodeThread(h, &code) && code != STILL_ACTIVE;
-}
+// Signalled once it has ended: its exit code may be any value, 259 too.
+bool ended(HANDLE h) { return WaitForSingleObject(h, 0) == WAIT_OBJECT_0; }
 
 bool isHeld(DWORD id) {
   for (int i = 0; i < g_heldCount; ++i)
@@ -152,7 +165,12 @@ int walk(bool holding, DWORD self) {
 
 void letGo() {
   for (int i = 0; i < g_heldCount; ++i) ResumeThread(g_held[i]);
-  for (int i = 0; i < g_walkedCount; ++i) CloseHandle(g_walked[i]);
+  for (int i = 0; i < g_walkedCount; ++i) {
+    if (g_askerBusy && g_unansweredCount < kMostWalked)
+      g_unanswered[g_unansweredCount++] = g_walked[i];
+    else
+      CloseHandle(g_walked[i]);
+  }
   g_heldCount = 0;
   g_walkedCount = 0;
 }
@@ -226,5 +244,8 @@ void holdAtMostForTests(int most) {
   g_most = most;
   ReleaseSRWLockExclusive(&g_lock);
 }
+
+void pauseAskForTests(unsigned ms) { InterlockedExchange(&g_pauseForTests, (LONG)ms); }
+int closedAsksForTests() { return (int)InterlockedCompareExchange(&g_closedAsks, 0, 0); }
 
 }  // namespace threadhold

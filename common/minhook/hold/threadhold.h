@@ -38,5 +38,10 @@ void release();
 // Tests: a thread beyond this many is taken as one that cannot be held (0:
 // no limit but the table's), so a test can make a hold that is refused.
 void holdAtMostForTests(int most);
+// Tests: the helper pauses once, for ms, before it asks the second held
+// thread (so that a try gives up on it meanwhile); and how many of its asks
+// went through a handle that was no longer open.
+void pauseAskForTests(unsigned ms);
+int closedAsksForTests();
 
 }  // namespace threadhold

@@ -78,12 +78,17 @@ uintptr_t moveIp(uintptr_t ip, void* ctx) {
     const Hook& h = *c.hook;
     auto target = reinterpret_cast<uintptr_t>(h.target);
     auto tramp = reinterpret_cast<uintptr_t>(h.tramp());
+    auto slot = reinterpret_cast<uintptr_t>(h.slot);
     if (c.enable && ip >= target && ip < target + h.patchSize) {
       for (size_t i = 0; i < h.count; ++i)
         if (ip - target == h.oldPos[i]) return tramp + h.newPos[i];
     } else if (!c.enable && ip >= tramp && ip < tramp + h.codeSize) {
       for (size_t i = 0; i < h.count; ++i)
         if (ip - tramp == h.newPos[i]) return target + h.oldPos[i];
+    } else if (!c.enable && ip >= slot && ip < slot + reloc::kAbsJmpSize) {
+      // On the relay, on its way from the patch to the detour: the slot may
+      // be freed next, so it calls the target's own code instead.
+      return target;
     }
   }
   return ip;

@@ -286,6 +286,9 @@ struct CallSite {
 };
 CallSite enterCall();
 void leaveCall(const CallSite& before);
+// The fiber-local slot of the counts, given back at an unload (the module's
+// teardown does it); kept at process end.
+void endCallSlot(bool processEnding);
 // The record at ctx for a slot of the table: active, and called from a fiber
 // inside a call into addon code. A call from anywhere else is refused (null)
 // and logged once per record; one from another thread than the host's

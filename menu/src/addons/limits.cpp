@@ -46,17 +46,32 @@ const IntKey kIntKeys[] = {
 std::atomic<unsigned long> g_hostThread{0};
 std::atomic<const void*> g_foreign[8];
 
-// Given back when the module unloads, so that reloads do not use up slots.
+// Whether the process is ending (the loader's own flag): taken as ending when
+// it cannot be asked, as a slot left then costs nothing.
+bool processEnds() {
+  using Fn = BOOLEAN(WINAPI*)();
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  const Fn inProgress = ntdll ? (Fn)(void*)GetProcAddress(ntdll, "RtlDllShutdownInProgress") : nullptr;
+  return !inProgress || inProgress();
+}
+
+// Given back when the module unloads, so that reloads do not use up slots;
+// not at process end: FlsFree takes the process's fiber-local lock, which a
+// thread the exit killed may hold.
 struct DepthSlot {
   DWORD index = FlsAlloc(nullptr);
-  ~DepthSlot() {
-    if (index != FLS_OUT_OF_INDEXES) FlsFree(index);
+  void giveBack(bool processEnding) {
+    if (processEnding || index == FLS_OUT_OF_INDEXES) return;
+    FlsFree(index);
+    index = FLS_OUT_OF_INDEXES;
   }
+  ~DepthSlot() { giveBack(processEnds()); }
 };
-DWORD depthSlot() {
-  static const DepthSlot slot;
-  return slot.index;
+DepthSlot& depthSlotRecord() {
+  static DepthSlot slot;
+  return slot;
 }
+DWORD depthSlot() { return depthSlotRecord().index; }
 int callDepth() {
   const DWORD slot = depthSlot();
   return slot == FLS_OUT_OF_INDEXES ? 0 : (int)(intptr_t)FlsGetValue(slot);
@@ -144,6 +159,8 @@ CallSite enterCall() {
 }
 
 void leaveCall(const CallSite& before) { setCallDepth(before.depth); }
+
+void endCallSlot(bool processEnding) { depthSlotRecord().giveBack(processEnding); }
 
 Addon* caller(const void* ctx) {
   if (callDepth() > 0) return findRunning(ctx);
