@@ -121,6 +121,11 @@ bool configure(const std::vector<Setting>& settings, std::wstring* error) {
       tasks::setMode(kind, key == L"task-refuse" ? tasks::kRefuse : key == L"task-never" ? tasks::kNever : tasks::kEmpty);
     } else if (key == L"task-population" && settingvalue::number(value, &n) && n >= 0 && n <= 255) {
       tasks::setMadePopulation((int32_t)n);
+    } else if (key == L"task-mission-beside") {
+      wchar_t* end = nullptr;
+      const double d = wcstod(value.c_str(), &end);
+      if (value.empty() || *end || d < 0 || d > 100) return *error = L"--story task-mission-beside: metres, 0 to 100", false;
+      tasks::setMissionBeside((float)d);
     } else if (key == L"task-refuse-objects" && settingvalue::number(value, &n) && n >= 0 && n <= 100) {
       tasks::refuseNext(tasks::kObject, (int)n);
     } else if (key == L"give-status" && settingvalue::number(value, &n) && n >= 5 && n <= 255) {

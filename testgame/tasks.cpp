@@ -27,6 +27,7 @@ struct Task {
   Params p;
   Mode mode;
   const char* state;
+  world::Entity beside;  // the game's entity placed by the spot (setMissionBeside)
 };
 std::mutex mutex;
 std::vector<Task> list;
@@ -36,6 +37,7 @@ int refuseFirst[kKinds] = {};  // the next N tasks of the kind are refused
 uint8_t giveStatus = kTaskDone;
 world::Entity giveLeaves{0, 0};
 int32_t madePopulation = 5;
+float missionBeside = 0;
 uint64_t badTokens = 0;
 // What a refused task's error field points at.
 uint8_t errorObject[64];
@@ -57,6 +59,7 @@ void setGiveStatus(uint8_t status) { giveStatus = status; }
 void setGiveLeaves(const world::Entity& e) { giveLeaves = e; }
 void setMadePopulation(int32_t population) { madePopulation = population; }
 void setFrames(int n) { frames = n < 0 ? 0 : n; }
+void setMissionBeside(float metres) { missionBeside = metres; }
 
 uint64_t start(Kind kind, uint32_t token, const Params& p) {
   const uint64_t record = machine::recordOf(machine::callingProgram(), token);
@@ -74,7 +77,13 @@ uint64_t start(Kind kind, uint32_t token, const Params& p) {
   if (!handle) return 0;
   Mode mode = modes[kind];
   if (refuseFirst[kind] > 0) --refuseFirst[kind], mode = kRefuse;
-  list.push_back({kind, handle, frames, p, mode, "pending"});
+  world::Entity beside{0, 0};
+  if (missionBeside > 0 && kind != kGive) {
+    const float at[3] = {p.pos[0] + missionBeside, p.pos[1], p.pos[2]};
+    beside = entities::create((entities::Kind)kind, p.model, at, p.heading, p.pos[3]);
+    entities::with(beside, [](entities::State& s) { s.population = 7; });
+  }
+  list.push_back({kind, handle, frames, p, mode, "pending", beside});
   if (frames == 0) advance(list.back());
   return object;
 }
@@ -145,8 +154,12 @@ void advance(Task& t) {
 
 void dump(FILE* f) {
   std::lock_guard<std::mutex> lock(mutex);
-  for (size_t i = 0; i < list.size(); ++i)
-    fprintf(f, "story task %zu %s %s\n", i, kNames[list[i].kind], list[i].state);
+  for (size_t i = 0; i < list.size(); ++i) {
+    const world::Entity& b = list[i].beside;
+    fprintf(f, "story task %zu %s %s", i, kNames[list[i].kind], list[i].state);
+    if (b.a || b.b) fprintf(f, " beside %016llX:%016llX", (unsigned long long)b.a, (unsigned long long)b.b);
+    fputc('\n', f);
+  }
   fprintf(f, "story bad-tokens %llu\n", (unsigned long long)badTokens);
 }
 }  // namespace tasks

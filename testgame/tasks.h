@@ -25,6 +25,10 @@ void setGiveLeaves(const world::Entity& e);
 void setMadePopulation(int32_t population);
 // Frames a task takes (0: done as it starts).
 void setFrames(int frames);
+// As a create task starts, a game entity of its kind and model, of a mission's
+// population (7), is placed this many metres (along x) from the spot asked for
+// (0: none). Its handle is on the task's dump line.
+void setMissionBeside(float metres);
 
 struct Params {
   uint64_t model;

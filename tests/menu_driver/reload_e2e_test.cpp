@@ -67,14 +67,16 @@ const GameRun kRuns[] = {
     // their models come in elsewhere before the ped lands; the player sat in
     // a car of the game's of the vehicle's model at the next copy's first
     // look and gets out; a second reload comes after the ped landed and
-    // before the vehicle and the object do. (After Unload the copy follows
-    // its own tasks: nothing of this.)
+    // before the vehicle and the object do. A game entity of each create's
+    // kind and model, of a mission's population too, stands 1.5 m from the
+    // spot asked for from the ask on. (After Unload the copy follows its own
+    // tasks: nothing of this.)
     {"late", "begin late-creates\nwait-log-count 3 still being made by the game after\nbegin sit\n", nullptr, {},
      "begin get-out\nwait-log the ped the copy before the reload gave up on was made after all\nreload\n"
      "wait-log-count 3 plugin Lumicade.asi loaded\n"
      "wait-log-count 3 the copy before the reload gave up on was made after all: removed\n",
      " --story task-frames 1680 --story task-population 7 --world-at 30 vehicles 1 --world-at 1380 peds 2 "
-     "--world-at 1380 vehicles 1",
+     "--world-at 1380 vehicles 1 --story task-mission-beside 1.5",
      "", lateCreatesChecked},
     // Indestructible held on the world's car (no Delete All reaches it), then
     // the player spawns into another car and leaves it behind; a crate placed
@@ -162,11 +164,20 @@ void expectGivenBack(const Result& r, const std::string& what) {
     if (l.rfind("script-cam ", 0) == 0) EXPECT_EQ(field(l, "destroyed"), "1") << "a script camera left: " << l;
 }
 // The late creates are gone; the game's peds and cars of their models (the
-// crowd, the arrivals, the car the player sat in) are all there.
+// crowd, the arrivals, the car the player sat in, those standing by the
+// spots) are all there.
 void lateCreatesChecked(const Result& r) {
-  EXPECT_EQ(count(r.dump, " population 7 "), 0) << "a late create is left";
-  EXPECT_EQ(count(r.dump, " ped model 0x1111 "), 14) << "the crowd of 12 and 2 arrivals";
-  EXPECT_EQ(count(r.dump, " vehicle model 0x2222 "), 2) << "the player's car and an arrival";
+  int beside = 0;
+  for (const std::string& l : r.dump) {
+    const size_t at = l.find(" beside ");
+    if (l.rfind("story task ", 0) != 0 || at == std::string::npos) continue;
+    ++beside;
+    EXPECT_GE(find(r.dump, "entity " + l.substr(at + 8) + " "), 0) << "the game's entity by the spot is gone: " << l;
+  }
+  EXPECT_EQ(beside, 3) << "a ped, a vehicle and an object by the spots";
+  EXPECT_EQ(count(r.dump, " population 7 "), beside) << "a late create is left";
+  EXPECT_EQ(count(r.dump, " ped model 0x1111 "), 15) << "the crowd of 12, 2 arrivals and the one by the spot";
+  EXPECT_EQ(count(r.dump, " vehicle model 0x2222 "), 3) << "the player's car, an arrival and the one by the spot";
   for (const char* kind : {"ped", "vehicle", "object"}) {
     const std::string line =
         std::string("spawn: the ") + kind + " the copy before the reload gave up on was made after all: removed";

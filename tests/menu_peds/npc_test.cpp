@@ -10,6 +10,7 @@
 #include "core/folders.h"
 #include "core/hash.h"
 #include "core/jobs.h"
+#include "core/made.h"
 #include "core/world.h"
 #include "menu_fixture.h"
 #include "peds/models.h"
@@ -380,7 +381,12 @@ TEST_F(Npc, CloneStandsBesideAndIsNotSelected) {
     EXPECT_NEAR(s.pos[0], beside.x, 0.01);
     EXPECT_NEAR(s.pos[1], beside.y, 0.01);
     EXPECT_NEAR(s.heading, 30, 0.01);
+    // The menu's, in the record the next copy reads (never taken for what an
+    // earlier copy's create made late).
+    EXPECT_EQ(made::entriesForTests(made::kClones), (std::vector<game::Entity>{{e.a, e.b}}));
+    EXPECT_TRUE(made::isListed({e.a, e.b}));
   }
   EXPECT_EQ(clones, 1);
+  made::resetForTests();
 }
 }  // namespace

@@ -486,6 +486,7 @@ util::Ini madeState() {
 
 struct LateReset : Reset {
   ~LateReset() {
+    tasks::setMadePopulation(5);
     vspawn::forgetLeft();
     made::resetForTests();
     DeleteFileW(madePath().c_str());
@@ -559,6 +560,96 @@ TEST(LateAfterReload, OnlyTheEntityCertainlyAskedForIsRemoved) {
               c.removed ? 1 : 0);
     entities::with({e.a, e.b}, [](entities::State& s) { s.seats[0] = {0, 0}; });
     entities::remove({e.a, e.b});
+  }
+}
+
+// What stands by the spot when the copy goes cannot be the late create (one
+// that had landed was removed at once), and what the chain handed to the
+// game is the game's: the next copy removes neither, wherever it is by then,
+// and still removes the late create itself when it lands.
+TEST(LateAfterReload, WhatStoodByTheSpotOrWentToTheGameStays) {
+  struct Case {
+    const char* name;
+    entities::Kind kind;
+    float dx, dz;           // from the spot
+    const char* handedFrom;  // the list the chain hands it to the game from (null: the game's own)
+    bool copyBetween;       // a copy that never looked comes in between
+  } cases[] = {
+      {"a mission ped of the model 1.5 m from the spot (a Clone's original)", entities::kPed, 1.5f, 0, nullptr, false},
+      {"the same through a copy that never looked", entities::kPed, 1.5f, 0, nullptr, true},
+      {"a car of the game's on the spot (a Duplicate's original the Spooner took over)", entities::kVehicle, 0, 0,
+       nullptr, false},
+      {"a world prop of the model on the spot, above where the late one lands", entities::kObject, 0, 1.0f, nullptr,
+       false},
+      {"an addon's spawn, handed to the game, on the spot later", entities::kPed, 0, 0, made::kAddon, false},
+      {"the Wardrobe's swap ped, handed to the game, on the spot later", entities::kPed, 0, 0, made::kToGame, false},
+      {"an addon's car through a copy that never looked", entities::kVehicle, 0, 0, made::kAddon, true},
+  };
+  static const HMODULE unloader = harness::addPlugin(L"unloader.asi");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LateReset reset;
+    made::resetForTests();
+    const uint64_t model = c.kind == entities::kPed ? kPedModel : c.kind == entities::kVehicle ? kVehicleModel : kObjectModel;
+    const char* kind = c.kind == entities::kPed ? "ped" : c.kind == entities::kVehicle ? "vehicle" : "object";
+    const game::Vector3 spot = besidePlayer(20), by = game::makeVector3(spot.x + c.dx, spot.y, spot.z + c.dz);
+    // Handed over far away; the game's own stands by the spot.
+    const game::Entity there = put(c.kind, model, c.handedFrom ? besidePlayer(-30) : by, 7);
+    if (c.handedFrom) made::note(c.handedFrom, there);
+    // This copy's create, still being made when it goes (of a mission's
+    // population when it lands, as a script's creates are).
+    tasks::setMadePopulation(7);
+    tasks::setMode((tasks::Kind)c.kind, tasks::kNever);
+    game::Entity e;
+    EXPECT_EQ(menufx::onGame(
+                  [&] {
+                    if (c.kind == entities::kPed) vspawn::createPed(model, spot, 0, &e);
+                    else if (c.kind == entities::kVehicle) vspawn::createVehicle(model, spot, 0, &e);
+                    else vspawn::createObject(model, spot, &e);
+                  },
+                  5),
+              -1);
+    // The chain's steps, on the game thread in a script of another module.
+    ASSERT_TRUE(harness::inScript(unloader, [] {
+      vspawn::shutdown();
+      made::saveBeforeUnload();
+    }));
+    for (int i = 0; i < 20 && !harness::jobDone(); ++i) menufx::frame();
+    ASSERT_TRUE(harness::jobDone());
+    made::resetForTests();
+    vspawn::forgetLeft();
+    if (c.copyBetween) {
+      ASSERT_GE(menufx::onGame([] {
+                  vspawn::shutdown();
+                  made::saveBeforeUnload();
+                }),
+                0);
+      made::resetForTests();
+      vspawn::forgetLeft();
+    }
+    const double now = util::now();
+    tickLate(now);
+    entities::with({there.a, there.b}, [&](entities::State& st) {
+      st.pos[0] = by.x, st.pos[1] = by.y, st.pos[2] = by.z;
+    });
+    const std::vector<world::Entity> before = entities::all();
+    tasks::landNever();
+    game::Entity late;
+    for (const world::Entity& w : entities::all()) {
+      bool old = false;
+      for (const world::Entity& b : before) old = old || (b.a == w.a && b.b == w.b);
+      if (!old) late = {w.a, w.b};
+    }
+    ASSERT_FALSE(late.zero());
+    const uint64_t m = harness::mark();
+    for (int i = 1; i <= 4; ++i) tickLate(now + i);
+    EXPECT_TRUE(entities::exists({there.a, there.b}));
+    EXPECT_FALSE(entities::exists({late.a, late.b}));
+    EXPECT_EQ(menufx::countMenuLines(m, std::string("spawn: the ") + kind +
+                                            " the copy before the reload gave up on was made after all: removed"),
+              1);
+    entities::remove({there.a, there.b});
+    entities::remove({late.a, late.b});
   }
 }
 

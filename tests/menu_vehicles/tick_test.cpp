@@ -107,24 +107,26 @@ TEST_F(VehiclesTick, AutoRepairAndTopSpeed) {
 
 // Every car the held options were written to is put back, the ones the
 // player left as well as the current one: at Turn Everything Off (and so at
-// Unload), in the undo chain of a reload, and by the rows switched off.
+// Unload), in the undo chain of a reload with nothing restored next time, and
+// by the rows switched off.
 TEST_F(VehiclesTick, CarsTheOptionsTouchedArePutBack) {
   struct Case {
     const char* when;
     std::function<void()> putBack;
-    bool boostBack;  // the rows: Top Speed Boost is undone on the current car only
     bool indestructibleAfter;  // the option itself: on only where the next copy holds it again
   } cases[] = {
-      {"Turn Everything Off", vehicles::turnOff, true, false},
-      {"a reload", vehicles::giveBackCars, true, true},
+      {"Turn Everything Off", vehicles::turnOff, false},
+      {"a reload", [] { vehicles::giveBackCars(); }, true},
       {"the rows off",
        [] {
          vehicles::options().enginePower = 0;
          vehicles::enginePowerChanged();
          vehicles::options().indestructible = false;
          vehicles::indestructibleChanged();
+         vehicles::options().topSpeedBoost = 0;
+         vehicles::topSpeedChanged();
        },
-       false, false},
+       false},
   };
   struct Held {
     float power, topSpeed;
@@ -171,16 +173,15 @@ TEST_F(VehiclesTick, CarsTheOptionsTouchedArePutBack) {
       EXPECT_FALSE(h.invincible);
       EXPECT_TRUE(h.damageable);
       EXPECT_TRUE(h.tyresBurst);
-      EXPECT_EQ(h.topSpeed, c.boostBack ? 0.0f : 20.0f);
+      EXPECT_EQ(h.topSpeed, 0.0f);
     }
     EXPECT_EQ(vehicles::options().indestructible, c.indestructibleAfter);
-    // Put back once: what was undone is not written again (the rows leave
-    // the boost on both cars for later).
+    // Put back once: what was undone is not written again.
     worldfx::clear();
-    onGame(vehicles::giveBackCars);
+    onGame([] { vehicles::giveBackCars(); });
     EXPECT_EQ(worldfx::count(kCheatPower), 0);
     EXPECT_EQ(worldfx::count(0x3BD903475A3C78C9ull), 0);
-    EXPECT_EQ(worldfx::count(0x8B353295CA526C73ull), c.boostBack ? 0 : 2);
+    EXPECT_EQ(worldfx::count(0x8B353295CA526C73ull), 0);
   }
 }
 

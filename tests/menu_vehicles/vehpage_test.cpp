@@ -5,6 +5,7 @@
 
 #include "core/notices.h"
 #include "core/world.h"
+#include "services/remember.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
 #include "testgame/world_driving.h"
@@ -160,6 +161,59 @@ TEST_F(VehiclePage, MaxPerformanceShowsItsValuesAtOnceAndIndestructibleOffIsDama
   bool invincible = true;
   entities::with({v.a, v.b}, [&](entities::State& e) { invincible = e.invincible; });
   EXPECT_FALSE(invincible);
+}
+
+// A reload: the chain's put-back leaves the current car what the next copy
+// holds again (its rows are remembered), so an indestructible car is never
+// damageable in between; the car left behind is put back, and so is the
+// current one with Remember Options off or after Unload.
+TEST_F(VehiclePage, AReloadLeavesTheCurrentCarTheOptionsTheNextCopyRestores) {
+  struct Case {
+    const char* what;
+    bool remember, unloadFirst, kept;
+  } cases[] = {
+      {"Remember Options on", true, false, true},
+      {"Remember Options off", false, false, false},
+      {"after Unload", true, true, false},
+  };
+  struct Held {
+    float power, topSpeed;
+    bool invincible, damageable;
+  };
+  const auto held = [](const game::Entity& v) {
+    bool invincible = false;
+    entities::with({v.a, v.b}, [&](entities::State& e) { invincible = e.invincible; });
+    return Held{state(v).power, state(v).topSpeed, invincible, state(v).visiblyDamageable};
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    *remember::enabledFlag() = c.remember;
+    vehicles::VehicleOptions& o = vehicles::options();
+    o.enginePower = 4;
+    o.indestructible = true;
+    o.topSpeedBoost = 20;
+    double t = now();
+    const auto half = [&] { onGame([&] { vehicles::tick(t += 0.6); }); };
+    const game::Entity left = restingCar();
+    half();
+    world::change("driver", 0);
+    const game::Entity current = makeVehicle(kCar, 95, -200);
+    seat(me(), current);
+    half();
+    if (c.unloadFirst) onGame(vehicles::turnOff);
+    onGame([] { vehicles::giveBackCars(remember::restoresNextTime); });
+    const Held l = held(left), h = held(current);
+    EXPECT_EQ(l.power, 1.0f);
+    EXPECT_EQ(l.topSpeed, 0.0f);
+    EXPECT_FALSE(l.invincible);
+    EXPECT_TRUE(l.damageable);
+    EXPECT_EQ(h.power, c.kept ? 5.0f : 1.0f);
+    EXPECT_EQ(h.topSpeed, c.kept ? 20.0f : 0.0f);
+    EXPECT_EQ(h.invincible, c.kept);
+    EXPECT_EQ(h.damageable, !c.kept);
+  }
+  *remember::enabledFlag() = true;
 }
 
 TEST_F(VehiclePage, EnginePowerBackToStockResetsAtOnceOtherIndicesWaitForTheTick) {

@@ -114,10 +114,10 @@ void blipsShutdown(bool processEnding) {
 }
 void sirenShutdown(bool) { siren::shutdown(); }
 // The cars the held vehicle options were written to, the ones the player
-// left too (the next copy holds its own on the current one). Not at process
-// end (natives are called).
+// left too; the current car keeps those the next copy restores. Not at
+// process end (natives are called).
 void vehiclesGiveBack(bool processEnding) {
-  if (!processEnding) vehicles::giveBackCars();
+  if (!processEnding) vehicles::giveBackCars(remember::restoresNextTime);
 }
 // Helpers deleted, addon spawns to the game, the spawners' lists and the
 // creates still being made (from vspawn's step) written for the next copy.

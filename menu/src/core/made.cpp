@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -20,7 +21,8 @@ std::vector<game::Entity> adopt(const char* list);
 namespace {
 constexpr uint64_t kSetMission = 0xF7D1A79123E63D77ull;  // SET_ENTITY_AS_MISSION_ENTITY
 const char* const kHeader = "# Lumicade: what the menu made, for the copy after a hot reload\n";
-const char* const kLists[] = {kObjects, kPeds, kVehicles, kSpooner};
+const char* const kLists[] = {kObjects, kPeds, kVehicles, kSpooner, kClones};
+constexpr size_t kStaysMost = 32;  // per late create
 
 struct Entry {
   std::string list;
@@ -98,15 +100,18 @@ void saveBeforeUnload() {
   util::iniSetInt(ini, "pid", (int)GetCurrentProcessId());
   util::iniSet(ini, "session", util::sessionId());
   int helpers = 0, given = 0;
+  std::vector<game::Entity> toGame;
   for (Entry& x : g_entries) {
     if (!game::entityExists(x.entity)) continue;
     if (x.list == kHelper) {
       helpers += game::deleteEntity(x.entity) ? 1 : 0;
     } else if (x.list == kAddon) {
       game::invokeNative(kSetMission, x.entity, false, true);
+      toGame.push_back(x.entity);
       ++given;
     } else if (x.list == kToGame) {
       game::invokeNative(kSetMission, x.entity, false, true);
+      toGame.push_back(x.entity);
     }
   }
   for (const char* list : kLists) {
@@ -119,10 +124,19 @@ void saveBeforeUnload() {
     }
   }
   util::iniSetInt(ini, "late_count", (int)g_late.size());
-  for (size_t n = 0; n < g_late.size(); ++n)
+  for (size_t n = 0; n < g_late.size(); ++n) {
+    LateCreate& c = g_late[n];
     util::iniSet(ini, util::format("late%d", (int)n),
-                 util::format("%s,%llx,%.2f,%.2f,%.2f,%.3f", g_late[n].kind, (unsigned long long)g_late[n].model,
-                              g_late[n].at.x, g_late[n].at.y, g_late[n].at.z, g_late[n].time));
+                 util::format("%s,%llx,%.2f,%.2f,%.2f,%.3f", c.kind, (unsigned long long)c.model, c.at.x, c.at.y,
+                              c.at.z, c.time));
+    for (const game::Entity& e : toGame)
+      if (game::entityModel(e) == c.model && std::find(c.stays.begin(), c.stays.end(), e) == c.stays.end())
+        c.stays.push_back(e);
+    std::string stays;
+    for (size_t k = 0; k < c.stays.size() && k < kStaysMost; ++k)
+      stays += (k ? "," : "") + game::entityFileText(c.stays[k]);
+    if (!stays.empty()) util::iniSet(ini, util::format("late%d_stays", (int)n), stays);
+  }
   g_late.clear();
   util::writeIniAsync(ini, path(), kHeader);
   if (helpers || given)
@@ -168,10 +182,19 @@ std::vector<LateCreate> adoptLate(double now) {
     const double time = strtod(parts[5].c_str(), nullptr);
     // A row of a copy that went long ago (or a clock that disagrees) is not taken.
     if (!kind || !model || !(time <= now && now - time <= kLateSeconds)) continue;
-    out.push_back({kind, model,
-                   game::makeVector3(strtof(parts[2].c_str(), nullptr), strtof(parts[3].c_str(), nullptr),
-                                     strtof(parts[4].c_str(), nullptr)),
-                   time});
+    LateCreate c{kind, model,
+                 game::makeVector3(strtof(parts[2].c_str(), nullptr), strtof(parts[3].c_str(), nullptr),
+                                   strtof(parts[4].c_str(), nullptr)),
+                 time};
+    // "entity,entity,..." (a file of an older copy has none).
+    const std::string stays = util::iniGet(g_left, util::format("late%d_stays", n), "");
+    for (size_t from = 0; from < stays.size() && c.stays.size() < kStaysMost;) {
+      const size_t comma = std::min(stays.find(',', from), stays.size());
+      game::Entity e;
+      if (game::readEntityText(stays.substr(from, comma - from).c_str(), true, &e) && !e.zero()) c.stays.push_back(e);
+      from = comma + 1;
+    }
+    out.push_back(c);
   }
   if (count > 0) {
     // Taken or too old: a copy started later in this run finds none of them.

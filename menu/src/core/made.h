@@ -16,6 +16,7 @@ constexpr const char* kObjects = "objects";  // Spawn by Hash objects
 constexpr const char* kPeds = "peds";        // Ped Spawner peds
 constexpr const char* kVehicles = "vehicles";  // the vehicle spawner's
 constexpr const char* kSpooner = "spooner";  // what Spooner Mode spawned
+constexpr const char* kClones = "clones";    // the NPC Inspector's clones
 constexpr const char* kAddon = "addon";      // addon spawns
 constexpr const char* kHelper = "helper";    // what a job makes and deletes (hidden peds, the self test's)
 constexpr const char* kToGame = "to-game";   // made in a game ped's place: the game's at the unload
@@ -34,9 +35,15 @@ struct LateCreate {
   uint64_t model;
   game::Vector3 at;
   double time;
+  // What is never taken for it: what stood by the spot when a copy went (of
+  // its kind and model; one it had made would have been removed at once),
+  // and what a copy handed to the game (of its model).
+  std::vector<game::Entity> stays = {};
 };
 // How long after its copy went a late create is still looked for.
 constexpr double kLateSeconds = 120.0;
+// Noted for the next copy, with the entities of the model this copy hands
+// to the game (at its save) added to what stays.
 void noteLate(const LateCreate& c);
 // The next copy: the creates the copy before it left unfinished, those of the
 // last kLateSeconds (read once); the file is written again without them.

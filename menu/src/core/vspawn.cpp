@@ -65,6 +65,12 @@ std::vector<Entity> playerCars;  // the vehicles the player was seen in meanwhil
 double leftNext = 0;
 int ownInFlight = 0;  // creates of this copy through the hook, not listed yet
 
+bool contains(const std::vector<Entity>& list, const Entity& e) {
+  for (const Entity& x : list)
+    if (x == e) return true;
+  return false;
+}
+
 uint64_t word(float lo, float hi) {
   uint32_t a, b;
   memcpy(&a, &lo, 4);
@@ -241,6 +247,12 @@ bool createObject(uint64_t model, const Vector3& p, Entity* out, std::string* er
 
 bool gaveUp() { return gaveUpFlag; }
 size_t lateCount() { return late.size(); }
+
+namespace {
+std::vector<Entity> pedsAndVehiclesAround();
+std::vector<Entity> standingAt(const made::LateCreate& c, const std::vector<Entity>& around);
+}  // namespace
+
 void shutdown() {
   // What a given-up create (or one whose waiting fiber the reload deletes)
   // has made by now has no owner after this: removed. One still being made
@@ -249,6 +261,16 @@ void shutdown() {
   // give's task holds no entity of ours.
   int removed = 0, pending = 0;
   const double now = util::now();
+  // What stands by a spot now is not what a create still being made will
+  // make: the next copy leaves it.
+  std::vector<Entity> around;
+  bool looked = false;
+  const auto note = [&](made::LateCreate c) {
+    if (!looked) around = pedsAndVehiclesAround(), looked = true;
+    for (const Entity& e : standingAt(c, around))
+      if (!contains(c.stays, e)) c.stays.push_back(e);
+    made::noteLate(c);
+  };
   if (imageBase())
     for (Hold* h : holds) {
       if (!h->kind) continue;
@@ -257,7 +279,7 @@ void shutdown() {
         ++pending;
         bool watched = h->waited;
         for (const Late& r : late) watched = watched || r.hold == h;
-        if (watched) made::noteLate({h->kind, h->model, h->at, now});
+        if (watched) note({h->kind, h->model, h->at, now});
         continue;
       }
       Entity made{readWord(t + kMade), readWord(t + kMade + 8)};
@@ -269,7 +291,7 @@ void shutdown() {
     leftRead = true;
     left = made::adoptLate(now);
   }
-  for (const made::LateCreate& c : left) made::noteLate(c);
+  for (const made::LateCreate& c : left) note(c);
   left.clear();
   if (removed || pending)
     util::log("spawn: at the unload %d create%s made after all removed, %d still being made let go", removed,
@@ -299,27 +321,59 @@ constexpr uint64_t kIsEntityAVehicle = 0xA03313B33C26950Bull, kIsEntityAnObject 
 constexpr float kSpotMetres = 3.0f;  // across the ground, from the spot asked for
 constexpr int32_t kObjectsProbe = 16;
 
-bool contains(const std::vector<Entity>& list, const Entity& e) {
-  for (const Entity& x : list)
-    if (x == e) return true;
-  return false;
-}
-
-// Certainly what a late create made: of its kind and model, standing where
-// it was asked for, of no ambient population, and nobody else's: not made or
-// listed by this copy, not the player nor a vehicle the player was in.
-bool isTheLate(const made::LateCreate& c, const Entity& e) {
-  if (e.zero() || !game::entityExists(e) || e == game::playerPed()) return false;
+// Of a late create's kind and model, standing where it was asked for.
+bool atSpot(const made::LateCreate& c, const Entity& e) {
+  if (e.zero() || !game::entityExists(e)) return false;
   const bool kind = !strcmp(c.kind, "ped")       ? game::isPed(e)
                     : !strcmp(c.kind, "vehicle") ? (uint32_t)game::invokeNative(kIsEntityAVehicle, e) != 0
                                                  : (uint32_t)game::invokeNative(kIsEntityAnObject, e) != 0;
   if (!kind || game::entityModel(e) != c.model) return false;
   const Vector3 p = game::entityCoords(e);
   const float dx = p.x - c.at.x, dy = p.y - c.at.y;
-  if (dx * dx + dy * dy > kSpotMetres * kSpotMetres) return false;
+  return dx * dx + dy * dy <= kSpotMetres * kSpotMetres;
+}
+
+// Certainly what a late create made: at its spot, of no ambient population,
+// and nobody else's: not what stood there when its copy went or was handed
+// to the game, not made or listed by this copy, not the player nor a vehicle
+// the player was in.
+bool isTheLate(const made::LateCreate& c, const Entity& e) {
+  if (e == game::playerPed() || contains(c.stays, e) || !atSpot(c, e)) return false;
   const int32_t population = (int32_t)(uint32_t)game::invokeNative(kPopulationType, e);
   if (population >= 1 && population <= 5) return false;
   return !contains(ownMade, e) && !game::isMenuSpawned(e) && !made::isListed(e) && !contains(playerCars, e);
+}
+
+// No list of the objects around: probes straight down through the spot, each
+// from just under what the one before met and passing it by, top first.
+std::vector<Entity> objectsAtSpot(const made::LateCreate& c) {
+  std::vector<Entity> out;
+  engine::Vector3 from{c.at.x, c.at.y, c.at.z + 3.0f};
+  Entity ignored = game::playerPed();
+  for (int i = 0; i < 4; ++i) {
+    engine::Vector3 at{};
+    Entity hit;
+    if (engine::lineOfSight(from, {c.at.x, c.at.y, c.at.z - 3.0f}, ignored, &at, &hit, kObjectsProbe) != 2 ||
+        hit.zero() || contains(out, hit))
+      break;
+    out.push_back(hit);
+    ignored = hit;
+    from = {c.at.x, c.at.y, at.z - 0.05f};
+  }
+  return out;
+}
+
+std::vector<Entity> pedsAndVehiclesAround() {
+  std::vector<Entity> around = game::nearbyVehicles(300.0f, 128);
+  const std::vector<Entity> peds = game::nearbyPeds(300.0f, 128);
+  around.insert(around.end(), peds.begin(), peds.end());
+  return around;
+}
+
+std::vector<Entity> standingAt(const made::LateCreate& c, const std::vector<Entity>& around) {
+  std::vector<Entity> out = !strcmp(c.kind, "object") ? objectsAtSpot(c) : around;
+  std::erase_if(out, [&](const Entity& e) { return e == game::playerPed() || !atSpot(c, e); });
+  return out;
 }
 
 // What the copy before a reload gave up on lands with no owner: an entity
@@ -342,26 +396,15 @@ void tickLeft(double now) {
   bool busy = ownInFlight > 0;
   for (const Hold* h : holds) busy = busy || (h->waited && h->kind);
   if (!busy) {
-    std::vector<Entity> around = game::nearbyVehicles(300.0f, 128);
-    const std::vector<Entity> peds = game::nearbyPeds(300.0f, 128);
-    around.insert(around.end(), peds.begin(), peds.end());
+    const std::vector<Entity> around = pedsAndVehiclesAround();
     for (size_t i = 0; i < left.size();) {
       const made::LateCreate& c = left[i];
       Entity found;
-      if (!strcmp(c.kind, "object")) {
-        // No list of the objects around: a probe straight down through the spot.
-        Entity hit;
-        if (engine::lineOfSight({c.at.x, c.at.y, c.at.z + 3.0f}, {c.at.x, c.at.y, c.at.z - 3.0f}, game::playerPed(),
-                                nullptr, &hit, kObjectsProbe) == 2 &&
-            isTheLate(c, hit))
-          found = hit;
-      } else {
-        for (const Entity& e : around)
-          if (isTheLate(c, e)) {
-            found = e;
-            break;
-          }
-      }
+      for (const Entity& e : !strcmp(c.kind, "object") ? objectsAtSpot(c) : around)
+        if (isTheLate(c, e)) {
+          found = e;
+          break;
+        }
       if (found.zero()) {
         ++i;
         continue;

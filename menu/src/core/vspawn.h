@@ -51,7 +51,8 @@ void watchLate(double now);
 size_t lateCount();
 // The undo chain's step: every task still held is let go; the creates still
 // being made, and those the copy before left and this one has not found,
-// noted for the next copy.
+// noted for the next copy with what stands by their spots now (never taken
+// for them).
 void shutdown();
 // The game layer's create through the hook: under way until its entity is
 // listed (no late create is judged meanwhile).

@@ -18,6 +18,7 @@
 #include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "core/made.h"
 #include "core/notices.h"
 #include "core/text.h"
 #include "core/world.h"
@@ -134,6 +135,7 @@ void cloneJob(const Clone& c) {
   Entity made{};
   const bool created = game::createPed(c.key, c.at, c.heading, &made) && game::entityExists(made);
   game::releaseModel(c.key);
+  if (created) ::made::note(::made::kClones, made);
   util::notify("%s", i18n::tr(created ? "Cloned" : "Couldn't clone this ped (Torvalen.log)").c_str());
 }
 

@@ -209,6 +209,7 @@ void enginePowerChanged() {
 }
 
 void topSpeedChanged() {
+  if (options().topSpeedBoost == 0) return putBackCars(false, false, true);
   const game::Entity v = game::playerVehicle();
   if (!v.zero()) run(kTopSpeed, v, (float)options().topSpeedBoost);
 }

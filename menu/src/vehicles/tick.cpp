@@ -192,8 +192,20 @@ void putBackCars(bool power, bool guarded, bool boosted) {
   if (boosted) g_topSpeedOn = {};
 }
 
-void giveBackCars() {
-  for (const Touched& t : g_touched) putBack(t);
+void giveBackCars(bool (*restoredNextTime)(const void* option)) {
+  // The next copy holds its restored options on the current car again a few
+  // seconds after it starts: until then they stay as they are.
+  const VehicleOptions& o = options();
+  const auto kept = [&](bool on, const void* option) { return on && restoredNextTime && restoredNextTime(option); };
+  const bool power = kept(o.enginePower > 0, &o.enginePower), guarded = kept(o.indestructible, &o.indestructible),
+             boosted = kept(o.topSpeedBoost >= 1, &o.topSpeedBoost);
+  const game::Entity current = game::playerVehicle();
+  for (const Touched& t : g_touched) {
+    if (!current.zero() && t.vehicle == current)
+      putBack({t.vehicle, t.power && !power, t.guarded && !guarded, t.boosted && !boosted});
+    else
+      putBack(t);
+  }
   g_touched.clear();
   g_topSpeedOn = {};
 }

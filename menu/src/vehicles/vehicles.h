@@ -88,9 +88,11 @@ void turnOff();
 // The options' rows switched off: what the named options left on the current
 // car and on every car they were held on is put back.
 void putBackCars(bool power, bool guarded, bool boosted);
-// The undo chain at a reload: every car the options were held on put back
-// (the next copy holds its own options on the car the player uses).
-void giveBackCars();
+// The undo chain at a reload: every car the options were held on put back,
+// but the current car keeps the options that are on and that the next copy
+// restores (restoredNextTime, given the option's value), so it is held all
+// through the reload.
+void giveBackCars(bool (*restoredNextTime)(const void* option) = nullptr);
 // SET_VEHICLE_FIXED, full engine, body and tank health, no dirt.
 void repair(const game::Entity& vehicle);
 void gripTick(const game::Entity& vehicle);
