@@ -42,6 +42,8 @@
 #include "player/freecam.h"
 #include "player/noclip.h"
 #include "player/player.h"
+#include "player/world.h"
+#include "player/world_natives.h"
 #include "services/remember.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
@@ -423,6 +425,18 @@ bool beginThing(const std::string& what, std::string& why) {
       game::invokeNative(0x61E3F9C208A4F29Dull, me, car, int32_t(-1));  // SET_PED_INTO_VEHICLE
       log("sit", car);
     }
+    // World options and the flight, put down by the chain.
+  } else if (what == "world-held") {
+    // Freeze Traffic & Peds, Riot Mode and Freeze Clock, as their rows set them.
+    world::options().freeze = world::options().riot = true;
+    world::options().freezeClock = true;
+    game::invokeNative(world::natives::kPauseClock, true, false);
+  } else if (what == "noclip-up") {
+    // The flight 50 m straight up (noclip follows a move of its target).
+    const game::Entity flown = game::playerVehicleOrPed();
+    const game::Vector3 at = game::entityCoords(flown);
+    game::setEntityCoords(flown, game::makeVector3(at.x, at.y, at.z + 50.0f));
+    log("noclip-up", flown);
   } else if (what == "teleport-void") {
     const game::Entity moved = game::playerVehicleOrPed();
     const game::Vector3 at = game::entityCoords(moved);

@@ -54,12 +54,14 @@ void noclipShutdown(bool processEnding) {
 }
 // The next copy restores only what Remember Options keeps: the values now are
 // written for it, and the player's other switches and Game Speed go off; with
-// Remember Options off every option goes off, as Turn Everything Off does.
+// Remember Options off every option goes off, as Turn Everything Off does
+// (and the clock runs again, which Turn Everything Off leaves).
 void optionsOffForNextCopy(bool processEnding) {
   if (processEnding) return;
   remember::saveBeforeUnload();
   if (!*remember::enabledFlag()) {
     allOff();
+    world::turnOffExcept(remember::restoresNextTime);
     return;
   }
   player::turnOffExcept(remember::restoresNextTime);
