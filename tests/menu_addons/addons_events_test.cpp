@@ -414,6 +414,29 @@ TEST_F(Exchange, KeptValuesAreStoredUnderPageAndLabelAndWrittenAtMostEvery2Secon
   EXPECT_NE(readFile(values).find("Main/God Mode=0"), std::string::npos);
 }
 
+// A write the disk refused is logged and tried again 2 s later, until it lands.
+TEST_F(Exchange, KeptValuesARefusedWriteMissedAreWrittenAtTheNextTry) {
+  const uint32_t p = api->add_page(a, "Main");
+  const uint32_t toggle = api->add_toggle(a, p, "God Mode", "", 0, nullptr, nullptr);
+  ASSERT_EQ(api->keep_value(a, toggle, 1), 0);
+  const std::wstring values = file(L"values.ini");
+  util::writeCalls().move = util::refusedMove;
+  api->set_toggle(a, toggle, 1);
+  step();
+  EXPECT_EQ(GetFileAttributesW(values.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_TRUE(hasLog("addon probe: could not write values.ini"));
+  addonfx::clockNow += 2.0;
+  step();
+  util::writeCalls() = util::WriteCalls{};
+  EXPECT_EQ(GetFileAttributesW(values.c_str()), INVALID_FILE_ATTRIBUTES) << "refused again";
+  addonfx::clockNow += 1.0;
+  step();
+  EXPECT_EQ(GetFileAttributesW(values.c_str()), INVALID_FILE_ATTRIBUTES) << "within 2 s of the last try";
+  addonfx::clockNow += 1.0;
+  step();
+  EXPECT_NE(readFile(values).find("Main/God Mode=1"), std::string::npos);
+}
+
 TEST_F(Exchange, SavedValuesComeBackClampedThroughTheCallbackOnce) {
   writeFile(file(L"values.ini"),
             "# kept\nP/Level=250\nP/Speed=nan\nP/Same=3\n  P/ Spaced =7\nP/Mode=-4\n");

@@ -1,6 +1,9 @@
 // Child process of the file tests.
 //   menu_core_child writeloop PATH   rewrites PATH whole, again and again, until killed
 //   menu_core_child datafolder       makes the data folder beside itself
+//   menu_core_child refusedexit PATH queues a text for PATH whose write is
+//                                    refused, then returns from main (3: the
+//                                    writer still runs after 5 s)
 #include <windows.h>
 
 #include <shellapi.h>
@@ -31,6 +34,15 @@ int main() {
       else
         util::writeFileNow(path, i % 2 ? a : b);
     }
+    return 0;
+  }
+  if (mode == L"refusedexit" && argc >= 3) {
+    util::writeCalls().move = util::refusedMove;
+    util::writeFileAsync(argv[2], "a=1\n");
+    for (int i = 0; i < 5000 && util::writerRunning(); ++i) Sleep(1);
+    if (util::writerRunning()) return 3;
+    if (!util::pendingText(argv[2], nullptr)) return 1;
+    util::writeFileAsync(argv[2], "a=2\n");  // and one still in the writer's hands
     return 0;
   }
   return 2;

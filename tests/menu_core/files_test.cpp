@@ -453,9 +453,79 @@ TEST(Writer, FailedMoveKeepsTheTargetAndLogs) {
   std::vector<std::string> log = hookdouble::logLines();
   ASSERT_EQ(log.size(), 1u);
   EXPECT_EQ(log[0], "[Lumicade] could not write " + util::toUtf8(p));
-  EXPECT_FALSE(util::pendingText(p, nullptr));  // dropped, not retried
+  EXPECT_TRUE(util::pendingText(p, nullptr)) << "kept as the file's text";
   CloseHandle(held);
   SetFileAttributesW(p.c_str(), FILE_ATTRIBUTE_NORMAL);
+  util::flushWrites();
+  EXPECT_EQ(readFile(p), "newer");
+}
+
+// A refused queued text stays the file's text until a write of the path
+// works; the writer does not keep trying it; the player is told once per
+// file until then, whatever the warnings setting.
+TEST(Writer, ARefusedQueuedTextIsKeptAndToldOnceUntilAWriteWorks) {
+  ui::clearNotices();
+  ui::warningNotifications = false;
+  hookdouble::reset();
+  const std::wstring p = work() + L"refused.ini", other = work() + L"other.ini";
+  const std::string told = "Couldn't save refused.ini:";
+  util::writeCalls().move = util::refusedMove;
+  util::writeFileAsync(p, "a=1\n");
+  waitWriterIdle();
+  EXPECT_FALSE(exists(p));
+  EXPECT_EQ(util::readLines(p), (std::vector<std::string>{"a=1"}));
+  EXPECT_TRUE(util::fileExists(p));
+  EXPECT_EQ(noticesWith(told), 1);
+  EXPECT_EQ(logsWith("could not write " + util::toUtf8(p)), 1);
+  // Still refused: the next texts (queued, then at once) take its place, untold.
+  util::writeFileAsync(p, "a=1\nb=2\n");
+  waitWriterIdle();
+  EXPECT_FALSE(util::writeFileNow(p, "a=1\nb=2\nc=3\n"));
+  EXPECT_EQ(util::readLines(p), (std::vector<std::string>{"a=1", "b=2", "c=3"}));
+  EXPECT_EQ(noticesWith(told), 1);
+  // Another file refused is told of on its own.
+  util::writeFileAsync(other, "x\n");
+  waitWriterIdle();
+  EXPECT_EQ(noticesWith("Couldn't save other.ini:"), 1);
+  util::writeCalls() = util::WriteCalls{};
+  util::flushWrites();
+  EXPECT_EQ(readFile(p), "a=1\nb=2\nc=3\n");
+  EXPECT_EQ(readFile(other), "x\n");
+  EXPECT_FALSE(util::pendingText(p, nullptr));
+  EXPECT_EQ(noticesWith("Couldn't save"), 2) << "nothing more once it works";
+  // Once a write worked, a new refusal is told again.
+  util::writeCalls().move = util::refusedMove;
+  util::writeFileAsync(p, "d=4\n");
+  waitWriterIdle();
+  EXPECT_EQ(noticesWith(told), 2);
+  util::writeCalls() = util::WriteCalls{};
+  EXPECT_TRUE(util::writeFileNow(p, "e=5\n"));
+  EXPECT_FALSE(util::pendingText(p, nullptr));
+  util::writeFileAsync(p, "f=6\n");
+  waitWriterIdle();
+  EXPECT_EQ(readFile(p), "f=6\n");
+  EXPECT_EQ(noticesWith("Couldn't save"), 3);
+  for (const ui::Notice& n : ui::noticeList()) EXPECT_TRUE(n.warning) << n.text;
+  ui::warningNotifications = true;
+}
+
+// A refused text left at process end holds nothing up: the child queues one
+// and returns from main.
+TEST(Writer, ARefusedTextDoesNotHoldTheExit) {
+  const std::wstring p = work() + L"at_exit.ini";
+  std::wstring line = L"\"" + exeDir() + L"child\\menu_core_child.exe\" refusedexit \"" + p + L"\"";
+  STARTUPINFOW si{sizeof si};
+  PROCESS_INFORMATION pi{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
+  DWORD code = 99;
+  GetExitCodeProcess(pi.hProcess, &code);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "the exit waited on the refused text";
+  EXPECT_EQ(code, 0u) << "1: the text was not kept; 3: the writer kept trying it";
+  EXPECT_FALSE(exists(p));
 }
 
 TEST(Writer, QueuedWriteLandsAfterThePluginIsFreed) {

@@ -42,6 +42,7 @@
 #include "player/freecam.h"
 #include "player/noclip.h"
 #include "player/player.h"
+#include "player/training.h"
 #include "player/world.h"
 #include "player/world_natives.h"
 #include "services/remember.h"
@@ -302,6 +303,16 @@ void latePedScript() { lateCreate(0); }
 void lateVehicleScript() { lateCreate(1); }
 void lateObjectScript() { lateCreate(2); }
 
+// After Unload the frame does no work (this driver's neither): what the
+// hook's reload key does, a plugin reload, asked a few frames later by a
+// script of this copy.
+void reloadKeyScript() {
+  for (int i = 0; i < 30; ++i) hookapi::scriptWait(0);
+  util::log("driver: the reload key after Unload");
+  ui::requestPluginReload();
+  for (;;) hookapi::scriptWait(0);
+}
+
 // The reload table's things: each as the feature itself starts it, or (for
 // the guns, whose shots need aiming) as its shot leaves the target.
 bool beginThing(const std::string& what, std::string& why) {
@@ -425,6 +436,19 @@ bool beginThing(const std::string& what, std::string& why) {
       game::invokeNative(0x61E3F9C208A4F29Dull, me, car, int32_t(-1));  // SET_PED_INTO_VEHICLE
       log("sit", car);
     }
+    // ---- Remember Options and the player's own files ----
+  } else if (what == "player-files") {
+    // Saved as their rows save them: ESP on peds, and a training lock.
+    visuals::settings().ped = true;
+    visuals::saveSettings();
+    trainingMenu::Lock& l = trainingMenu::lock(0, 1);
+    l.locked = true;
+    l.level = 3;
+    l.points = 40;
+    if (!trainingMenu::save()) return why = "begin player-files: training.ini not written", false;
+  } else if (what == "unload-reload") {
+    settings::unload();
+    hookapi::scriptRegister(g_module, reloadKeyScript);
     // World options and the flight, put down by the chain.
   } else if (what == "world-held") {
     // Freeze Traffic & Peds, Riot Mode and Freeze Clock, as their rows set them.

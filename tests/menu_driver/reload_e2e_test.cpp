@@ -104,16 +104,21 @@ std::string field(const std::string& line, const char* name) {
 
 struct Result {
   std::vector<std::string> log, dump;
+  std::vector<std::string> settings, training;  // the data folder's files at the end
   bool timedOut = true, done = false;
 };
 
-Result runOnce(const std::string& name, const std::string& script, const char* endOn, const char* story = "") {
+// settings: more of settings.ini; reloaded: what a copy loaded by a reload
+// the driver did not ask for runs.
+Result runOnce(const std::string& name, const std::string& script, const char* endOn, const char* story = "",
+               const char* settings = "", const char* reloaded = nullptr) {
   e2e::Game g = e2e::makeGame(name.c_str(), {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
   const std::wstring data = g.mods() + L"\\Lumicade";
   // The camera type the stand-in renders.
-  writeText(data + L"\\settings.ini", "freecam_cam_hash=0xFFE1773D\n");
+  writeText(data + L"\\settings.ini", std::string("freecam_cam_hash=0xFFE1773D\n") + settings);
   writeText(data + L"\\driver.txt", "wait 10\n" + script);
+  if (reloaded) writeText(data + L"\\driver-reloaded.txt", reloaded);
   const e2e::DriverRun d =
       e2e::runDriver(g, L"testgame.exe",
                      L"--load-hook --fps 60 --frames 200000 --story crowd 12" + std::wstring(story, story + strlen(story)),
@@ -123,6 +128,8 @@ Result runOnce(const std::string& name, const std::string& script, const char* e
   r.done = d.done;
   r.log = e2e::hookLog(g);
   r.dump = e2e::dump(g);
+  r.settings = e2e::lines(data + L"\\settings.ini", false);
+  r.training = e2e::lines(data + L"\\training.ini", false);
   return r;
 }
 
@@ -257,21 +264,32 @@ struct HeldRun {
   const char* unloadEnd;  // the log line that ends the Unload pass
   const char* story;      // more of the stand-in's options
   bool noNextCopy;        // the reload pass takes the .asi away first
+  void (*reloadCheck)(const Result&) = nullptr;  // what else the reload pass shows
   bool standing = false;  // the player ends on the stand-in's flat ground (z 30), unhurt
 };
+void playerFilesKept(const Result& r);
 const HeldRun kHeldRuns[] = {
     // In the stand-in's car from the start: Indestructible on it, the
-    // teleport moves it.
-    {"unremembered", "begin unremembered\nwait 120\nbegin teleport-void\nwait-running\n", "teleport: the open sea: ",
-     " --world-at 5 driver 1", false},
+    // teleport moves it. ESP and a training lock, saved by their rows, stay
+    // in their files for the next copy, which loads them whatever Remember
+    // Options says.
+    {"unremembered",
+     "begin unremembered\nbegin player-files\nwait 120\nbegin teleport-void\nwait-running\n",
+     "teleport: the open sea: ", " --world-at 5 driver 1", false, playerFilesKept},
     // Every create takes 15 s: the reload comes while the car is frozen.
     {"spawn", "begin car\nwait-log spawn \"Car\": model loaded\nwait 20\n", "Couldn't spawn Car",
      " --world-at 5 driver 1 --story task-frames 900", false},
     {"ghost", "begin ghost\nwait-log freecam: camera type 0xFFE1773D renders\n", "Lumicade unloaded", "", true},
     // 50 m up, with the stand-in's gravity and falls that hurt.
     {"noclip", "begin noclip\nwait 30\nbegin noclip-up\nwait 30\n", "Lumicade unloaded", " --story physics 1", true,
-     true},
+     nullptr, true},
 };
+
+void playerFilesKept(const Result& r) {
+  EXPECT_GE(find(r.settings, "vis_ped=1"), 0) << e2e::joined(r.settings);
+  EXPECT_GE(find(r.training, "jason.cardio.level=3"), 0) << e2e::joined(r.training);
+  EXPECT_GE(find(r.training, "jason.cardio.points=40"), 0) << e2e::joined(r.training);
+}
 
 // x, y, z after "at " in a dump or log line.
 bool at(const std::string& line, float* p) {
@@ -320,6 +338,7 @@ TEST(ReloadDriver, TheChainPutsDownWhatOnlyThisCopyHeld) {
     const Result r = runOnce(std::string("menu-held-reload-") + run.name, std::string(run.rows) + reload,
                              run.noNextCopy ? "plugins unloaded" : "driver: done", run.story);
     expectPutDown(r, run, true);
+    if (run.reloadCheck) run.reloadCheck(r);
     printOnFirstFailure(r, run.name, &printed);
     const Result u = runOnce(std::string("menu-held-unload-") + run.name, std::string(run.rows) + "unload\n",
                              run.unloadEnd, run.story);
@@ -327,4 +346,26 @@ TEST(ReloadDriver, TheChainPutsDownWhatOnlyThisCopyHeld) {
     EXPECT_GE(find(u.log, "[Lumicade] Lumicade unloaded"), 0) << run.name;
     printOnFirstFailure(u, run.name, &printed);
   }
+}
+
+// Settings > Unload with God Mode remembered, then the hook's reload key:
+// the chain writes nothing after Unload, so the next copy restores God Mode
+// as a restart of the game would, and settings.ini keeps its line. (This
+// copy's driver stops at its wait: the frame does no work after Unload.)
+TEST(ReloadDriver, UnloadThenTheReloadKeyKeepsTheRememberedOptions) {
+  const Result r = runOnce("menu-unload-reload",
+                           "wait-log remember: 1 option(s) restored\nbegin unload-reload\nwait 1\n", "driver: done", "",
+                           "remember.player.God Mode=1\n", "wait-log-count 2 option(s) restored\n");
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(r.done);
+  const int unloaded = find(r.log, "[Lumicade] Lumicade unloaded");
+  ASSERT_GE(unloaded, 0);
+  EXPECT_GE(find(r.log, "[Lumicade] driver: the reload key after Unload", unloaded), 0);
+  EXPECT_EQ(count(r.log, "[Lumicade] remember: on, 1 option(s) in settings.ini"), 2);
+  EXPECT_EQ(count(r.log, "[Lumicade] remember: 1 option(s) restored"), 2);
+  EXPECT_GE(find(r.settings, "remember.player.God Mode=1"), 0) << e2e::joined(r.settings);
+  const int me = find(r.dump, "ped-state ");
+  ASSERT_GE(me, 0);
+  EXPECT_EQ(field(r.dump[(size_t)me], "invincible"), "1") << "God Mode restored: " << r.dump[(size_t)me];
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(r.log) << "\n" << e2e::joined(r.dump);
 }

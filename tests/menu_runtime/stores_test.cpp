@@ -11,14 +11,19 @@
 
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/i18n.h"
 #include "core/ini.h"
 #include "core/notices.h"
 #include "core/text.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "peds/models.h"
+#include "peds/npc.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
 #include "services/settings.h"
+#include "spawner/spooner.h"
+#include "ui/theme.h"
 #include "ui/drawsettings.h"
 #include "vehicles/presets.h"
 #include "vehicles/savedveh.h"
@@ -473,4 +478,60 @@ TEST(Stores, ASaveKeepsWhatItDidNotLoad) {
     bookmarks::resetForTests();
   });
   EXPECT_EQ(names, (std::vector<std::string>{"1 roof", "top"}));
+}
+
+// Files the menu only reads, held by another program through the whole read:
+// the player hears that the file could not be read and what stands in for it,
+// never that changes are lost; the next read (the file let go) reads it.
+TEST(Stores, AFileTheMenuOnlyReadsHeldAtLoadIsToldWithWhatStandsInForIt) {
+  menufx::setUp();
+  ui::warningNotifications = false;
+  struct Reader {
+    const char* file;  // in the data folder
+    std::function<void()> read;
+    const char* instead;
+  };
+  const Reader readers[] = {
+      {"vehicles.txt", [] { models::load(); }, "the built-in list is used"},
+      {"peds.txt", [] { models::load(); }, "the built-in list is used"},
+      {"objects.txt", [] { spooner::loadCatalogue(); }, "the Spooner lists no objects"},
+      {"scenarios.txt", [] { npc::loadScenarios(); }, "no scenarios are listed"},
+      {"locations.txt", [] { locations::load(); }, "no places are listed"},
+      {"locales\\de-DE.ini", [] { i18n::readLocaleFile(L"de-DE.ini"); }, "English is used"},
+      {"themes\\held_theme.ini", [] { ui::scanThemes(); }, "the default look is used"},
+  };
+  CreateDirectoryW((util::dataFolder() + L"themes").c_str(), nullptr);
+  CreateDirectoryW((util::dataFolder() + L"locales").c_str(), nullptr);
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.file);
+    const std::wstring path = util::dataFolder() + util::toWide(r.file);
+    Restore restore;
+    restore.keep(path);
+    if (raw(path) == "<missing>") writeRaw(path, "name=Held\n");
+    util::forgetInMemoryPaths();
+    util::setReadRetries(2, 5);
+    ui::clearNotices();
+    const uint64_t mark = harness::mark();
+    {
+      Held held(path, -1);
+      ASSERT_NE(held.h, INVALID_HANDLE_VALUE);
+      menufx::onGame([&] { r.read(); });
+      menufx::onGame([&] { r.read(); });
+    }
+    const std::string file = r.file, name = file.substr(file.rfind('\\') + 1);
+    EXPECT_EQ(noticesWith("Couldn't read " + name + ": " + r.instead), 1) << "once, with the warnings off";
+    EXPECT_EQ(noticesWith("changes won't be saved"), 0);
+    EXPECT_EQ(menufx::countMenuLines(mark, "could not read " + util::toUtf8(path) + " (Windows error 32)"), 1);
+    EXPECT_FALSE(util::inMemoryOnly(path));
+    EXPECT_FALSE(util::readLines(path).empty()) << "read again once let go";
+    util::setReadRetries(10, 100);
+  }
+  ui::warningNotifications = true;
+  menufx::onGame([] {
+    models::load();
+    spooner::loadCatalogue();
+    npc::loadScenarios();
+    locations::clear();
+    ui::scanThemes();
+  });
 }

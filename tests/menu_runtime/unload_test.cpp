@@ -8,7 +8,10 @@
 
 #include "app/app.h"
 #include "common/guard/guard.h"
+#include "core/files.h"
+#include "core/folders.h"
 #include "core/instance.h"
+#include "core/made.h"
 #include "harness.h"
 #include "keys.h"
 #include "menu_fixture.h"
@@ -106,6 +109,59 @@ TEST_F(Unload, ARowThatFaultsIsLoggedByNameAndTheRowsAfterItStillRun) {
     app::onUnload();
     EXPECT_EQ(g_ran.size(), 3u);
   }
+}
+
+namespace {
+// A row whose write faults inside the file writer's write lock, as a fault in
+// the disk's call would: the seam that moves the file writes through null.
+BOOL WINAPI faultingMove(LPCWSTR, LPCWSTR, DWORD) {
+  volatile int* volatile p = nullptr;
+  *p = 1;
+  return TRUE;
+}
+std::wstring dataFile(const wchar_t* name) { return util::dataFolder() + name; }
+void faultyWrite(bool) {
+  util::writeCalls().move = faultingMove;
+  util::writeFileNow(dataFile(L"faulty_row.ini"), "a=1\n");
+}
+void seamBack(bool) { util::writeCalls() = util::WriteCalls{}; }
+void queuedWrite(bool) { util::writeFileAsync(dataFile(L"queued_row.ini"), "b=2\n"); }
+void madeSave(bool) { made::saveBeforeUnload(); }
+void flushAll(bool) { util::flushWrites(); }
+}  // namespace
+
+// The rows after a fault inside the writer's lock still write: the lock was
+// let go. The chain runs on a thread of its own, so a lock left held shows as
+// a chain that never ends.
+TEST_F(Unload, ARowThatFaultsInsideTheFileWritersLockLeavesTheLaterWritesToRun) {
+  for (const wchar_t* f : {L"faulty_row.ini", L"queued_row.ini", L"made_state.ini"}) DeleteFileW(dataFile(f).c_str());
+  const app::UndoStep rows[] = {{"a", stepA},
+                                {"faulty::write", faultyWrite},
+                                {"seam back", seamBack},
+                                {"queued", queuedWrite},
+                                {"made::saveBeforeUnload", madeSave},
+                                {"util::flushWrites", flushAll},
+                                {"c", stepC}};
+  app::useUndoSteps(rows, sizeof rows / sizeof rows[0]);
+  const uint64_t m = harness::mark();
+  HANDLE t = CreateThread(
+      nullptr, 0,
+      [](void*) -> DWORD {
+        app::onUnload();
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  ASSERT_NE(t, nullptr);
+  const DWORD waited = WaitForSingleObject(t, 20000);
+  if (waited != WAIT_OBJECT_0) TerminateThread(t, 1);
+  CloseHandle(t);
+  util::writeCalls() = util::WriteCalls{};
+  ASSERT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "a later row waits on the lock the faulting row held";
+  EXPECT_EQ(g_ran, (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(menufx::countMenuLines(m, "undo chain: faulty::write faulted (0xC0000005)"), 1);
+  EXPECT_EQ(harness::fileText(dataFile(L"queued_row.ini")), "b=2\n");
+  EXPECT_NE(harness::fileText(dataFile(L"made_state.ini")), "");
+  EXPECT_EQ(harness::fileText(dataFile(L"faulty_row.ini"), "<missing>"), "<missing>");
 }
 
 // At process end the exit may have killed a thread while it held one of the

@@ -2,7 +2,9 @@
 // player ped, checks and the switch.
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
+#include "core/process.h"
 #include "services/remember.h"
 #include "services/settings.h"
 #include "services_fixture.h"
@@ -197,32 +199,93 @@ TEST_F(Remember, WhatTheNextCopyRestores) {
   ui::experimentalOptions = false;
 }
 
-// Before the copy goes, a value set since the last check is written, so that
-// the next copy restores it; before this copy's restore ran, the file's
-// values stay as they are; with Remember Options off nothing is written.
-TEST_F(Remember, TheLastValuesAreWrittenBeforeTheCopyGoes) {
+// A value changed before this copy's restore ran is neither written (the
+// file's values still stand) nor restored by the next copy, which restores
+// what the file holds: the chain turns it off. Once the restore ran, the
+// value now is written, and the next copy restores it.
+TEST_F(Remember, AValueChangedBeforeThisCopysRestoreIsNotKept) {
   struct Case {
     const char* what;
     const char* file;
     bool restored;
+    std::function<void(Remember&)> change;
+    const void* (*value)(Remember&);
+    bool restores;
+  };
+  const auto theToggle = [](Remember& t) -> const void* { return &t.toggle; };
+  const Case cases[] = {
+      {"switched on before the restore", "", false, [](Remember& t) { t.toggle = true; }, theToggle, false},
+      {"switched on before the restore, on in the file too", "remember.test.Toggle=1\n", false,
+       [](Remember& t) { t.toggle = true; }, theToggle, false},
+      {"a slider moved before the restore", "", false, [](Remember& t) { t.scale = 1.5f; },
+       [](Remember& t) -> const void* { return &t.scale; }, false},
+      {"switched on and off again before the restore", "", false,
+       [](Remember& t) {
+         t.toggle = true;
+         t.toggle = false;
+       },
+       theToggle, true},
+      {"untouched before the restore, on in the file", "remember.test.Toggle=1\n", false, [](Remember&) {},
+       theToggle, true},
+      {"switched on after the restore", "", true, [](Remember& t) { t.toggle = true; }, theToggle, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    toggle = false;
+    scale = 1.0f;
+    SetUp();
+    start(c.file);
+    svcfx::pedExists = true;
+    remember::tick(0.0);
+    if (c.restored) remember::tick(5.0);
+    c.change(*this);
+    EXPECT_EQ(remember::restoresNextTime(c.value(*this)), c.restores);
+    TearDown();
+  }
+}
+
+// Before the copy goes, a value set since the last check is written, so that
+// the next copy restores it; before this copy's restore ran, the file's
+// values stay as they are; with Remember Options off nothing is written.
+// After Unload turned everything off, the file keeps what the player had on:
+// a restart restores it, and so does the next copy of a reload.
+TEST_F(Remember, TheLastValuesAreWrittenBeforeTheCopyGoes) {
+  struct Case {
+    const char* what;
+    const char* file;
+    bool restored, unloaded;
     const char* line;  // in settings.ini after the step
     const char* notLine;
   };
   const Case cases[] = {
-      {"a change since the last check", "", true, "\nremember.test.Speed=4\n", nullptr},
-      {"before the restore", "remember.test.Level=50\n", false, "remember.test.Level=50\n", "remember.test.Speed"},
-      {"Remember Options off", "remember_options=0\n", true, nullptr, "remember.test.Speed"},
+      {"a change since the last check", "", true, false, "\nremember.test.Speed=4\n", nullptr},
+      {"before the restore", "remember.test.Level=50\n", false, false, "remember.test.Level=50\n",
+       "remember.test.Speed"},
+      {"Remember Options off", "remember_options=0\n", true, false, nullptr, "remember.test.Speed"},
+      {"after Unload", "remember.test.Level=50\nremember.test.Toggle=1\n", true, true,
+       "remember.test.Level=50\nremember.test.Toggle=1\n", "remember.test.Speed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     speed1 = 0;
+    level = 10;
+    toggle = false;
     SetUp();
     start(c.file);
     svcfx::pedExists = true;
     remember::tick(0.0);
     if (c.restored) remember::tick(5.0);
     speed1 = 4;
+    if (c.unloaded) {
+      ASSERT_TRUE(toggle);
+      ASSERT_EQ(level, 50);
+      // Unload: everything off, then the frame does no more work.
+      toggle = false;
+      level = 10;
+      app::unloaded = true;
+    }
     remember::saveBeforeUnload();
+    app::unloaded = false;
     const std::string text = svcfx::readSettings();
     if (c.line) EXPECT_NE(text.find(c.line), std::string::npos) << text;
     if (c.notLine) EXPECT_EQ(text.find(c.notLine), std::string::npos) << text;

@@ -42,10 +42,6 @@ int noticesWith(const std::string& part) {
 std::string raw(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES ? "<missing>" : readFile(path);
 }
-BOOL WINAPI refusedMove(LPCWSTR, LPCWSTR, DWORD) {
-  SetLastError(ERROR_WRITE_PROTECT);
-  return FALSE;
-}
 
 // seed: brings the store's file onto the disk and the store to where act can
 // save; act: the player's action; done: its success notice (a part of it);
@@ -190,7 +186,7 @@ TEST_F(Unsaved, NoSaveThatMissedTheDiskIsReportedAsDone) {
       ASSERT_NE(before, "<missing>") << "the seed writes the file";
       const std::string name = util::toUtf8(p.file);
       const std::string notKept = "Couldn't read " + name + ": changes won't be saved this session";
-      if (fault == Fault::WriteFails) util::writeCalls().move = refusedMove;
+      if (fault == Fault::WriteFails) util::writeCalls().move = util::refusedMove;
       if (fault == Fault::KeptInMemory) {
         // Held by another program through the read: the session keeps it in memory.
         HANDLE held = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);

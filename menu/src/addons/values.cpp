@@ -123,14 +123,16 @@ void noteValueChanged(Addon& a, const Item& item) {
   a.valuesDirty = true;
 }
 
+// Still dirty after a failed write: the step tries again 2 s later.
 void writeValues(Addon& a) {
   if (!a.valuesDirty) return;
-  a.valuesDirty = false;
   a.lastValuesWrite = now();
   CreateDirectoryW((util::dataFolder() + L"addons").c_str(), nullptr);
   const std::wstring dir = folderOf(a);
   CreateDirectoryW(dir.substr(0, dir.size() - 1).c_str(), nullptr);
-  if (!util::writeIni(a.values, dir + L"values.ini", kHeader))
+  if (util::writeIni(a.values, dir + L"values.ini", kHeader))
+    a.valuesDirty = false;
+  else
     util::log("addon %s: could not write values.ini", a.info.id);
 }
 

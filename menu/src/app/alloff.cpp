@@ -16,16 +16,23 @@
 
 namespace app {
 
-void allOff() {
+namespace {
+void sequence(bool inGameOnly) {
   freecam::setGhostObserver(false);
   freecam::setDetached(false);
   noclip::turnOff();
   spooner::forceOff();
   firstperson::turnOff();
-  player::turnOff();
+  if (inGameOnly)
+    player::turnOffInGame();
+  else
+    player::turnOff();
   world::turnOff();
   sandbox::allOff();
-  visuals::allOff();
+  if (inGameOnly)
+    visuals::allOffInGame();
+  else
+    visuals::allOff();
   npc::clearSelection();
   autodrive::reset();
   aimassist::turnOff();
@@ -33,5 +40,9 @@ void allOff() {
   vehicles::turnOff();
   weapons::turnOff();
 }
+}  // namespace
+
+void allOff() { sequence(false); }
+void allOffInGame() { sequence(true); }
 
 }  // namespace app

@@ -5,5 +5,9 @@
 namespace app {
 
 void allOff();
+// The same turn-offs for the undo chain: the game only, none of the files the
+// next copy reads as the player's choice (the Visuals switches, the training
+// locks) written.
+void allOffInGame();
 
 }  // namespace app

@@ -58,6 +58,9 @@ void attach(void* module);
 void detach(bool processEnding);
 void onUnload();
 bool undone();
+// The chain's options row: the values the next copy restores written for it,
+// the rest turned off in the game (nothing at process end).
+void optionsOffForNextCopy(bool processEnding);
 // Tests: the chain's rows (null restores the menu's own) and a fresh state.
 void useUndoSteps(const UndoStep* rows, size_t count);
 void resetUndo();

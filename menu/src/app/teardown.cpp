@@ -52,21 +52,26 @@ void freecamShutdown(bool processEnding) {
 void noclipShutdown(bool processEnding) {
   if (!processEnding) noclip::shutdown();
 }
+}  // namespace
+
 // The next copy restores only what Remember Options keeps: the values now are
 // written for it, and the player's other switches and Game Speed go off; with
-// Remember Options off every option goes off, as Turn Everything Off does
-// (and the clock runs again, which Turn Everything Off leaves).
+// Remember Options off every option goes off in the game, as Turn Everything
+// Off does (and the clock runs again, which Turn Everything Off leaves), and
+// the files the next copy reads stay as the player left them.
 void optionsOffForNextCopy(bool processEnding) {
   if (processEnding) return;
   remember::saveBeforeUnload();
   if (!*remember::enabledFlag()) {
-    allOff();
+    allOffInGame();
     world::turnOffExcept(remember::restoresNextTime);
     return;
   }
   player::turnOffExcept(remember::restoresNextTime);
   world::turnOffExcept(remember::restoresNextTime);
 }
+
+namespace {
 void padsShutdown(bool processEnding) { pads::shutdown(processEnding); }
 // The character's own body back (not at process end: the game is called);
 // the hooks stay in the game, only their handlers are cleared.

@@ -6,8 +6,11 @@
 #include <cwchar>
 #include <cwctype>
 #include <map>
+#include <set>
 
+#include "common/guard/guard.h"
 #include "core/clock.h"
+#include "core/i18n.h"
 #include "core/ini.h"
 #include "core/log.h"
 #include "core/text.h"
@@ -19,6 +22,9 @@ namespace {
 struct Pending {
   std::string text;
   uint64_t generation = 0;
+  // Its write failed: it stays the file's text, written again at the next
+  // write or flush of the path; the writer thread passes it by.
+  bool failed = false;
 };
 
 // Lock order: the write lock may be held while taking the queue lock, never
@@ -29,6 +35,10 @@ std::map<std::wstring, Pending> g_pending;
 std::map<std::wstring, double> g_holds;
 uint64_t g_generation = 0;
 bool g_writerRunning = false;
+// Paths whose failed write the player was told of, until a write works.
+std::set<std::wstring> g_told;
+// Set while the write lock's holder holds the queue lock too.
+bool g_queueUnderWrite = false;
 // Paths that could not be read this session (by pathKey), with the text last
 // written to each (none yet: absent from the map's value).
 struct Kept {
@@ -37,6 +47,8 @@ struct Kept {
   std::string text;
 };
 std::map<std::wstring, Kept> g_inMemory;
+// Files only read that could not be read, told once each (by pathKey).
+std::set<std::wstring> g_unreadTold;
 int g_readTries = 10;
 DWORD g_readWaitMs = 100;
 WriteCalls g_writeCalls;
@@ -71,12 +83,43 @@ bool keepInMemory(const std::wstring& path, const std::string& text, bool* first
   return true;
 }
 
+std::string fileName(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  return toUtf8(slash == std::wstring::npos ? path : path.substr(slash + 1));
+}
 // The player is told at the read and again at the first change that stays in
 // memory, whatever the warnings setting: that work is gone at exit.
 void tellNotKept(const std::wstring& path) {
-  const size_t slash = path.find_last_of(L"\\/");
-  const std::wstring name = slash == std::wstring::npos ? path : path.substr(slash + 1);
-  toastUnsaved("Couldn't read %s: changes won't be saved this session", toUtf8(name).c_str());
+  toastUnsaved("Couldn't read %s: changes won't be saved this session", fileName(path).c_str());
+}
+// Once per file until a write of it works; the log has the path.
+void tellNotSaved(const std::wstring& path) {
+  toastUnsaved("Couldn't save %s: the change is kept and written again with the next one (Torvalen.log)",
+               fileName(path).c_str());
+}
+
+// Runs body with the write lock held. A fault inside lets go of the write
+// lock, and of the queue lock when body holds it (g_queueUnderWrite), then
+// goes on to the caller's guard: the frames in between run no destructors.
+template <class Body>
+void underWriteLock(Body& body) {
+  AcquireSRWLockExclusive(&g_writeLock);
+  guard::Fault fault;
+  guard::callGuardedEx([](void* b) { (*static_cast<Body*>(b))(); }, &body, &fault);
+  if (g_queueUnderWrite) {
+    g_queueUnderWrite = false;
+    ReleaseSRWLockExclusive(&g_queueLock);
+  }
+  ReleaseSRWLockExclusive(&g_writeLock);
+  if (fault.code) RaiseException(fault.code, EXCEPTION_NONCONTINUABLE, 0, nullptr);
+}
+void takeQueueUnderWrite() {
+  AcquireSRWLockExclusive(&g_queueLock);
+  g_queueUnderWrite = true;
+}
+void letQueueUnderWrite() {
+  g_queueUnderWrite = false;
+  ReleaseSRWLockExclusive(&g_queueLock);
 }
 
 bool missingError(DWORD error) {
@@ -121,25 +164,39 @@ FileRead readOnce(const std::wstring& path) {
 
 }  // namespace
 
-FileRead readFile(const std::wstring& path) {
+FileRead readFile(const std::wstring& path, const char* instead) {
+  int tries = g_readTries;
   {
     QueueLock lock;
     auto p = g_pending.find(path);
     if (p != g_pending.end()) return FileRead{ReadState::Read, p->second.text, 0};
     auto k = g_inMemory.find(pathKey(path));
-    if (k != g_inMemory.end())
+    if (!instead && k != g_inMemory.end())
       return k->second.written ? FileRead{ReadState::Read, k->second.text, 0}
                                : FileRead{ReadState::Unreadable, std::string(), k->second.error};
+    if (instead && g_unreadTold.count(pathKey(path))) tries = 1;
   }
   FileRead r = readOnce(path);
   // A sync client or a scanner holds a file for a moment: try again for
   // about a second before the session gives up on it.
-  for (int tries = 1; r.state == ReadState::Unreadable && tries < g_readTries; ++tries) {
+  for (int n = 1; r.state == ReadState::Unreadable && n < tries; ++n) {
     Sleep(g_readWaitMs);
     r = readOnce(path);
   }
   if (r.state != ReadState::Unreadable) return r;
   bool first = false;
+  if (instead) {
+    // Read only: nothing to keep; the next read tries the file again.
+    {
+      QueueLock lock;
+      first = g_unreadTold.insert(pathKey(path)).second;
+    }
+    if (first) {
+      log("could not read %s (Windows error %lu): %s", toUtf8(path).c_str(), (unsigned long)r.error, instead);
+      toastUnsaved("Couldn't read %s: %s", fileName(path).c_str(), i18n::tr(instead).c_str());
+    }
+    return r;
+  }
   {
     QueueLock lock;
     first = g_inMemory.emplace(pathKey(path), Kept{r.error, false, std::string()}).second;
@@ -165,9 +222,15 @@ void setReadRetries(int tries, DWORD waitMs) {
 void forgetInMemoryPaths() {
   QueueLock lock;
   g_inMemory.clear();
+  g_unreadTold.clear();
 }
 
 WriteCalls& writeCalls() { return g_writeCalls; }
+
+BOOL WINAPI refusedMove(LPCWSTR, LPCWSTR, DWORD) {
+  SetLastError(ERROR_WRITE_PROTECT);
+  return FALSE;
+}
 
 bool pendingText(const std::wstring& path, std::string* out) {
   QueueLock lock;
@@ -187,7 +250,9 @@ bool writerRunning() {
   return g_writerRunning;
 }
 
-std::vector<std::string> readLines(const std::wstring& path) { return splitLines(readFile(path).text); }
+std::vector<std::string> readLines(const std::wstring& path, const char* instead) {
+  return splitLines(readFile(path, instead).text);
+}
 
 bool fileExists(const std::wstring& path) {
   if (pendingText(path, nullptr)) return true;
@@ -233,11 +298,19 @@ bool writeFileAtomic(const std::wstring& path, const std::string& text) {
   return false;
 }
 
-bool writeFileNow(const std::wstring& path, const std::string& text) {
-  bool kept = false, first = false;
+namespace {
+// An immediate write. keep: a failure is a queued write's (kept, told once,
+// logged); else the caller reports it, and the text is kept only in the
+// place of a failed queued one.
+bool writeNow(const std::wstring& path, const std::string& text, bool keep) {
+  bool kept = false, first = false, replacesFailed = false;
   {
     QueueLock lock;
-    g_pending.erase(path);
+    auto it = g_pending.find(path);
+    if (it != g_pending.end()) {
+      replacesFailed = it->second.failed;
+      g_pending.erase(it);
+    }
     if (writesHeld(path)) return true;
     kept = keepInMemory(path, text, &first);
   }
@@ -247,39 +320,75 @@ bool writeFileNow(const std::wstring& path, const std::string& text) {
   }
   // The write lock also makes this wait for a writer-thread write in
   // progress, so this newer text lands last.
-  AcquireSRWLockExclusive(&g_writeLock);
-  bool ok = writeFileAtomic(path, text);
-  ReleaseSRWLockExclusive(&g_writeLock);
+  bool ok = false;
+  auto body = [&] { ok = writeFileAtomic(path, text); };
+  underWriteLock(body);
+  bool tell = false;
+  {
+    QueueLock lock;
+    if (ok) {
+      g_told.erase(path);
+    } else if ((keep || replacesFailed) && !g_pending.count(path)) {
+      g_pending[path] = Pending{text, ++g_generation, true};
+      tell = keep && g_told.insert(path).second;
+    }
+  }
+  if (!ok && keep) log("could not write %s", toUtf8(path).c_str());
+  if (tell) tellNotSaved(path);
   return ok;
 }
+}  // namespace
+
+bool writeFileNow(const std::wstring& path, const std::string& text) { return writeNow(path, text, false); }
+bool saveFileNow(const std::wstring& path, const std::string& text) { return writeNow(path, text, true); }
 
 void flushWrite(const std::wstring& path, const std::string& text, uint64_t generation) {
-  AcquireSRWLockExclusive(&g_writeLock);
-  AcquireSRWLockExclusive(&g_queueLock);
-  bool first = false;
-  auto it = g_pending.find(path);
-  if (it != g_pending.end() && it->second.generation == generation && keepInMemory(path, text, &first))
-    it = g_pending.end();
-  if (it != g_pending.end() && it->second.generation == generation) {
-    ReleaseSRWLockExclusive(&g_queueLock);
-    if (!writeFileAtomic(path, text)) log("could not write %s", toUtf8(path).c_str());
-    AcquireSRWLockExclusive(&g_queueLock);
-    it = g_pending.find(path);
-    if (it != g_pending.end() && it->second.generation == generation) g_pending.erase(it);
-  }
-  ReleaseSRWLockExclusive(&g_queueLock);
-  ReleaseSRWLockExclusive(&g_writeLock);
+  bool first = false, wrote = false, ok = false, tell = false;
+  auto body = [&] {
+    takeQueueUnderWrite();
+    auto it = g_pending.find(path);
+    if (it != g_pending.end() && it->second.generation == generation && keepInMemory(path, text, &first))
+      it = g_pending.end();
+    if (it != g_pending.end() && it->second.generation == generation) {
+      letQueueUnderWrite();
+      wrote = true;
+      ok = writeFileAtomic(path, text);
+      takeQueueUnderWrite();
+      it = g_pending.find(path);
+      const bool current = it != g_pending.end() && it->second.generation == generation;
+      if (ok) {
+        if (current) g_pending.erase(it);
+        g_told.erase(path);
+      } else {
+        // Kept as the file's text; a newer text queued meanwhile is written anyway.
+        if (current) it->second.failed = true;
+        tell = g_told.insert(path).second;
+      }
+    }
+    letQueueUnderWrite();
+  };
+  underWriteLock(body);
+  if (wrote && !ok) log("could not write %s", toUtf8(path).c_str());
   if (first) tellNotKept(path);
+  if (tell) tellNotSaved(path);
 }
 
-// Writes queued texts until the queue is empty; called and returns with the
-// queue lock held.
+namespace {
+// The first queued text the writer has not failed on, or the end.
+std::map<std::wstring, Pending>::iterator nextToWrite() {
+  auto it = g_pending.begin();
+  while (it != g_pending.end() && it->second.failed) ++it;
+  return it;
+}
+}  // namespace
+
+// Writes queued texts until none is left but failed ones; called and returns
+// with the queue lock held.
 void drainQueue() {
-  while (!g_pending.empty()) {
-    auto first = g_pending.begin();
-    std::wstring path = first->first;
-    std::string text = first->second.text;
-    uint64_t generation = first->second.generation;
+  for (auto next = nextToWrite(); next != g_pending.end(); next = nextToWrite()) {
+    std::wstring path = next->first;
+    std::string text = next->second.text;
+    uint64_t generation = next->second.generation;
     ReleaseSRWLockExclusive(&g_queueLock);
     flushWrite(path, text, generation);
     AcquireSRWLockExclusive(&g_queueLock);
@@ -296,6 +405,14 @@ DWORD WINAPI writerThread(LPVOID module) {
 }
 
 void flushWrites() {
+  // Each failed text is tried once more, then everything else queued.
+  std::vector<std::pair<std::wstring, Pending>> failed;
+  {
+    QueueLock lock;
+    for (const auto& entry : g_pending)
+      if (entry.second.failed) failed.push_back(entry);
+  }
+  for (const auto& [path, p] : failed) flushWrite(path, p.text, p.generation);
   AcquireSRWLockExclusive(&g_queueLock);
   drainQueue();
   ReleaseSRWLockExclusive(&g_queueLock);
@@ -312,7 +429,7 @@ void writeFileAsync(const std::wstring& path, const std::string& text) {
     return;
   }
   uint64_t generation = ++g_generation;
-  g_pending[path] = Pending{text, generation};
+  g_pending[path] = Pending{text, generation, false};
   if (!g_writerRunning) {
     HMODULE module = nullptr;
     if (!GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
@@ -348,9 +465,9 @@ void holdWrites(const std::vector<std::wstring>& paths, double seconds) {
   ReleaseSRWLockExclusive(&g_writeLock);
 }
 
-bool readIni(Ini& ini, const std::wstring& path) {
+bool readIni(Ini& ini, const std::wstring& path, const char* instead) {
   ini.pairs.clear();
-  const FileRead r = readFile(path);
+  const FileRead r = readFile(path, instead);
   if (r.state != ReadState::Read) return false;
   iniParseLines(ini, splitLines(r.text));
   return true;
@@ -358,6 +475,10 @@ bool readIni(Ini& ini, const std::wstring& path) {
 
 bool writeIni(const Ini& ini, const std::wstring& path, const char* header) {
   return writeFileNow(path, iniText(ini, header));
+}
+
+bool saveIni(const Ini& ini, const std::wstring& path, const char* header) {
+  return saveFileNow(path, iniText(ini, header));
 }
 
 void writeIniAsync(const Ini& ini, const std::wstring& path, const char* header) {

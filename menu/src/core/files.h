@@ -27,8 +27,11 @@ struct FileRead {
   std::string text;
   DWORD error = 0;
 };
-FileRead readFile(const std::wstring& path);
-std::vector<std::string> readLines(const std::wstring& path);
+// instead: for a file the menu only reads, what stands in for it when it
+// cannot be read ("the built-in list is used"): then it is not kept in
+// memory, and the player is told once, "Couldn't read <file>: <instead>".
+FileRead readFile(const std::wstring& path, const char* instead = nullptr);
+std::vector<std::string> readLines(const std::wstring& path, const char* instead = nullptr);
 bool fileExists(const std::wstring& path);
 // Whether the path could not be read this session (its writes stay in memory).
 bool inMemoryOnly(const std::wstring& path);
@@ -43,13 +46,24 @@ struct WriteCalls {
   BOOL(WINAPI* move)(LPCWSTR, LPCWSTR, DWORD) = MoveFileExW;
 };
 WriteCalls& writeCalls();
+// Tests: a move the disk refuses (ERROR_WRITE_PROTECT), for WriteCalls::move.
+BOOL WINAPI refusedMove(LPCWSTR from, LPCWSTR to, DWORD flags);
 
 // True when the file now holds text, or when writes to the path are held;
-// false (the text kept in memory) for a path that could not be read.
+// false (the text kept in memory) for a path that could not be read. The
+// caller reports a failure.
 bool writeFileNow(const std::wstring& path, const std::string& text);
+// A queued text whose write fails stays the file's text (its reads give it
+// back) and is written again at the next write or flush of the path; the
+// failure is logged and told once per file until a write of it works
+// ("Couldn't save <file>: ...", whatever the warnings setting). The writer
+// thread does not try it again by itself, so nothing waits on it.
 void writeFileAsync(const std::wstring& path, const std::string& text);
-// Writes every queued text now on the caller's thread and returns after the
-// writer thread's write in progress (the unload, before a new copy reads).
+// writeFileNow whose failure is handled as a queued write's.
+bool saveFileNow(const std::wstring& path, const std::string& text);
+// Writes every queued text now on the caller's thread, failed ones once more,
+// and returns after the writer thread's write in progress (the unload,
+// before a new copy reads).
 void flushWrites();
 // Skips the menu's writes to these paths for the given seconds; returns after
 // any write in progress has finished.

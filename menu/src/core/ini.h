@@ -28,8 +28,11 @@ void iniSetInt(Ini& ini, std::string_view key, int value);
 void iniSetFloat(Ini& ini, std::string_view key, float value);
 
 // Windows only: through the file writer (files.h).
-bool readIni(Ini& ini, const std::wstring& path);
+bool readIni(Ini& ini, const std::wstring& path, const char* instead = nullptr);  // instead: as readFile's
 bool writeIni(const Ini& ini, const std::wstring& path, const char* header);
+// writeIni for a write the caller does not report: a failure is handled as a
+// queued write's (saveFileNow).
+bool saveIni(const Ini& ini, const std::wstring& path, const char* header);
 void writeIniAsync(const Ini& ini, const std::wstring& path, const char* header);
 
 }  // namespace util

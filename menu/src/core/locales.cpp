@@ -10,7 +10,7 @@
 namespace i18n {
 
 Table readLocaleFile(const std::wstring& fileName) {
-  return parseLocaleLines(util::readLines(util::dataFolder() + L"locales\\" + fileName));
+  return parseLocaleLines(util::readLines(util::dataFolder() + L"locales\\" + fileName, "English is used"));
 }
 
 bool loadLanguage(std::string_view code) {

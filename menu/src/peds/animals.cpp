@@ -225,7 +225,7 @@ void saveSettings() {
   util::Ini ini;
   util::readIni(ini, settings::iniPath());
   util::iniSetInt(ini, "animal_controls", g_controls ? 1 : 0);
-  util::writeIni(ini, settings::iniPath(), settings::kShortHeader);
+  util::saveIni(ini, settings::iniPath(), settings::kShortHeader);
 }
 
 const Species& classify(const Entity& ped) {

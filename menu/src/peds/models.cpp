@@ -160,7 +160,7 @@ void loadKind(int kind, const wchar_t* fileName, const char* const* builtin, siz
   g_seen[k] = SeenIndex{};
   g_categories[k].clear();
   const std::string path = fullPath(fileName);
-  std::vector<std::string> lines = util::readLines(util::dataFolder() + fileName);
+  std::vector<std::string> lines = util::readLines(util::dataFolder() + fileName, "the built-in list is used");
   if (kind == kPeds && !lines.empty()) {
     // A peds.txt from before 0.10.0 files its animals under "Animals|".
     bool paths = false, old = false;

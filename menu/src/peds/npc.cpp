@@ -305,7 +305,7 @@ bool parseScenarioLine(const std::string& raw, Scenario* out) {
 
 void loadScenarios() {
   g_scenarios.clear();
-  std::vector<std::string> lines = util::readLines(util::dataFolder() + L"scenarios.txt");
+  std::vector<std::string> lines = util::readLines(util::dataFolder() + L"scenarios.txt", "no scenarios are listed");
   for (const std::string& l : addons::dataLines(2)) lines.push_back(l);
   Scenario s;
   for (const std::string& l : lines)

@@ -134,7 +134,7 @@ void load() {
   std::vector<std::string> recentIds;
   for (uint32_t i : g_recent) recentIds.push_back(idOf(i));
   clear();
-  addLines(util::readLines(dataFile(L"locations.txt")));
+  addLines(util::readLines(dataFile(L"locations.txt"), "no places are listed"));
   addLines(addons::dataLines(kAddonLocations));
   for (auto& [region, list] : g_districts) std::sort(list.begin(), list.end());
   std::sort(g_categories.begin(), g_categories.end());

@@ -87,6 +87,9 @@ void loadSettings();
 void saveSettings();
 // Every visual off, blips removed, lists emptied; saves when anything was on.
 void allOff();
+// allOff for the undo chain: settings.ini keeps the switches (the next copy
+// loads them); true when anything was on.
+bool allOffInGame();
 // The undo chain's step at a reload (not at process end): every minimap blip
 // this copy made removed, and the blip file written listing none.
 void shutdownBlips();

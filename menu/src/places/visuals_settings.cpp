@@ -234,10 +234,10 @@ void saveSettings() {
   util::readIni(ini, path);
   for (const BoolKey& b : boolSettings()) util::iniSetInt(ini, b.key, *b.value ? 1 : 0);
   for (const IntKey& i : intSettings()) util::iniSetInt(ini, i.key, *i.value);
-  util::writeIni(ini, path, kHeader);
+  util::saveIni(ini, path, kHeader);
 }
 
-void allOff() {
+bool allOffInGame() {
   Settings& s = g_settings;
   const bool anything = s.ped || s.veh || s.wp || s.ch || s.radar || s.info || s.mm || s.hideCapture;
   s.mm = s.info = s.radar = s.ch = s.wp = s.veh = s.ped = false;
@@ -247,7 +247,11 @@ void allOff() {
     ui::setHideOverlayFromCapture(false);
   }
   clearLists();
-  if (anything) saveSettings();
+  return anything;
+}
+
+void allOff() {
+  if (allOffInGame()) saveSettings();
 }
 
 void turnAllOffRow() {

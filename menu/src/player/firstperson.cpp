@@ -433,7 +433,7 @@ void saveSettings() {
   const std::wstring path = util::dataFolder() + L"settings.ini";
   util::readIni(ini, path);
   util::iniSetInt(ini, "first_person_vehicles", g_vehicles ? 1 : 0);
-  util::writeIni(ini, path, "# Lumicade settings (written by the menu; safe to edit while the game is closed)\n");
+  util::saveIni(ini, path, "# Lumicade settings (written by the menu; safe to edit while the game is closed)\n");
 }
 
 void tickStep(double now, float) { tick(now); }

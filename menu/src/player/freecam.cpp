@@ -167,7 +167,7 @@ void renderCheck(const game::Entity& ped) {
   char text[16];
   snprintf(text, sizeof text, "0x%08X", g.typeInUse);
   util::iniSet(ini, "freecam_cam_hash", text);
-  util::writeIni(ini, settingsPath(), "");
+  util::saveIni(ini, settingsPath(), "");
   util::log("freecam: camera type 0x%08X renders", g.typeInUse);
 }
 

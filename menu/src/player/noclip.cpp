@@ -62,7 +62,7 @@ void saveSettings() {
   util::readIni(ini, settingsPath());
   util::iniSetFloat(ini, "noclip_speed", g_speed);
   util::iniSetInt(ini, "noclip_transparency", g_transparency);
-  util::writeIni(ini, settingsPath(), "");
+  util::saveIni(ini, settingsPath(), "");
 }
 
 void writeActive(int on) { phud::writeState("noclip_active", on); }

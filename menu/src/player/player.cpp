@@ -61,8 +61,8 @@ void applyOptions(const Options& before) {
   state().nextGodPass = 0;
 }
 
-void turnOff() {
-  trainingMenu::clearLocks();
+namespace {
+void optionsOff() {
   const game::Entity ped = game::playerPed();
   ++g_wanted.turnOffCount;
   if (g_wanted.clearingCap >= 0) {
@@ -75,6 +75,17 @@ void turnOff() {
   const Options before = g_options;
   g_options = Options{};
   applyOptions(before);
+}
+}  // namespace
+
+void turnOff() {
+  trainingMenu::clearLocks();
+  optionsOff();
+}
+
+void turnOffInGame() {
+  trainingMenu::releaseLocks();
+  optionsOff();
 }
 
 void turnOffExcept(bool (*kept)(const void* value)) {

@@ -32,6 +32,8 @@ struct Options {
 Options& options();
 void applyOptions(const Options& before);
 void turnOff();
+// turnOff for the undo chain: the locks let go of, training.ini left alone.
+void turnOffInGame();
 // Before the copy goes (the undo chain): every switch and value whose address
 // kept does not name back to its start, and the change undone on the ped.
 void turnOffExcept(bool (*kept)(const void* value));

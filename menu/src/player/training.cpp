@@ -593,16 +593,18 @@ bool save() {
   return false;
 }
 
-void clearLocks() {
-  bool any = false;
-  for (Lock& l : g.locks) {
-    any = any || l.locked;
-    l.locked = false;
-  }
-  if (any) save();
+void releaseLocks() {
+  for (Lock& l : g.locks) l.locked = false;
   g.available = 0;
   g.nextTick = 0.0;
   clearLocated();
+}
+
+void clearLocks() {
+  bool any = false;
+  for (const Lock& l : g.locks) any = any || l.locked;
+  releaseLocks();
+  if (any) save();
 }
 
 void tick(double now) {

@@ -29,7 +29,10 @@ struct Vitals {
 
 int32_t registerPage();
 void tick(double now);
+// Every lock off and training.ini written without them.
 void clearLocks();
+// Every lock off in this copy only: training.ini keeps them for the next one.
+void releaseLocks();
 bool readStat(int slot, int stat, Triple* out);
 bool writeStat(int slot, int stat, const Triple& value);
 int locate(double now, int wanted);

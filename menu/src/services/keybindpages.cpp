@@ -109,8 +109,7 @@ void buildBindingPage(ui::Menu& m) {
             Binding& s = list()[size_t(g_selected)];
             s.key = 0;
             s.modifiers = 0;
-            save();
-            util::notify("%s: no key", rowText(s).c_str());
+            if (save()) util::notify("%s: no key", rowText(s).c_str());
             ui::refresh();
           },
           "Clear Key");
@@ -156,8 +155,7 @@ void buildBindingPage(ui::Menu& m) {
             if (!valid(g_selected)) return;
             Binding& s = list()[size_t(g_selected)];
             s.padCombo = 0;
-            save();
-            util::notify("%s: no pad combo", rowText(s).c_str());
+            if (save()) util::notify("%s: no pad combo", rowText(s).c_str());
             ui::refresh();
           },
           "Clear Pad Combo");
@@ -187,10 +185,9 @@ void buildBindingPage(ui::Menu& m) {
   m.addAction("Delete Binding", "Removes this key binding.", [] {
     if (!valid(g_selected)) return;
     const Binding b = list()[size_t(g_selected)];
-    util::notify("%s no longer bound (%s)", rowText(b).c_str(), triggerText(b).c_str());
     list().erase(list().begin() + g_selected);
     g_selected = -1;
-    save();
+    if (save()) util::notify("%s no longer bound (%s)", rowText(b).c_str(), triggerText(b).c_str());
     ui::back();
   });
 }
@@ -277,10 +274,10 @@ void onCaptured(int code) {
       b.key = 0;
       b.modifiers = 0;
     }
-    save();
-    if (b.key != 0 || b.padCombo != 0)
+    const bool saved = save();
+    if (saved && (b.key != 0 || b.padCombo != 0))
       util::notify("%s: now %s", rowText(b).c_str(), triggerText(b).c_str());
-    else
+    else if (saved)
       util::notify("%s: no key or pad combo (it does nothing until you give it one)", rowText(b).c_str());
     ui::refresh();
     return;
@@ -311,9 +308,9 @@ void onCaptured(int code) {
   } else {
     list()[size_t(index)] = b;
   }
-  save();
+  const bool saved = save();
   util::log("keybinds: %s runs %s (%s|%s)", triggerText(b).c_str(), rowText(b).c_str(), b.page.c_str(), b.row.c_str());
-  util::notify("%s now runs %s", triggerText(b).c_str(), rowText(b).c_str());
+  if (saved) util::notify("%s now runs %s", triggerText(b).c_str(), rowText(b).c_str());
   ui::refresh();
 }
 

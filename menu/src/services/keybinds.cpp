@@ -266,13 +266,16 @@ void load() {
   if (!g_list.empty()) util::log("keybinds: %zu binding(s) loaded", g_list.size());
 }
 
-void save() {
+bool save() {
   const std::wstring path = settings::iniPath();
   util::Ini out = settings::linesWithout({"keybind."});
   for (size_t i = 0; i < g_list.size(); ++i)
     out.pairs.emplace_back("keybind." + std::to_string(i + 1), lineValue(g_list[i]));
-  util::writeIni(out, path, settings::kShortHeader);
+  // A refused text stays settings.ini's text, so the settings written next
+  // carry the bindings.
+  const bool saved = util::saveIni(out, path, settings::kShortHeader);
   settings::save();
+  return saved;
 }
 
 void resetKeybinds() {

@@ -25,7 +25,8 @@ struct Binding {
 std::vector<Binding>& list();
 
 void load();
-void save();
+// False when settings.ini did not take the bindings (the player is told).
+bool save();
 void tick(double now);
 // A mode that takes the keys for its own (the spooner's): while it says so,
 // no binding runs. Set by the app; null for none.

@@ -10,6 +10,7 @@
 
 #include "core/ini.h"
 #include "core/log.h"
+#include "core/process.h"
 #include "core/world.h"
 #include "services/settings.h"
 #include "ui/menu.h"
@@ -339,22 +340,29 @@ void forgetAll() {
 
 void saveBeforeUnload() {
   // Before the restore the file's values still stand: a check would drop them.
-  if (!g_loaded || !g_walked || !g_enabled || !g_restored) return;
+  // After Unload every option is off while the file keeps what the player had
+  // on: a restart of the game restores it, and so does the next copy.
+  if (app::unloaded || !g_loaded || !g_walked || !g_enabled || !g_restored) return;
   check();
 }
 
 bool restoresNextTime(const void* value) {
   if (!g_enabled || !value) return false;
-  bool found = false;
+  bool found = false, changedEarly = false;
   for (int32_t p = 0; p < ui::pageCount() && !found; ++p)
-    walk(p, [&](ui::Row& r, const std::string&, size_t) {
+    walk(p, [&](ui::Row& r, const std::string& key, size_t) {
       if (r.availability == 1 && !ui::experimentalOptions) return;
       const void* bound = r.type == ui::RowType::Toggle  ? static_cast<const void*>(r.boolTarget)
                           : r.type == ui::RowType::Float ? static_cast<const void*>(r.floatTarget)
                                                          : static_cast<const void*>(r.intTarget);
-      found = found || bound == value;
+      if (bound != value) return;
+      found = true;
+      // Before this copy's restore nothing of it is written: the next copy
+      // restores the file's value, not one changed since the start.
+      const auto s = g_start.find(key);
+      if (!g_restored && s != g_start.end() && s->second != valueText(r)) changedEarly = true;
     });
-  return found;
+  return found && !changedEarly;
 }
 
 int count() { return int(g_values.size()); }

@@ -22,10 +22,12 @@ void forgetAll();
 int count();
 bool* enabledFlag();
 // Before the copy goes (the undo chain): once the restore has run, the values
-// now are written, so that the next copy restores what is on.
+// now are written, so that the next copy restores what is on; after Unload
+// nothing is written.
 void saveBeforeUnload();
 // True when the next copy restores the option bound at value: Remember
-// Options is on and a remembered row is bound to it.
+// Options is on and a remembered row is bound to it, not changed before this
+// copy's own restore ran (nothing is written before it).
 bool restoresNextTime(const void* value);
 
 // Steps the tick runs, open for the tests and the benchmark.

@@ -113,7 +113,7 @@ void loadCatalogue() {
   ++g_generation;
   for (std::vector<Category>& t : g_tabs) t.clear();
   g_names.clear();
-  parseObjectLines(util::readLines(util::dataFolder() + L"objects.txt"), &g_tabs[0]);
+  parseObjectLines(util::readLines(util::dataFolder() + L"objects.txt", "the Spooner lists no objects"), &g_tabs[0]);
   fillModels(models::kVehicles, &g_tabs[1]);
   fillModels(models::kPeds, &g_tabs[2]);
 }

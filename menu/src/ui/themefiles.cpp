@@ -19,6 +19,8 @@ namespace ui {
 
 namespace {
 constexpr size_t kAddonThemes = 50;
+// What stands in for a theme file that cannot be read.
+const char* const kUnreadTheme = "the default look is used";
 
 std::vector<ThemeEntry> g_list;
 int32_t g_applied = -1;  // -1: apply again on the next read
@@ -58,7 +60,7 @@ std::vector<std::wstring> iniFiles(const std::wstring& folder, size_t most) {
 
 std::string displayName(const std::wstring& path, const std::wstring& file) {
   util::Ini ini;
-  util::readIni(ini, path);
+  util::readIni(ini, path, kUnreadTheme);
   std::string name = util::trim(util::iniGet(ini, "name", ""));
   if (name.empty()) {
     name = util::toUtf8(file);
@@ -194,7 +196,7 @@ void applyTheme() {
     g_appliedId = e.fileId;
     g_appliedFolder = themeFolder(e.fileId);
     const std::wstring path = themeFilePath(e.fileId);
-    util::readIni(g_appliedIni, path);
+    util::readIni(g_appliedIni, path, kUnreadTheme);
     g_appliedWrite = 0;
     writeTime(path, g_appliedWrite);
     readThemeKeys(g_appliedIni, v, picture);

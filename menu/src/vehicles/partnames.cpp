@@ -26,7 +26,7 @@ void loadPartsFile() {
   if (g_loaded) return;
   g_loaded = true;
   const std::wstring path = util::dataFolder() + L"vehicle_parts.txt";
-  for (const std::string& line : util::readLines(path)) readPartsLine(line, g_tables);
+  for (const std::string& line : util::readLines(path, "the Mod Shop names no parts")) readPartsLine(line, g_tables);
   util::log("mod shop: %s: %zu slots, %zu part names, %zu models' kits", util::toUtf8(path).c_str(),
             g_tables.slots.size(), g_tables.names.size(), g_tables.kits.size());
   if (g_tables.slots.empty()) {
@@ -95,7 +95,8 @@ const std::vector<uint32_t>& otherVersionParts(uint32_t slot) {
     const models::Model* entry = models::find(models::kVehicles, model);
     if (entry && game::hasNative(kSlotNative)) {
       const std::string prefix = util::toLower(entry->name) + "|";
-      for (const std::string& line : util::readLines(util::dataFolder() + L"vehicle_model_parts.txt")) {
+      const std::wstring file = util::dataFolder() + L"vehicle_model_parts.txt";
+      for (const std::string& line : util::readLines(file, "the Mod Shop names no parts")) {
         if (line.compare(0, prefix.size(), prefix) != 0) continue;
         int kept = 0;
         for (uint32_t part : hexPieces(line.substr(prefix.size()), false)) {

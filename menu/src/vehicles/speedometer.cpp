@@ -86,7 +86,7 @@ void saveSettings() {
   util::iniSetInt(ini, "speedo_on", g_settings.on ? 1 : 0);
   util::iniSetInt(ini, "speedo_pos", g_settings.position);
   util::iniSet(ini, "speedo_units", unit().option);
-  util::writeIni(ini, settings::iniPath(), "");
+  util::saveIni(ini, settings::iniPath(), "");
 }
 
 void sample(double now, const game::Vector3& p, float gameSpeed) {

@@ -1,0 +1,117 @@
+// The undo chain's options step at a reload: it changes the game, never a file
+// the next copy reads as the player's choice (the remembered options, the
+// Visuals switches, the training locks), and the game is left as the next
+// copy's rows will show it.
+#include <string>
+
+#include "app/alloff.h"
+#include "app/app.h"
+#include "core/files.h"
+#include "core/folders.h"
+#include "player/player.h"
+#include "player/training.h"
+#include "places/visuals.h"
+#include "places/visuals_internal.h"
+#include "player_fixture.h"
+#include "services/remember.h"
+#include "ui/menu.h"
+
+using namespace playerfx;
+
+namespace {
+constexpr double kFrame = 1.0 / 30;
+
+std::wstring settingsPath() { return util::dataFolder() + L"settings.ini"; }
+std::wstring trainingPath() { return util::dataFolder() + L"training.ini"; }
+std::string text(const std::wstring& path) {
+  util::flushWrites();
+  return util::readFile(path).text;
+}
+// The line of a key in an ini text ("" when missing).
+std::string line(const std::string& ini, const std::string& key) {
+  const std::string t = "\n" + ini;
+  const size_t at = t.find("\n" + key + "=");
+  return at == std::string::npos ? "" : t.substr(at + 1, t.find('\n', at + 1) - at - 1);
+}
+
+struct NextCopy : Fixture {
+  void SetUp() override {
+    Fixture::SetUp();
+    ui::resetPages();
+    remember::resetRemember();
+    visuals::resetSettingsForTests();
+    trainingMenu::resetState();
+    DeleteFileW(trainingPath().c_str());
+    app::unloaded = false;
+  }
+  void TearDown() override {
+    app::unloaded = false;
+    ui::resetPages();
+    remember::resetRemember();
+    visuals::resetSettingsForTests();
+    trainingMenu::resetState();
+    player::options() = player::Options{};
+    Fixture::TearDown();
+  }
+};
+
+TEST_F(NextCopy, TheOptionsStepTurnsOffInTheGameOnly) {
+  struct Case {
+    const char* what;
+    const char* settings;  // settings.ini at start
+    bool restored;         // this copy's restore ran
+    bool godOn;            // God Mode switched on by the player (after the restore, or before it)
+    bool unloaded;         // Settings > Unload came first
+    bool everythingOff;    // the step turns everything off (Remember Options off)
+    bool invincible;       // the player after the step, as the next copy's row shows God Mode
+    bool godLine;          // remember.player.God Mode=1 in settings.ini after the step
+  };
+  const Case cases[] = {
+      {"Remember Options off, ESP on and a training lock", "remember_options=0\nvis_ped=1\n", false, true, false, true,
+       false, false},
+      {"Unload, then the reload", "remember.player.God Mode=1\nvis_ped=1\n", true, false, true, false, false, true},
+      {"God Mode switched on before this copy's restore", "vis_ped=1\n", false, true, false, false, false, false},
+      {"God Mode switched on after the restore", "vis_ped=1\n", true, true, false, false, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    util::writeFileNow(settingsPath(), c.settings);
+    trainingMenu::Lock& l = trainingMenu::lock(0, 1);
+    l.locked = true;
+    l.level = 3;
+    l.points = 40;
+    ASSERT_TRUE(trainingMenu::save());
+    visuals::loadSettings();
+    const int32_t page = ui::addPage("Player", "player");
+    ui::page(page).rememberGroup = "player";
+    ui::page(page).addToggle("God Mode", &player::options().godMode, "", nullptr);
+    remember::load();
+    remember::walkAllPages();
+    double t = now();
+    step(0, [t] { remember::tick(t); });
+    if (c.restored) step(5.0, [t] { remember::tick(t + 5.0); });
+    if (c.godOn) player::options().godMode = true;
+    if (c.unloaded) {
+      ASSERT_TRUE(player::options().godMode) << "restored from settings.ini";
+      step(0, [] { app::allOff(); });
+      app::unloaded = true;
+    }
+    run(2, kFrame, [](double at) { player::tick(at); });
+    const std::string settingsBefore = text(settingsPath()), trainingBefore = text(trainingPath());
+    step(0, [] { app::optionsOffForNextCopy(false); });
+    const std::string settingsAfter = text(settingsPath());
+    EXPECT_EQ(line(settingsAfter, "vis_ped"), line(settingsBefore, "vis_ped")) << settingsAfter;
+    EXPECT_EQ(text(trainingPath()), trainingBefore);
+    EXPECT_EQ(line(settingsAfter, "remember.player.God Mode"), c.godLine ? "remember.player.God Mode=1" : "")
+        << settingsAfter;
+    EXPECT_EQ(ped(playerPed()).invincible, c.invincible);
+    EXPECT_EQ(player::options().godMode, c.invincible);
+    if (c.everythingOff) {
+      EXPECT_FALSE(visuals::settings().ped) << "ESP off in the game";
+      EXPECT_FALSE(trainingMenu::lock(0, 1).locked) << "the lock no longer held";
+    }
+    TearDown();
+  }
+}
+}  // namespace
