@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -48,6 +49,10 @@ struct Extra {
   // Others than the player: moved by the ballistic step once given a
   // velocity, a force or ACTIVATE_PHYSICS, until they rest on the ground.
   bool moving = false, gravity = true, dynamic = false;
+  // The fall a ped on foot is in: the highest z since it last stood, or since
+  // it was put somewhere (frozen, seated, or moved between two steps).
+  bool fallKnown = false;
+  float fallTop = 0, lastZ = 0;
   int64_t tasksCleared = 0;
   std::vector<uint32_t> items;
 };
@@ -249,7 +254,11 @@ const Row kRows[] = {
        const Entity a = k.e(0);
        if (a.a == w.attackerPed.a && a.b == w.attackerPed.b && entities::isPlayer(k.e(2))) w.attackerFighting = false;
      }},
-    {0xE9500D321E10C3EDull, [](const Call& k) { ++extra(k.e(0)).tasksCleared; }},  // CLEAR_PED_TASKS
+    {0xE9500D321E10C3EDull,  // CLEAR_PED_TASKS
+     [](const Call& k) {
+       ++extra(k.e(0)).tasksCleared;
+       worldpop::tasksCleared(k.e(0));
+     }},
     {0x834CDF67555CB075ull, [](const Call& k) { ++extra(k.e(0)).tasksCleared; }},  // CLEAR_PED_TASKS_IMMEDIATELY
     {0x4C80A64DFE011982ull, [](const Call& k) { k.putBool(onFoot(k.e(0))); }},     // IS_PED_ON_FOOT
     {0x53BB98DC221A3EDAull, [](const Call& k) { k.putBool(motionOf(k.e(0)) == kSwim); }},
@@ -390,6 +399,26 @@ void attackerFrame(int64_t f) {
   ++w.attackerHits;
 }
 
+// Falls of more than 4 m hurt a ped that can be hurt: 20 health a metre
+// beyond that, dead at none left.
+constexpr float kSafeDrop = 4.0f, kHurtPerMetre = 20.0f;
+void fallStart(Extra& x, float z, bool air) {
+  if (!x.fallKnown || !air || std::fabs(z - x.lastZ) > 0.05f) x.fallTop = z;
+  x.fallTop = std::fmax(x.fallTop, z);
+  x.fallKnown = true;
+}
+void fallEnd(const Entity& e, Extra& x, bool landed) {
+  entities::with(e, [&](entities::State& s) {
+    x.lastZ = s.pos[2];
+    if (!landed || s.kind != entities::kPed) return;
+    const float drop = x.fallTop - s.pos[2];
+    x.fallTop = s.pos[2];
+    if (drop <= kSafeDrop || s.invincible || !x.damageable || s.dead) return;
+    s.health = std::max(0, s.health - (int32_t)((drop - kSafeDrop) * kHurtPerMetre + 0.5f));
+    if (s.health == 0) s.dead = true;
+  });
+}
+
 // The ballistic step of the player's ped on flat ground.
 void physicsFrame(int64_t f) {
   const Entity player = world::player();
@@ -407,9 +436,13 @@ void physicsFrame(int64_t f) {
     memset(x.vel, 0, sizeof x.vel);
     memset(x.force, 0, sizeof x.force);
     x.jumping = false;
+    x.fallKnown = false;
     return;
   }
   const bool air = inAir(player);
+  float z0 = 0;
+  entities::with(player, [&](entities::State& s) { z0 = s.pos[2]; });
+  fallStart(x, z0, air);
   if (!air) {
     if (jumpKey && !x.jumping) {
       x.jumping = true;
@@ -428,14 +461,17 @@ void physicsFrame(int64_t f) {
   }
   x.vel[2] += x.force[2] * dt;
   memset(x.force, 0, sizeof x.force);
+  bool landed = false;
   entities::with(player, [&](entities::State& s) {
     for (int i = 0; i < 3; ++i) s.pos[i] += x.vel[i] * dt;
     if (s.pos[2] <= kGround) {
       s.pos[2] = kGround;
       if (x.vel[2] < 0) x.vel[2] = 0;
       if (air) x.jumping = false;
+      landed = air;
     }
   });
+  fallEnd(player, x, landed);
 }
 // The same step for every other entity set moving: velocity, this frame's
 // force, gravity unless switched off; frozen ones stay; on the flat ground
@@ -455,9 +491,15 @@ void othersFrame() {
     if (frozen) {
       memset(x.vel, 0, sizeof x.vel);
       memset(x.force, 0, sizeof x.force);
+      x.fallKnown = false;
       continue;
     }
     const bool air = inAir(e);
+    const bool seated = isPed(e) && inVehicle(e);
+    float z0 = 0;
+    entities::with(e, [&](entities::State& s) { z0 = s.pos[2]; });
+    if (seated) x.fallKnown = false;
+    else fallStart(x, z0, air);
     for (int i = 0; i < 3; ++i) x.vel[i] += x.force[i] * dt;
     if (air && x.gravity) x.vel[2] -= kGravity * dt;
     if (!air) {
@@ -466,13 +508,16 @@ void othersFrame() {
       x.vel[1] -= x.vel[1] * k;
     }
     memset(x.force, 0, sizeof x.force);
+    bool landed = false;
     entities::with(e, [&](entities::State& s) {
       for (int i = 0; i < 3; ++i) s.pos[i] += x.vel[i] * dt;
       if (s.pos[2] <= kGround && x.gravity) {
         s.pos[2] = kGround;
         if (x.vel[2] < 0) x.vel[2] = 0;
+        landed = air;
       }
     });
+    fallEnd(e, x, landed && !seated);
     if (!inAir(e) && std::fabs(x.vel[0]) + std::fabs(x.vel[1]) + std::fabs(x.vel[2]) < 0.01f) x.moving = false;
   }
 }

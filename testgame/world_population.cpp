@@ -274,6 +274,12 @@ void reset() {
   clears = cleared = crowd = kinds = 0;
 }
 
+void tasksCleared(const world::Entity& ped) {
+  std::lock_guard<std::mutex> lock(mutex);
+  targets.erase({ped.a, ped.b});
+  fightsUntil.erase({ped.a, ped.b});
+}
+
 void dump(FILE* f) {
   std::lock_guard<std::mutex> lock(mutex);
   int peds = 0, vehicles = 0, frozen = 0;

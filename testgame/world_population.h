@@ -28,6 +28,8 @@ std::vector<world::Entity> addKindsCrowd(int64_t fightFrames);
 void setLastVehicle(const world::Entity& e);
 // The target the ped was last told to fight (zero for none).
 world::Entity combatTarget(const world::Entity& ped);
+// CLEAR_PED_TASKS: the ped stops fighting.
+void tasksCleared(const world::Entity& ped);
 int clearAreaCalls();
 void reset();
 void dump(FILE* f);

@@ -43,6 +43,8 @@
 #include "player/noclip.h"
 #include "player/player.h"
 #include "player/training.h"
+#include "player/world.h"
+#include "player/world_natives.h"
 #include "services/remember.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
@@ -447,6 +449,18 @@ bool beginThing(const std::string& what, std::string& why) {
   } else if (what == "unload-reload") {
     settings::unload();
     hookapi::scriptRegister(g_module, reloadKeyScript);
+    // World options and the flight, put down by the chain.
+  } else if (what == "world-held") {
+    // Freeze Traffic & Peds, Riot Mode and Freeze Clock, as their rows set them.
+    world::options().freeze = world::options().riot = true;
+    world::options().freezeClock = true;
+    game::invokeNative(world::natives::kPauseClock, true, false);
+  } else if (what == "noclip-up") {
+    // The flight 50 m straight up (noclip follows a move of its target).
+    const game::Entity flown = game::playerVehicleOrPed();
+    const game::Vector3 at = game::entityCoords(flown);
+    game::setEntityCoords(flown, game::makeVector3(at.x, at.y, at.z + 50.0f));
+    log("noclip-up", flown);
   } else if (what == "teleport-void") {
     const game::Entity moved = game::playerVehicleOrPed();
     const game::Vector3 at = game::entityCoords(moved);

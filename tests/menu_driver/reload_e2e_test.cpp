@@ -31,6 +31,7 @@ struct GameRun {
   void (*check)(const Result&) = nullptr;  // what else the reload pass shows
 };
 void lateCreatesChecked(const Result& r);
+void worldLetGo(const Result& r);
 const GameRun kRuns[] = {
     {"busy",
      "begin inverter\n"
@@ -91,6 +92,9 @@ const GameRun kRuns[] = {
      "",
      " --world-at 5 driver 1",
      "wait-log made: 1 spooner from the copy before the reload\ncheck-spooner\n"},
+    // The crowd frozen, its peds set on each other and the clock stopped
+    // (none of them remembered), for three seconds.
+    {"world", "begin world-held\nwait 180\n", "Lumicade unloaded", {}, "", "", "", worldLetGo},
 };
 
 std::string field(const std::string& line, const char* name) {
@@ -185,6 +189,17 @@ void lateCreatesChecked(const Result& r) {
   }
 }
 
+// Nobody frozen, nobody fighting, the clock running.
+void worldLetGo(const Result& r) {
+  const int pop = find(r.dump, "population peds ");
+  ASSERT_GE(pop, 0);
+  EXPECT_EQ(field(r.dump[(size_t)pop], "frozen"), "0") << r.dump[(size_t)pop];
+  EXPECT_EQ(field(r.dump[(size_t)pop], "combat"), "0") << r.dump[(size_t)pop];
+  const int clock = find(r.dump, "clock epoch ");
+  ASSERT_GE(clock, 0);
+  EXPECT_EQ(field(r.dump[(size_t)clock], "paused"), "0") << r.dump[(size_t)clock];
+}
+
 // The first failing run's log and dump (each run still checked).
 void printOnFirstFailure(const Result& r, const char* name, bool* printed) {
   if (*printed || !::testing::Test::HasFailure()) return;
@@ -229,6 +244,7 @@ TEST(ReloadDriver, UnloadLeavesNothingHeld) {
     const Result r =
         runOnce(std::string("menu-unload-") + run.name, std::string(run.rows) + "unload\n", run.unloadEnd, run.story);
     expectGivenBack(r, run.name);
+    if (run.check) run.check(r);
     EXPECT_GE(find(r.log, "[Lumicade] Lumicade unloaded"), 0);
     printOnFirstFailure(r, run.name, &printed);
   }
@@ -260,6 +276,7 @@ struct HeldRun {
   const char* story;      // more of the stand-in's options
   bool noNextCopy;        // the reload pass takes the .asi away first
   void (*reloadCheck)(const Result&) = nullptr;  // what else the reload pass shows
+  bool standing = false;  // the player ends on the stand-in's flat ground (z 30), unhurt
 };
 void playerFilesKept(const Result& r);
 const HeldRun kHeldRuns[] = {
@@ -274,7 +291,9 @@ const HeldRun kHeldRuns[] = {
     {"spawn", "begin car\nwait-log spawn \"Car\": model loaded\nwait 20\n", "Couldn't spawn Car",
      " --world-at 5 driver 1 --story task-frames 900", false},
     {"ghost", "begin ghost\nwait-log freecam: camera type 0xFFE1773D renders\n", "Lumicade unloaded", "", true},
-    {"noclip", "begin noclip\nwait 30\n", "Lumicade unloaded", "", true},
+    // 50 m up, with the stand-in's gravity and falls that hurt.
+    {"noclip", "begin noclip\nwait 30\nbegin noclip-up\nwait 30\n", "Lumicade unloaded", " --story physics 1", true,
+     nullptr, true},
 };
 
 void playerFilesKept(const Result& r) {
@@ -300,6 +319,13 @@ void expectPutDown(const Result& r, const HeldRun& run, bool reloaded) {
   EXPECT_EQ(health.substr(0, health.find('/')), health.substr(health.find('/') + 1)) << "hurt: " << state;
   for (const std::string& l : r.dump)
     if (l.rfind("entity ", 0) == 0) EXPECT_EQ(field(l, "collision"), "1") << l;
+  if (run.standing) {
+    const int ped = find(r.dump, "player-ped ");
+    ASSERT_GE(ped, 0);
+    float p[3];
+    ASSERT_TRUE(at(r.dump[(size_t)ped], p)) << r.dump[(size_t)ped];
+    EXPECT_NEAR(p[2], 30.0f, 0.1f) << "not on the ground: " << r.dump[(size_t)ped];
+  }
   // The ground search let go where the teleport started, on the ground.
   const int from = find(r.log, "driver: teleport from ");
   if (!reloaded || from < 0) return;

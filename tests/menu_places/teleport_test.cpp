@@ -291,10 +291,13 @@ TEST_F(Teleport, AReloadMidJobPutsTheEntityBackWhereTheJumpStarted) {
     int frames = 0;
     bool reloaded = false;
     Pos left{};
+    std::vector<uint64_t> asked;
     menufx::besideTheJob([&] {
       if (++frames != c.frame) return;
+      worldfx::clear();
       teleport::shutdown();
       left = where(moved);
+      asked = worldfx::lastWords(kRequestCollision);
       reloaded = true;
     });
     const bool queued = go(c.exactSpot ? exact(c.x, 0, 50) : ground(c.x, 0));
@@ -306,6 +309,11 @@ TEST_F(Teleport, AReloadMidJobPutsTheEntityBackWhereTheJumpStarted) {
     EXPECT_EQ(left.z, 31);
     EXPECT_EQ(left.heading, 33);
     EXPECT_EQ(left.frozen, c.freezePlayer);
+    // Its collision asked for: the search may have let it unload.
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(wordFloat(asked[0]), 120);
+    EXPECT_EQ(wordFloat(asked[0], true), -180);
+    EXPECT_EQ(wordFloat(asked[1]), 31);
     EXPECT_EQ(logLines("teleport: a reload came during the teleport: put back where it started and let go"), 1);
     player::options().freeze = false;
     TearDown();
@@ -317,6 +325,46 @@ TEST_F(Teleport, AReloadMidJobPutsTheEntityBackWhereTheJumpStarted) {
   onGame([] { teleport::shutdown(); });
   EXPECT_EQ(where(me()).x, landed.x);
   EXPECT_EQ(logLines("teleport: a reload came"), 0);
+}
+
+// A job that ends early, its entity wrecked or dead mid-search or while it
+// settles, lets go of it where it is: a reload afterwards moves nothing back.
+TEST_F(Teleport, AJobThatEndsEarlyLetsGoAndALaterReloadLeavesItsEntity) {
+  struct Case {
+    const char* what;
+    bool inCar;
+    float x;
+    int frame;  // the job's frame it is wrecked or dies at
+  };
+  const Case cases[] = {
+      {"the car wrecked mid-search", true, 20000, 5},
+      {"the car wrecked as it settles on ground found", true, 500, 2},
+      {"the player dead mid-search", false, 20000, 5},
+      {"the player dead held at an exact spot", false, -1, 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const game::Entity moved = c.inCar ? car() : me();
+    place(moved, 120, -180, 31);
+    int frames = 0;
+    menufx::besideTheJob([&] {
+      if (++frames == c.frame) setDead(moved);
+    });
+    ASSERT_TRUE(go(c.x < 0 ? exact(20000, 0, 50) : ground(c.x, 0)));
+    menufx::besideTheJob(nullptr);
+    ASSERT_GE(frames, c.frame);
+    ASSERT_FALSE(teleport::isBusy());
+    const Pos ended = where(moved);
+    EXPECT_FALSE(ended.frozen) << "still held by a job that ended";
+    ASSERT_NE(ended.x, 120) << "it had left the start";
+    onGame([] { teleport::shutdown(); });
+    const Pos after = where(moved);
+    EXPECT_EQ(after.x, ended.x) << "moved back by the reload";
+    EXPECT_EQ(after.z, ended.z);
+    EXPECT_EQ(logLines("teleport: a reload came"), 0);
+    TearDown();
+  }
 }
 
 // The same for the watchdog's recovery job, holding the player on top of the

@@ -254,6 +254,84 @@ TEST_F(Camera, TheChainsStepsPutThePlayerDownWithNoNextCopy) {
   EXPECT_TRUE(worldfx::calls().empty());
 }
 
+// Flying 50 m up, or falling from the flight, when the copy goes (the chain)
+// or is unloaded (every turn-off, God Mode's too, then the put-down): nothing
+// of the copy runs afterwards, so the player (their car) is put on the ground
+// under them and is mortal at once, and the fall that follows hurts nobody.
+TEST_F(Camera, TheChainAndUnloadPutAFlyingPlayerOnTheGround) {
+  struct Case {
+    const char* what;
+    bool inCar, falling, god, unload;
+    const char* log;  // the chain's line
+  };
+  const Case cases[] = {
+      {"flying on foot, a reload", false, false, false, false, "noclip: a reload came while flying: put on the ground"},
+      {"flying in a car, a reload", true, false, false, false, "noclip: a reload came while flying: put on the ground"},
+      {"falling from the flight, a reload", false, true, false, false,
+       "noclip: a reload came while the player was still falling: put on the ground"},
+      {"flying with God Mode on, a reload", false, false, true, false, "noclip: a reload came while flying: put on"},
+      {"flying on foot, Unload", false, false, false, true, nullptr},
+      {"flying in a car, Unload", true, false, false, true, nullptr},
+      {"falling from the flight, Unload", false, true, false, true, nullptr},
+      {"flying with God Mode on, Unload", false, false, true, true, nullptr},
+  };
+  const float home[3] = {100, -200, 30};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    set("physics", "1");
+    const game::Entity me = playerPed();
+    world::Entity car{0, 0};
+    if (c.inCar) {
+      car = entities::create(entities::kVehicle, 0x2222, home, 0, 0);
+      entities::with(car, [&](entities::State& s) { s.seats[0] = {me.a, me.b}; });
+    }
+    const game::Entity flown = c.inCar ? game::Entity{car.a, car.b} : me;
+    player::options().godMode = c.god;
+    noclip::request() = true;
+    run(2, kFrame, [](double t) {
+      player::tick(t);
+      noclip::tick(t, (float)kFrame);
+    });
+    ASSERT_TRUE(noclip::isActive());
+    setPos(flown, 100, -200, 80);
+    noclipFrames(2);
+    ASSERT_NEAR(ped(flown).pos[2], 80.0f, 0.5f);
+    if (c.falling) {
+      noclip::request() = false;
+      noclipFrames(3);
+      ASSERT_FALSE(noclip::isActive());
+      ASSERT_GT(ped(me).pos[2], 70.0f) << "still falling";
+      ASSERT_TRUE(ped(me).invincible);
+    }
+    if (c.unload) {
+      step(0, [] {
+        noclip::turnOff();
+        player::turnOff();
+        noclip::putDown();
+      });
+    } else {
+      step(0, [] { noclip::shutdown(); });
+    }
+    const Ped down = ped(flown);
+    EXPECT_LT(down.pos[2], 32.0f) << "on the ground under it";
+    EXPECT_NEAR(down.pos[0], 100.0f, 0.5f);
+    EXPECT_FALSE(down.frozen);
+    EXPECT_TRUE(down.collision);
+    if (c.inCar) {
+      EXPECT_FALSE(down.invincible) << "the car";
+    }
+    EXPECT_EQ(ped(me).invincible, c.god && !c.unload) << "mortal unless God Mode stays on";
+    if (c.log) {
+      EXPECT_EQ(logLines(c.log), 1);
+    }
+    run(150, kFrame, [](double) {});  // nothing of the copy runs now
+    EXPECT_EQ(ped(me).health, 200) << "hurt by a fall";
+    EXPECT_EQ(ped(me).invincible, c.god && !c.unload);
+    TearDown();
+  }
+}
+
 // ---- freecam ----
 
 void freecamFrames(int n) {

@@ -1,7 +1,9 @@
 // Run Speed, Super Jump and Explosive Landing on the stand-in's ballistic ped.
 #include <cmath>
+#include <functional>
 
 #include "player/player.h"
+#include "testgame/entities.h"
 #include "player_fixture.h"
 
 using namespace playerfx;
@@ -104,6 +106,66 @@ TEST_F(Movement, ATenMetreSuperJumpLaunchesAtFourteenMetresASecond) {
     EXPECT_NEAR(peak - 30.0f, 10.0f, 2.5f) << "the flight reaches about the height";
     EXPECT_FALSE(player::superJumpActive()) << "ended 1 s after landing";
   }
+}
+
+// The stand-in's falls: more than 4 m down from where the ped last stood,
+// was put or was let go hurts 20 health a metre beyond the 4, unless the ped
+// can't be hurt; frozen, nothing is counted.
+TEST_F(Movement, TheStandInHurtsAPedThatFallsMoreThanFourMetres) {
+  constexpr uint64_t kSetInvincible = 0x3BD903475A3C78C9ull;
+  constexpr uint64_t kCanBeDamaged = 0x46F179E0F2F92ADDull;
+  constexpr uint64_t kFreeze = 0x294E68AB82610485ull;
+  struct Case {
+    const char* what;
+    float lift;                        // metres above the ground at the start
+    std::function<void()> before;      // before the fall
+    int32_t health;                    // after it (of 200)
+  };
+  const game::Entity me = playerPed();
+  const Case cases[] = {
+      {"3 m", 3.0f, nullptr, 200},
+      {"4.5 m", 4.5f, nullptr, 190},
+      {"10 m", 10.0f, nullptr, 80},
+      {"50 m: dead", 50.0f, nullptr, 0},
+      {"10 m invincible", 10.0f, [me] { step(0, [me] { game::invokeNative(kSetInvincible, me, true); }); }, 200},
+      {"10 m can't be damaged", 10.0f, [me] { step(0, [me] { game::invokeNative(kCanBeDamaged, me, false); }); },
+       200},
+      {"a jump on the flat", 0.0f, [] { set("jump", "1"); }, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    setPos(me, 100, -200, 30.0f + c.lift);
+    if (c.before) c.before();
+    run(150, kFrame, [](double) {});
+    const Ped p = ped(me);
+    EXPECT_NEAR(p.pos[2], 30.0f, 0.01f) << "landed";
+    EXPECT_EQ(p.health, c.health);
+    TearDown();
+  }
+  // Held frozen 10 m up and put down on the ground before it is let go: no
+  // fall; let go where it hangs: a fall from there.
+  for (const bool putDown : {true, false}) {
+    SCOPED_TRACE(putDown ? "put on the ground, then let go" : "let go 10 m up");
+    SetUp();
+    step(0, [me] { game::invokeNative(kFreeze, me, true); });
+    setPos(me, 100, -200, 60.0f);
+    run(10, kFrame, [](double) {});
+    setPos(me, 100, -200, putDown ? 30.0f : 40.0f);
+    run(5, kFrame, [](double) {});
+    step(0, [me] { game::invokeNative(kFreeze, me, false); });
+    run(90, kFrame, [](double) {});
+    EXPECT_EQ(ped(me).health, putDown ? 200 : 80);
+    TearDown();
+  }
+  // Another ped, set moving 10 m up: the same.
+  SetUp();
+  const float up[3] = {110, -200, 40};
+  const world::Entity other = entities::create(entities::kPed, 0x1111, up, 0, 0);
+  step(0, [other] { game::invokeNative(0x0F1DF8CF8EFCEE52ull, game::Entity{other.a, other.b}); });  // ACTIVATE_PHYSICS
+  run(90, kFrame, [](double) {});
+  EXPECT_NEAR(ped({other.a, other.b}).pos[2], 30.0f, 0.01f);
+  EXPECT_EQ(ped({other.a, other.b}).health, 80);
 }
 
 TEST_F(Movement, ExplosiveLandingRingStartsAtEightMetres) {

@@ -9,6 +9,8 @@
 #include "core/files.h"
 #include "core/folders.h"
 #include "player/player.h"
+#include "player/world.h"
+#include "testgame/entities.h"
 #include "player/training.h"
 #include "places/visuals.h"
 #include "places/visuals_internal.h"
@@ -111,6 +113,38 @@ TEST_F(NextCopy, TheOptionsStepTurnsOffInTheGameOnly) {
       EXPECT_FALSE(visuals::settings().ped) << "ESP off in the game";
       EXPECT_FALSE(trainingMenu::lock(0, 1).locked) << "the lock no longer held";
     }
+    TearDown();
+  }
+}
+
+// Never remembered, whatever Remember Options says: the frozen crowd, the
+// rioters and the stopped clock are let go for the next copy, which starts
+// them off (Turn Everything Off, the step with Remember Options off, leaves
+// the clock as it is).
+TEST_F(NextCopy, TheOptionsStepLetsTheWorldOptionsGoWhateverRememberOptionsSays) {
+  constexpr uint64_t kPauseClock = 0x6D40C881B2E5A6F3ull;
+  constexpr uint64_t kFreeze = 0x294E68AB82610485ull;
+  for (const bool remembering : {true, false}) {
+    SCOPED_TRACE(remembering ? "Remember Options on" : "Remember Options off");
+    SetUp();
+    remember::setEnabled(remembering);
+    const float at[3] = {110, -200, 30};
+    const world::Entity p = entities::create(entities::kPed, 0x1111, at, 0, 0);
+    ::world::Options& o = ::world::options();
+    o.freeze = o.riot = true;
+    step(0, [] {
+      ::world::options().freezeClock = true;
+      game::invokeNative(kPauseClock, true, false);
+    });
+    step(1.0, [] { ::world::tick(now()); });
+    ASSERT_TRUE(ped({p.a, p.b}).frozen);
+    worldfx::clear();
+    step(0, [] { app::optionsOffForNextCopy(false); });
+    EXPECT_FALSE(ped({p.a, p.b}).frozen);
+    EXPECT_EQ(worldfx::lastWords(kFreeze), (std::vector<uint64_t>{p.a, p.b, 0}));
+    EXPECT_EQ(worldfx::lastWords(kPauseClock), (std::vector<uint64_t>{0, 0}));
+    EXPECT_FALSE(o.freeze || o.riot || o.freezeClock);
+    ::world::resetState();
     TearDown();
   }
 }

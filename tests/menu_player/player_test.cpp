@@ -30,9 +30,12 @@ int32_t cap() {
 }
 
 TEST_F(Player, GodModeOffGivesDamageBackAtOnceAndOnTakesTheNextTick) {
-  set("attacker", "1");
   const game::Entity me = playerPed();
   player::options().godMode = true;
+  // On before the attacker comes: its first hit may fall on the frame it
+  // arrives in, before any tick.
+  step(kFrame, [] { player::tick(now()); });
+  set("attacker", "1");
   run(30, kFrame, [](double t) { player::tick(t); });
   EXPECT_EQ(ped(me).health, 200) << "God Mode keeps the attacker's hits off";
   EXPECT_TRUE(ped(me).invincible);

@@ -300,6 +300,56 @@ TEST_F(World, BeforeTheCopyGoesGameSpeedIsBackToOneUnlessKept) {
   }
 }
 
+// Never remembered, so the next copy starts them off and has no list of the
+// peds they hold: before the copy goes the crowd is unfrozen, the rioters
+// calmed and the clock runs again, whatever the next copy restores.
+bool keepEverything(const void*) { return true; }
+
+TEST_F(World, BeforeTheCopyGoesTheFrozenCrowdTheRiotersAndTheClockAreLetGo) {
+  struct Case {
+    const char* what;
+    bool (*kept)(const void*);
+  };
+  const Case cases[] = {{"nothing restored", keepNothing}, {"everything restorable restored", keepEverything}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    std::vector<game::Entity> crowd;
+    for (int i = 0; i < 6; ++i) crowd.push_back(make(entities::kPed, 6.0f + 3.0f * (float)i, (float)(i % 2)));
+    ::world::Options& o = ::world::options();
+    o.freeze = o.riot = true;
+    onGame([] {
+      ::world::options().freezeClock = true;
+      game::invokeNative(ids::kPauseClock, true, false);  // as the row does
+    });
+    tick();
+    ASSERT_EQ(::world::runtime().frozen.size(), 6u);
+    ASSERT_EQ(::world::runtime().rioters.size(), 6u);
+    ASSERT_EQ(count(ids::kTaskCombatPed), 6);
+    const auto kept = c.kept;
+    onGame([kept] { ::world::turnOffExcept(kept); });
+    for (const game::Entity& e : crowd) {
+      bool frozen = true;
+      setState(e, [&](entities::State& s) { frozen = s.frozen; });
+      EXPECT_FALSE(frozen);
+      const world::Entity target = worldpop::combatTarget({e.a, e.b});
+      EXPECT_TRUE(target.a == 0 && target.b == 0) << "still fighting";
+    }
+    EXPECT_EQ(count(ids::kClearPedTasks), 6);
+    EXPECT_EQ(lastWords(ids::kBlockNonTemporaryEvents).back(), 0u);
+    EXPECT_EQ(lastWords(ids::kPauseClock), (std::vector<uint64_t>{0, 0}));
+    EXPECT_FALSE(o.freeze || o.riot || o.freezeClock);
+    EXPECT_TRUE(::world::runtime().frozen.empty());
+    EXPECT_TRUE(::world::runtime().rioters.empty());
+    TearDown();
+  }
+  // Nothing of them on: the clock is left to the game.
+  SetUp();
+  onGame([] { ::world::turnOffExcept(keepNothing); });
+  EXPECT_EQ(count(ids::kPauseClock), 0);
+  EXPECT_EQ(count(ids::kFreezeEntity), 0);
+}
+
 TEST_F(World, RevealMapAsksTwiceThenSpreadsItsPointsOverFrames) {
   onGame([] { ::world::revealMap(); });
   EXPECT_TRUE(hasNotice("Press Reveal Map again to clear the fog from the whole map. It can't be undone"));

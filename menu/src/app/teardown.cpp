@@ -57,12 +57,14 @@ void noclipShutdown(bool processEnding) {
 // The next copy restores only what Remember Options keeps: the values now are
 // written for it, and the player's other switches and Game Speed go off; with
 // Remember Options off every option goes off in the game, as Turn Everything
-// Off does, and the files the next copy reads stay as the player left them.
+// Off does (and the clock runs again, which Turn Everything Off leaves), and
+// the files the next copy reads stay as the player left them.
 void optionsOffForNextCopy(bool processEnding) {
   if (processEnding) return;
   remember::saveBeforeUnload();
   if (!*remember::enabledFlag()) {
     allOffInGame();
+    world::turnOffExcept(remember::restoresNextTime);
     return;
   }
   player::turnOffExcept(remember::restoresNextTime);

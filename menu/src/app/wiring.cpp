@@ -24,6 +24,7 @@
 #include "places/visuals.h"
 #include "player/bodyguards.h"
 #include "player/freecam.h"
+#include "player/noclip.h"
 #include "player/pages.h"
 #include "player/player.h"
 #include "player/training.h"
@@ -54,6 +55,16 @@ namespace {
 template <typename Fn>
 void fill(Fn& entry, Fn fn) {
   if (!entry) entry = fn;
+}
+
+// Unload, after every turn-off: nothing of the copy runs afterwards, so the
+// Spooner's entities go back, a player dropped from a flight is put on the
+// ground, and the clock Turn Everything Off leaves paused runs again.
+bool keepNothing(const void*) { return false; }
+void giveBackAtUnload() {
+  spooner::giveBackAtUnload();
+  noclip::putDown();
+  world::turnOffExcept(keepNothing);
 }
 
 void wirePages() {
@@ -122,7 +133,7 @@ void wireSettings() {
   fill(c.restoreBoth, failsafe::restoreBoth);
   fill(c.hasPoint, failsafe::hasPoint);
   fill(c.carryAvailable, carry::available);
-  fill(c.giveBackAtUnload, spooner::giveBackAtUnload);
+  fill(c.giveBackAtUnload, giveBackAtUnload);
 }
 
 // In the order the listeners must hear: acting as the player gives an NPC

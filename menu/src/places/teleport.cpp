@@ -112,6 +112,14 @@ bool groundAt(float x, float y, float z, float* out) { return game::groundZ(game
 
 float originOffset(const game::Entity& e) { return game::isPed(e) ? 1.0f : vehicles::originHeight(e) + 0.3f; }
 
+// Every end of a job: what it still holds (its entity died or was wrecked
+// mid-search) is let go where it is, and no later reload moves it.
+void letGo() {
+  const game::Entity e = g_held;  // release clears g_held
+  if (!e.zero()) release(e);
+  g_held = {};
+}
+
 void arm(const game::Entity& e, const game::Vector3& target, float floor, const game::Vector3& origin,
          float originHeading, const std::string& label, int32_t attempts) {
   g_watch = Watchdog{true, e, target, floor, origin, originHeading, label, now() + kWatchSeconds, attempts};
@@ -123,6 +131,7 @@ void shutdown() {
   g_held = {};
   if (e.zero()) return;
   if (game::entityExists(e)) {
+    requestCollision(g_from.x, g_from.y, g_from.z);
     game::setEntityCoords(e, g_from);
     Request back;
     back.setHeading = true;
@@ -335,6 +344,7 @@ bool start(const Request& request) {
   g_busy = true;
   const bool queued = jobs::enqueue("Teleporting", [request] {
     const Result r = run(request);
+    letGo();
     g_busy = false;
     if (r.ok) game::listeners().teleported.tell(game::makeVector3(request.position.x, request.position.y, r.z), r.inWater);
     g_busy = false;
@@ -363,6 +373,7 @@ void recoverSink(const Watchdog& w, uint32_t generation) {
     release(w.entity);
     arm(w.entity, w.target, w.floor, w.origin, w.originHeading, w.label, w.attempts + 1);
   }
+  letGo();
   g_busy = false;
 }
 

@@ -127,6 +127,20 @@ void endRelease() {
   g.releasedTarget = g.releasedPassenger = {};
 }
 
+// The released target, still in the air, onto the ground under it (the top
+// of what its collision holds there): false when none is found.
+bool onGround(const game::Entity& e) {
+  if (!game::entityExists(e) || !pcall::yes(pid::kInAir, e)) return false;
+  const game::Vector3 p = game::entityCoords(e);
+  pcall::word(pid::kRequestCollision, p);
+  float g;
+  if (!game::groundZ(p, &g)) return false;
+  game::setEntityCoords(e, game::makeVector3(p.x, p.y, g + 1.0f));
+  if (!game::isPed(e)) pcall::word(pid::kVehicleOnGround, e);
+  pcall::word(pid::kSetVelocity, e, game::makeVector3(0, 0, 0));
+  return true;
+}
+
 float axis(int plus, int minus) { return (ui::keyDown(plus) ? 1.0f : 0.0f) - (ui::keyDown(minus) ? 1.0f : 0.0f); }
 
 void move(float dt) {
@@ -294,14 +308,21 @@ void addRows(int32_t page) {
   settings::addHotkeyRow(page, kHotkey, "Noclip Hotkey");
 }
 
+int putDown() {
+  g.request = false;
+  if (g.active) stop();
+  if (g.releaseDeadline == 0) return -1;
+  const bool down = onGround(g.releasedTarget);
+  endRelease();
+  return down ? 1 : 0;
+}
+
 void shutdown() {
   const bool flying = g.active;
-  g.request = false;
-  if (flying) stop();
-  if (g.releaseDeadline == 0) return;
-  endRelease();
-  util::log(flying ? "noclip: a reload came while flying: put down where it is"
-                   : "noclip: a reload came while the player was still falling: no longer invincible");
+  const int down = putDown();
+  if (down < 0) return;
+  util::log("noclip: a reload came while %s: %s", flying ? "flying" : "the player was still falling",
+            down ? "put on the ground under it" : flying ? "put down where it is" : "no longer invincible");
 }
 
 void tickStep(double now, float dt) { tick(now, dt); }

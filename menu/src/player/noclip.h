@@ -11,8 +11,13 @@ void turnOff();
 void tick(double now, float dt);
 void drawHud();
 void recoverAfterReload();
-// The undo chain's step: the flight ends where it is, and no invincibility
-// waits for a landing no step will see (a reload may have no next copy).
+// Unload and the undo chain: the flight ends, a player still in the air from
+// it (their car, its passenger) is put on the ground under them, and no
+// invincibility waits for a landing no step will see. -1 nothing was held,
+// 1 put on the ground, 0 let go where they are (not in the air, or no ground
+// found under them).
+int putDown();
+// The undo chain's step (a reload may have no next copy): putDown, logged.
 void shutdown();
 // Appends the Noclip, Noclip Speed, Noclip Transparency and hotkey rows.
 void addRows(int32_t page);

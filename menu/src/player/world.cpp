@@ -407,6 +407,16 @@ void turnOff() {
 
 void turnOffExcept(bool (*kept)(const void* value)) {
   Options& o = g_options;
+  // Never remembered: the next copy starts them off and knows none of the
+  // peds they hold.
+  o.freeze = false;
+  unfreezeAll();
+  o.riot = false;
+  calmRioters();
+  if (o.freezeClock) {
+    o.freezeClock = false;
+    game::invokeNative(natives::kPauseClock, false, false);
+  }
   if (!kept(&o.slowMotionPreset)) o.slowMotionPreset = Options{}.slowMotionPreset;
   if (kept(&o.gameSpeed) || std::fabs(o.gameSpeed - 1.0f) <= 0.001f) return;
   o.gameSpeed = 1.0f;

@@ -63,8 +63,9 @@ void tick(double now);
 // The UI script's step row.
 void tickStep(double now, float dt);
 void turnOff();
-// Before the copy goes (the undo chain): Game Speed back to 1 unless kept
-// names it (the game holds its time scale after the copy).
+// Before the copy goes (the undo chain): the frozen peds and vehicles let
+// go, the rioters calmed, the clock running, and Game Speed back to 1 unless
+// kept names it (the game holds its time scale after the copy).
 void turnOffExcept(bool (*kept)(const void* value));
 ClearResult clearArea(float radius, int what, int spread, bool log, bool density);
 Nearby collectNearby(float radius, int most, int spread);
