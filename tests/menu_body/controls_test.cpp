@@ -14,6 +14,9 @@
 #include "body/shapecontrols.h"
 #include "body/shapehooks.h"
 #include "body/shapepages.h"
+#include "core/files.h"
+#include "core/ini.h"
+#include "core/notices.h"
 #include "body_image.h"
 #include "peds_fixture.h"
 #include "testgame/bodyshape.h"
@@ -553,6 +556,52 @@ TEST_F(Controls, QuickEditsGiveOneWriteASecondAfterTheLast) {
   dataFile(L"bodyshape.ini", "");
   onGameLong([&] { bodyshape::tick(t + 5); });
   EXPECT_FALSE(fileThere());  // written once
+}
+
+// A save of bodyshape.ini the disk refused stays pending: the tick tries it
+// again a few seconds later (not every frame) and it lands with no new edit
+// and no flush; the own body put back (Unload, the reload's chain) tries it
+// again at its next call. The player is told once.
+TEST_F(Controls, ASaveTheDiskRefusedStaysPendingUntilItLands) {
+  auto refuse = [](bool on) { util::writeCalls().move = on ? util::refusedMove : util::WriteCalls{}.move; };
+  auto told = [] {
+    int n = 0;
+    for (const ui::Notice& x : ui::noticeList()) n += x.text.find("Couldn't save bodyshape.ini:") == 0 ? x.count : 0;
+    return n;
+  };
+  for (const bool byTick : {true, false}) {
+    SCOPED_TRACE(byTick ? "the tick's save" : "the own body put back");
+    dataFile(L"bodyshape.ini", "");
+    ui::clearNotices();
+    const int failedBefore = logCount("bodyshape: could not write bodyshape.ini");
+    bodyshape::character(1).size = byTick ? 120.0f : 130.0f;
+    bodyshape::saveSchedule().pending = true;
+    bodyshape::saveSchedule().due = now + 1.0;
+    refuse(true);
+    if (byTick) {
+      ticks(1, 1.5);
+      ticks(20, 0.1);  // two seconds more while the disk refuses
+    } else {
+      onGameLong([] { bodyshape::putOwnBodyBack(); });
+    }
+    EXPECT_FALSE(fileThere());
+    EXPECT_TRUE(bodyshape::saveSchedule().pending);
+    EXPECT_EQ(logCount("bodyshape: could not write bodyshape.ini") - failedBefore, 1) << "one try, not one a frame";
+    refuse(false);
+    if (byTick)
+      ticks(60, 0.1);
+    else
+      onGameLong([] { bodyshape::putOwnBodyBack(); });
+    EXPECT_TRUE(fileThere());
+    util::Ini ini;
+    util::readIni(ini, bodyshape::iniPath());
+    EXPECT_EQ(util::iniGet(ini, "lucia.size", ""), byTick ? "120" : "130");
+    EXPECT_FALSE(bodyshape::saveSchedule().pending);
+    EXPECT_EQ(told(), 1);
+    util::flushWrites();
+  }
+  refuse(false);
+  ui::clearNotices();
 }
 
 TEST_F(Controls, AFaultInsideAPoseHandlerIsReportedOnce) {

@@ -2,12 +2,16 @@
 // the next copy reads as the player's choice (the remembered options, the
 // Visuals switches, the training locks), and the game is left as the next
 // copy's rows will show it.
+#include <cstring>
 #include <string>
 
 #include "app/alloff.h"
 #include "app/app.h"
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/notices.h"
+#include "harness.h"
+#include "menu_fixture.h"
 #include "player/player.h"
 #include "player/world.h"
 #include "testgame/entities.h"
@@ -16,6 +20,8 @@
 #include "places/visuals_internal.h"
 #include "player_fixture.h"
 #include "services/remember.h"
+#include "services/settings.h"
+#include "services/settingspages.h"
 #include "ui/menu.h"
 
 using namespace playerfx;
@@ -48,6 +54,7 @@ struct NextCopy : Fixture {
   }
   void TearDown() override {
     app::unloaded = false;
+    app::loopParts() = app::defaultLoopParts();
     ui::resetPages();
     remember::resetRemember();
     visuals::resetSettingsForTests();
@@ -149,3 +156,95 @@ TEST_F(NextCopy, TheOptionsStepLetsTheWorldOptionsGoWhateverRememberOptionsSays)
   }
 }
 }  // namespace
+
+namespace {
+bool g_toggle = false;
+int32_t g_level = 0;
+void stepA(double, float) {}
+void optionsOffThenUnload(double, float) {
+  // As Unload's everything-off leaves the page's options.
+  g_toggle = false;
+  g_level = 0;
+  settings::unload();
+}
+const app::Step kStepA{"test::a", stepA}, kUnloadRow{"test::unloadRow", optionsOffThenUnload};
+const app::Step* rememberStep() {
+  const app::StepList f = app::defaultLoopParts().features;
+  for (size_t i = 0; i < f.count; ++i)
+    if (!strcmp(f.rows[i].label, "remember::tick")) return &f.rows[i];
+  return nullptr;
+}
+}  // namespace
+
+// Unload in the frame whose remember check falls due (its 3 s check, or half
+// a second after a noted change), from the menu or from a key bound to the
+// row: the check would see every option off. The file keeps what the player
+// had on, and the next copy of a reload restores every remembered option.
+TEST_F(NextCopy, UnloadInTheFrameOfTheRememberCheckLeavesTheNextCopyEveryOption) {
+  const app::Step* remembered = rememberStep();
+  ASSERT_NE(remembered, nullptr);
+  const std::string file = "kept=1\nremember.nextcopy.Level=7\nremember.nextcopy.Toggle=1\n";
+  struct Case {
+    const char* what;
+    bool fromFeatures;  // a key bound to the row: Unload runs in keybinds::tick
+    bool noted;         // a change noted: the check half a second later
+  };
+  const Case cases[] = {
+      {"the 3 s check, Unload from the menu", false, false},
+      {"a noted change, Unload from the menu", false, true},
+      {"the 3 s check, Unload from a key binding", true, false},
+      {"a noted change, Unload from a key binding", true, true},
+  };
+  // A copy's start: the page, its start values, the restore 5 s after the
+  // player ped is first seen (a check follows at once).
+  auto copyStarts = [] {
+    g_toggle = false;
+    g_level = 0;
+    ui::resetPages();
+    remember::resetRemember();
+    const int32_t page = ui::addPage("Next Copy", "nextcopy");
+    ui::page(page)
+        .addToggle("Toggle", &g_toggle, "", nullptr)
+        .addInt("Level", &g_level, 0, 10, 1, nullptr, "", nullptr);
+    remember::load();
+    remember::walkAllPages();
+    step(0, [] { remember::tick(now()); });
+    step(5.0, [] { remember::tick(now()); });
+  };
+  ASSERT_GE(menufx::onGame([] { instance::claim(); }), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app::unloaded = false;
+    ASSERT_TRUE(util::writeFileNow(settingsPath(), file));
+    copyStarts();
+    ASSERT_TRUE(g_toggle);
+    ASSERT_EQ(g_level, 7);
+    if (c.noted) remember::noteChange();
+    const app::Step input[] = {kStepA, kUnloadRow};
+    const app::Step features[] = {kUnloadRow, *remembered, kStepA};
+    app::LoopParts& p = app::loopParts();
+    p = app::defaultLoopParts();
+    p.clock = menufx::clock;
+    p.input = app::StepList{input, c.fromFeatures ? 1u : 2u};
+    p.features = c.fromFeatures ? app::StepList{features, 3} : app::StepList{features + 1, 2};
+    app::Loop loop;
+    loop.prev = now();
+    loop.recovered = true;
+    step(c.noted ? 0.5 : 3.0, [&loop] { app::frame(loop); });
+    p = app::defaultLoopParts();
+    ASSERT_TRUE(app::unloaded);
+    // The chain: the last values (none after Unload), then every queued text.
+    remember::saveBeforeUnload();
+    const std::string left = text(settingsPath());
+    for (const char* want : {"\nremember.nextcopy.Level=7\n", "\nremember.nextcopy.Toggle=1\n", "kept=1\n"})
+      EXPECT_NE(left.find(want), std::string::npos) << want << " in\n" << left;
+    // The next copy.
+    app::unloaded = false;
+    const uint64_t m = harness::mark();
+    copyStarts();
+    EXPECT_TRUE(g_toggle);
+    EXPECT_EQ(g_level, 7);
+    EXPECT_EQ(menufx::countMenuLines(m, "remember: 2 option(s) restored"), 1);
+    ui::clearNotices();
+  }
+}

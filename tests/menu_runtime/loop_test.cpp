@@ -134,6 +134,79 @@ TEST_F(Loop, UnloadedStopsTheStepsButNotTheHeartbeat) {
   EXPECT_EQ(other->heartbeat, before + 2);
 }
 
+namespace {
+std::vector<std::string> g_ran;
+void ranA(double, float) { g_ran.push_back("a"); }
+void ranB(double, float) { g_ran.push_back("b"); }
+void unloads(double, float) {
+  g_ran.push_back("unload");
+  app::unloaded = true;
+}
+const app::Step kA{"test::a", ranA}, kB{"test::b", ranB}, kUnload{"test::unload", unloads};
+}  // namespace
+
+// The Unload row runs from the input (the menu's own row) or from a feature
+// step (a key bound to it): the steps after it in that frame do not run, in
+// either list, timed or not.
+TEST_F(Loop, NoStepRunsAfterTheUnloadRowInItsFrame) {
+  struct Case {
+    const char* what;
+    std::vector<app::Step> input, features;
+    std::vector<std::string> ran;
+  };
+  const Case cases[] = {
+      {"from the input", {kA, kUnload}, {kB}, {"a", "unload"}},
+      {"from the input, a row after it", {kUnload, kA}, {kB}, {"unload"}},
+      {"from a feature step", {kA}, {kUnload, kB}, {"a", "unload"}},
+      {"the last feature step", {kA}, {kB, kUnload}, {"a", "b", "unload"}},
+  };
+  for (const bool timed : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (timed ? ", timed" : ""));
+      g_ran.clear();
+      perf::setEnabled(timed);
+      app::LoopParts& p = app::loopParts();
+      p.input = {c.input.data(), c.input.size()};
+      p.features = {c.features.data(), c.features.size()};
+      ASSERT_GE(menufx::onGame([] {
+        app::Loop loop;
+        app::frame(loop);
+        app::frame(loop);
+      }),
+                0);
+      app::unloaded = false;
+      perf::setEnabled(false);
+      perf::reset();
+      EXPECT_EQ(g_ran, c.ran);
+    }
+}
+
+// The frame's tail neither: with per-step timing on, a frame 11 s into the
+// period logs the period, unless a step of it ran Unload.
+TEST_F(Loop, TheUnloadFrameLogsNoTimingPeriod) {
+  for (const bool unload : {false, true}) {
+    SCOPED_TRACE(unload ? "a step runs Unload" : "no Unload");
+    perf::reset();
+    perf::setEnabled(true);
+    const app::Step first[] = {kA}, second[] = {kA, unload ? kUnload : kB};
+    const uint64_t m = harness::mark();
+    ASSERT_GE(menufx::onGame([&] {
+      app::Loop loop;
+      menufx::clockNow = 100.0;
+      app::loopParts().features = {first, 1};
+      app::frame(loop);
+      menufx::clockNow = 111.0;
+      app::loopParts().features = {second, 2};
+      app::frame(loop);
+    }),
+              0);
+    app::unloaded = false;
+    perf::setEnabled(false);
+    perf::reset();
+    EXPECT_EQ(menufx::countMenuLines(m, "perf: 2 frames in 11 s"), unload ? 0 : 1);
+  }
+}
+
 TEST_F(Loop, UiScriptStartsOnceLogsReadyAndTimesWithPerfLog) {
   // perf_log=1 in the data folder's settings.ini, read at start-up.
   ASSERT_TRUE(util::writeFileNow(util::dataFolder() + L"settings.ini", "perf_log=1\n"));

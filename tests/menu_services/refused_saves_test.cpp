@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "body/bodyshape.h"
 #include "body/failsafe.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/notices.h"
 #include "core/text.h"
 #include "peds/animals.h"
+#include "peds/wearlook.h"
 #include "places/visuals.h"
 #include "player/firstperson.h"
 #include "player/noclip.h"
@@ -29,6 +31,7 @@
 #include "ui/hotkeys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "vehicles/autodrive.h"
 #include "vehicles/speedometer.h"
 
 namespace {
@@ -74,7 +77,8 @@ struct Refused : Services {
   }
   static void clean() {
     util::flushWrites();
-    for (const wchar_t* f : {L"restore_point.ini", L"sandbox_state.ini"}) DeleteFileW(dataFile(f).c_str());
+    for (const wchar_t* f : {L"restore_point.ini", L"sandbox_state.ini", L"wear_look.ini", L"bodyshape.ini"})
+      DeleteFileW(dataFile(f).c_str());
     failsafe::resetState();
     favorites::resetFavorites();
     ui::resetHotkeySettings();
@@ -85,6 +89,9 @@ struct Refused : Services {
     visuals::resetForTests();
     animals::resetForTests();
     speedometer::settings() = speedometer::Settings{};
+    autodrive::resetForTests();
+    wearlook::resetState();
+    bodyshape::resetState();
   }
 };
 
@@ -216,15 +223,16 @@ TEST_F(Refused, AQueuedSaveTheDiskRefusedIsKeptToldOnceAndLandsWithTheNext) {
 }
 
 namespace {
-// Saves of settings.ini made at once: act changes one thing; done: its
-// success notice (null: none); line: the change's line on disk (gone: the
-// change removes it).
+// Saves made at once, of settings.ini unless file says otherwise: act
+// changes one thing; done: its success notice (null: none); line: the
+// change's line on disk (gone: the change removes it).
 struct AtOnce {
   const char* what;
   std::function<void(Refused&)> seed, act;
   const char* done;
   std::string line;
   bool gone = false;
+  const wchar_t* file = L"settings.ini";
 };
 
 keybinds::Binding binding(const char* row) { return keybinds::Binding{0, 0, 0, 0, true, "test", row, "Test"}; }
@@ -302,18 +310,58 @@ std::vector<AtOnce> atOnceSaves() {
          animals::saveSettings();
        },
        nullptr, "animal_controls=0"},
+      {"Auto Drive speed", [](Refused&) {},
+       [](Refused&) {
+         autodrive::loadSettings();
+         autodrive::speed() = 140;
+         autodrive::applySettings();
+       },
+       nullptr, "auto_drive_speed=140"},
+      {"Auto Drive style", [](Refused&) {},
+       [](Refused&) {
+         autodrive::loadSettings();
+         autodrive::drive().style = 2;
+         autodrive::applySettings();
+       },
+       nullptr, "auto_drive_style=2"},
+      {"Wear Their Look: Match Body", [](Refused&) {},
+       [](Refused&) {
+         *wearlook::matchBodyOption() = false;
+         wearlook::saveOptions();
+       },
+       nullptr, "\nmatch=0\n", false, L"wear_look.ini"},
+      {"Wear Their Look: Keep It On", [](Refused&) {},
+       [](Refused&) {
+         *wearlook::keepItOnOption() = false;
+         wearlook::saveOptions();
+       },
+       nullptr, "\nkeep=0\n", false, L"wear_look.ini"},
+      {"Wear Their Look: Mode", [](Refused&) {},
+       [](Refused&) {
+         *wearlook::modeOption() = 1;
+         wearlook::saveOptions();
+       },
+       nullptr, "\nmode=1\n", false, L"wear_look.ini"},
+      {"Body Shape: a slider, written by its save", [](Refused&) {},
+       [](Refused&) {
+         bodyshape::loadIni();
+         bodyshape::character(1).size = 120;
+         bodyshape::saveIni();
+       },
+       nullptr, "lucia.size=120", false, L"bodyshape.ini"},
   };
 }
 }  // namespace
 
-// Each save of settings.ini made at once, refused: no success shown, the
-// file told once; the change on disk once the disk works again.
+// Each save made at once, refused: no success shown, the file told once; the
+// change on disk once the disk works again.
 TEST_F(Refused, ASettingsSaveTheDiskRefusedShowsNoSuccessAndLandsOnceItWorks) {
-  const std::wstring path = settings::iniPath();
   for (const AtOnce& a : atOnceSaves()) {
     SCOPED_TRACE(a.what);
     TearDown();
     SetUp();
+    const std::wstring path = dataFile(a.file);
+    const bool settingsFile = path == settings::iniPath();
     svcfx::writeSettings("kept_by_another=7\n");
     a.seed(*this);
     const std::string before = raw(path);
@@ -325,13 +373,15 @@ TEST_F(Refused, ASettingsSaveTheDiskRefusedShowsNoSuccessAndLandsOnceItWorks) {
     if (a.done) {
       EXPECT_EQ(noticesWith(a.done), 0) << "no success after a refused save";
     }
-    EXPECT_EQ(noticesWith("Couldn't save settings.ini:"), 1) << "told with the warnings off";
+    EXPECT_EQ(noticesWith(kNotSaved + util::toUtf8(a.file) + ":"), 1) << "told with the warnings off";
     EXPECT_EQ(raw(path), before);
     refuse(false);
     util::flushWrites();
     const std::string after = raw(path);
     EXPECT_EQ(has(after, a.line), !a.gone) << after;
-    EXPECT_TRUE(has(after, "kept_by_another=7")) << after;
+    if (settingsFile) {
+      EXPECT_TRUE(has(after, "kept_by_another=7")) << after;
+    }
     EXPECT_EQ(noticesWith(kNotSaved), 1);
   }
 }

@@ -293,6 +293,27 @@ TEST_F(Remember, TheLastValuesAreWrittenBeforeTheCopyGoes) {
   }
 }
 
+// After Unload every option is off: neither the 3 s check nor one after a
+// noted change writes that, whoever calls the tick.
+TEST_F(Remember, AfterUnloadTheTickWritesNothing) {
+  start("remember.test.Level=50\nremember.test.Toggle=1\n");
+  svcfx::pedExists = true;
+  remember::tick(0.0);
+  remember::tick(5.0);
+  ASSERT_TRUE(toggle);
+  ASSERT_EQ(level, 50);
+  toggle = false;
+  level = 10;
+  app::unloaded = true;
+  remember::noteChange();
+  remember::tick(5.6);
+  remember::tick(8.0);
+  remember::tick(30.0);
+  app::unloaded = false;
+  const std::string text = svcfx::readSettings();
+  EXPECT_NE(text.find("remember.test.Level=50\nremember.test.Toggle=1\n"), std::string::npos) << text;
+}
+
 // A few hundred pages: one check, against the 16.7 ms frame.
 TEST_F(Remember, CheckOverManyPagesFitsAFrame) {
   static bool flags[400][10];

@@ -43,6 +43,7 @@ void uiScript();
 // Start-up steps after the first-entry check; fills loop.prev last.
 void startUp(Loop& loop);
 // One frame's work (without the closing scriptWait); a re-claim waits inside.
+// A step that runs Unload ends the frame's steps there.
 void frame(Loop& loop);
 // The frame's own hotkeys, between the input and the feature steps: Clean
 // Recording (hotkey 1) and Reload Plugins by its pad combination (hotkey 11).

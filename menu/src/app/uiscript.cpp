@@ -163,8 +163,11 @@ const size_t kLoaderCount = sizeof kLoaders / sizeof kLoaders[0];
 
 LoopParts g_parts = defaultLoopParts();
 
-void runSteps(const StepList& list, double now, float dt, bool timed) {
+// False when a step ran Unload (the menu's row, or a key bound to it): the
+// steps after it do not run.
+bool runSteps(const StepList& list, double now, float dt, bool timed) {
   for (size_t i = 0; i < list.count; ++i) {
+    if (unloaded) return false;
     const Step& s = list.rows[i];
     if (!timed) {
       s.run(now, dt);
@@ -174,7 +177,11 @@ void runSteps(const StepList& list, double now, float dt, bool timed) {
     s.run(now, dt);
     perf::add(s.label, double(perf::steadyNs() - before) / 1000000.0);
   }
+  return !unloaded;
 }
+
+// After Unload a create given up on still lands: its watch goes on.
+void afterUnload(double now) { vspawn::watchLate(now); }
 
 void readPerfSwitch() {
   util::Ini settings;
@@ -243,9 +250,8 @@ void frame(Loop& loop) {
     instance::claim();
     loop.prev = g_parts.clock();
   }
-  // After Unload a create given up on still lands: its watch goes on.
   if (unloaded) {
-    vspawn::watchLate(now);
+    afterUnload(now);
     return;
   }
   const bool timed = perf::enabled();
@@ -254,9 +260,17 @@ void frame(Loop& loop) {
     for (size_t i = 0; i < g_parts.recoveryCount; ++i) g_parts.recovery[i].run(now, dt);
     loop.recovered = true;
   }
-  runSteps(g_parts.input, now, dt, timed);
-  loopHotkeys();
-  runSteps(g_parts.features, now, dt, timed);
+  // From Unload on, its frame runs only what every later frame runs: not the
+  // frame's hotkeys, the feature and drawing steps, nor the tail.
+  bool running = runSteps(g_parts.input, now, dt, timed);
+  if (running) {
+    loopHotkeys();
+    running = runSteps(g_parts.features, now, dt, timed);
+  }
+  if (!running) {
+    afterUnload(now);
+    return;
+  }
   const bool drew = ui::takeDrewFlag();
   wine::tick(now, drew, ui::pxToX(1), ui::pxToY(1));
   perf::report(now);

@@ -87,7 +87,9 @@ struct SaveSchedule {
 SaveSchedule& saveSchedule();
 
 void loadIni();
-void saveIni();
+// False when the disk refused it: the text stays the file's and the player
+// is told (once until a write lands).
+bool saveIni();
 std::wstring iniPath();
 // The file's keys for both records, in the order they are written.
 util::Ini fileIni();

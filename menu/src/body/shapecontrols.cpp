@@ -26,6 +26,8 @@ constexpr uint32_t kT1 = 0x0ABC3B18, kT2 = 0x099A9FE8, kT3 = 0x0A95DF30;
 constexpr uint32_t kEntryTag = 0x2DEEFADD;
 constexpr int kMostRewrites = 45;
 constexpr double kFightWindow = 3.0;
+// Seconds before a save of bodyshape.ini the disk refused is tried again.
+constexpr double kSaveRetry = 5.0;
 
 struct Fight {
   int count = 0;
@@ -303,10 +305,7 @@ void putOwnBodyBack() {
   clearStanding();
   g.ped = nullptr;
   g.character = -1;
-  if (saveSchedule().pending) {
-    saveSchedule().pending = false;
-    saveIni();
-  }
+  if (saveSchedule().pending && saveIni()) saveSchedule().pending = false;
 }
 
 std::set<uint32_t> presentControls() {
@@ -323,9 +322,13 @@ std::set<uint32_t> presentControls() {
 void tick(double now) {
   loadIni();
   SaveSchedule& save = saveSchedule();
+  // Pending until the write lands: a refused one is tried again a few
+  // seconds later, not every frame.
   if (save.pending && now >= save.due) {
-    save.pending = false;
-    saveIni();
+    if (saveIni())
+      save.pending = false;
+    else
+      save.due = now + kSaveRetry;
   }
   if (!bind()) return;
   if (g.off) {

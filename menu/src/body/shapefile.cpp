@@ -115,8 +115,10 @@ void loadIni() {
   readRecords(ini);
 }
 
-void saveIni() {
-  if (!util::writeIni(fileIni(), iniPath(), kIniHeader)) util::log("bodyshape: could not write bodyshape.ini");
+bool saveIni() {
+  if (util::saveIni(fileIni(), iniPath(), kIniHeader)) return true;
+  util::log("bodyshape: could not write bodyshape.ini");
+  return false;
 }
 
 void scheduleSave() {

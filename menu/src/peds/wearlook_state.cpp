@@ -253,6 +253,10 @@ int32_t* modeOption() {
   load();
   return &g_mode;
 }
-void saveOptions() { save(); }
+// The options are the player's choice: a refused write is kept as the file's
+// text and told.
+void saveOptions() {
+  if (!util::saveIni(stateIni(), filePath(), kFileHeader)) util::log("wear look: couldn't write wear_look.ini");
+}
 
 }  // namespace wearlook

@@ -299,7 +299,8 @@ void restore() {
 }
 
 void tick(double now) {
-  if (!g_loaded || !g_walked || !g_enabled) return;
+  // After Unload every option is off: a check would write that.
+  if (app::unloaded || !g_loaded || !g_walked || !g_enabled) return;
   if (!g_restored) {
     const game::Entity ped = game::playerPed();
     if (ped.zero() || !game::entityExists(ped)) {

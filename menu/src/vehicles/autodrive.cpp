@@ -425,7 +425,8 @@ void saveSettings() {
   util::readIni(ini, settings::iniPath());
   util::iniSetInt(ini, "auto_drive_speed", g_speed);
   util::iniSetInt(ini, "auto_drive_style", g_drive.style);
-  if (!util::writeIni(ini, settings::iniPath(), settings::kShortHeader)) return;
+  // Refused: kept as settings.ini's text and told; the next change tries again.
+  if (!util::saveIni(ini, settings::iniPath(), settings::kShortHeader)) return;
   g_savedSpeed = g_speed;
   g_savedStyle = g_drive.style;
   settings::save();
