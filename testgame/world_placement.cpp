@@ -199,7 +199,7 @@ const Row kRows[] = {
        bool done = false;
        entities::with(k.e(0), [&](State& s) {
          if (s.kind != entities::kVehicle) return;
-         const float rest = worldvehicles::restZ(s.model, s.pos[0], s.pos[1]);
+         const float rest = worldvehicles::restZ(s.model, s.pos[0], s.pos[1], s.pos[2]);
          if (rest < -1e8f) return;
          s.pos[2] = rest, s.pitch = 0, s.roll = 0;
          done = true;

@@ -93,7 +93,7 @@ float origin(uint64_t model) {
 bool inAir(const Entity& e) {
   entities::State s{};
   if (!isVehicle(e, &s)) return false;
-  return s.pos[2] > restZ(s.model, s.pos[0], s.pos[1]) + 0.05f;
+  return s.pos[2] > restZ(s.model, s.pos[0], s.pos[1], s.pos[2]) + 0.05f;
 }
 // A velocity change; the relative flag turns x and y by the heading.
 void kick(const Call& k) {
@@ -254,6 +254,11 @@ float restZ(uint64_t model, float x, float y) {
   if (!worldtable::groundHeight(x, y, &g)) return -1e9f;
   return g + origin(model);
 }
+float restZ(uint64_t model, float x, float y, float z) {
+  float g = 0;
+  if (!worldtable::groundBelow(x, y, z, &g)) return restZ(model, x, y);
+  return g + origin(model);
+}
 
 bool native(uint64_t id, NativeContext* ctx) {
   if (id == 0x61E3F9C208A4F29Dull) {  // SET_PED_INTO_VEHICLE: nothing happens while refused
@@ -341,7 +346,7 @@ void frame(int64_t) {
         return;
       }
       if (s.frozen || !settings.physics) return;
-      const float rest = restZ(s.model, s.pos[0], s.pos[1]);
+      const float rest = restZ(s.model, s.pos[0], s.pos[1], s.pos[2]);
       const bool air = s.pos[2] > rest + 0.05f;
       if (!air && v.vel[2] <= 0) return;  // standing: nothing moves it vertically
       s.pos[2] += v.vel[2] * settings.dt;

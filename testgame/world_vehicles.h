@@ -53,4 +53,7 @@ void setState(const world::Entity& vehicle, const Vehicle& v);
 bool dimensions(uint64_t model, float* lo, float* hi);
 // The resting height of a vehicle's origin at x, y.
 float restZ(uint64_t model, float x, float y);
+// On the first ground under an origin at z (under a roof, the street); with
+// none under it, as above.
+float restZ(uint64_t model, float x, float y, float z);
 }  // namespace worldvehicles

@@ -223,8 +223,9 @@ float ground(float x, float y) { return 29.0f + 0.01f * (x - 100.0f) + 0.02f * (
 // Terrain areas over the ground plane (x, y rectangles), for the teleport:
 // where the ground streams in late, where collision is never reported, a
 // seabed with no water surface, an open sea without ground, a soft floor that
-// an unfrozen entity sinks through. Beyond 12 km the map ends: nothing at all.
-enum TerrainKind { kPlane, kStreaming, kUnreported, kSeabed, kSoftFloor, kOpenSea, kRoof, kOffMap };
+// an unfrozen entity sinks through, a roof over the street, a lake with its
+// bed under the surface. Beyond 12 km the map ends: nothing at all.
+enum TerrainKind { kPlane, kStreaming, kUnreported, kSeabed, kSoftFloor, kOpenSea, kRoof, kLake, kOffMap };
 struct Terrain {
   TerrainKind kind;
   float x0, y0, x1, y1;
@@ -236,15 +237,17 @@ const Terrain kTerrain[] = {
     {kSoftFloor, 4000, -200, 4400, 200},
     {kOpenSea, 6000, -2000, 9000, 2000},
     {kRoof, 497, -215, 530, -185},  // a roof 12 m over the street
+    {kLake, 600, -250, 700, -150},
 };
 constexpr size_t kTerrainCount = sizeof kTerrain / sizeof kTerrain[0];
 constexpr float kMapEdge = 12000.0f;
 constexpr float kSeabedZ = -3.0f, kSoftFloorZ = 12.0f, kRoofHeight = 12.0f;
+constexpr float kLakeBedZ = 20.0f, kLakeSurfaceZ = 27.0f;
 // Frames after the first collision request in a streaming area until its
 // ground is reported, and until its collision counts as loaded.
 constexpr int64_t kStreamFrames = 30, kLoadFrames = 45;
 constexpr float kSinkPerFrame = 1.0f;
-int64_t streamAsked[kTerrainCount] = {-1, -1, -1, -1, -1, -1};  // frame of the first request, -1 none
+int64_t streamAsked[kTerrainCount] = {-1, -1, -1, -1, -1, -1, -1};  // frame of the first request, -1 none
 
 int terrainAt(float x, float y) {
   for (size_t i = 0; i < kTerrainCount; ++i) {
@@ -281,12 +284,23 @@ bool groundAt(float x, float y, float* out) {
       return *out = kSoftFloorZ, true;
     case kRoof:
       return *out = ground(x, y) + kRoofHeight, true;
+    case kLake:
+      return *out = kLakeBedZ, true;
     case kStreaming:
       if (streamedFor(x, y) < kStreamFrames) return false;
       return *out = ground(x, y), true;
     default:
       return *out = ground(x, y), true;
   }
+}
+// The first ground a probe started at z finds below it: under the roof, the
+// street.
+bool groundBelowAt(float x, float y, float z, float* out) {
+  float g;
+  if (!groundAt(x, y, &g)) return false;
+  if (z < g && kindAt(x, y) == kRoof) g = ground(x, y);
+  if (z < g) return false;
+  return *out = g, true;
 }
 bool collisionLoaded(float x, float y) {
   switch (kindAt(x, y)) {
@@ -566,7 +580,7 @@ const Row kRows[] = {
        float p[4];
        k.v(0, p);
        float g;
-       if (!groundAt(p[0], p[1], &g) || p[2] < g) return k.putBool(false);
+       if (!groundBelowAt(p[0], p[1], p[2], &g)) return k.putBool(false);
        write(k.ptr(2), g);
        const float n[3] = {0, 0, 1};
        write(k.ptr(3), n);
@@ -731,8 +745,9 @@ const Row kRows[] = {
      [](const Call& k) {
        float p[4];
        k.v(0, p);
-       if (kindAt(p[0], p[1]) != kOpenSea) return k.putBool(false);
-       write(k.ptr(2), 0.0f);
+       const TerrainKind kind = kindAt(p[0], p[1]);
+       if (kind != kOpenSea && kind != kLake) return k.putBool(false);
+       write(k.ptr(2), kind == kLake ? kLakeSurfaceZ : 0.0f);
        k.putBool(true);
      }},
     {0x5CE1AA79C886F927ull, "START_EXPENSIVE_SYNCHRONOUS_SHAPE_TEST_LOS_PROBE",
@@ -944,6 +959,11 @@ void frame() {
 bool groundHeight(float x, float y, float* out) {
   std::lock_guard<std::mutex> lock(mutex);
   return groundAt(x, y, out);
+}
+
+bool groundBelow(float x, float y, float z, float* out) {
+  std::lock_guard<std::mutex> lock(mutex);
+  return groundBelowAt(x, y, z, out);
 }
 
 void gameplayCamera(float* pos, float* rot) {

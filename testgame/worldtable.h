@@ -50,4 +50,6 @@ void dump(FILE* f);
 void gameplayCamera(float* pos, float* rot);
 // The ground a probe from above finds at x, y (false for none).
 bool groundHeight(float x, float y, float* out);
+// The first ground a probe started at z finds below it (false for none).
+bool groundBelow(float x, float y, float z, float* out);
 }  // namespace worldtable

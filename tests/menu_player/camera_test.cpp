@@ -10,6 +10,7 @@
 #include "app/mainmenu.h"
 
 #include "core/files.h"
+#include "core/hash.h"
 #include "core/notices.h"
 #include "core/folders.h"
 #include "core/ini.h"
@@ -330,6 +331,79 @@ TEST_F(Camera, TheChainAndUnloadPutAFlyingPlayerOnTheGround) {
     EXPECT_EQ(ped(me).invincible, c.god && !c.unload);
     TearDown();
   }
+}
+
+// The put-down lands on what is under the flight: the first ground below it,
+// or the water's surface when that is higher; never on a lake's bed under its
+// surface, nor on the roof or the ground over it. The stand-in: a lake at x
+// 600-700 (its bed 20, its surface 27), a roof 12 m over the street at x
+// 497-530, the open sea at x 6000-9000 (its surface 0, no ground).
+TEST_F(Camera, ThePutDownLandsOnWhatIsUnderTheFlight) {
+  enum Ride { kOnFoot, kInCar, kInBoat };
+  struct Case {
+    const char* what;
+    Ride ride;
+    float x, y, flownZ;
+    float z;          // where the flown entity is put
+    const char* log;  // the reload's line, after "noclip: a reload came while flying: "
+  };
+  const float street = 29.0f + 0.01f * 405.0f;  // the plane at 505, -200
+  const Case cases[] = {
+      {"over the lake, on foot", kOnFoot, 650, -200, 60, 28.0f, "put on the water under it"},
+      {"over the lake, in a car", kInCar, 650, -200, 60, 28.0f, "put on the water under it"},
+      {"over the lake, in a boat", kInBoat, 650, -200, 60, 28.0f, "put on the water under it"},
+      // The surface above a car under it is not what is under it.
+      {"under the lake's surface, in a car", kInCar, 650, -200, 24, 20.5f, "put on the ground under it"},
+      {"over the open sea, on foot", kOnFoot, 7000, 0, 50, 1.0f, "put on the water under it"},
+      {"under the roof, on foot", kOnFoot, 505, -200, 40, street + 1.0f, "put on the ground under it"},
+      {"under the roof, in a car", kInCar, 505, -200, 40, street + 0.5f, "put on the ground under it"},
+      {"over the roof, on foot", kOnFoot, 505, -200, 60, street + 13.0f, "put on the ground under it"},
+      // Under the street: nothing under it, and the roof above is not taken.
+      {"under the street, nothing under it", kOnFoot, 505, -200, street - 1.0f, street - 1.0f,
+       "put down where it is"},
+  };
+  for (const Case& c : cases)
+    for (const bool unload : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (unload ? ", Unload" : ", a reload"));
+      SetUp();
+      const game::Entity me = playerPed();
+      world::Entity car{0, 0};
+      if (c.ride != kOnFoot) {
+        set("vehicle-physics", "1");  // a car's in-air answer from the ground under it
+        const float at[3] = {100, -200, 30};
+        car = entities::create(entities::kVehicle, c.ride == kInBoat ? util::nameHash("tg_patrol_boat") : 0x2222, at,
+                               0, 0);
+        entities::with(car, [&](entities::State& s) { s.seats[0] = {me.a, me.b}; });
+      }
+      const game::Entity flown = c.ride != kOnFoot ? game::Entity{car.a, car.b} : me;
+      noclip::request() = true;
+      noclipFrames(2);
+      ASSERT_TRUE(noclip::isActive());
+      setPos(flown, c.x, c.y, c.flownZ);
+      noclipFrames(2);
+      ASSERT_NEAR(ped(flown).pos[2], c.flownZ, 0.01f);
+      if (unload) {
+        step(0, [] {
+          noclip::turnOff();
+          player::turnOff();
+          noclip::putDown();
+        });
+      } else {
+        step(0, [] { noclip::shutdown(); });
+      }
+      const Ped down = ped(flown);
+      EXPECT_NEAR(down.pos[2], c.z, 0.01f);
+      EXPECT_EQ(down.pos[0], c.x);
+      EXPECT_EQ(down.pos[1], c.y);
+      EXPECT_FALSE(down.frozen);
+      EXPECT_TRUE(down.collision);
+      EXPECT_FALSE(down.invincible);
+      EXPECT_FALSE(ped(me).invincible);
+      if (!unload) {
+        EXPECT_EQ(logLines(std::string("noclip: a reload came while flying: ") + c.log), 1);
+      }
+      TearDown();
+    }
 }
 
 // ---- freecam ----

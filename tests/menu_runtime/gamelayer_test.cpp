@@ -315,6 +315,49 @@ TEST_F(GameLayer, GroundIsProbedFromAThousandMetres) {
   EXPECT_EQ(w[1] & 0xFFFFFFFFull, floatWord(1000.0f));
 }
 
+// A put-down's surface: probed from the point's own height, so the street
+// under the stand-in's roof (x 497-530) and the lake's surface over its bed
+// (x 600-700: bed 20, surface 27), never what is over the point.
+TEST_F(GameLayer, TheSurfaceBelowIsTheFirstGroundUnderThePointOrTheWaterOverIt) {
+  const float street = 29.0f + 0.01f * 405.0f;  // the plane at 505, -200
+  struct Case {
+    const char* what;
+    float x, y, z;
+    bool found;
+    float surface;
+    bool water;
+  } cases[] = {
+      {"the plane", 110, -190, 40, true, 29.3f, false},
+      {"the plane, from below it", 110, -190, 20, false, 0, false},
+      {"over the roof", 505, -200, 60, true, street + 12.0f, false},
+      {"under the roof", 505, -200, 40, true, street, false},
+      {"under the street under the roof", 505, -200, street - 1.0f, false, 0, false},
+      {"over the lake", 650, -200, 60, true, 27.0f, true},
+      {"just over the lake's surface", 650, -200, 27.0f, true, 27.0f, true},
+      {"under the lake's surface", 650, -200, 24, true, 20.0f, false},
+      {"over a seabed with no surface", 3200, 0, 10, true, -3.0f, false},
+      {"over the open sea, no ground", 7000, 0, 50, true, 0.0f, true},
+      {"under the open sea's surface", 7000, 0, -5, false, 0, false},
+      {"off the map", 20000, 0, 50, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    float z = -1234;
+    bool water = !c.water, found = false;
+    onGame([&] { found = game::surfaceBelow(game::makeVector3(c.x, c.y, c.z), &z, &water); });
+    EXPECT_EQ(found, c.found);
+    if (c.found) {
+      EXPECT_NEAR(z, c.surface, 1e-4);
+      EXPECT_EQ(water, c.water);
+    } else {
+      EXPECT_EQ(z, -1234) << "left alone";
+    }
+    const std::vector<uint64_t> w = worldfx::lastWords(kGroundZ);
+    ASSERT_EQ(w.size(), 4u);
+    EXPECT_EQ(w[1] & 0xFFFFFFFFull, floatWord(c.z)) << "probed from the point's own height";
+  }
+}
+
 TEST_F(GameLayer, NearbyPedsByTheArrayOrByProbes) {
   make(entities::kPed, 4, 0);
   make(entities::kPed, 0, 2);

@@ -36,6 +36,7 @@ constexpr uint64_t kRequestModel = 0x9DB903CF05D701C5ull;
 constexpr uint64_t kHasModelLoaded = 0x622A2E49ED7C4747ull;
 constexpr uint64_t kReleaseModel = 0xD742B065B5269106ull;
 constexpr uint64_t kGroundZ = 0x9CE61954D5D63565ull;
+constexpr uint64_t kWaterHeight = 0x5D9D3FC0230C96F5ull;  // GET_WATER_HEIGHT_NO_WAVES
 constexpr uint64_t kIsPedAPlayer = 0x73934974EDACB3CBull;
 constexpr uint64_t kNearbyPeds = 0x8173B594DC070A03ull;
 constexpr uint64_t kNearbyVehicles = 0x05DEF27D30079634ull;
@@ -377,8 +378,9 @@ float distance(const Vector3& a, const Vector3& b) {
   return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-bool groundZ(Vector3 point, float* out) {
-  point.z = 1000.0f;
+namespace {
+// The first ground a probe started at the point finds below it.
+bool probeGround(const Vector3& point, float* out) {
   alignas(16) uint8_t height[16] = {};
   alignas(16) uint8_t normal[16] = {};
   begin(kGroundZ);
@@ -390,6 +392,34 @@ bool groundZ(Vector3 point, float* out) {
   memcpy(&h, height, 4);
   *out = h;
   return std::isfinite(h);
+}
+}  // namespace
+
+bool groundZ(Vector3 point, float* out) {
+  point.z = 1000.0f;
+  return probeGround(point, out);
+}
+
+bool surfaceBelow(const Vector3& point, float* out, bool* onWater) {
+  float ground = 0.0f;
+  const bool found = probeGround(point, &ground);
+  bool wet = false;
+  float water = 0.0f;
+  if (hasNative(kWaterHeight)) {
+    alignas(16) uint8_t buffer[16] = {};
+    begin(kWaterHeight);
+    push(point);
+    push((const void*)buffer);
+    if (readBool(call())) {
+      memcpy(&water, buffer, 4);
+      // A surface over the point (it is under the water) is not under it.
+      wet = std::isfinite(water) && water <= point.z && (!found || water > ground);
+    }
+  }
+  if (!found && !wet) return false;
+  *out = wet ? water : ground;
+  if (onWater) *onWater = wet;
+  return true;
 }
 
 std::vector<Entity> nearbyPeds(float radius, int most) { return nearby(true, radius, most); }

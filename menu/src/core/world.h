@@ -35,6 +35,10 @@ void releaseModel(uint64_t model);
 float distance(const Vector3& a, const Vector3& b);
 // The ground under the point's x and y, probed from 1000 m up.
 bool groundZ(Vector3 point, float* out);
+// What a put-down lands on under the point: the first ground below its z, or
+// the water's surface there when that is higher (never a surface or ground
+// above the point). False when neither is found; onWater says which it was.
+bool surfaceBelow(const Vector3& point, float* out, bool* onWater);
 std::vector<Entity> nearbyPeds(float radius, int most);
 std::vector<Entity> nearbyVehicles(float radius, int most);
 std::vector<Entity> pedsNear(const Entity& centre, int most);

@@ -127,18 +127,20 @@ void endRelease() {
   g.releasedTarget = g.releasedPassenger = {};
 }
 
-// The released target, still in the air, onto the ground under it (the top
-// of what its collision holds there): false when none is found.
-bool onGround(const game::Entity& e) {
-  if (!game::entityExists(e) || !pcall::yes(pid::kInAir, e)) return false;
+// The released target, still in the air, onto what is under it (the first
+// ground below it, or the water's surface when higher; never the roof or the
+// hill over it): 0 when neither is found, 1 on the ground, 2 on the water.
+int onGround(const game::Entity& e) {
+  if (!game::entityExists(e) || !pcall::yes(pid::kInAir, e)) return 0;
   const game::Vector3 p = game::entityCoords(e);
   pcall::word(pid::kRequestCollision, p);
   float g;
-  if (!game::groundZ(p, &g)) return false;
+  bool water = false;
+  if (!game::surfaceBelow(p, &g, &water)) return 0;
   game::setEntityCoords(e, game::makeVector3(p.x, p.y, g + 1.0f));
-  if (!game::isPed(e)) pcall::word(pid::kVehicleOnGround, e);
+  if (!water && !game::isPed(e)) pcall::word(pid::kVehicleOnGround, e);
   pcall::word(pid::kSetVelocity, e, game::makeVector3(0, 0, 0));
-  return true;
+  return water ? 2 : 1;
 }
 
 float axis(int plus, int minus) { return (ui::keyDown(plus) ? 1.0f : 0.0f) - (ui::keyDown(minus) ? 1.0f : 0.0f); }
@@ -312,9 +314,9 @@ int putDown() {
   g.request = false;
   if (g.active) stop();
   if (g.releaseDeadline == 0) return -1;
-  const bool down = onGround(g.releasedTarget);
+  const int down = onGround(g.releasedTarget);
   endRelease();
-  return down ? 1 : 0;
+  return down;
 }
 
 void shutdown() {
@@ -322,7 +324,10 @@ void shutdown() {
   const int down = putDown();
   if (down < 0) return;
   util::log("noclip: a reload came while %s: %s", flying ? "flying" : "the player was still falling",
-            down ? "put on the ground under it" : flying ? "put down where it is" : "no longer invincible");
+            down == 2   ? "put on the water under it"
+            : down == 1 ? "put on the ground under it"
+            : flying    ? "put down where it is"
+                        : "no longer invincible");
 }
 
 void tickStep(double now, float dt) { tick(now, dt); }

@@ -14,8 +14,8 @@ void recoverAfterReload();
 // Unload and the undo chain: the flight ends, a player still in the air from
 // it (their car, its passenger) is put on the ground under them, and no
 // invincibility waits for a landing no step will see. -1 nothing was held,
-// 1 put on the ground, 0 let go where they are (not in the air, or no ground
-// found under them).
+// 1 put on the ground under them, 2 on the water's surface under them, 0 let
+// go where they are (not in the air, or neither found under them).
 int putDown();
 // The undo chain's step (a reload may have no next copy): putDown, logged.
 void shutdown();
