@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -457,6 +458,7 @@ struct LateRow {
   uint64_t model;
   game::Vector3 at;
   double age;  // seconds before now
+  std::vector<game::Entity> stays = {};  // none: no late<n>_stays line (as an older copy wrote it)
 };
 
 std::wstring madePath() { return util::dataFolder() + L"made_state.ini"; }
@@ -471,7 +473,12 @@ std::string rowText(const LateRow& r, double now) {
 void writeMadeState(const std::vector<LateRow>& rows, double now) {
   std::string text = util::format("pid=%d\nsession=%s\npeds_count=0\nlate_count=%d\n", (int)GetCurrentProcessId(),
                                   util::sessionId().c_str(), (int)rows.size());
-  for (size_t n = 0; n < rows.size(); ++n) text += util::format("late%d=%s\n", (int)n, rowText(rows[n], now).c_str());
+  for (size_t n = 0; n < rows.size(); ++n) {
+    text += util::format("late%d=%s\n", (int)n, rowText(rows[n], now).c_str());
+    std::string stays;
+    for (const game::Entity& e : rows[n].stays) stays += (stays.empty() ? "" : ",") + game::entityFileText(e);
+    if (!stays.empty()) text += util::format("late%d_stays=%s\n", (int)n, stays.c_str());
+  }
   ASSERT_TRUE(util::writeFileNow(madePath(), text));
   made::resetForTests();
   vspawn::forgetLeft();
@@ -566,24 +573,40 @@ TEST(LateAfterReload, OnlyTheEntityCertainlyAskedForIsRemoved) {
 // What stands by the spot when the copy goes cannot be the late create (one
 // that had landed was removed at once), and what the chain handed to the
 // game is the game's: the next copy removes neither, wherever it is by then,
-// and still removes the late create itself when it lands.
+// and still removes the late create itself when it lands, also when it
+// landed while a copy in between was not judging.
 TEST(LateAfterReload, WhatStoodByTheSpotOrWentToTheGameStays) {
+  // A copy that comes in between and hands the row on.
+  enum Between {
+    kNone,
+    kNeverLooked,     // no player yet when it went
+    kSpawnUnderWay,   // it looked; the late one landed while a spawn of its own was under way
+    kLastHalfSecond,  // it looked; the late one landed in the half second before it went
+  };
   struct Case {
     const char* name;
     entities::Kind kind;
     float dx, dz;           // from the spot
     const char* handedFrom;  // the list the chain hands it to the game from (null: the game's own)
-    bool copyBetween;       // a copy that never looked comes in between
+    Between between;
   } cases[] = {
-      {"a mission ped of the model 1.5 m from the spot (a Clone's original)", entities::kPed, 1.5f, 0, nullptr, false},
-      {"the same through a copy that never looked", entities::kPed, 1.5f, 0, nullptr, true},
+      {"a mission ped of the model 1.5 m from the spot (a Clone's original)", entities::kPed, 1.5f, 0, nullptr, kNone},
+      {"the same through a copy that never looked", entities::kPed, 1.5f, 0, nullptr, kNeverLooked},
       {"a car of the game's on the spot (a Duplicate's original the Spooner took over)", entities::kVehicle, 0, 0,
-       nullptr, false},
+       nullptr, kNone},
       {"a world prop of the model on the spot, above where the late one lands", entities::kObject, 0, 1.0f, nullptr,
-       false},
-      {"an addon's spawn, handed to the game, on the spot later", entities::kPed, 0, 0, made::kAddon, false},
-      {"the Wardrobe's swap ped, handed to the game, on the spot later", entities::kPed, 0, 0, made::kToGame, false},
-      {"an addon's car through a copy that never looked", entities::kVehicle, 0, 0, made::kAddon, true},
+       kNone},
+      {"an addon's spawn, handed to the game, on the spot later", entities::kPed, 0, 0, made::kAddon, kNone},
+      {"the Wardrobe's swap ped, handed to the game, on the spot later", entities::kPed, 0, 0, made::kToGame, kNone},
+      {"an addon's car through a copy that never looked", entities::kVehicle, 0, 0, made::kAddon, kNeverLooked},
+      {"a mission ped of the model 1.5 m away, the late one landing in the next copy's spawn", entities::kPed, 1.5f, 0,
+       nullptr, kSpawnUnderWay},
+      {"a car of the game's on the spot, the late one landing in the next copy's spawn", entities::kVehicle, 0, 0,
+       nullptr, kSpawnUnderWay},
+      {"a world prop above the spot, the late one landing in the next copy's spawn", entities::kObject, 0, 1.0f,
+       nullptr, kSpawnUnderWay},
+      {"a car of the game's on the spot, the late one landing in the next copy's last half second",
+       entities::kVehicle, 0, 0, nullptr, kLastHalfSecond},
   };
   static const HMODULE unloader = harness::addPlugin(L"unloader.asi");
   for (const Case& c : cases) {
@@ -618,30 +641,43 @@ TEST(LateAfterReload, WhatStoodByTheSpotOrWentToTheGameStays) {
     ASSERT_TRUE(harness::jobDone());
     made::resetForTests();
     vspawn::forgetLeft();
-    if (c.copyBetween) {
+    game::Entity late;
+    const auto land = [&] {
+      const std::vector<world::Entity> before = entities::all();
+      tasks::landNever();
+      for (const world::Entity& w : entities::all()) {
+        bool old = false;
+        for (const world::Entity& b : before) old = old || (b.a == w.a && b.b == w.b);
+        if (!old) late = {w.a, w.b};
+      }
+    };
+    if (c.between != kNone) {
+      if (c.between != kNeverLooked) {
+        const double t = util::now();
+        tickLate(t);
+        if (c.between == kSpawnUnderWay) vspawn::beginOwnCreate();
+        land();
+        ASSERT_FALSE(late.zero());
+        if (c.between == kSpawnUnderWay) tickLate(t + 1);
+        EXPECT_TRUE(entities::exists({late.a, late.b})) << "judged in the copy between";
+      }
       ASSERT_GE(menufx::onGame([] {
                   vspawn::shutdown();
                   made::saveBeforeUnload();
                 }),
                 0);
+      if (c.between == kSpawnUnderWay) vspawn::endOwnCreate();
       made::resetForTests();
       vspawn::forgetLeft();
     }
+    const uint64_t m = harness::mark();
     const double now = util::now();
     tickLate(now);
     entities::with({there.a, there.b}, [&](entities::State& st) {
       st.pos[0] = by.x, st.pos[1] = by.y, st.pos[2] = by.z;
     });
-    const std::vector<world::Entity> before = entities::all();
-    tasks::landNever();
-    game::Entity late;
-    for (const world::Entity& w : entities::all()) {
-      bool old = false;
-      for (const world::Entity& b : before) old = old || (b.a == w.a && b.b == w.b);
-      if (!old) late = {w.a, w.b};
-    }
+    if (late.zero()) land();
     ASSERT_FALSE(late.zero());
-    const uint64_t m = harness::mark();
     for (int i = 1; i <= 4; ++i) tickLate(now + i);
     EXPECT_TRUE(entities::exists({there.a, there.b}));
     EXPECT_FALSE(entities::exists({late.a, late.b}));
@@ -727,6 +763,135 @@ TEST(LateAfterReload, ASecondReloadHandsOnWhatWasNotFound) {
     tickLate(now + 1);
     EXPECT_FALSE(entities::exists({p.a, p.b}));
     entities::remove({v.a, v.b});
+  }
+}
+
+// A row a copy took over is handed on with what stays as it was read: what
+// stands by the spot when it goes may be the late create, landed while it
+// was not judging. Added only what this copy itself kept from being taken
+// (a car the player was in, what it made) and what the chain hands to the
+// game; the copy that judges next removes the late one and nothing else.
+TEST(LateAfterReload, ARowHandedOnKeepsWhatStaysAsItWasRead) {
+  enum Lands { kNot, kInASpawn, kInTheLastHalfSecond, kWhileJudged, kBeforeAFirstLook };
+  enum Keeps { kNothing, kPlayersCar, kMadeHere, kHandedToGame };
+  struct Case {
+    const char* name;
+    bool olderFile;  // the row came with no stays line
+    Lands lands;     // when the late one lands in the first copy that hands it on
+    Keeps keeps;     // what of that copy's own stands by the spot
+    int carriers;    // copies that hand the row on before one judges
+    bool handedOn;   // the first carrier writes the row
+    bool removed;    // the late one is gone at the end
+  } cases[] = {
+      {"landed while this copy's spawn was under way", false, kInASpawn, kNothing, 1, true, true},
+      {"landed in the half second before it went", false, kInTheLastHalfSecond, kNothing, 1, true, true},
+      {"landed before a copy that never looked went", false, kBeforeAFirstLook, kNothing, 1, true, true},
+      {"landed while judged: removed at once, not handed on", false, kWhileJudged, kNothing, 1, false, true},
+      {"written by three copies in turn, landing in the second one's spawn", false, kInASpawn, kNothing, 2, true,
+       true},
+      {"a row of an older file, landing in a spawn", true, kInASpawn, kNothing, 1, true, true},
+      {"a row of an older file, nothing landing", true, kNot, kNothing, 1, true, false},
+      {"nothing landing", false, kNot, kNothing, 1, true, false},
+      {"the late car the player sat in and left", false, kWhileJudged, kPlayersCar, 1, true, false},
+      {"a car of the model this copy made on the spot", false, kNot, kMadeHere, 1, true, false},
+      {"an addon's car this copy handed to the game on the spot", false, kNot, kHandedToGame, 1, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LateReset reset;
+    const double now = util::now();
+    double t = now;
+    const game::Vector3 spot = besidePlayer(20);
+    LateRow row{"vehicle", kVehicleModel, spot, 10};
+    // The game's car of the model by the spot when the first copy went
+    // (none in an older file: its next copy would have taken it).
+    game::Entity stood;
+    if (!c.olderFile) {
+      stood = put(entities::kVehicle, kVehicleModel, game::makeVector3(spot.x + 1.5f, spot.y, spot.z), 7);
+      row.stays = {stood};
+    }
+    writeMadeState({row}, now);
+    const auto seat = [](const game::Entity& car, const world::Entity& ped) {
+      entities::with({car.a, car.b}, [&](entities::State& s) { s.seats[0] = ped; });
+    };
+    const auto tick = [&] {
+      tickLate(t);
+      t += 1;
+    };
+    game::Entity late, kept;
+    std::vector<std::string> stays;  // as the first carrier wrote them
+    for (int copy = 0; copy < c.carriers; ++copy) {
+      const bool first = copy == 0, spawning = c.lands == kInASpawn;
+      // A later carrier is in a spawn from its first look on (else it takes it).
+      if (spawning && !first) vspawn::beginOwnCreate();
+      if (!first || c.lands != kBeforeAFirstLook) tick();
+      if (spawning && first) vspawn::beginOwnCreate();
+      if (first) {
+        if (c.lands != kNot) late = put(entities::kVehicle, kVehicleModel, spot, 7);
+        if (c.keeps == kPlayersCar) seat(late, world::player());
+        if (c.keeps == kMadeHere || c.keeps == kHandedToGame) {
+          kept = put(entities::kVehicle, kVehicleModel, game::makeVector3(spot.x - 1.0f, spot.y, spot.z), 7);
+          if (c.keeps == kMadeHere) game::noteMenuSpawned(kept);
+          else made::note(made::kAddon, kept);
+        }
+      }
+      if (c.lands != kInTheLastHalfSecond && c.lands != kBeforeAFirstLook) tick();
+      if (c.keeps == kPlayersCar) {
+        seat(late, {0, 0});
+        tick();
+      }
+      if (!late.zero()) {
+        EXPECT_EQ(!entities::exists({late.a, late.b}), first && c.lands == kWhileJudged && c.keeps != kPlayersCar);
+      }
+      ASSERT_GE(menufx::onGame([] {
+                  vspawn::shutdown();
+                  made::saveBeforeUnload();
+                }),
+                0);
+      if (spawning) vspawn::endOwnCreate();
+      const util::Ini file = madeState();
+      EXPECT_EQ(util::iniGetInt(file, "late_count", 0), c.handedOn ? 1 : 0) << "copy " << copy;
+      if (c.handedOn) {
+        EXPECT_EQ(util::iniGet(file, "late0", ""), rowText(row, now)) << "with its first time";
+      }
+      std::vector<std::string> written;
+      const std::string text = util::iniGet(file, "late0_stays", "");
+      for (size_t from = 0; from < text.size();) {
+        const size_t comma = std::min(text.find(',', from), text.size());
+        written.push_back(text.substr(from, comma - from));
+        from = comma + 1;
+      }
+      std::sort(written.begin(), written.end());
+      if (first) {
+        stays = written;
+      } else {
+        EXPECT_EQ(written, stays) << "the next carrier hands on what it read";
+      }
+      made::resetForTests();
+      vspawn::forgetLeft();
+      game::clearMenuSpawned();
+    }
+    if (c.handedOn) {
+      std::vector<std::string> wanted;
+      if (!c.olderFile) wanted.push_back(game::entityFileText(stood));
+      if (c.keeps == kPlayersCar) wanted.push_back(game::entityFileText(late));
+      if (!kept.zero()) wanted.push_back(game::entityFileText(kept));
+      std::sort(wanted.begin(), wanted.end());
+      EXPECT_EQ(stays, wanted);
+    }
+    // The copy that judges, with no spawn of its own under way.
+    for (int i = 0; i < 3; ++i) tick();
+    if (!late.zero()) {
+      EXPECT_EQ(!entities::exists({late.a, late.b}), c.removed);
+    }
+    if (!stood.zero()) {
+      EXPECT_TRUE(entities::exists({stood.a, stood.b}));
+    }
+    if (!kept.zero()) {
+      EXPECT_TRUE(entities::exists({kept.a, kept.b}));
+    }
+    for (const game::Entity& e : {stood, late, kept})
+      if (!e.zero()) entities::remove({e.a, e.b});
   }
 }
 

@@ -251,6 +251,7 @@ size_t lateCount() { return late.size(); }
 namespace {
 std::vector<Entity> pedsAndVehiclesAround();
 std::vector<Entity> standingAt(const made::LateCreate& c, const std::vector<Entity>& around);
+bool keptHere(const Entity& e);
 }  // namespace
 
 void shutdown() {
@@ -262,13 +263,16 @@ void shutdown() {
   int removed = 0, pending = 0;
   const double now = util::now();
   // What stands by a spot now is not what a create still being made will
-  // make: the next copy leaves it.
+  // make: the next copy leaves it. A row taken over from the copy before
+  // goes on with what stays as it was read: its create may have landed while
+  // this copy was not judging, and stands there now. Only what this copy
+  // kept from being taken for reasons the next one cannot see is added.
   std::vector<Entity> around;
   bool looked = false;
-  const auto note = [&](made::LateCreate c) {
+  const auto note = [&](made::LateCreate c, bool inherited) {
     if (!looked) around = pedsAndVehiclesAround(), looked = true;
     for (const Entity& e : standingAt(c, around))
-      if (!contains(c.stays, e)) c.stays.push_back(e);
+      if (!contains(c.stays, e) && (!inherited || keptHere(e))) c.stays.push_back(e);
     made::noteLate(c);
   };
   if (imageBase())
@@ -279,7 +283,7 @@ void shutdown() {
         ++pending;
         bool watched = h->waited;
         for (const Late& r : late) watched = watched || r.hold == h;
-        if (watched) note({h->kind, h->model, h->at, now});
+        if (watched) note({h->kind, h->model, h->at, now}, false);
         continue;
       }
       Entity made{readWord(t + kMade), readWord(t + kMade + 8)};
@@ -291,7 +295,7 @@ void shutdown() {
     leftRead = true;
     left = made::adoptLate(now);
   }
-  for (const made::LateCreate& c : left) note(c);
+  for (const made::LateCreate& c : left) note(c, true);
   left.clear();
   if (removed || pending)
     util::log("spawn: at the unload %d create%s made after all removed, %d still being made let go", removed,
@@ -333,6 +337,10 @@ bool atSpot(const made::LateCreate& c, const Entity& e) {
   return dx * dx + dy * dy <= kSpotMetres * kSpotMetres;
 }
 
+// Never taken for a late create by this copy, for what only this copy knows:
+// it made it, or the player was in it.
+bool keptHere(const Entity& e) { return contains(ownMade, e) || game::isMenuSpawned(e) || contains(playerCars, e); }
+
 // Certainly what a late create made: at its spot, of no ambient population,
 // and nobody else's: not what stood there when its copy went or was handed
 // to the game, not made or listed by this copy, not the player nor a vehicle
@@ -341,7 +349,7 @@ bool isTheLate(const made::LateCreate& c, const Entity& e) {
   if (e == game::playerPed() || contains(c.stays, e) || !atSpot(c, e)) return false;
   const int32_t population = (int32_t)(uint32_t)game::invokeNative(kPopulationType, e);
   if (population >= 1 && population <= 5) return false;
-  return !contains(ownMade, e) && !game::isMenuSpawned(e) && !made::isListed(e) && !contains(playerCars, e);
+  return !keptHere(e) && !made::isListed(e);
 }
 
 // No list of the objects around: probes straight down through the spot, each
