@@ -3,9 +3,11 @@
 // handlers, tyres, flipping, and the brake step with the cases it leaves alone.
 #include <cmath>
 
+#include "core/files.h"
 #include "core/notices.h"
 #include "core/world.h"
 #include "services/remember.h"
+#include "services/settings.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
 #include "testgame/world_driving.h"
@@ -188,12 +190,20 @@ TEST_F(VehiclePage, AReloadLeavesTheCurrentCarTheOptionsTheNextCopyRestores) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
+    util::writeFileNow(settings::iniPath(), "");
+    remember::resetRemember();
+    remember::load();
+    remember::walkAllPages();
     *remember::enabledFlag() = c.remember;
+    double t = now();
+    // This copy's restore, which finds nothing: then the player switches them on.
+    onGame([&] {
+      for (const double end = t + 5; t <= end; t += 0.5) remember::tick(t);
+    });
     vehicles::VehicleOptions& o = vehicles::options();
     o.enginePower = 4;
     o.indestructible = true;
     o.topSpeedBoost = 20;
-    double t = now();
     const auto half = [&] { onGame([&] { vehicles::tick(t += 0.6); }); };
     const game::Entity left = restingCar();
     half();
@@ -213,7 +223,8 @@ TEST_F(VehiclePage, AReloadLeavesTheCurrentCarTheOptionsTheNextCopyRestores) {
     EXPECT_EQ(h.invincible, c.kept);
     EXPECT_EQ(h.damageable, !c.kept);
   }
-  *remember::enabledFlag() = true;
+  DeleteFileW(settings::iniPath().c_str());
+  remember::resetRemember();
 }
 
 TEST_F(VehiclePage, EnginePowerBackToStockResetsAtOnceOtherIndicesWaitForTheTick) {

@@ -34,6 +34,7 @@
 #include "vehicles/siren.h"
 #include "vehicles/vehicles.h"
 #include "vehicles/vpreview.h"
+#include "weapons/weapons.h"
 #include "weapons/wmods.h"
 
 namespace app {
@@ -69,6 +70,7 @@ void optionsOffForNextCopy(bool processEnding) {
   }
   player::turnOffExcept(remember::restoresNextTime);
   world::turnOffExcept(remember::restoresNextTime);
+  weapons::turnOffExcept(remember::restoresNextTime);
 }
 
 namespace {
