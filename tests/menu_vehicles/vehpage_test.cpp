@@ -2,7 +2,11 @@
 // on-foot answers, Max Performance and the rows it moves, the on-change
 // handlers, tyres, flipping, and the brake step with the cases it leaves alone.
 #include <cmath>
+#include <functional>
+#include <ostream>
 
+#include "app/alloff.h"
+#include "app/app.h"
 #include "core/files.h"
 #include "core/notices.h"
 #include "core/world.h"
@@ -212,7 +216,7 @@ TEST_F(VehiclePage, AReloadLeavesTheCurrentCarTheOptionsTheNextCopyRestores) {
     seat(me(), current);
     half();
     if (c.unloadFirst) onGame(vehicles::turnOff);
-    onGame([] { vehicles::giveBackCars(remember::restoresNextTime); });
+    onGame([] { vehicles::giveBackCars(remember::nextCopyValue); });
     const Held l = held(left), h = held(current);
     EXPECT_EQ(l.power, 1.0f);
     EXPECT_EQ(l.topSpeed, 0.0f);
@@ -224,6 +228,131 @@ TEST_F(VehiclePage, AReloadLeavesTheCurrentCarTheOptionsTheNextCopyRestores) {
     EXPECT_EQ(h.damageable, !c.kept);
   }
   DeleteFileW(settings::iniPath().c_str());
+  remember::resetRemember();
+}
+
+// What the three held options left on a car: its power multiplier and top
+// speed, whether it is invincible and whether it can be visibly damaged.
+struct CarHeld {
+  float power, topSpeed;
+  bool invincible, damageable;
+  bool operator==(const CarHeld& o) const {
+    return power == o.power && topSpeed == o.topSpeed && invincible == o.invincible && damageable == o.damageable;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const CarHeld& h) {
+  return out << "power " << h.power << " top speed " << h.topSpeed << (h.invincible ? " invincible" : "")
+             << (h.damageable ? " damageable" : "");
+}
+CarHeld carHeld(const game::Entity& v) {
+  bool invincible = false;
+  entities::with({v.a, v.b}, [&](entities::State& e) { invincible = e.invincible; });
+  return {state(v).power, state(v).topSpeed, invincible, state(v).visiblyDamageable};
+}
+constexpr CarHeld kStock{1.0f, 0.0f, false, true};
+constexpr CarHeld kRemembered{5.0f, 20.0f, true, false};  // x5, +20%, Indestructible
+
+// The undo chain's rows a reload runs for the options and the cars, then its
+// writes reach the disk.
+void reloadChain() {
+  onGame([] {
+    app::optionsOffForNextCopy(false);
+    vehicles::giveBackCars(remember::nextCopyValue);
+  });
+  util::flushWrites();
+}
+
+// The copy after a reload (or the first): the vehicle pages fresh, Remember
+// Options read from settings.ini, nothing of the copy before in memory.
+void startCopy() {
+  vehicles::resetForTests();
+  vehicles::resetActionsForTests();
+  vehicles::resetVehiclePagesForTests();
+  ui::resetPages();
+  remember::resetRemember();
+  vehicles::registerVehiclePages();
+  remember::load();
+  remember::walkAllPages();
+}
+
+// The vehicle options remembered, held on the car by the copy before a
+// reload: the next copy owns that car whether or not its own restore (5 s in)
+// has run. A car the player leaves two seconds in is put back by its Unload,
+// by its rows switched off and by its own reload; so is the car the player
+// stays in at an Unload before the restore. A second reload with the player
+// still in the car leaves it what the third copy restores.
+TEST_F(VehiclePage, TheNextCopyOwnsTheCarTheCopyBeforeLeftTheOptionsOn) {
+  enum Ending { kUnload, kRowsOff, kSecondReload };
+  struct Case {
+    const char* what;
+    bool leaves;    // the player gets out two seconds after the reload
+    double endsAt;  // seconds after the reload (its restore runs at 5)
+    Ending ending;
+    CarHeld after;
+  } cases[] = {
+      {"left, then Unload after the restore", true, 6, kUnload, kStock},
+      {"left, then Unload before the restore", true, 3, kUnload, kStock},
+      {"still in it, Unload before the restore", false, 3, kUnload, kStock},
+      {"still in it, Unload after the restore", false, 6, kUnload, kStock},
+      {"left, then the rows switched off after the restore", true, 6, kRowsOff, kStock},
+      {"left, then a second reload before the restore", true, 3, kSecondReload, kStock},
+      {"left, then a second reload after the restore", true, 6, kSecondReload, kStock},
+      {"still in it, a second reload before the restore", false, 3, kSecondReload, kRemembered},
+      {"still in it, a second reload after the restore", false, 6, kSecondReload, kRemembered},
+  };
+  const std::wstring settingsPath = settings::iniPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    util::writeFileNow(settingsPath,
+                       "remember.vehicle_options.Engine Power=4|x5\nremember.vehicle_options.Indestructible=1\n"
+                       "remember.vehicle_options.Top Speed Boost=20\n");
+    startCopy();
+    const game::Entity car = restingCar();
+    double t = now();
+    const auto frames = [&](double seconds, const std::function<void(double)>& each) {
+      const double from = t;
+      onGame([&] {
+        for (; t <= from + seconds; t += 0.5) {
+          if (each) each(t - from);
+          remember::tick(t);
+          vehicles::tick(t);
+        }
+      });
+    };
+    frames(6, nullptr);
+    ASSERT_TRUE(vehicles::options().indestructible) << "restored";
+    ASSERT_EQ(carHeld(car), kRemembered);
+    reloadChain();
+    ASSERT_EQ(carHeld(car), kRemembered) << "held through the reload";
+    startCopy();
+    const bool leaves = c.leaves;
+    frames(c.endsAt, [leaves](double in) {
+      if (leaves && in >= 2.0) world::change("driver", 0);
+    });
+    ASSERT_EQ(vehicles::options().indestructible, c.endsAt > 5) << "this copy's restore";
+    switch (c.ending) {
+      case kUnload:
+        onGame(app::allOff);
+        break;
+      case kRowsOff:
+        onGame([] {
+          vehicles::VehicleOptions& o = vehicles::options();
+          o.enginePower = 0;
+          vehicles::enginePowerChanged();
+          o.indestructible = false;
+          vehicles::indestructibleChanged();
+          o.topSpeedBoost = 0;
+          vehicles::topSpeedChanged();
+        });
+        break;
+      case kSecondReload:
+        reloadChain();
+        break;
+    }
+    EXPECT_EQ(carHeld(car), c.after);
+  }
+  DeleteFileW(settingsPath.c_str());
   remember::resetRemember();
 }
 

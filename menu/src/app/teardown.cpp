@@ -118,10 +118,10 @@ void blipsShutdown(bool processEnding) {
 }
 void sirenShutdown(bool) { siren::shutdown(); }
 // The cars the held vehicle options were written to, the ones the player
-// left too; the current car keeps those the next copy restores. Not at
-// process end (natives are called).
+// left too; the current car keeps those the next copy restores, and is
+// handed to it. Not at process end (natives are called).
 void vehiclesGiveBack(bool processEnding) {
-  if (!processEnding) vehicles::giveBackCars(remember::restoresNextTime);
+  if (!processEnding) vehicles::giveBackCars(remember::nextCopyValue);
 }
 // Helpers deleted, addon spawns to the game, the spawners' lists and the
 // creates still being made (from vspawn's step) written for the next copy.
