@@ -20,6 +20,8 @@
 #include "ui/menu.h"
 #include "ui/pads.h"
 #include "vehicles/autodrive.h"
+#include "vehicles/fuel.h"
+#include "vehicles/modshop.h"
 #include "vehicles/options.h"
 #include "vehicles/speedometer.h"
 #include "vehicles/vehicle_page.h"
@@ -351,6 +353,45 @@ TEST_F(VehiclePage, TheNextCopyOwnsTheCarTheCopyBeforeLeftTheOptionsOn) {
         break;
     }
     EXPECT_EQ(carHeld(car), c.after);
+  }
+  DeleteFileW(settingsPath.c_str());
+  remember::resetRemember();
+}
+
+// Infinite Fuel and Bulletproof Tires, remembered and restored, are given
+// back on the car at a reload (their steps hold them again after the next
+// copy's restore); the tyres stay whole where Indestructible is kept.
+TEST_F(VehiclePage, AReloadGivesBackInfiniteFuelAndBulletproofTires) {
+  struct Case {
+    const char* what;
+    const char* settings;
+    bool tyresCanBurst;
+  } cases[] = {
+      {"Indestructible off", "", true},
+      {"Indestructible remembered", "remember.vehicle_options.Indestructible=1\n", false},
+  };
+  const std::wstring settingsPath = settings::iniPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    util::writeFileNow(settingsPath, std::string(c.settings) + "remember.vehicle_options.Infinite Fuel=1\n");
+    startCopy();
+    const game::Entity car = restingCar();
+    double t = now();
+    onGame([&] {
+      for (const double end = t + 6; t <= end; t += 0.5) {
+        remember::tick(t);
+        vehicles::tick(t);
+      }
+    });
+    ASSERT_TRUE(fuel::option()) << "restored";
+    modshop::bulletproofTires = true;  // its page is built only in a vehicle
+    onGame([&] { vehicles::tick(t += 0.5); });
+    ASSERT_EQ(state(car).infiniteFuel, 1.0f);
+    ASSERT_FALSE(state(car).tyresCanBurst);
+    reloadChain();
+    EXPECT_EQ(state(car).infiniteFuel, 0.0f);
+    EXPECT_EQ(state(car).tyresCanBurst, c.tyresCanBurst);
   }
   DeleteFileW(settingsPath.c_str());
   remember::resetRemember();

@@ -287,11 +287,12 @@ void giveBackCars(bool (*nextCopyValue)(const void* option, double* value)) {
   };
   const game::Entity current = game::playerVehicle();
   std::vector<Touched> carried;
+  bool tyresKept = false;
   for (const Touched& t : g_touched) {
     Touched kept{t.vehicle};
     if (!current.zero() && t.vehicle == current) {
       if (restores(&o.enginePower, t.power)) kept.power = t.power;
-      kept.guarded = restores(&o.indestructible, t.guarded ? 1 : 0);
+      kept.guarded = tyresKept = restores(&o.indestructible, t.guarded ? 1 : 0);
       if (restores(&o.topSpeedBoost, t.boosted)) kept.boosted = t.boosted;
     }
     putBack({t.vehicle, kept.power ? 0 : t.power, t.guarded && !kept.guarded, kept.boosted ? 0 : t.boosted});
@@ -301,6 +302,12 @@ void giveBackCars(bool (*nextCopyValue)(const void* option, double* value)) {
   g_topSpeedOn = {};
   if (!nextCopyValue) return;
   writeCarried(carried);
+  // Held on the car by their own steps, which hold them again once the next
+  // copy's restore has switched them on: given back here. Tyres an
+  // Indestructible car keeps stay whole.
+  fuel::setInfinite(fuel::infiniteVehicle(), 0.0f);
+  vehiclemods::releaseNitrousVehicle();
+  if (modshop::bulletproofTires && !tyresKept && game::entityExists(current)) run(kTyresBurst, current, true);
 }
 
 void turnOff() {

@@ -92,8 +92,10 @@ void putBackCars(bool power, bool guarded, bool boosted);
 // but the current car keeps what it holds that the next copy restores to the
 // same value (nextCopyValue, given the option's value), so it is held all
 // through the reload; that car is written to state.ini, where the next copy
-// takes it as its own at its first step. Without nextCopyValue (Turn
-// Everything Off): every car put back, nothing written.
+// takes it as its own at its first step. Infinite Fuel, Unlimited Nitrous and
+// Bulletproof Tires are given back (their steps hold them again once the next
+// copy has restored them). Without nextCopyValue (Turn Everything Off): every
+// car put back, nothing written.
 void giveBackCars(bool (*nextCopyValue)(const void* option, double* value) = nullptr);
 // SET_VEHICLE_FIXED, full engine, body and tank health, no dirt.
 void repair(const game::Entity& vehicle);
