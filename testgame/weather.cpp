@@ -251,6 +251,8 @@ uint32_t prev() { return prevHash; }
 uint32_t next() { return nextHash; }
 float timeScale() { return scale; }
 float wind() { return windSpeed; }
+int32_t gravityLevel() { return gravity; }
+uint32_t timecycleModifier() { return modifier; }
 int64_t epochSeconds() { return epoch; }
 uint64_t fogPoints() { return fog; }
 uint64_t fogFrames() { return fogFramesSeen; }

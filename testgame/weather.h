@@ -21,6 +21,9 @@ uint32_t prev();
 uint32_t next();
 float timeScale();
 float wind();
+// SET_GRAVITY_LEVEL's level now (0 normal), and the timecycle modifier (0 none).
+int32_t gravityLevel();
+uint32_t timecycleModifier();
 int64_t epochSeconds();
 uint64_t fogPoints();
 // Frames in which fog points were revealed, and the most in one frame.

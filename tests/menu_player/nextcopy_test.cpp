@@ -3,19 +3,24 @@
 // Visuals switches, the training locks), and the game is left as the next
 // copy's rows will show it.
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "app/alloff.h"
 #include "app/app.h"
 #include "core/files.h"
+#include "core/hash.h"
 #include "core/folders.h"
 #include "core/notices.h"
 #include "harness.h"
 #include "menu_fixture.h"
 #include "player/player.h"
 #include "player/world.h"
+#include "testgame/arsenal.h"
 #include "testgame/entities.h"
+#include "testgame/weather.h"
 #include "player/training.h"
+#include "player/weather.h"
 #include "places/visuals.h"
 #include "places/visuals_internal.h"
 #include "player_fixture.h"
@@ -23,6 +28,7 @@
 #include "services/settings.h"
 #include "services/settingspages.h"
 #include "ui/menu.h"
+#include "weapons/weapons.h"
 
 using namespace playerfx;
 
@@ -154,6 +160,132 @@ TEST_F(NextCopy, TheOptionsStepLetsTheWorldOptionsGoWhateverRememberOptionsSays)
     ::world::resetState();
     TearDown();
   }
+}
+
+// Every remembered option with a lasting effect in the game, at a reload: the
+// options step keeps it in the game when the next copy restores it, and
+// undoes it otherwise, whenever it was set (before this copy's restore or
+// after it) and whatever settings.ini held. The next copy is then started as
+// far as its restore, and shows the option on exactly when the game still has it.
+struct Lasting {
+  const char* row;    // its label
+  const char* value;  // the value the player sets, as settings.ini holds it
+  const char* line;   // that line in settings.ini
+  std::function<bool()> inGame;  // the game has it
+};
+ui::Row* rowOf(const char* label) {
+  for (int32_t p = 0; p < ui::pageCount(); ++p) {
+    const int32_t r = ui::findRow(p, label);
+    if (r >= 0) return &ui::page(p).rows[(size_t)r];
+  }
+  return nullptr;
+}
+// The pages that hold the rows, as the menu builds them.
+void buildOptionPages() {
+  ::world::registerWorldPages(::world::registerTimeWeatherPage());
+  const int32_t ammo = ui::addPage("Ammo", "ammo"), modes = ui::addPage("Bullets & Gun Modes", "gun_modes");
+  weapons::addOptionRows(ui::page(ammo), ui::page(modes));
+  const int32_t page = ui::addPage("Player", "player");
+  ui::page(page).rememberGroup = "player";
+  ui::page(page).addToggle("God Mode", &player::options().godMode, "", nullptr);
+}
+void optionsAtStart() {
+  player::options() = player::Options{};
+  ::world::resetState();
+  weather::resetState();
+  weapons::options() = weapons::Options{};
+}
+
+TEST_F(NextCopy, TheOptionsStepKeepsWhatTheNextCopyRestoresAndUndoesTheRest) {
+  constexpr uint64_t kCops = 0xFDB2AC92EFD1974Dull, kTrains = 0x817D5675EEA93911ull,
+                     kFreezeWeather = 0x247EEB5028B53208ull;
+  const Lasting options[] = {
+      {"God Mode", "1", "remember.player.God Mode=1", [] { return ped(playerPed()).invincible; }},
+      {"Gravity", "2|Very Low", "remember.world.Gravity=2|Very Low", [] { return tgweather::gravityLevel() != 0; }},
+      {"No Random Police", "1", "remember.world.No Random Police=1",
+       [] { return worldfx::lastWords(kCops) == std::vector<uint64_t>{0}; }},
+      {"Traffic Density", "0|None", "remember.world.Traffic Density=0|None",
+       [] { return worldfx::lastWords(kTrains) == std::vector<uint64_t>{0}; }},
+      {"No Reload", "1", "remember.ammo.No Reload=1", [] { return tgarsenal::infiniteClip(); }},
+      {"Keep This Weather", "1", "remember.time_weather.Keep This Weather=1",
+       [] { return worldfx::lastWords(kFreezeWeather) == std::vector<uint64_t>{1}; }},
+      {"Wind", "3|Windy", "remember.time_weather.Wind=3|Windy", [] { return tgweather::wind() >= 0.0f; }},
+      {"Rain", "4|Rain", "remember.time_weather.Rain=4|Rain",
+       [] { return tgweather::timecycleModifier() == util::joaat("w_mod_precip_100_rain"); }},
+      {"Snow", "1|Flurries", "remember.time_weather.Snow=1|Flurries",
+       [] { return tgweather::timecycleModifier() == util::joaat("w_mod_misc_hail"); }},
+  };
+  struct When {
+    const char* what;
+    const char* settings;  // settings.ini at start
+    bool restoreFirst;     // this copy's restore ran before the player set it (else in the first seconds)
+    bool setsIt;           // the player sets it (else the restore alone)
+    bool forget;           // Forget Everything after it was set
+    bool kept;             // the game keeps it through the options step
+  };
+  const When whens[] = {
+      {"set in the first seconds", "", false, true, false, false},
+      {"set after the restore", "", true, true, false, true},
+      {"restored from settings.ini", "*", true, false, false, true},
+      {"set in the first seconds as settings.ini has it", "*", false, true, false, true},
+      {"set after the restore, then Forget Everything", "", true, true, true, false},
+      {"Remember Options off", "remember_options=0\n", true, true, false, false},
+  };
+  for (const Lasting& o : options)
+    for (const When& w : whens) {
+      SCOPED_TRACE(std::string(o.row) + ", " + w.what);
+      SetUp();
+      tgweather::reset();
+      tgarsenal::reset();
+      optionsAtStart();
+      util::writeFileNow(settingsPath(), std::string(w.settings) == "*" ? std::string(o.line) + "\n" : w.settings);
+      buildOptionPages();
+      remember::load();
+      remember::walkAllPages();
+      // Half a second apart, in one frame of the game.
+      const auto frames = [](double from, double to) {
+        step(0, [from, to] {
+          for (double t = from; t <= to; t += 0.5) {
+            remember::tick(t);
+            player::tick(t);
+            ::world::tick(t);
+            weapons::tick(t);
+          }
+        });
+      };
+      const double t = now(), setAt = w.restoreFirst ? t + 6 : t + 1;
+      frames(t, setAt - 0.5);
+      if (w.setsIt) {
+        ui::Row* r = rowOf(o.row);
+        ASSERT_NE(r, nullptr);
+        step(0, [r, &o] {
+          ASSERT_TRUE(remember::parseValue(*r, o.value, true));
+          if (r->action) r->action();
+          remember::noteChange();
+        });
+      }
+      if (w.forget) remember::forgetAll();
+      frames(setAt, setAt + 1);
+      ASSERT_TRUE(o.inGame()) << "set in the game";
+      step(0, [] { app::optionsOffForNextCopy(false); });
+      const bool inGame = o.inGame();
+      EXPECT_EQ(inGame, w.kept);
+      // The next copy, up to its restore.
+      util::flushWrites();
+      ui::resetPages();
+      remember::resetRemember();
+      optionsAtStart();
+      buildOptionPages();
+      remember::load();
+      remember::walkAllPages();
+      step(0, [t] {
+        for (double n = 0; n <= 5; n += 0.5) remember::tick(t + 10 + n);
+      });
+      // The text gives nothing other than the row's value: the row holds it.
+      const bool shown = !remember::parseValue(*rowOf(o.row), o.value, false);
+      EXPECT_EQ(shown, inGame) << "the next copy shows it as the game has it";
+      TearDown();
+    }
 }
 }  // namespace
 

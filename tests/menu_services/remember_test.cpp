@@ -199,10 +199,11 @@ TEST_F(Remember, WhatTheNextCopyRestores) {
   ui::experimentalOptions = false;
 }
 
-// A value changed before this copy's restore ran is neither written (the
-// file's values still stand) nor restored by the next copy, which restores
-// what the file holds: the chain turns it off. Once the restore ran, the
-// value now is written, and the next copy restores it.
+// A value changed before this copy's restore ran is not written (the file's
+// values still stand): the next copy restores what the file holds, so the
+// chain keeps it only when the file holds that very value. Once the restore
+// ran, the value now is written, and the next copy restores it; after Forget
+// Everything it is written no more, and the next copy starts it off.
 TEST_F(Remember, AValueChangedBeforeThisCopysRestoreIsNotKept) {
   struct Case {
     const char* what;
@@ -216,7 +217,11 @@ TEST_F(Remember, AValueChangedBeforeThisCopysRestoreIsNotKept) {
   const Case cases[] = {
       {"switched on before the restore", "", false, [](Remember& t) { t.toggle = true; }, theToggle, false},
       {"switched on before the restore, on in the file too", "remember.test.Toggle=1\n", false,
-       [](Remember& t) { t.toggle = true; }, theToggle, false},
+       [](Remember& t) { t.toggle = true; }, theToggle, true},
+      {"moved before the restore to what the file holds", "remember.test.Scale=1.5000\n", false,
+       [](Remember& t) { t.scale = 1.5f; }, [](Remember& t) -> const void* { return &t.scale; }, true},
+      {"moved before the restore to another value than the file's", "remember.test.Scale=2.0000\n", false,
+       [](Remember& t) { t.scale = 1.5f; }, [](Remember& t) -> const void* { return &t.scale; }, false},
       {"a slider moved before the restore", "", false, [](Remember& t) { t.scale = 1.5f; },
        [](Remember& t) -> const void* { return &t.scale; }, false},
       {"switched on and off again before the restore", "", false,
@@ -228,6 +233,12 @@ TEST_F(Remember, AValueChangedBeforeThisCopysRestoreIsNotKept) {
       {"untouched before the restore, on in the file", "remember.test.Toggle=1\n", false, [](Remember&) {},
        theToggle, true},
       {"switched on after the restore", "", true, [](Remember& t) { t.toggle = true; }, theToggle, true},
+      {"switched on after the restore, then everything forgotten", "", true,
+       [](Remember& t) {
+         t.toggle = true;
+         remember::forgetAll();
+       },
+       theToggle, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -11,7 +11,9 @@
 #include "testgame/vkits.h"
 #include "testgame/vparts.h"
 #include "testgame/world.h"
+#include "services/remember.h"
 #include "ui/menu.h"
+#include "vehicles/vehicles.h"
 #include "vparts_fixture.h"
 
 using namespace vehfx;
@@ -404,6 +406,19 @@ TEST_F(VehicleMods, ThePagesAreMadeOnceWithTheExtraRowsAfterPaint) {
   EXPECT_EQ(catalog, util::format("%d paints", paints));
 }
 }  // namespace
+
+// A reload takes the fitted nitrous back off the car Unlimited Nitrous held:
+// the next copy knows nothing of the fit, and fits it again once its restore
+// has switched the option back on.
+TEST_F(VehicleMods, AReloadTakesUnlimitedNitrousBack) {
+  const game::Entity v = vpfx::kitCar();
+  vehiclemods::settings().unlimitedNitrous = true;
+  tickAt(100.0);
+  ASSERT_EQ(slotItem(v, kNitrousSlot), (int64_t)kBasicNitrous);
+  onGame([] { vehicles::giveBackCars(remember::nextCopyValue); });
+  EXPECT_EQ(slotItem(v, kNitrousSlot), 0);
+  EXPECT_TRUE(vehiclemods::nitrousHold().vehicle.zero());
+}
 
 // Turn Everything Off (and Unload, after which no tick runs) takes the fitted
 // nitrous back off the car Unlimited Nitrous held.

@@ -136,6 +136,8 @@ void Fixture::SetUp() {
   ui::clearNotices();
   ui::warningNotifications = true;
   vehicles::resetForTests();
+  // What a reload's undo chain left for the next copy (held_cars).
+  DeleteFileW((util::dataFolder() + L"state.ini").c_str());
   worldvehicles::configure("vehicle-physics", "1");
   onGame([] { while (jobs::runNext()) {} });
   game::clearMenuSpawned();

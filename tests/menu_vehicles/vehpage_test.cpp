@@ -2,10 +2,16 @@
 // on-foot answers, Max Performance and the rows it moves, the on-change
 // handlers, tyres, flipping, and the brake step with the cases it leaves alone.
 #include <cmath>
+#include <functional>
+#include <ostream>
 
+#include "app/alloff.h"
+#include "app/app.h"
+#include "core/files.h"
 #include "core/notices.h"
 #include "core/world.h"
 #include "services/remember.h"
+#include "services/settings.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
 #include "testgame/world_driving.h"
@@ -14,6 +20,8 @@
 #include "ui/menu.h"
 #include "ui/pads.h"
 #include "vehicles/autodrive.h"
+#include "vehicles/fuel.h"
+#include "vehicles/modshop.h"
 #include "vehicles/options.h"
 #include "vehicles/speedometer.h"
 #include "vehicles/vehicle_page.h"
@@ -188,12 +196,20 @@ TEST_F(VehiclePage, AReloadLeavesTheCurrentCarTheOptionsTheNextCopyRestores) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SetUp();
+    util::writeFileNow(settings::iniPath(), "");
+    remember::resetRemember();
+    remember::load();
+    remember::walkAllPages();
     *remember::enabledFlag() = c.remember;
+    double t = now();
+    // This copy's restore, which finds nothing: then the player switches them on.
+    onGame([&] {
+      for (const double end = t + 5; t <= end; t += 0.5) remember::tick(t);
+    });
     vehicles::VehicleOptions& o = vehicles::options();
     o.enginePower = 4;
     o.indestructible = true;
     o.topSpeedBoost = 20;
-    double t = now();
     const auto half = [&] { onGame([&] { vehicles::tick(t += 0.6); }); };
     const game::Entity left = restingCar();
     half();
@@ -202,7 +218,7 @@ TEST_F(VehiclePage, AReloadLeavesTheCurrentCarTheOptionsTheNextCopyRestores) {
     seat(me(), current);
     half();
     if (c.unloadFirst) onGame(vehicles::turnOff);
-    onGame([] { vehicles::giveBackCars(remember::restoresNextTime); });
+    onGame([] { vehicles::giveBackCars(remember::nextCopyValue); });
     const Held l = held(left), h = held(current);
     EXPECT_EQ(l.power, 1.0f);
     EXPECT_EQ(l.topSpeed, 0.0f);
@@ -213,7 +229,172 @@ TEST_F(VehiclePage, AReloadLeavesTheCurrentCarTheOptionsTheNextCopyRestores) {
     EXPECT_EQ(h.invincible, c.kept);
     EXPECT_EQ(h.damageable, !c.kept);
   }
-  *remember::enabledFlag() = true;
+  DeleteFileW(settings::iniPath().c_str());
+  remember::resetRemember();
+}
+
+// What the three held options left on a car: its power multiplier and top
+// speed, whether it is invincible and whether it can be visibly damaged.
+struct CarHeld {
+  float power, topSpeed;
+  bool invincible, damageable;
+  bool operator==(const CarHeld& o) const {
+    return power == o.power && topSpeed == o.topSpeed && invincible == o.invincible && damageable == o.damageable;
+  }
+};
+std::ostream& operator<<(std::ostream& out, const CarHeld& h) {
+  return out << "power " << h.power << " top speed " << h.topSpeed << (h.invincible ? " invincible" : "")
+             << (h.damageable ? " damageable" : "");
+}
+CarHeld carHeld(const game::Entity& v) {
+  bool invincible = false;
+  entities::with({v.a, v.b}, [&](entities::State& e) { invincible = e.invincible; });
+  return {state(v).power, state(v).topSpeed, invincible, state(v).visiblyDamageable};
+}
+constexpr CarHeld kStock{1.0f, 0.0f, false, true};
+constexpr CarHeld kRemembered{5.0f, 20.0f, true, false};  // x5, +20%, Indestructible
+
+// The undo chain's rows a reload runs for the options and the cars, then its
+// writes reach the disk.
+void reloadChain() {
+  onGame([] {
+    app::optionsOffForNextCopy(false);
+    vehicles::giveBackCars(remember::nextCopyValue);
+  });
+  util::flushWrites();
+}
+
+// The copy after a reload (or the first): the vehicle pages fresh, Remember
+// Options read from settings.ini, nothing of the copy before in memory.
+void startCopy() {
+  vehicles::resetForTests();
+  vehicles::resetActionsForTests();
+  vehicles::resetVehiclePagesForTests();
+  ui::resetPages();
+  remember::resetRemember();
+  vehicles::registerVehiclePages();
+  remember::load();
+  remember::walkAllPages();
+}
+
+// The vehicle options remembered, held on the car by the copy before a
+// reload: the next copy owns that car whether or not its own restore (5 s in)
+// has run. A car the player leaves two seconds in is put back by its Unload,
+// by its rows switched off and by its own reload; so is the car the player
+// stays in at an Unload before the restore. A second reload with the player
+// still in the car leaves it what the third copy restores.
+TEST_F(VehiclePage, TheNextCopyOwnsTheCarTheCopyBeforeLeftTheOptionsOn) {
+  enum Ending { kUnload, kRowsOff, kSecondReload };
+  struct Case {
+    const char* what;
+    bool leaves;    // the player gets out two seconds after the reload
+    double endsAt;  // seconds after the reload (its restore runs at 5)
+    Ending ending;
+    CarHeld after;
+  } cases[] = {
+      {"left, then Unload after the restore", true, 6, kUnload, kStock},
+      {"left, then Unload before the restore", true, 3, kUnload, kStock},
+      {"still in it, Unload before the restore", false, 3, kUnload, kStock},
+      {"still in it, Unload after the restore", false, 6, kUnload, kStock},
+      {"left, then the rows switched off after the restore", true, 6, kRowsOff, kStock},
+      {"left, then a second reload before the restore", true, 3, kSecondReload, kStock},
+      {"left, then a second reload after the restore", true, 6, kSecondReload, kStock},
+      {"still in it, a second reload before the restore", false, 3, kSecondReload, kRemembered},
+      {"still in it, a second reload after the restore", false, 6, kSecondReload, kRemembered},
+  };
+  const std::wstring settingsPath = settings::iniPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    util::writeFileNow(settingsPath,
+                       "remember.vehicle_options.Engine Power=4|x5\nremember.vehicle_options.Indestructible=1\n"
+                       "remember.vehicle_options.Top Speed Boost=20\n");
+    startCopy();
+    const game::Entity car = restingCar();
+    double t = now();
+    const auto frames = [&](double seconds, const std::function<void(double)>& each) {
+      const double from = t;
+      onGame([&] {
+        for (; t <= from + seconds; t += 0.5) {
+          if (each) each(t - from);
+          remember::tick(t);
+          vehicles::tick(t);
+        }
+      });
+    };
+    frames(6, nullptr);
+    ASSERT_TRUE(vehicles::options().indestructible) << "restored";
+    ASSERT_EQ(carHeld(car), kRemembered);
+    reloadChain();
+    ASSERT_EQ(carHeld(car), kRemembered) << "held through the reload";
+    startCopy();
+    const bool leaves = c.leaves;
+    frames(c.endsAt, [leaves](double in) {
+      if (leaves && in >= 2.0) world::change("driver", 0);
+    });
+    ASSERT_EQ(vehicles::options().indestructible, c.endsAt > 5) << "this copy's restore";
+    switch (c.ending) {
+      case kUnload:
+        onGame(app::allOff);
+        break;
+      case kRowsOff:
+        onGame([] {
+          vehicles::VehicleOptions& o = vehicles::options();
+          o.enginePower = 0;
+          vehicles::enginePowerChanged();
+          o.indestructible = false;
+          vehicles::indestructibleChanged();
+          o.topSpeedBoost = 0;
+          vehicles::topSpeedChanged();
+        });
+        break;
+      case kSecondReload:
+        reloadChain();
+        break;
+    }
+    EXPECT_EQ(carHeld(car), c.after);
+  }
+  DeleteFileW(settingsPath.c_str());
+  remember::resetRemember();
+}
+
+// Infinite Fuel and Bulletproof Tires, remembered and restored, are given
+// back on the car at a reload (their steps hold them again after the next
+// copy's restore); the tyres stay whole where Indestructible is kept.
+TEST_F(VehiclePage, AReloadGivesBackInfiniteFuelAndBulletproofTires) {
+  struct Case {
+    const char* what;
+    const char* settings;
+    bool tyresCanBurst;
+  } cases[] = {
+      {"Indestructible off", "", true},
+      {"Indestructible remembered", "remember.vehicle_options.Indestructible=1\n", false},
+  };
+  const std::wstring settingsPath = settings::iniPath();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    util::writeFileNow(settingsPath, std::string(c.settings) + "remember.vehicle_options.Infinite Fuel=1\n");
+    startCopy();
+    const game::Entity car = restingCar();
+    double t = now();
+    onGame([&] {
+      for (const double end = t + 6; t <= end; t += 0.5) {
+        remember::tick(t);
+        vehicles::tick(t);
+      }
+    });
+    ASSERT_TRUE(fuel::option()) << "restored";
+    modshop::bulletproofTires = true;  // its page is built only in a vehicle
+    onGame([&] { vehicles::tick(t += 0.5); });
+    ASSERT_EQ(state(car).infiniteFuel, 1.0f);
+    ASSERT_FALSE(state(car).tyresCanBurst);
+    reloadChain();
+    EXPECT_EQ(state(car).infiniteFuel, 0.0f);
+    EXPECT_EQ(state(car).tyresCanBurst, c.tyresCanBurst);
+  }
+  DeleteFileW(settingsPath.c_str());
+  remember::resetRemember();
 }
 
 TEST_F(VehiclePage, EnginePowerBackToStockResetsAtOnceOtherIndicesWaitForTheTick) {

@@ -34,6 +34,7 @@
 #include "vehicles/siren.h"
 #include "vehicles/vehicles.h"
 #include "vehicles/vpreview.h"
+#include "weapons/weapons.h"
 #include "weapons/wmods.h"
 
 namespace app {
@@ -69,6 +70,7 @@ void optionsOffForNextCopy(bool processEnding) {
   }
   player::turnOffExcept(remember::restoresNextTime);
   world::turnOffExcept(remember::restoresNextTime);
+  weapons::turnOffExcept(remember::restoresNextTime);
 }
 
 namespace {
@@ -116,10 +118,10 @@ void blipsShutdown(bool processEnding) {
 }
 void sirenShutdown(bool) { siren::shutdown(); }
 // The cars the held vehicle options were written to, the ones the player
-// left too; the current car keeps those the next copy restores. Not at
-// process end (natives are called).
+// left too; the current car keeps those the next copy restores, and is
+// handed to it. Not at process end (natives are called).
 void vehiclesGiveBack(bool processEnding) {
-  if (!processEnding) vehicles::giveBackCars(remember::restoresNextTime);
+  if (!processEnding) vehicles::giveBackCars(remember::nextCopyValue);
 }
 // Helpers deleted, addon spawns to the game, the spawners' lists and the
 // creates still being made (from vspawn's step) written for the next copy.

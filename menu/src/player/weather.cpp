@@ -273,6 +273,23 @@ void resetIfActive() {
   if (s.current >= 0 || s.keep || s.rain || s.wind || s.snowList || s.snowActive || s.modifier) backToNormal();
 }
 
+void turnOffExcept(bool (*kept)(const void* value)) {
+  State& s = g_state;
+  if (s.snowActive && !kept(&s.snowList)) snowOff();
+  if (s.rain && !kept(&s.rain)) {
+    s.rain = 0;
+    if (s.modifier && !s.snowActive) clearModifier();
+  }
+  if (s.wind && !kept(&s.wind)) {
+    s.wind = 0;
+    setWind(-1.0f);
+  }
+  if (s.keep && !kept(&s.keep)) {
+    s.keep = false;
+    freezeWeather(false);
+  }
+}
+
 void snowOn(int index) {
   if (index < 1 || index > 5) return snowOff();
   State& s = g_state;

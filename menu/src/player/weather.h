@@ -15,6 +15,11 @@ void backToNormal();
 void release();
 bool isActive();
 void resetIfActive();
+// Before the copy goes (the undo chain): snow, rain, wind and Keep This
+// Weather handed back to the game unless the next copy restores them (kept,
+// given the row's value). The weather type set stays: its row is restored
+// quietly, the game keeping it.
+void turnOffExcept(bool (*kept)(const void* value));
 // 1-5; any other value acts as snowOff.
 void snowOn(int index);
 void snowOff();

@@ -417,6 +417,23 @@ void turnOffExcept(bool (*kept)(const void* value)) {
     o.freezeClock = false;
     game::invokeNative(natives::kPauseClock, false, false);
   }
+  // Lasting in the game: kept when the next copy restores them.
+  Runtime& rt = g_runtime;
+  if (o.gravity != 0 && !kept(&o.gravity)) {
+    o.gravity = 0;
+    game::invokeNative(natives::kGravityLevel, 0);
+  }
+  if (o.noRandomPolice && !kept(&o.noRandomPolice)) {
+    o.noRandomPolice = false;
+    game::invokeNative(natives::kCreateRandomCops, true);
+  }
+  if (rt.trainsBoatsOff && !kept(&o.trafficDensity)) {
+    o.trafficDensity = Options{}.trafficDensity;
+    game::invokeNative(natives::kRandomTrains, true);
+    game::invokeNative(natives::kRandomBoats, true);
+    rt.trainsBoatsOff = false;
+  }
+  weather::turnOffExcept(kept);
   if (!kept(&o.slowMotionPreset)) o.slowMotionPreset = Options{}.slowMotionPreset;
   if (kept(&o.gameSpeed) || std::fabs(o.gameSpeed - 1.0f) <= 0.001f) return;
   o.gameSpeed = 1.0f;

@@ -64,8 +64,10 @@ void tick(double now);
 void tickStep(double now, float dt);
 void turnOff();
 // Before the copy goes (the undo chain): the frozen peds and vehicles let
-// go, the rioters calmed, the clock running, and Game Speed back to 1 unless
-// kept names it (the game holds its time scale after the copy).
+// go, the rioters calmed, the clock running, and Game Speed, Gravity, No
+// Random Police, Traffic Density None (its trains and boats) and the
+// weather's snow, rain, wind and Keep This Weather back to the game's unless
+// kept names them (the game holds each after the copy).
 void turnOffExcept(bool (*kept)(const void* value));
 ClearResult clearArea(float radius, int what, int spread, bool log, bool density);
 Nearby collectNearby(float radius, int most, int spread);

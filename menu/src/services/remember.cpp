@@ -2,6 +2,7 @@
 #include "services/remember.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -23,6 +24,9 @@ bool g_enabled = true;
 std::map<std::string, std::string> g_values;
 std::map<std::string, std::string> g_written;
 std::unordered_map<std::string, std::string> g_start;
+// The start values as first recorded, kept when Forget Everything makes the
+// values now the start: the next copy's rows start at these.
+std::unordered_map<std::string, std::string> g_firstStart;
 int32_t g_pagesRecorded = 0;
 std::vector<std::string> g_pageNames;
 bool g_loaded = false, g_walked = false, g_restored = false, g_changeNoted = false;
@@ -80,7 +84,10 @@ void walk(int32_t p, Fn&& fn) {
 }
 
 void recordDefaults(int32_t p) {
-  walk(p, [](ui::Row& r, const std::string& key, size_t) { g_start.emplace(key, valueText(r)); });
+  walk(p, [](ui::Row& r, const std::string& key, size_t) {
+    g_start.emplace(key, valueText(r));
+    g_firstStart.emplace(key, valueText(r));
+  });
 }
 
 void resetDefaults(int32_t p) {
@@ -339,31 +346,85 @@ void forgetAll() {
   util::log("remember: everything forgotten");
 }
 
-void saveBeforeUnload() {
-  // Before the restore the file's values still stand: a check would drop them.
-  // After Unload every option is off while the file keeps what the player had
-  // on: a restart of the game restores it, and so does the next copy.
-  if (app::unloaded || !g_loaded || !g_walked || !g_enabled || !g_restored) return;
-  check();
+namespace {
+// Whether the chain writes the values now for the next copy. Before the
+// restore the file's values still stand: a check would drop them. After
+// Unload every option is off while the file keeps what the player had on: a
+// restart of the game restores it, and so does the next copy.
+bool writtenBeforeUnload() { return !app::unloaded && g_loaded && g_walked && g_enabled && g_restored; }
+
+double numberOf(const ui::Row& r) {
+  switch (r.type) {
+    case ui::RowType::Toggle: return *r.boolTarget ? 1.0 : 0.0;
+    case ui::RowType::Float: return double(*r.floatTarget);
+    default: return double(*r.intTarget);
+  }
 }
 
-bool restoresNextTime(const void* value) {
+// The value a remembered text gives the row, read as the restore reads it.
+bool textNumber(const ui::Row& r, const std::string& text, double* out) {
+  ui::Row scratch;
+  scratch.type = r.type;
+  scratch.intMin = r.intMin, scratch.intMax = r.intMax;
+  scratch.floatMin = r.floatMin, scratch.floatMax = r.floatMax;
+  scratch.options = r.options;
+  bool b = false;
+  int32_t i = INT32_MIN;
+  float f = NAN;
+  scratch.boolTarget = &b, scratch.intTarget = &i, scratch.floatTarget = &f;
+  // A text that parses differs from one of two values (and from NaN).
+  if (!parseValue(scratch, text, true)) {
+    b = true, i = INT32_MAX;
+    if (!parseValue(scratch, text, true)) return false;
+  }
+  *out = numberOf(scratch);
+  return true;
+}
+
+// The remembered row bound at value: the value it has now, the one the next
+// copy's row holds once restored (the value it restores from what the chain
+// writes once this copy has restored, else from the file as it stands; its
+// start value when it restores none), and the one it started with here.
+bool nextCopy(const void* value, double* now, double* next, double* start) {
   if (!g_enabled || !value) return false;
-  bool found = false, changedEarly = false;
+  bool found = false, known = false;
   for (int32_t p = 0; p < ui::pageCount() && !found; ++p)
     walk(p, [&](ui::Row& r, const std::string& key, size_t) {
-      if (r.availability == 1 && !ui::experimentalOptions) return;
       const void* bound = r.type == ui::RowType::Toggle  ? static_cast<const void*>(r.boolTarget)
                           : r.type == ui::RowType::Float ? static_cast<const void*>(r.floatTarget)
                                                          : static_cast<const void*>(r.intTarget);
-      if (bound != value) return;
+      if (found || bound != value || (r.availability == 1 && !ui::experimentalOptions)) return;
       found = true;
-      // Before this copy's restore nothing of it is written: the next copy
-      // restores the file's value, not one changed since the start.
-      const auto s = g_start.find(key);
-      if (!g_restored && s != g_start.end() && s->second != valueText(r)) changedEarly = true;
+      const auto first = g_firstStart.find(key);
+      if (first == g_firstStart.end() || !textNumber(r, first->second, start)) return;
+      *now = numberOf(r);
+      std::string text;
+      if (writtenBeforeUnload()) {
+        const auto s = g_start.find(key);
+        if (s == g_start.end() || s->second != valueText(r)) text = valueText(r);
+      } else if (const auto w = g_written.find(key); w != g_written.end()) {
+        text = w->second;
+      }
+      if (text.empty() || !textNumber(r, text, next)) *next = *start;
+      known = true;
     });
-  return found && !changedEarly;
+  return known;
+}
+bool same(double a, double b) { return std::fabs(a - b) <= 0.00001; }
+}  // namespace
+
+void saveBeforeUnload() {
+  if (writtenBeforeUnload()) check();
+}
+
+bool nextCopyValue(const void* value, double* out) {
+  double now = 0, start = 0;
+  return nextCopy(value, &now, out, &start);
+}
+
+bool restoresNextTime(const void* value) {
+  double now = 0, next = 0, start = 0;
+  return nextCopy(value, &now, &next, &start) && (same(now, next) || same(now, start));
 }
 
 int count() { return int(g_values.size()); }
@@ -374,6 +435,7 @@ void resetRemember() {
   g_values.clear();
   g_written.clear();
   g_start.clear();
+  g_firstStart.clear();
   g_pagesRecorded = 0;
   g_pageNames.clear();
   g_loaded = g_walked = g_restored = g_changeNoted = false;

@@ -25,9 +25,15 @@ bool* enabledFlag();
 // now are written, so that the next copy restores what is on; after Unload
 // nothing is written.
 void saveBeforeUnload();
-// True when the next copy restores the option bound at value: Remember
-// Options is on and a remembered row is bound to it, not changed before this
-// copy's own restore ran (nothing is written before it).
+// The value the next copy's remembered row bound at value holds once its
+// restore has run, as a number (a toggle 0 or 1, a list its index): the value
+// it restores from what it reads (what the undo chain writes once this copy
+// has restored and Unload has not come; the file as it stands before, as
+// nothing is written before the restore), else its start value. False with
+// Remember Options off, or no such row (the next copy restores nothing).
+bool nextCopyValue(const void* value, double* out);
+// True when the next copy's row holds the value the option bound at value has
+// now, or the option holds its start value (nothing of this copy's to keep).
 bool restoresNextTime(const void* value);
 
 // Steps the tick runs, open for the tests and the benchmark.

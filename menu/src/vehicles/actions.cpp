@@ -32,7 +32,6 @@ constexpr uint64_t kGetRotation = 0x3CD34B701F635079ull;
 constexpr uint64_t kSetRotation = 0x0121BBE16337CEB2ull;
 constexpr uint64_t kSpeed = 0x5ACC207E04945AEFull;
 constexpr uint64_t kForwardSpeed = 0x60ED09180606D50Bull;
-constexpr uint64_t kTopSpeed = 0x8B353295CA526C73ull;
 constexpr uint64_t kFixTyre = 0xE96DF8FD94B93678ull;
 constexpr uint64_t kGameTimer = 0x582C0998B0981713ull;
 constexpr uint64_t kSeatPed = 0x8F49AC9944BF22DDull;
@@ -119,7 +118,7 @@ void maxPerformance() {
   o.topSpeedBoost = 40;
   o.indestructible = true;
   repair(v);
-  run(kTopSpeed, v, 40.0f);
+  topSpeedChanged();
   util::notify("Max performance");
 }
 
@@ -206,12 +205,6 @@ void stepPreset(int step) {
 
 void enginePowerChanged() {
   if (options().enginePower == 0) putBackCars(true, false, false);
-}
-
-void topSpeedChanged() {
-  if (options().topSpeedBoost == 0) return putBackCars(false, false, true);
-  const game::Entity v = game::playerVehicle();
-  if (!v.zero()) run(kTopSpeed, v, (float)options().topSpeedBoost);
 }
 
 void indestructibleChanged() {

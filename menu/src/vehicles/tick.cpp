@@ -1,8 +1,14 @@
 // The vehicles' step: the other vehicle features' ticks, the spawn watch and
 // pruning, Vehicle Jump, and the held Performance and Protection options.
+#include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
+#include "core/folders.h"
+#include "core/ini.h"
 #include "core/log.h"
 #include "core/world.h"
 #include "places/teleport.h"
@@ -14,6 +20,7 @@
 #include "vehicles/nokey.h"
 #include "vehicles/options.h"
 #include "vehicles/trackers.h"
+#include "vehicles/vehicle_page.h"
 #include "vehicles/vehiclemods.h"
 #include "vehicles/vehicles.h"
 #include "vehicles/vjump.h"
@@ -49,13 +56,19 @@ game::Entity g_topSpeedOn;
 int32_t g_gripTime = -1;
 
 // Each car the held options were written to, with what they left on it: a
-// car the player left keeps it until it is put back.
+// car the player left keeps it until it is put back. The car the copy before
+// a reload left them on is one of them (state.ini's held_cars).
 struct Touched {
   game::Entity vehicle;
-  bool power = false, guarded = false, boosted = false;
+  int power = 0;  // the Engine Power index held (0: none)
+  bool guarded = false;
+  int boosted = 0;  // the Top Speed Boost held, in percent (0: none)
 };
 constexpr size_t kTouchedMost = 64;
 std::vector<Touched> g_touched;
+bool g_carriedRead = false;
+const char* const kStateHeader = "# Lumicade runtime state (used to recover after a hot reload)\n";
+std::wstring statePath() { return util::dataFolder() + L"state.ini"; }
 
 template <typename... A>
 const uint64_t* run(uint64_t id, const A&... args) {
@@ -89,6 +102,64 @@ Touched& touched(const game::Entity& v) {
   }
   g_touched.push_back({v});
   return g_touched.back();
+}
+
+// The cars the copy before this one left the options on, this copy's from
+// its first step on (read once, and taken out of the file). A record of
+// another run of the game names nothing of ours; a car gone, or another model
+// under its handle, is left alone.
+void takeCarried() {
+  if (g_carriedRead) return;
+  g_carriedRead = true;
+  util::Ini ini;
+  if (!util::readIni(ini, statePath())) return;
+  const std::string text = util::iniGet(ini, "held_cars", "");
+  if (text.empty()) return;
+  const bool thisRun = !util::sessionId().empty() && util::iniGet(ini, "held_cars_session", "") == util::sessionId();
+  util::iniSet(ini, "held_cars", "");
+  util::iniSet(ini, "held_cars_session", "");
+  util::writeIni(ini, statePath(), kStateHeader);
+  if (!thisRun) return;
+  int taken = 0;
+  for (size_t from = 0; from < text.size();) {
+    const size_t comma = std::min(text.find(',', from), text.size());
+    const std::string entry = text.substr(from, comma - from);
+    from = comma + 1;
+    // "entity model power guarded boosted"
+    char handle[40] = {};
+    uint64_t model = 0;
+    int power = 0, guarded = 0, boosted = 0;
+    game::Entity v;
+    if (sscanf(entry.c_str(), "%39s %" SCNx64 " %d %d %d", handle, &model, &power, &guarded, &boosted) != 5 ||
+        !game::readEntityText(handle, true, &v) || v.zero() || !game::entityExists(v) ||
+        game::entityModel(v) != model)
+      continue;
+    Touched& t = touched(v);
+    t.power = power > 0 ? power : 0;
+    t.guarded = guarded != 0;
+    t.boosted = boosted > 0 ? boosted : 0;
+    ++taken;
+  }
+  if (taken) util::log("vehicles: %d car%s the copy before left the options on, now this copy's", taken, taken == 1 ? "" : "s");
+}
+
+void writeCarried(const std::vector<Touched>& cars) {
+  util::Ini ini;
+  util::readIni(ini, statePath());
+  std::string text;
+  for (const Touched& t : cars) {
+    if (!game::entityExists(t.vehicle)) continue;
+    // Not util::format: a file's text is never translated.
+    char entry[96];
+    snprintf(entry, sizeof entry, "%s%s %" PRIx64 " %d %d %d", text.empty() ? "" : ",",
+             game::entityFileText(t.vehicle).c_str(), game::entityModel(t.vehicle), t.power, t.guarded ? 1 : 0,
+             t.boosted);
+    text += entry;
+  }
+  if (text.empty() && util::iniGet(ini, "held_cars", "").empty()) return;
+  util::iniSet(ini, "held_cars", text);
+  util::iniSet(ini, "held_cars_session", text.empty() ? std::string() : util::sessionId());
+  util::writeIni(ini, statePath(), kStateHeader);
 }
 
 void autoRepair(const game::Entity& v) {
@@ -128,6 +199,7 @@ void gripTick(const game::Entity& v) {
 }
 
 void tick(double now) {
+  takeCarried();
   trackers::tick(now);
   nokey::tick(now);
   fuel::tick(now);
@@ -153,7 +225,7 @@ void tick(double now) {
   const VehicleOptions& o = options();
   if (o.enginePower > 0) {
     run(kCheatPower, v, enginePowerMultiplier(o.enginePower));
-    touched(v).power = true;
+    touched(v).power = o.enginePower;
   }
   gripTick(v);
   holdBrakePower(v);
@@ -168,46 +240,74 @@ void tick(double now) {
   if (o.autoRepair) autoRepair(v);
   if (o.topSpeedBoost >= 1 && v != g_topSpeedOn) {
     run(kTopSpeed, v, (float)o.topSpeedBoost);
-    touched(v).boosted = true;
+    touched(v).boosted = o.topSpeedBoost;
     g_topSpeedOn = v;
   }
 }
 
+void topSpeedChanged() {
+  const int boost = options().topSpeedBoost;
+  if (boost == 0) return putBackCars(false, false, true);
+  const game::Entity v = game::playerVehicle();
+  if (v.zero()) return;
+  run(kTopSpeed, v, (float)boost);
+  touched(v).boosted = boost;
+  g_topSpeedOn = v;
+}
+
 void putBackCars(bool power, bool guarded, bool boosted) {
+  takeCarried();
   // The current car as the rows undo it, whether or not a step reached it.
   const game::Entity v = game::playerVehicle();
   if (!v.zero() && (power || guarded || boosted)) {
     Touched& t = touched(v);
-    t.power = t.power || power;
+    if (power && !t.power) t.power = 1;
     t.guarded = t.guarded || guarded;
-    t.boosted = t.boosted || boosted;
+    if (boosted && !t.boosted) t.boosted = 1;
   }
   for (Touched& t : g_touched) {
-    putBack({t.vehicle, t.power && power, t.guarded && guarded, t.boosted && boosted});
-    t.power = t.power && !power;
-    t.guarded = t.guarded && !guarded;
-    t.boosted = t.boosted && !boosted;
+    putBack({t.vehicle, power ? t.power : 0, t.guarded && guarded, boosted ? t.boosted : 0});
+    if (power) t.power = 0;
+    if (guarded) t.guarded = false;
+    if (boosted) t.boosted = 0;
   }
   std::erase_if(g_touched, [](const Touched& t) { return !t.power && !t.guarded && !t.boosted; });
   if (boosted) g_topSpeedOn = {};
 }
 
-void giveBackCars(bool (*restoredNextTime)(const void* option)) {
+void giveBackCars(bool (*nextCopyValue)(const void* option, double* value)) {
+  takeCarried();
   // The next copy holds its restored options on the current car again a few
-  // seconds after it starts: until then they stay as they are.
+  // seconds after it starts: until then the car keeps what it holds that the
+  // next copy restores, and is the next copy's (state.ini's held_cars).
   const VehicleOptions& o = options();
-  const auto kept = [&](bool on, const void* option) { return on && restoredNextTime && restoredNextTime(option); };
-  const bool power = kept(o.enginePower > 0, &o.enginePower), guarded = kept(o.indestructible, &o.indestructible),
-             boosted = kept(o.topSpeedBoost >= 1, &o.topSpeedBoost);
+  const auto restores = [&](const void* option, int held) {
+    double next = 0;
+    return held > 0 && nextCopyValue && nextCopyValue(option, &next) && next == held;
+  };
   const game::Entity current = game::playerVehicle();
+  std::vector<Touched> carried;
+  bool tyresKept = false;
   for (const Touched& t : g_touched) {
-    if (!current.zero() && t.vehicle == current)
-      putBack({t.vehicle, t.power && !power, t.guarded && !guarded, t.boosted && !boosted});
-    else
-      putBack(t);
+    Touched kept{t.vehicle};
+    if (!current.zero() && t.vehicle == current) {
+      if (restores(&o.enginePower, t.power)) kept.power = t.power;
+      kept.guarded = tyresKept = restores(&o.indestructible, t.guarded ? 1 : 0);
+      if (restores(&o.topSpeedBoost, t.boosted)) kept.boosted = t.boosted;
+    }
+    putBack({t.vehicle, kept.power ? 0 : t.power, t.guarded && !kept.guarded, kept.boosted ? 0 : t.boosted});
+    if (kept.power || kept.guarded || kept.boosted) carried.push_back(kept);
   }
   g_touched.clear();
   g_topSpeedOn = {};
+  if (!nextCopyValue) return;
+  writeCarried(carried);
+  // Held on the car by their own steps, which hold them again once the next
+  // copy's restore has switched them on: given back here. Tyres an
+  // Indestructible car keeps stay whole.
+  fuel::setInfinite(fuel::infiniteVehicle(), 0.0f);
+  vehiclemods::releaseNitrousVehicle();
+  if (modshop::bulletproofTires && !tyresKept && game::entityExists(current)) run(kTyresBurst, current, true);
 }
 
 void turnOff() {
@@ -236,5 +336,6 @@ void resetTickForTests() {
   g_topSpeedOn = {};
   g_gripTime = -1;
   g_touched.clear();
+  g_carriedRead = false;
 }
 }  // namespace vehicles

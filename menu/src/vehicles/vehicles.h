@@ -89,10 +89,14 @@ void turnOff();
 // car and on every car they were held on is put back.
 void putBackCars(bool power, bool guarded, bool boosted);
 // The undo chain at a reload: every car the options were held on put back,
-// but the current car keeps the options that are on and that the next copy
-// restores (restoredNextTime, given the option's value), so it is held all
-// through the reload.
-void giveBackCars(bool (*restoredNextTime)(const void* option) = nullptr);
+// but the current car keeps what it holds that the next copy restores to the
+// same value (nextCopyValue, given the option's value), so it is held all
+// through the reload; that car is written to state.ini, where the next copy
+// takes it as its own at its first step. Infinite Fuel, Unlimited Nitrous and
+// Bulletproof Tires are given back (their steps hold them again once the next
+// copy has restored them). Without nextCopyValue (Turn Everything Off): every
+// car put back, nothing written.
+void giveBackCars(bool (*nextCopyValue)(const void* option, double* value) = nullptr);
 // SET_VEHICLE_FIXED, full engine, body and tank health, no dirt.
 void repair(const game::Entity& vehicle);
 void gripTick(const game::Entity& vehicle);

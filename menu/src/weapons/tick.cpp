@@ -155,6 +155,12 @@ void turnOff() {
   wmods::turnOffGunplay();
 }
 
+void turnOffExcept(bool (*kept)(const void* value)) {
+  if (!g_options.noReload || kept(&g_options.noReload)) return;
+  g_options.noReload = false;
+  setClip(game::playerPed(), false);
+}
+
 void addOptionRows(ui::Menu& ammoPage, ui::Menu& gunModes) {
   ammoPage.addAction("Refill All Ammo", "Max ammo for every weapon.", refillAllAmmo);
   ammoPage.addToggle("Infinite Ammo", &g_options.infiniteAmmo, "Keeps the weapon in your hands full.", nullptr);

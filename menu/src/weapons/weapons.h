@@ -134,6 +134,9 @@ void removeAllAmmo();
 // the impact effect and One-Hit Kills off, and the gunplay values back to
 // the game's (wmods::turnOffGunplay).
 void turnOff();
+// Before the copy goes: No Reload's bottomless clip taken back from the
+// player unless the next copy restores it (kept, given the option's value).
+void turnOffExcept(bool (*kept)(const void* value));
 
 // Tests: the catalogue, options and timers back to the start of a load.
 void resetForTests();
