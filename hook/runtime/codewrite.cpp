@@ -76,6 +76,12 @@ MH_STATUS retried(MH_STATUS (*change)(void*), void* target, unsigned ms) {
   }
 }
 
+MH_STATUS switchOn(void* target, unsigned ms) {
+  const MH_STATUS st = retried(enable, target, ms);
+  if (st == MH_ERROR_ENABLED) MH_QueueEnableHook(target);
+  return st;
+}
+
 int write(void* address, const void* bytes, size_t length) {
   if (!address || !bytes || length == 0 || length > 64) return kRefused;
   uint8_t in[64];

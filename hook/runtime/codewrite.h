@@ -53,6 +53,11 @@ constexpr unsigned kRetryMs = 1000, kStartRetryMs = 2000;
 MH_STATUS retried(MH_STATUS (*change)(void*), void* target, unsigned ms);
 inline MH_STATUS applyQueuedArg(void*) { return applyQueued(); }
 
+// Switches a hook on as retried does. A hook already on may still have a
+// disable queued (an apply the hold refused): it is queued on again, so that
+// the next apply, whoever makes it, leaves it on.
+MH_STATUS switchOn(void* target, unsigned ms);
+
 // codeWrite's results below 0.
 enum Result {
   kCannotList = -1,     // the process's threads could not be listed
