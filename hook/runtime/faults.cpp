@@ -61,6 +61,7 @@ void fault(HMODULE module, const char* what) {
   {
     codewrite::Pass pass("the switch-off of a faulting plugin");
     hooks::removeModule(module);
+    hooks::retryRefused();
     nativehooks::removeWatchersIn(rec->imageStart, rec->imageEnd);
   }
   overlay::dropTexturesOf(module);

@@ -322,6 +322,7 @@ void reload() {
     menureg::removeModule(r->module);
     hooks::removeModule(r->module);
   }
+  hooks::retryRefused();  // removals an earlier pass left refused
   overlay::stopDecoder();
   for (PluginRecord* r : recs) overlay::dropTexturesOf(r->module);
   nativehooks::dropWatchers();
