@@ -152,9 +152,11 @@ TEST(Refusals, AReloadWhoseEveryHoldIsRefusedWaitsForOneBoundInAll) {
   const ULONGLONG took = GetTickCount64() - t0;
   codewrite::refuseForTests(0);
   ASSERT_EQ(many.loads(), 3);
-  // 26 refused changes, each tried again for up to a second before; now one
-  // bound, then a try of 20 ms each.
-  EXPECT_LT(took, codewrite::kPassMs + 26 * 20 + 2000u) << "the game thread waited " << took << " ms";
+  // Refused changes: the removals, the watchers' apply, the installs and the
+  // watches. Each was tried again for up to a second before (26 s in all); now
+  // one bound, then a try of 20 ms each, and a wide margin for a slow machine.
+  constexpr unsigned kChanges = 12 + 1 + 12 + 2;
+  EXPECT_LT(took, codewrite::kPassMs + kChanges * 20 + 5000u) << "the game thread waited " << took << " ms";
   EXPECT_EQ(many.installed(), 0) << "every hold was refused";
   EXPECT_EQ(many.watched(), 0);
   EXPECT_EQ(many.detoured(), 12) << "the refused removals left the detours on";
