@@ -67,13 +67,51 @@ bool refusedForTests() {
   return false;
 }
 
+namespace {
+thread_local Pass::State* current = nullptr;
+LONG serials = 0;
+}  // namespace
+
+Pass::Pass(const char* what) {
+  if (current) return;
+  state_ = {what, kPassMs, (unsigned)InterlockedIncrement(&serials), false};
+  current = &state_;
+  mine_ = true;
+}
+Pass::~Pass() {
+  if (mine_) current = nullptr;
+}
+unsigned passSerial() { return current ? current->serial : 0; }
+
 MH_STATUS retried(MH_STATUS (*change)(void*), void* target, unsigned ms) {
-  const ULONGLONG until = GetTickCount64() + ms;
+  Pass::State* pass = current;
+  if (pass && pass->left == 0 && !pass->told) {
+    pass->told = true;
+    core::log("hooks: a thread could not be held for %u ms in %s: its later hook changes get one try each", kPassMs,
+              pass->what);
+  }
+  const unsigned allowed = pass && pass->left < ms ? pass->left : ms;
+  const ULONGLONG start = GetTickCount64(), until = start + allowed;
+  bool refused = false;
+  MH_STATUS st;
   for (;;) {
-    const MH_STATUS st = change(target);
-    if (st != MH_ERROR_MEMORY_ALLOC || GetTickCount64() >= until) return st;
+    st = change(target);
+    if (st != MH_ERROR_MEMORY_ALLOC) break;
+    refused = true;
+    if (GetTickCount64() >= until) break;
     Sleep(10);  // the threads go on a moment
   }
+  if (pass && refused) {
+    const ULONGLONG spent = GetTickCount64() - start;
+    pass->left = spent >= pass->left ? 0 : pass->left - (unsigned)spent;
+  }
+  return st;
+}
+
+MH_STATUS switchOn(void* target, unsigned ms) {
+  const MH_STATUS st = retried(enable, target, ms);
+  if (st == MH_ERROR_ENABLED) MH_QueueEnableHook(target);
+  return st;
 }
 
 int write(void* address, const void* bytes, size_t length) {

@@ -49,9 +49,41 @@ inline MH_STATUS remove(void* target) {
 // time, or appeared meanwhile) made again a moment later, until it goes
 // through or ms have passed (no try starts after that); the last answer.
 // Bounds: a change on the game thread stops the game while it is tried.
+// Inside a pass the pass's time left bounds it too.
 constexpr unsigned kRetryMs = 1000, kStartRetryMs = 2000;
 MH_STATUS retried(MH_STATUS (*change)(void*), void* target, unsigned ms);
 inline MH_STATUS applyQueuedArg(void*) { return applyQueued(); }
+
+// Switches a hook on as retried does. A hook already on may still have a
+// disable queued (an apply the hold refused): it is queued on again, so that
+// the next apply, whoever makes it, leaves it on.
+MH_STATUS switchOn(void* target, unsigned ms);
+
+// One pass of hook changes on this thread (a reload, a plugin's start, a
+// stand-down, a plugin switched off): its refused changes are tried again for
+// kPassMs in all, however many they are; once that is spent each later change
+// gets one try, and the pass says so once. A pass inside another is the outer
+// one's. what names it in the log and outlives it.
+constexpr unsigned kPassMs = 1000;
+class Pass {
+ public:
+  explicit Pass(const char* what);
+  ~Pass();
+  Pass(const Pass&) = delete;
+  Pass& operator=(const Pass&) = delete;
+  struct State {
+    const char* what;
+    unsigned left;    // ms of retries left
+    unsigned serial;  // 1 and up, one per outermost pass
+    bool told;
+  };
+
+ private:
+  State state_{};
+  bool mine_ = false;
+};
+// The serial of this thread's pass, 0 outside any.
+unsigned passSerial();
 
 // codeWrite's results below 0.
 enum Result {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "codewrite.h"
 #include "core.h"
 #include "events.h"
 #include "hooks.h"
@@ -57,8 +58,12 @@ void fault(HMODULE module, const char* what) {
   keys::removeRange((const void*)rec->imageStart, (const void*)rec->imageEnd);
   events::removeModule(module);
   menureg::removeModule(module);
-  hooks::removeModule(module);
-  nativehooks::removeWatchersIn(rec->imageStart, rec->imageEnd);
+  {
+    codewrite::Pass pass("the switch-off of a faulting plugin");
+    hooks::removeModule(module);
+    hooks::retryRefused();
+    nativehooks::removeWatchersIn(rec->imageStart, rec->imageEnd);
+  }
   overlay::dropTexturesOf(module);
   std::wstring name;
   {

@@ -17,6 +17,10 @@ struct PluginHook {
   int32_t id;
   HMODULE module;
   void* target;
+  // Its removal was refused: the detour is still on. Kept until a later try
+  // holds or another hook takes the target over; tried in pass `tried` last.
+  bool removing = false;
+  unsigned tried = 0;
 };
 // One per target ever hooked, kept for the life of the process: the MinHook
 // hook goes to a pad of ours that jumps to the current detour, so the
@@ -58,25 +62,55 @@ void aimPad(uint8_t* pad, void* detour) {
 }
 
 // Under listMutex. Only disables: the MinHook hook and its trampoline stay.
-// A disable refused at every try leaves the hook on, its pad live: its module
-// stays in hookedModules, so it is never freed.
-int removeLocked(const PluginHook& h) {
-  if (codewrite::retried(codewrite::disable, h.target, codewrite::kRetryMs) == MH_OK) return 1;
-  core::log("hooks: the hook on %p could not be removed", h.target);
-  return 0;
+// 1: off, the record goes. 0: a disable refused at every try leaves the hook
+// on, its pad live: the record stays, marked, for a later try (its module
+// stays in hookedModules, so it is never freed meanwhile); any other failure
+// leaves it off, and the record goes.
+int removeLocked(PluginHook& h, bool* keep) {
+  h.tried = codewrite::passSerial();
+  const MH_STATUS st = codewrite::retried(codewrite::disable, h.target, codewrite::kRetryMs);
+  *keep = st != MH_OK && st != MH_ERROR_DISABLED;
+  if (*keep && !h.removing)
+    core::log("hooks: the hook on %p could not be removed: it stays on and is tried again at the next reload",
+              h.target);
+  else if (!*keep && h.removing)
+    core::log("hooks: the hook on %p is off now (its removal was refused before)", h.target);
+  else if (st == MH_ERROR_DISABLED)
+    core::log("hooks: the hook on %p could not be removed", h.target);
+  h.removing = *keep;
+  return st == MH_OK ? 1 : 0;
+}
+
+// Under listMutex: tries to remove the records `which` picks, once each in a
+// pass; drops those that are off.
+template <class Pick>
+void removeWhere(Pick which) {
+  const unsigned pass = codewrite::passSerial();
+  std::vector<PluginHook> kept;
+  for (PluginHook& h : list) {
+    bool keep = true;
+    if (which(h) && !(h.removing && pass && h.tried == pass)) removeLocked(h, &keep);
+    if (keep) kept.push_back(h);
+  }
+  list.swap(kept);
 }
 }  // namespace
 
 void removeModule(HMODULE module) {
   std::lock_guard<std::mutex> lock(listMutex);
-  std::vector<PluginHook> others;
-  for (const PluginHook& h : list) {
-    if (h.module == module)
-      removeLocked(h);
-    else
-      others.push_back(h);
-  }
-  list.swap(others);
+  removeWhere([module](const PluginHook& h) { return h.module == module; });
+}
+
+void retryRefused() {
+  std::lock_guard<std::mutex> lock(listMutex);
+  removeWhere([](const PluginHook& h) { return h.removing; });
+}
+
+bool has(int id) {
+  std::lock_guard<std::mutex> lock(listMutex);
+  for (const PluginHook& h : list)
+    if (h.id == id) return true;
+  return false;
 }
 
 bool everHooked(HMODULE module) {
@@ -112,8 +146,9 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
   bool faulted = false;
   {
     std::lock_guard<std::mutex> lock(listMutex);
+    // A hook whose removal was refused is still on: this one takes it over.
     for (const PluginHook& h : list)
-      if (h.target == target) return 0;
+      if (h.target == target && !h.removing) return 0;
     Kept* k = nullptr;
     for (Kept& x : kept)
       if (x.target == target) k = &x;
@@ -126,7 +161,7 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
       } else {
         void* const before = padDetour(k->pad);
         aimPad(k->pad, detour);
-        const MH_STATUS st = codewrite::retried(codewrite::enable, target, codewrite::kRetryMs);
+        const MH_STATUS st = codewrite::switchOn(target, codewrite::kRetryMs);
         if (st != MH_OK && st != MH_ERROR_ENABLED) {
           aimPad(k->pad, before);
           return 0;
@@ -155,6 +190,7 @@ TORVALEN_API int hookInstall(HMODULE module, void* target, void* detour, void** 
       for (HMODULE m : hookedModules) known = known || m == module;
       if (!known) hookedModules.push_back(module);
       id = nextId++;
+      std::erase_if(list, [target](const PluginHook& h) { return h.target == target; });
       list.push_back({id, module, target});
     }
   }
@@ -167,9 +203,10 @@ TORVALEN_API int hookRemove(int id) {
   std::lock_guard<std::mutex> lock(listMutex);
   for (size_t i = 0; i < list.size(); ++i) {
     if (list[i].id != id) continue;
-    const PluginHook h = list[i];
-    list.erase(list.begin() + (ptrdiff_t)i);
-    return removeLocked(h);
+    bool keep = false;
+    const int removed = removeLocked(list[i], &keep);
+    if (!keep) list.erase(list.begin() + (ptrdiff_t)i);
+    return removed;
   }
   return 0;
 }

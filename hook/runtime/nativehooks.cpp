@@ -160,21 +160,29 @@ bool callWatcher(NativeWatcher fn, uint64_t id, const uint64_t* args, int32_t co
   return core::callGuarded(watcherThunk, &c) == 0;
 }
 
+void applyOff(int queued) {
+  if (codewrite::retried(codewrite::applyQueuedArg, nullptr, codewrite::kRetryMs) == MH_OK || queued <= 0) return;
+  core::log("nativehooks: %d stubs left with nothing to do stay on (a thread could not be held to switch them off): "
+            "they pass the game's calls on until a later change of stubs takes them off",
+            queued);
+}
+
 void dropWatchers() {
+  int queued = 0;
   for (NativeHook* rec : made) {
     bool had = rec->watcherCount.exchange(0) != 0;
     for (auto& w : rec->watchers) had = w.exchange(nullptr) != nullptr || had;
-    if (had && idle(rec)) MH_QueueDisableHook(rec->target);
+    if (had && idle(rec)) queued += MH_QueueDisableHook(rec->target) == MH_OK;
   }
-  // A refused hold leaves stubs on with no watcher: they only pass calls on,
-  // and the next queue applied takes them off.
-  codewrite::applyQueued();
+  // Applied even with nothing queued here: disables left queued by an earlier
+  // refusal go too.
+  applyOff(queued);
   // No watcher code of a module about to be freed may still run.
   while (inFlight.load() != 0) Sleep(0);
 }
 
 void removeWatchersIn(uintptr_t start, uintptr_t end) {
-  bool queued = false;
+  int queued = 0;
   for (NativeHook* rec : made) {
     bool removed = false;
     for (auto& w : rec->watchers) {
@@ -186,9 +194,9 @@ void removeWatchersIn(uintptr_t start, uintptr_t end) {
         removed = true;
       }
     }
-    if (removed && idle(rec)) queued = MH_QueueDisableHook(rec->target) == MH_OK || queued;
+    if (removed && idle(rec)) queued += MH_QueueDisableHook(rec->target) == MH_OK;
   }
-  if (queued) codewrite::applyQueued();  // refused: as in dropWatchers
+  if (queued) applyOff(queued);
 }
 
 const std::vector<NativeHook*>& records() { return made; }
@@ -212,7 +220,7 @@ TORVALEN_API int nativeWatch(uint64_t nativeId, NativeWatcher fn) {
     if (!w && free < 0) free = i;
   }
   if (free < 0) return 0;
-  const MH_STATUS st = codewrite::retried(codewrite::enable, rec->target, codewrite::kRetryMs);
+  const MH_STATUS st = codewrite::switchOn(rec->target, codewrite::kRetryMs);
   if (st != MH_OK && st != MH_ERROR_ENABLED) return 0;
   rec->watchers[free].exchange(fn);
   rec->watcherCount.fetch_add(1);

@@ -47,6 +47,10 @@ void dropWatchers();
 // A switched-off plugin: empties the slots of watchers whose code lies in
 // [start, end). Game thread.
 void removeWatchersIn(uintptr_t start, uintptr_t end);
+// Applies the queued changes after `queued` disables, a refused hold tried
+// again within the bound; when it stays refused the disables stay queued for
+// the next apply, and that is told. Game thread.
+void applyOff(int queued);
 // Every record made so far (game thread during the tick).
 const std::vector<NativeHook*>& records();
 size_t stubsMade();

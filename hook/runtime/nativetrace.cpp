@@ -73,15 +73,14 @@ void setFindList(const FindList* list) {
   if (const FindList* old = findList.exchange(list)) retired.push_back(old);
 }
 
-// Undoes the traced flags of a start whose hooks could not be applied. Here
-// and where a trace stops, a refused hold leaves untraced stubs on: they only
-// pass calls on, and the next queue applied takes them off.
+// Undoes the traced flags of a start whose hooks could not be applied: a
+// refused apply changed nothing, so what these disables leave is not told.
 void untrace(const std::vector<NativeHook*>& recs) {
   for (NativeHook* rec : recs) {
     rec->traced = 0;
     if (traceOnly(rec)) MH_QueueDisableHook(rec->target);
   }
-  codewrite::applyQueued();
+  applyOff(0);
 }
 
 bool readGuarded(uint64_t address, void* out, size_t n) {
@@ -288,20 +287,21 @@ std::string traceFind(const std::vector<std::string>& words) {
 
 std::string traceStop() {
   const std::vector<NativeHook*> recs = tracedRecords();
+  int queued = 0;
   if (findRunning()) {
     for (NativeHook* rec : recs) {
-      if (traceOnly(rec)) MH_QueueDisableHook(rec->target);
+      if (traceOnly(rec)) queued += MH_QueueDisableHook(rec->target) == MH_OK;
       rec->traced = 0;
     }
-    codewrite::applyQueued();
+    applyOff(queued);
     setFindList(nullptr);
     return "find off: " + std::to_string(findLogged.load()) + " calls logged";
   }
   const bool wasCounting = counting.load();
   if (recs.empty() && !wasCounting) return "nothing is traced";
   for (NativeHook* rec : recs)
-    if (traceOnly(rec)) MH_QueueDisableHook(rec->target);
-  codewrite::applyQueued();
+    if (traceOnly(rec)) queued += MH_QueueDisableHook(rec->target) == MH_OK;
+  applyOff(queued);
   for (NativeHook* rec : recs) rec->traced = 0;
   if (wasCounting) {
     counting = false;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "codewrite.h"
 #include "core.h"
 #include "events.h"
 #include "flow.h"
@@ -193,6 +194,11 @@ size_t loadAll() {
     std::wstring p = dir + L"\\" + file;
     char n8[260];
     snprintf(n8, sizeof n8, "%s", core::toUtf8(file).c_str());
+    // Its DllMain and entry points are one pass of hook changes (inside a
+    // reload, the reload's).
+    char what[300];
+    snprintf(what, sizeof what, "the start of plugin %s", n8);
+    codewrite::Pass changes(what);
     if (HMODULE mapped = GetModuleHandleW(p.c_str())) {
       // A module the last reload kept, loaded from this file (no copy): started
       // again from it when it has an entry point to start it with.
@@ -284,6 +290,8 @@ void cleanOldCopies() {
 }
 
 void reload() {
+  // Everything it changes in hooks, the next copies' starts too, is one pass.
+  codewrite::Pass pass("the plugin reload");
   std::vector<PluginRecord*> recs;
   {
     std::lock_guard<std::mutex> lock(listMutex);
@@ -314,6 +322,7 @@ void reload() {
     menureg::removeModule(r->module);
     hooks::removeModule(r->module);
   }
+  hooks::retryRefused();  // removals an earlier pass left refused
   overlay::stopDecoder();
   for (PluginRecord* r : recs) overlay::dropTexturesOf(r->module);
   nativehooks::dropWatchers();

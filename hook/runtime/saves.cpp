@@ -30,7 +30,7 @@ NativeHook* hookSaveNative(uint64_t id, const char* what) {
     core::log("saves: %s could not be hooked (%d): those saves can't be held", what, -1);
     return nullptr;
   }
-  const MH_STATUS st = codewrite::enable(rec->target);
+  const MH_STATUS st = codewrite::switchOn(rec->target, codewrite::kRetryMs);
   if (st != MH_OK && st != MH_ERROR_ENABLED) {
     core::log("saves: %s could not be hooked (%d): those saves can't be held", what, (int)st);
     return nullptr;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core.h"
+#include "hooks.h"
 #include "plugins.h"
 #include "scripts.h"
 #include "shvi.h"
@@ -261,6 +262,8 @@ int installHook(const void* address, void* target, void* detour, void** trampoli
   const int id = hookInstall(module, target, detour, trampoline, nullptr, 0);
   if (!id) return kFailed;
   std::lock_guard<std::mutex> g(lock);
+  // A record left by a refused removal on this target: the new hook took it over.
+  std::erase_if(codeHooks, [&](const CodeHook& h) { return h.target == target && h.module == module; });
   codeHooks.push_back({target, module, id});
   return kDone;
 }
@@ -270,15 +273,20 @@ int removeHook(void* target, const void* caller) {
   int id = 0;
   {
     std::lock_guard<std::mutex> g(lock);
-    for (size_t i = 0; i < codeHooks.size(); ++i)
-      if (codeHooks[i].target == target && codeHooks[i].module == module) {
-        id = codeHooks[i].id;
-        codeHooks.erase(codeHooks.begin() + (long)i);
-        break;
-      }
+    for (const CodeHook& h : codeHooks)
+      if (!id && h.target == target && h.module == module) id = h.id;
   }
   if (!id) return kBadArgument;
-  return hookRemove(id) ? kDone : kFailed;
+  // Gone since an earlier refusal (a later try held): removed. A removal the
+  // hold refuses leaves the hook on: the record stays, to be asked again.
+  int status = kDone;
+  if (hooks::has(id) && !hookRemove(id)) {
+    if (hooks::has(id)) return kFailed;
+    status = kFailed;
+  }
+  std::lock_guard<std::mutex> g(lock);
+  std::erase_if(codeHooks, [&](const CodeHook& h) { return h.id == id; });
+  return status;
 }
 
 size_t tickCount() {

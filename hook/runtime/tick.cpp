@@ -142,6 +142,7 @@ void tickGuarded() {
 }  // namespace
 
 void standDownHooks(const wchar_t* module) {
+  codewrite::Pass pass("the stand-down");
   standDown();
   // A hold refused (a thread did not stop in time) is tried again, within a
   // bound: the game thread waits meanwhile.

@@ -12,6 +12,7 @@
 
 #include "core.h"
 #include "events.h"
+#include "hooks.h"
 #include "input.h"
 #include "natives.h"
 #include "overlay.h"
@@ -722,19 +723,25 @@ int32_t installHook(void* ctx, const HookRequest* request, uint64_t* handle) {
 
 int32_t removeHook(void* ctx, uint32_t id) {
   int hook = 0;
+  HMODULE module;
   {
     Guard g(lock);
-    const HMODULE module = moduleOf(ctx);
+    module = moduleOf(ctx);
     // Only the plugin's own hooks: another plugin's ids are not found.
-    for (auto it = codeHooks.begin(); it != codeHooks.end(); ++it)
-      if (it->id == id && module && it->module == module) {
-        hook = it->hook;
-        codeHooks.erase(it);
-        break;
-      }
+    for (const CodeHook& h : codeHooks)
+      if (h.id == id && module && h.module == module) hook = h.hook;
   }
   if (!hook) return kNotFound;
-  return hookRemove(hook) ? kOk : kUnavailable;
+  // Gone since an earlier refusal (a later try held): removed. A removal the
+  // hold refuses leaves the hook on: the handle stays, to be asked again.
+  int32_t status = kOk;
+  if (hooks::has(hook) && !hookRemove(hook)) {
+    if (hooks::has(hook)) return kUnavailable;
+    status = kUnavailable;
+  }
+  Guard g(lock);
+  std::erase_if(codeHooks, [&](const CodeHook& h) { return h.id == id && h.module == module; });
+  return status;
 }
 
 int32_t readLog(void*, uint64_t afterSequence, LogFn fn, void* user, uint64_t* lastSequence) {

@@ -1,15 +1,21 @@
 // Code changes the thread hold refuses: the start-up's tick hook is made on a
-// later try, and a stand-down whose every try is refused ends in its bound
-// and says the hooks stayed on. The stand-down is for good: its case is last.
+// later try, a reload whose every hold is refused waits for one bound in all,
+// and a stand-down whose every try is refused ends in its bound and says the
+// hooks stayed on. The stand-down is for good: its case is last.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <string>
+
 #include <MinHook.h>
 #include "codewrite.h"
 #include "core.h"
+#include "fakegame.h"
 #include "harness.h"
+#include "hooks.h"
 #include "natives.h"
+#include "plugins.h"
 
 namespace {
 int pedCalls = 0;
@@ -75,6 +81,99 @@ TEST(Refusals, TheTickHookIsOnWhenTheFirstHoldWasRefusedAndToldWhenEveryOneWas) 
   for (int i = 0; i < 10 && !ran; ++i) EXPECT_EQ(gameCall(), 0x1Du);
   EXPECT_TRUE(ran) << "the tick did not run";
   EXPECT_GT(pedCalls, calls);
+}
+
+namespace {
+std::wstring dllPath(const char* built) {
+  std::wstring from;
+  for (const char* c = built; *c; ++c) from += *c == '/' ? L'\\' : (wchar_t)*c;
+  if (from[0] == L'\\') from = L"Z:" + from;
+  return from;
+}
+void answers(NativeCallContext* c) { c->results[0] = 1; }
+
+// The plugin with many hooks, by its exports.
+struct Many {
+  HMODULE module = nullptr;
+  int (*loads)() = nullptr;
+  int (*installed)() = nullptr;
+  int (*watched)() = nullptr;
+  int (*routines)() = nullptr;
+  int (*call)(int, int) = nullptr;
+  void bind() {
+    module = GetModuleHandleW((harness::folder() + L"\\manyhooks.asi").c_str());
+    ASSERT_NE(module, nullptr);
+    loads = (int (*)())(void*)GetProcAddress(module, "manyLoads");
+    installed = (int (*)())(void*)GetProcAddress(module, "manyInstalled");
+    watched = (int (*)())(void*)GetProcAddress(module, "manyWatched");
+    routines = (int (*)())(void*)GetProcAddress(module, "manyRoutines");
+    call = (int (*)(int, int))(void*)GetProcAddress(module, "manyCall");
+    ASSERT_TRUE(loads && installed && watched && routines && call);
+  }
+  // How many of its routines run through their detours.
+  int detoured() const {
+    int n = 0;
+    for (int i = 0; i < routines(); ++i) n += call(i, 1) > 1000;
+    return n;
+  }
+};
+
+void reloadNow() {
+  plugins::requestReload();
+  harness::runFrame();  // the scripts' pass, then the reload
+}
+}  // namespace
+
+TEST(Refusals, AReloadWhoseEveryHoldIsRefusedWaitsForOneBoundInAll) {
+  // Twelve hooks and two watches removed, then made again by the next copy:
+  // each change that the hold refuses is tried again only while the reload's
+  // one bound lasts; after that it gets one try, and a refused removal is
+  // kept for the next reload.
+  harness::clearPlugins();
+  harness::runFrame();  // past the frame the last case's game call ticked in
+  fakegame::make(answers, 0xB001);
+  fakegame::make(answers, 0xB002);
+  ASSERT_TRUE(CopyFileW(dllPath(MANYHOOKS_DLL).c_str(), (harness::folder() + L"\\manyhooks.asi").c_str(), FALSE));
+  const uint64_t first = harness::mark();
+  plugins::loadAll();
+  Many many;
+  many.bind();
+  reloadNow();  // in the tick, where its watches are taken
+  ASSERT_EQ(many.loads(), 2) << ::testing::PrintToString(harness::linesSince(first));
+  ASSERT_EQ(many.installed(), 12);
+  ASSERT_EQ(many.watched(), 2);
+  ASSERT_EQ(many.detoured(), 12);
+
+  // A refused hold takes a while of its own: here 20 ms a try.
+  const uint64_t m = harness::mark();
+  codewrite::refuseForTests(-1, 20);
+  const ULONGLONG t0 = GetTickCount64();
+  reloadNow();
+  const ULONGLONG took = GetTickCount64() - t0;
+  codewrite::refuseForTests(0);
+  ASSERT_EQ(many.loads(), 3);
+  // Refused changes: the removals, the watchers' apply, the installs and the
+  // watches. Each was tried again for up to a second before (26 s in all); now
+  // one bound, then a try of 20 ms each, and a wide margin for a slow machine.
+  constexpr unsigned kChanges = 12 + 1 + 12 + 2;
+  EXPECT_LT(took, codewrite::kPassMs + kChanges * 20 + 5000u) << "the game thread waited " << took << " ms";
+  EXPECT_EQ(many.installed(), 0) << "every hold was refused";
+  EXPECT_EQ(many.watched(), 0);
+  EXPECT_EQ(many.detoured(), 12) << "the refused removals left the detours on";
+  EXPECT_EQ(harness::countLines(m, "could not be removed"), 12);
+  EXPECT_EQ(harness::countLines(m, "its later hook changes get one try each"), 1)
+      << ::testing::PrintToString(harness::linesSince(m));
+
+  // The next reload takes them off and the next copy's hooks go on.
+  reloadNow();
+  EXPECT_EQ(many.installed(), 12);
+  EXPECT_EQ(many.watched(), 2);
+  EXPECT_EQ(many.detoured(), 12);
+  EXPECT_EQ(hooks::count(), 12u) << "the kept removals are gone";
+
+  hooks::removeModule(many.module);
+  EXPECT_EQ(many.detoured(), 0);
+  harness::clearPlugins();
 }
 
 TEST(Refusals, AStandDownEndsInItsBoundAndSaysWhetherTheHooksWentOff) {

@@ -5,6 +5,7 @@
 
 #include <MinHook.h>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "codewrite.h"
@@ -289,4 +290,48 @@ TEST_F(Hooks, AReloadWhoseRemovalWasRefusedLeavesNoDetourIntoAFreedModule) {
 
   hooks::removeModule(nextCopy);
   EXPECT_EQ(victimA(args), want) << "off after the next reload";
+}
+
+TEST_F(Hooks, ARefusedRemovalKeepsItsRecordUntilALaterTryHolds) {
+  // A plugin's hookRemove refused at every try: the detour is still on, so
+  // the record stays, and the next change of that hook takes it off.
+  volatile int args[2] = {3, 2};
+  const int want = victimA(args);
+  struct Case {
+    const char* what;
+    std::function<void(int id)> next;
+    int detourAfter;  // what the detour adds once the next change went through
+    int offLines;     // "is off now" lines
+  } const cases[] = {
+      {"its plugin asks again", [](int id) { EXPECT_EQ(hookRemove(id), 1); }, 0, 1},
+      {"its plugin's reload", [](int) { hooks::removeModule(kModA); }, 0, 1},
+      {"a reload after its plugin stayed stopped", [](int) { hooks::retryRefused(); }, 0, 1},
+      {"another plugin hooks the target", [](int id) {
+         ASSERT_GT(hookInstall(kModB, (void*)&victimA, (void*)&nextCopyDetour, (void**)&victimAOrig, nullptr, 0), 0);
+         EXPECT_EQ(hookRemove(id), 0) << "taken over";
+       }, 200, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int id = hookInstall(kModA, (void*)&victimA, (void*)&firstCopyDetour, (void**)&victimAOrig, nullptr, 0);
+    ASSERT_GT(id, 0);
+    ASSERT_EQ(victimA(args), want + 100);
+    const uint64_t mark = testlog::mark();
+    codewrite::refuseForTests(-1);
+    EXPECT_EQ(hookRemove(id), 0);
+    codewrite::refuseForTests(0);
+    EXPECT_EQ(victimA(args), want + 100) << "the refused change left it on";
+    EXPECT_EQ(hooks::count(), 1u) << "its record was dropped with the detour still on";
+    EXPECT_EQ(testlog::count(mark, "hooks: the hook on " + testlog::ptr((void*)&victimA) + " could not be removed"), 1)
+        << testlog::joined(mark);
+    c.next(id);
+    EXPECT_EQ(testlog::count(mark, "hooks: the hook on " + testlog::ptr((void*)&victimA) +
+                                       " is off now (its removal was refused before)"),
+              c.offLines)
+        << testlog::joined(mark);
+    EXPECT_EQ(victimA(args), want + c.detourAfter);
+    EXPECT_EQ(hooks::count(), c.detourAfter ? 1u : 0u);
+    hooks::removeModule(kModB);
+    EXPECT_EQ(victimA(args), want);
+  }
 }

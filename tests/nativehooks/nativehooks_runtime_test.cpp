@@ -7,7 +7,9 @@
 #include <psapi.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -301,4 +303,66 @@ TEST_F(NativeHooks, AWatchIsMadeWhenAHoldIsRefusedOnceAndToldWhenEveryHoldIs) {
   NativeHook* rec = recordOf(0xA009);
   ASSERT_NE(rec, nullptr);
   EXPECT_EQ(rec->watcherCount.load(), 0);
+}
+
+namespace {
+std::atomic<int> lateCalls{0};
+void late(uint64_t, const uint64_t*, int32_t, uint64_t*) { ++lateCalls; }
+void leaving(uint64_t, const uint64_t*, int32_t, uint64_t*) {}
+std::string hexWord(uint64_t id) {
+  char b[24];
+  snprintf(b, sizeof b, "0x%llX", (unsigned long long)id);
+  return b;
+}
+}  // namespace
+
+// A switch-off whose apply the hold refuses leaves a disable queued on a stub
+// that is still on. A watch made on that native afterwards must not be taken
+// off by the next apply, whoever makes it (here a trace of another native).
+TEST_F(NativeHooks, AWatchMadeAfterARefusedSwitchOffOutlivesTheNextApply) {
+  struct Case {
+    const char* what;
+    int refusals;  // of the switch-off's holds; -1: every one
+    std::function<void(uint64_t id)> on, off;
+  };
+  const auto watchLeaving = [](uint64_t id) { ASSERT_EQ(watchInScript(id, leaving), 1); };
+  const auto reload = [](uint64_t) { nativehooks::dropWatchers(); };
+  const auto switchedOff = [](uint64_t) {
+    nativehooks::removeWatchersIn((uintptr_t)(void*)&leaving, (uintptr_t)(void*)&leaving + 1);
+  };
+  const auto trace = [](uint64_t id) { ASSERT_EQ(nativehooks::traceStart(hexWord(id)).rfind("tracing ", 0), 0u); };
+  const auto untrace = [](uint64_t) { nativehooks::traceStop(); };
+  const Case cases[] = {
+      {"a reload's drop of the watchers, refused once", 1, watchLeaving, reload},
+      {"a reload's drop of the watchers, refused at every try", -1, watchLeaving, reload},
+      {"a switched-off plugin's watchers, refused once", 1, watchLeaving, switchedOff},
+      {"a switched-off plugin's watchers, refused at every try", -1, watchLeaving, switchedOff},
+      {"a trace's stop, refused once", 1, trace, untrace},
+      {"a trace's stop, refused at every try", -1, trace, untrace},
+  };
+  uint64_t id = 0xA010, other = 0xA030;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NativeHandler h = fakegame::make(echoImpl, ++id);
+    fakegame::make(echoImpl, ++other);
+    c.on(id);
+    ASSERT_TRUE(hooked(h));
+    codewrite::refuseForTests(c.refusals);
+    c.off(id);
+    codewrite::refuseForTests(0);
+    EXPECT_EQ(hooked(h), c.refusals < 0) << "a switch-off refused once goes through at a later try";
+
+    ASSERT_EQ(watchInScript(id, late), 1);
+    EXPECT_TRUE(hooked(h));
+    EXPECT_EQ(nativehooks::traceStart(hexWord(other)), "tracing 1 natives (+1) into TorvTrace.log");
+    EXPECT_TRUE(hooked(h)) << "the next apply took the watched stub off";
+    lateCalls = 0;
+    uint64_t r[4] = {};
+    gameCallOnThread(h, {3}, r);
+    EXPECT_EQ(lateCalls.load(), 1) << "the watch stopped without a word";
+
+    nativehooks::traceStop();
+    nativehooks::dropWatchers();
+    EXPECT_FALSE(hooked(h));
+  }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "fakegame.h"
 #include "harness.h"
 #include "nativehooks.h"
@@ -31,6 +32,8 @@ void autosaveImpl(NativeCallContext* c) {
   reached.push_back({-1, c->argCount, c->four});
   c->results[0] = 1;
 }
+void otherImpl(NativeCallContext* c) { c->results[0] = 0; }
+void watcher(uint64_t, const uint64_t*, int32_t, uint64_t*) {}
 
 uint64_t clockMs = 1000000;
 uint64_t testClock() { return clockMs; }
@@ -82,6 +85,7 @@ struct Saves : ::testing::Test {
     saves::setClock(testClock);
     saveHandler = fakegame::make(saveImpl, saves::kSaveNative);
     autosaveHandler = fakegame::make(autosaveImpl, saves::kAutosaveNative);
+    fakegame::make(otherImpl, 0x5A0E);
   }
   void SetUp() override {
     reached.clear();
@@ -101,10 +105,22 @@ TEST_F(Saves, ZeroBeforeAnyHoldHooksNothingAndOffTheTickIsRefused) {
 }
 
 TEST_F(Saves, HeldRequestsWaitAndReachTheGameOnceEachWhenTheHoldEnds) {
+  // The hold is set up through refusals: the save native's stub was left on
+  // with a disable queued (a reload's drop of a watcher of it, refused at
+  // every try), and the set-up's first hold is refused.
+  inScript([] { ASSERT_EQ(nativeWatch(saves::kSaveNative, watcher), 1); });
+  codewrite::refuseForTests(-1);
+  nativehooks::dropWatchers();
+  codewrite::refuseForTests(0);
   uint64_t m = harness::mark();
+  codewrite::refuseForTests(1);
   EXPECT_EQ(hold(60000), 0);
+  codewrite::refuseForTests(0);
   EXPECT_EQ(harness::countLines(m, "saves: the game's save requests can be held now"), 1);
+  EXPECT_EQ(harness::countLines(m, "could not be hooked"), 0) << "one refused try switched holding off";
   EXPECT_EQ(nativehooks::stubsMade(), 2u);
+  // The next apply, here a trace's start, leaves both hooks on.
+  EXPECT_EQ(nativehooks::traceStart("0x5A0E"), "tracing 1 natives (+1) into TorvTrace.log");
   // Held, each answered "queued"; operation 2 and a call without its
   // argument are not held.
   EXPECT_EQ(gameSave(0), 1u);
@@ -140,6 +156,7 @@ TEST_F(Saves, HeldRequestsWaitAndReachTheGameOnceEachWhenTheHoldEnds) {
   EXPECT_EQ(gameSave(1), 1u);
   EXPECT_TRUE(same(reached, {{1, 1, 0}}));
   EXPECT_EQ(hold(0), 0);
+  nativehooks::traceStop();
 }
 
 TEST_F(Saves, TheHoldEndsByItselfAtItsTime) {

@@ -7,10 +7,13 @@
 #include <MinHook.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "codewrite.h"
 #include "harness.h"
+#include "hooks.h"
 #include "natives.h"
 #include "pluginlist.h"
 #include "plugins.h"
@@ -288,4 +291,30 @@ TEST_F(Shvi, HooksAreRemovedOnlyByTheirOwnModule) {
   EXPECT_EQ(shvi::removeHook((void*)&victim, other), 0);
   EXPECT_EQ(victim(args), 13);
   EXPECT_EQ(shvi::removeHook((void*)&victim, other), -1);
+}
+
+TEST_F(Shvi, ARefusedHookRemovalKeepsItsRecordUntilTheHookIsOff) {
+  const MH_STATUS st = MH_Initialize();
+  ASSERT_TRUE(st == MH_OK || st == MH_ERROR_ALREADY_INITIALIZED);
+  volatile int args[2] = {3, 2};
+  const HMODULE other = GetModuleHandleA("kernel32");
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+  } const cases[] = {
+      {"asked again", [] {}},
+      {"its hooks removed in between (the plugin switched off)", [other] { hooks::removeModule(other); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(shvi::installHook(other, (void*)&victim, (void*)&detour, (void**)&victimOrig), 0);
+    codewrite::refuseForTests(-1);
+    EXPECT_EQ(shvi::removeHook((void*)&victim, other), -6);
+    codewrite::refuseForTests(0);
+    EXPECT_EQ(victim(args), -100) << "the refused removal left it on";
+    c.between();
+    EXPECT_EQ(shvi::removeHook((void*)&victim, other), 0) << "its record went with the detour still on";
+    EXPECT_EQ(victim(args), 13);
+    EXPECT_EQ(shvi::removeHook((void*)&victim, other), -1);
+  }
 }

@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <MinHook.h>
+#include "codewrite.h"
 #include "drawlist.h"
 #include "harness.h"
+#include "hooks.h"
+#include "image.h"
 #include "natives.h"
 #include "pluginlist.h"
 #include "plugins.h"
@@ -585,4 +589,53 @@ TEST_F(Vise, UnreadablePointersLeaveTheHostLockFree) {
     CloseHandle(t);
     if (HasFailure()) return;  // a held lock would hang the next rows
   }
+}
+
+namespace {
+__attribute__((noipa)) int viseVictim(volatile int* p) {
+  int s = 0;
+  for (int i = 0; i < *p; ++i) s += i * p[1];
+  return s + 7;
+}
+int (*viseVictimOrig)(volatile int*) = nullptr;
+int viseDetour(volatile int* p) { return viseVictimOrig(p) + 100; }
+}  // namespace
+
+TEST_F(Vise, ARefusedHookRemovalKeepsItsHandleUntilTheHookIsOff) {
+  const MH_STATUS st = MH_Initialize();
+  ASSERT_TRUE(st == MH_OK || st == MH_ERROR_ALREADY_INITIALIZED);
+  ASSERT_EQ(image::findGame(), (void*)self()) << "this program is taken for the game";
+  void* ctx = load()->context;
+  volatile int args[2] = {3, 2};
+  const int want = viseVictim(args);
+  struct Case {
+    const char* what;
+    std::function<void()> between;
+  } const cases[] = {
+      {"asked again", [] {}},
+      {"its hooks removed in between (the plugin switched off)", [] { hooks::removeModule(self()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    vise::HookRequest req{};
+    req.size = sizeof req;
+    req.offset = (uint64_t)((uintptr_t)&viseVictim - (uintptr_t)self());
+    req.detour = (void*)&viseDetour;
+    req.trampoline = (void**)&viseVictimOrig;
+    uint64_t handle = 0;
+    ASSERT_EQ(vise::installHook(ctx, &req, &handle), 0);
+    ASSERT_EQ(viseVictim(args), want + 100);
+    const size_t records = vise::hookRecordCount();
+    codewrite::refuseForTests(-1);
+    EXPECT_EQ(vise::removeHook(ctx, (uint32_t)handle), 7);
+    codewrite::refuseForTests(0);
+    EXPECT_EQ(viseVictim(args), want + 100) << "the refused removal left it on";
+    EXPECT_EQ(vise::hookRecordCount(), records) << "its record went with the detour still on";
+    c.between();
+    EXPECT_EQ(vise::removeHook(ctx, (uint32_t)handle), 0);
+    EXPECT_EQ(viseVictim(args), want);
+    EXPECT_EQ(vise::hookRecordCount(), records - 1);
+    EXPECT_EQ(vise::removeHook(ctx, (uint32_t)handle), 6);
+  }
+  image::rejectMainModule();
 }
