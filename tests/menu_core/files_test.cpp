@@ -509,6 +509,132 @@ TEST(Writer, ARefusedQueuedTextIsKeptAndToldOnceUntilAWriteWorks) {
   ui::warningNotifications = true;
 }
 
+namespace {
+// The move seam of the race rows: its first call (the writer's try) waits,
+// holding the write lock, until the row lets it go; the first `refused`
+// calls are refused, the later ones move.
+struct Gate {
+  HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  volatile LONG calls = 0;
+  LONG refused = 0;
+  ~Gate() {
+    CloseHandle(entered);
+    CloseHandle(release);
+  }
+};
+Gate* g_gate = nullptr;
+BOOL WINAPI gatedMove(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  const LONG n = InterlockedIncrement(&g_gate->calls);
+  if (n == 1) {
+    SetEvent(g_gate->entered);
+    WaitForSingleObject(g_gate->release, 20000);
+  }
+  return n <= g_gate->refused ? util::refusedMove(from, to, flags) : MoveFileExW(from, to, flags);
+}
+
+enum class Newer { Queued, Now, Saved };
+struct Race {
+  const char* what;
+  bool behindOther;  // the queued text waits behind another file's write, not in the writer's hands
+  Newer newer;       // how the newer text comes while the writer's try is under way
+  LONG refused;      // moves refused, the writer's try first
+  const char* onDisk;
+  const char* kept;  // the path's text still queued after (null: none)
+  int told;          // "Couldn't save race.ini:" notices
+  bool returned;     // the at-once call's result
+};
+}  // namespace
+
+// A newer text comes while the writer's try of the queued one is under way
+// (or while the queued one waits behind another file): a refused try of a
+// text already replaced is not told, and a newer text written at once and
+// refused is kept whatever the replaced one's state was.
+TEST(Writer, ATextReplacedWhileItsWriteFailsIsNeitherToldNorLost) {
+  const char* const kOld = "v=0\n";
+  const char* const kFirst = "v=1\n";
+  const char* const kSecond = "v=1\nw=2\n";
+  const Race races[] = {
+      {"queued anew, the writer's try refused", false, Newer::Queued, 1, kSecond, nullptr, 0, true},
+      {"queued anew, both refused", false, Newer::Queued, 2, kOld, kSecond, 1, true},
+      {"written at once, the writer's try refused", false, Newer::Now, 1, kSecond, nullptr, 0, true},
+      {"saved at once, the writer's try refused", false, Newer::Saved, 1, kSecond, nullptr, 0, true},
+      {"written at once, both refused", false, Newer::Now, 2, kOld, kSecond, 0, false},
+      {"saved at once, both refused", false, Newer::Saved, 2, kOld, kSecond, 1, false},
+      {"behind another file, written at once, it lands", true, Newer::Now, 1, kSecond, nullptr, 0, true},
+      {"behind another file, written at once, refused", true, Newer::Now, 2, kOld, kSecond, 0, false},
+  };
+  const std::wstring p = work() + L"race.ini", other = work() + L"race_other.ini";
+  for (const Race& r : races) {
+    SCOPED_TRACE(r.what);
+    waitWriterIdle();
+    util::writeCalls() = util::WriteCalls{};
+    util::flushWrites();
+    ASSERT_TRUE(util::writeFileNow(p, kOld));  // and no earlier refusal of it told
+    DeleteFileW(other.c_str());
+    ui::clearNotices();
+    ui::warningNotifications = false;
+    Gate gate;
+    gate.refused = r.refused;
+    g_gate = &gate;
+    util::writeCalls().move = gatedMove;
+    if (r.behindOther) {
+      util::writeFileAsync(other, "x=1\n");
+      ASSERT_EQ(WaitForSingleObject(gate.entered, 5000), WAIT_OBJECT_0);
+      util::writeFileAsync(p, kFirst);
+    } else {
+      util::writeFileAsync(p, kFirst);
+      ASSERT_EQ(WaitForSingleObject(gate.entered, 5000), WAIT_OBJECT_0);
+    }
+    struct AtOnce {
+      const std::wstring* path;
+      const char* text;
+      bool keep;
+      bool ok;
+    } atOnce{&p, kSecond, r.newer == Newer::Saved, false};
+    HANDLE t = nullptr;
+    if (r.newer == Newer::Queued) {
+      util::writeFileAsync(p, kSecond);
+    } else {
+      t = CreateThread(
+          nullptr, 0,
+          [](LPVOID v) -> DWORD {
+            auto* a = static_cast<AtOnce*>(v);
+            a->ok = a->keep ? util::saveFileNow(*a->path, a->text) : util::writeFileNow(*a->path, a->text);
+            return 0;
+          },
+          &atOnce, 0, nullptr);
+      ASSERT_NE(t, nullptr);
+      // The at-once write has taken the queued text off and waits for the write lock.
+      for (int i = 0; i < 5000 && util::pendingText(p, nullptr); ++i) Sleep(1);
+      EXPECT_FALSE(util::pendingText(p, nullptr));
+      Sleep(20);
+    }
+    SetEvent(gate.release);
+    if (t) {
+      EXPECT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0);
+      CloseHandle(t);
+      EXPECT_EQ(atOnce.ok, r.returned);
+    }
+    waitWriterIdle();
+    EXPECT_EQ(readFile(p), r.onDisk);
+    std::string kept;
+    const bool queued = util::pendingText(p, &kept);
+    EXPECT_EQ(queued, r.kept != nullptr) << kept;
+    if (r.kept) {
+      EXPECT_EQ(kept, r.kept);
+      EXPECT_EQ(util::readLines(p), util::splitLines(r.kept)) << "the kept text is the file's text";
+    }
+    EXPECT_EQ(noticesWith("Couldn't save race.ini:"), r.told);
+    // Once the disk works the kept text lands with the next flush.
+    util::writeCalls() = util::WriteCalls{};
+    util::flushWrites();
+    EXPECT_EQ(readFile(p), r.kept ? r.kept : r.onDisk);
+    g_gate = nullptr;
+  }
+  ui::warningNotifications = true;
+}
+
 // A refused text left at process end holds nothing up: the child queues one
 // and returns from main.
 TEST(Writer, ARefusedTextDoesNotHoldTheExit) {

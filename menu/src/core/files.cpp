@@ -301,14 +301,16 @@ bool writeFileAtomic(const std::wstring& path, const std::string& text) {
 namespace {
 // An immediate write. keep: a failure is a queued write's (kept, told once,
 // logged); else the caller reports it, and the text is kept only in the
-// place of a failed queued one.
+// place of a queued one it replaced.
 bool writeNow(const std::wstring& path, const std::string& text, bool keep) {
-  bool kept = false, first = false, replacesFailed = false;
+  bool kept = false, first = false, replaces = false;
   {
     QueueLock lock;
     auto it = g_pending.find(path);
     if (it != g_pending.end()) {
-      replacesFailed = it->second.failed;
+      // Failed or not yet written (perhaps in the writer's hands now): this
+      // newer text stands in for it, and is kept if it fails too.
+      replaces = true;
       g_pending.erase(it);
     }
     if (writesHeld(path)) return true;
@@ -328,7 +330,7 @@ bool writeNow(const std::wstring& path, const std::string& text, bool keep) {
     QueueLock lock;
     if (ok) {
       g_told.erase(path);
-    } else if ((keep || replacesFailed) && !g_pending.count(path)) {
+    } else if ((keep || replaces) && !g_pending.count(path)) {
       g_pending[path] = Pending{text, ++g_generation, true};
       tell = keep && g_told.insert(path).second;
     }
@@ -359,9 +361,10 @@ void flushWrite(const std::wstring& path, const std::string& text, uint64_t gene
       if (ok) {
         if (current) g_pending.erase(it);
         g_told.erase(path);
-      } else {
-        // Kept as the file's text; a newer text queued meanwhile is written anyway.
-        if (current) it->second.failed = true;
+      } else if (current) {
+        // Kept as the file's text. A text replaced meanwhile by a newer one is
+        // not told: the newer one is written (and told if it fails).
+        it->second.failed = true;
         tell = g_told.insert(path).second;
       }
     }

@@ -51,13 +51,16 @@ BOOL WINAPI refusedMove(LPCWSTR from, LPCWSTR to, DWORD flags);
 
 // True when the file now holds text, or when writes to the path are held;
 // false (the text kept in memory) for a path that could not be read. The
-// caller reports a failure.
+// caller reports a failure; a failed text that replaced a queued one is kept
+// in its place, as a failed queued text.
 bool writeFileNow(const std::wstring& path, const std::string& text);
 // A queued text whose write fails stays the file's text (its reads give it
 // back) and is written again at the next write or flush of the path; the
 // failure is logged and told once per file until a write of it works
-// ("Couldn't save <file>: ...", whatever the warnings setting). The writer
-// thread does not try it again by itself, so nothing waits on it.
+// ("Couldn't save <file>: ...", whatever the warnings setting), unless a
+// newer text replaced it meanwhile (that one is written, and told if it
+// fails). The writer thread does not try it again by itself, so nothing
+// waits on it.
 void writeFileAsync(const std::wstring& path, const std::string& text);
 // writeFileNow whose failure is handled as a queued write's.
 bool saveFileNow(const std::wstring& path, const std::string& text);
