@@ -654,6 +654,147 @@ TEST(Writer, ARefusedTextDoesNotHoldTheExit) {
   EXPECT_FALSE(exists(p));
 }
 
+namespace {
+// One copy of the menu in this process: the probe library loaded, and at its
+// reload the undo chain's last row, then freed until it is gone.
+struct Copy {
+  HMODULE m = nullptr;
+  void (*queue)(const wchar_t*, const char*, size_t) = nullptr;
+  void (*refuse)(int) = nullptr;
+  int (*idle)() = nullptr;
+  int (*read)(const wchar_t*, char*, int) = nullptr;
+  void (*reloadRow)() = nullptr;
+  void (*tell)() = nullptr;
+  int (*notices)(const char*) = nullptr;
+  void* proc(const char* name) { return reinterpret_cast<void*>(GetProcAddress(m, name)); }
+  bool load() {
+    m = LoadLibraryW((exeDir() + L"menu_core_probe.dll").c_str());
+    if (!m) return false;
+    queue = reinterpret_cast<decltype(queue)>(proc("probeQueue"));
+    refuse = reinterpret_cast<decltype(refuse)>(proc("probeRefuse"));
+    idle = reinterpret_cast<decltype(idle)>(proc("probeIdle"));
+    read = reinterpret_cast<decltype(read)>(proc("probeRead"));
+    reloadRow = reinterpret_cast<decltype(reloadRow)>(proc("probeReload"));
+    tell = reinterpret_cast<decltype(tell)>(proc("probeTell"));
+    notices = reinterpret_cast<decltype(notices)>(proc("probeNotices"));
+    return queue && refuse && idle && read && reloadRow && tell && notices;
+  }
+  void save(const std::wstring& path, const std::string& text) {
+    queue(path.c_str(), text.data(), text.size());
+    for (int i = 0; i < 20000 && !idle(); ++i) Sleep(1);
+  }
+  std::string text(const std::wstring& path) {
+    char buf[256];
+    const int n = read(path.c_str(), buf, sizeof buf);
+    return n < 0 ? "<not read>" : std::string(buf, (size_t)n);
+  }
+  bool reload() {
+    reloadRow();
+    FreeLibrary(m);
+    for (int i = 0; i < 5000; ++i) {
+      if (!GetModuleHandleW(L"menu_core_probe.dll")) return true;
+      Sleep(1);
+    }
+    return false;
+  }
+};
+}  // namespace
+
+// A text the disk refused goes with a reload to the next copy in the process:
+// it starts from it, tells the player again (once), keeps its own next change
+// in its place, hands it on at a second reload, and the copy after writes it
+// once the disk takes it; the copy after that reads the file, told nothing.
+TEST(Writer, ARefusedTextGoesToTheNextCopyThroughReloads) {
+  const std::wstring p = work() + L"kept.ini", fresh = work() + L"kept_new.ini";
+  writeRaw(p, "old=1\n");
+  DeleteFileW(fresh.c_str());
+  // This program's own copy of the writer takes over no text of the probe's.
+  util::fileExists(p);
+  const char* const told = "Couldn't save kept.ini: the change is written with the next save, and is lost if the game "
+                           "closes before one works (Torvalen.log)";
+  Copy a;
+  ASSERT_TRUE(a.load());
+  a.refuse(1);
+  a.save(p, "old=1\nnew=1\n");
+  a.save(fresh, "made=1\n");
+  EXPECT_EQ(a.notices(told), 1);
+  ASSERT_TRUE(a.reload());
+  EXPECT_EQ(readFile(p), "old=1\n");
+  EXPECT_FALSE(exists(fresh));
+
+  Copy b;  // the disk still refuses
+  ASSERT_TRUE(b.load());
+  EXPECT_EQ(b.text(p), "old=1\nnew=1\n") << "the next copy starts from the kept text";
+  EXPECT_EQ(b.text(fresh), "made=1\n") << "a file not on disk yet";
+  b.tell();
+  b.tell();
+  EXPECT_EQ(b.notices(told), 1) << "told again, once";
+  EXPECT_EQ(b.notices("Couldn't save kept_new.ini:"), 1);
+  b.refuse(1);
+  b.save(p, b.text(p) + "more=1\n");
+  EXPECT_EQ(b.notices("Couldn't save"), 2) << "its own refusal of a file told of is not told again";
+  ASSERT_TRUE(b.reload());
+  EXPECT_EQ(readFile(p), "old=1\n");
+
+  Copy c;  // the disk takes it again
+  ASSERT_TRUE(c.load());
+  EXPECT_EQ(c.text(p), "old=1\nnew=1\nmore=1\n");
+  c.tell();
+  EXPECT_EQ(c.notices(told), 1);
+  c.save(p, c.text(p) + "last=1\n");
+  EXPECT_EQ(readFile(p), "old=1\nnew=1\nmore=1\nlast=1\n") << "written with the next save";
+  EXPECT_EQ(readFile(fresh), "<missing>") << "written only with its own next write or flush";
+  ASSERT_TRUE(c.reload());
+  EXPECT_EQ(readFile(fresh), "made=1\n") << "the reload's flush";
+
+  Copy d;  // after a copy that wrote everything
+  ASSERT_TRUE(d.load());
+  writeRaw(p, "edited=1\n");
+  EXPECT_EQ(d.text(p), "edited=1\n") << "read from the disk";
+  d.tell();
+  EXPECT_EQ(d.notices("Couldn't save"), 0);
+  ASSERT_TRUE(d.reload());
+}
+
+// At a clean process end every text still kept is tried once more, and
+// nothing waits on a lock a thread the exit killed may hold: a child keeps a
+// refused text in the probe (a copy of the menu) and returns from main.
+TEST(Writer, AtAProcessEndAKeptTextIsTriedOnceMore) {
+  struct AtExit {
+    const char* how;
+    const char* kept;   // the path after the exit
+    const char* other;  // the other file (the stuck write's) after the exit
+  };
+  const AtExit rows[] = {
+      {"works", "kept=1\n", "<missing>"},
+      {"refused", "<missing>", "<missing>"},
+      {"stuck", "kept=1\n", "stuck=1\n"},  // the write lock held by the killed writer
+      {"queuelock", "<missing>", "<missing>"},  // the queue lock held by a killed thread: nothing is tried
+  };
+  for (const AtExit& r : rows) {
+    SCOPED_TRACE(r.how);
+    const std::wstring p = work() + L"exit_" + util::toWide(r.how) + L".ini", other = p + L"_other";
+    DeleteFileW(p.c_str());
+    DeleteFileW(other.c_str());
+    std::wstring line = L"\"" + exeDir() + L"child\\menu_core_child.exe\" keptexit \"" + exeDir() +
+                        L"menu_core_probe.dll\" \"" + p + L"\" " + util::toWide(r.how);
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "the exit waited";
+    EXPECT_EQ(code, 0u) << "1: not kept; 3: the writer kept trying; 4: no probe; 5: the lock not held";
+    EXPECT_EQ(readFile(p), r.kept);
+    EXPECT_EQ(readFile(other), r.other);
+    EXPECT_EQ(tmpCount(p), 0);
+  }
+}
+
 TEST(Writer, QueuedWriteLandsAfterThePluginIsFreed) {
   std::wstring dll = exeDir() + L"menu_core_probe.dll";
   std::wstring p = work() + L"unload.ini";
