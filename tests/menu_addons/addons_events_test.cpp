@@ -15,6 +15,7 @@
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/hash.h"
+#include "core/notices.h"
 #include "core/process.h"
 #include "core/text.h"
 #include "peds/models.h"
@@ -241,6 +242,42 @@ TEST_F(Exchange, FileLinesAreRewrittenUnderTheAddonsOwnCategories) {
   addons::switchOff(*a);
   EXPECT_TRUE(addons::dataLines(0).empty());
   EXPECT_TRUE(addons::dataChanged);
+}
+
+// An addon's list file held by another program while the catalogues load: it
+// is told as a file the menu only reads (its entries left out), never as
+// changes lost; once let go it is read again.
+TEST_F(Exchange, AnAddonFileThatCannotBeReadIsToldAsOnlyRead) {
+  addonfx::setEnv("ADDON_PROBE_NAME", "Pack");
+  ASSERT_NE(probeAfterReset(), nullptr);
+  const std::wstring path = file(L"vehicles.txt");
+  writeFile(path, "Sports|mycar|0x0123\n");
+  ASSERT_EQ(api->add_data_entry(a, 0, "Cops", "officer", 0x77), 0);
+  util::flushWrites();
+  util::forgetInMemoryPaths();
+  util::setReadRetries(2, 5);
+  ui::clearNotices();
+  ui::warningNotifications = false;
+  HANDLE held = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(addons::dataLines(0), (std::vector<std::string>{"Pack: Cops|officer|0x0000000000000077"}));
+  CloseHandle(held);
+  int told = 0, lost = 0;
+  for (const ui::Notice& n : ui::noticeList()) {
+    told += n.text == "Couldn't read vehicles.txt: an addon's entries in it are left out" ? n.count : 0;
+    lost += n.text.find("won't be saved") != std::string::npos ? n.count : 0;
+  }
+  EXPECT_EQ(told, 1) << "once, with the warnings off";
+  EXPECT_EQ(lost, 0);
+  EXPECT_TRUE(svcfx::hasLog("could not read " + util::toUtf8(path) +
+                            " (Windows error 32): an addon's entries in it are left out"));
+  EXPECT_FALSE(util::inMemoryOnly(path));
+  EXPECT_EQ(addons::dataLines(0),
+            (std::vector<std::string>{"Pack: Sports|mycar|0x0123", "Pack: Cops|officer|0x0000000000000077"}))
+      << "read again once let go";
+  util::setReadRetries(10, 100);
+  util::forgetInMemoryPaths();
+  ui::warningNotifications = true;
 }
 
 // A '|' in the display name would shift every field after the category.

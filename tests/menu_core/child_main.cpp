@@ -4,6 +4,15 @@
 //   menu_core_child refusedexit PATH queues a text for PATH whose write is
 //                                    refused, then returns from main (3: the
 //                                    writer still runs after 5 s)
+//   menu_core_child keptexit PROBE PATH HOW
+//                                    the probe library (a copy of the menu)
+//                                    keeps a refused text for PATH, then main
+//                                    returns with HOW: works (the disk takes
+//                                    writes again), refused (it still refuses),
+//                                    stuck (and another file's write holds the
+//                                    write lock), queuelock (a thread holds the
+//                                    queue lock); 1: not kept, 3: the writer
+//                                    still runs, 4: the probe is not there
 #include <windows.h>
 
 #include <shellapi.h>
@@ -43,6 +52,29 @@ int main() {
     if (util::writerRunning()) return 3;
     if (!util::pendingText(argv[2], nullptr)) return 1;
     util::writeFileAsync(argv[2], "a=2\n");  // and one still in the writer's hands
+    return 0;
+  }
+  if (mode == L"keptexit" && argc >= 5) {
+    HMODULE probe = LoadLibraryW(argv[2]);
+    if (!probe) return 4;
+    const auto proc = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(probe, name)); };
+    auto refuse = reinterpret_cast<void (*)(int)>(proc("probeRefuse"));
+    auto queue = reinterpret_cast<void (*)(const wchar_t*, const char*, size_t)>(proc("probeQueue"));
+    auto idle = reinterpret_cast<int (*)()>(proc("probeIdle"));
+    auto read = reinterpret_cast<int (*)(const wchar_t*, char*, int)>(proc("probeRead"));
+    auto stuck = reinterpret_cast<int (*)(const wchar_t*, const char*)>(proc("probeStuckWrite"));
+    auto holdQueue = reinterpret_cast<int (*)()>(proc("probeHoldQueueLock"));
+    if (!refuse || !queue || !idle || !read || !stuck || !holdQueue) return 4;
+    const std::wstring path = argv[3], how = argv[4];
+    refuse(1);
+    queue(path.c_str(), "kept=1\n", 7);
+    for (int i = 0; i < 5000 && !idle(); ++i) Sleep(1);
+    if (!idle()) return 3;
+    char text[64];
+    if (read(path.c_str(), text, sizeof text) != 7 || std::string(text) != "kept=1\n") return 1;
+    if (how != L"refused") refuse(0);
+    if (how == L"stuck" && !stuck((path + L"_other").c_str(), "stuck=1\n")) return 5;
+    if (how == L"queuelock" && !holdQueue()) return 5;
     return 0;
   }
   return 2;

@@ -509,6 +509,132 @@ TEST(Writer, ARefusedQueuedTextIsKeptAndToldOnceUntilAWriteWorks) {
   ui::warningNotifications = true;
 }
 
+namespace {
+// The move seam of the race rows: its first call (the writer's try) waits,
+// holding the write lock, until the row lets it go; the first `refused`
+// calls are refused, the later ones move.
+struct Gate {
+  HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  volatile LONG calls = 0;
+  LONG refused = 0;
+  ~Gate() {
+    CloseHandle(entered);
+    CloseHandle(release);
+  }
+};
+Gate* g_gate = nullptr;
+BOOL WINAPI gatedMove(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  const LONG n = InterlockedIncrement(&g_gate->calls);
+  if (n == 1) {
+    SetEvent(g_gate->entered);
+    WaitForSingleObject(g_gate->release, 20000);
+  }
+  return n <= g_gate->refused ? util::refusedMove(from, to, flags) : MoveFileExW(from, to, flags);
+}
+
+enum class Newer { Queued, Now, Saved };
+struct Race {
+  const char* what;
+  bool behindOther;  // the queued text waits behind another file's write, not in the writer's hands
+  Newer newer;       // how the newer text comes while the writer's try is under way
+  LONG refused;      // moves refused, the writer's try first
+  const char* onDisk;
+  const char* kept;  // the path's text still queued after (null: none)
+  int told;          // "Couldn't save race.ini:" notices
+  bool returned;     // the at-once call's result
+};
+}  // namespace
+
+// A newer text comes while the writer's try of the queued one is under way
+// (or while the queued one waits behind another file): a refused try of a
+// text already replaced is not told, and a newer text written at once and
+// refused is kept whatever the replaced one's state was.
+TEST(Writer, ATextReplacedWhileItsWriteFailsIsNeitherToldNorLost) {
+  const char* const kOld = "v=0\n";
+  const char* const kFirst = "v=1\n";
+  const char* const kSecond = "v=1\nw=2\n";
+  const Race races[] = {
+      {"queued anew, the writer's try refused", false, Newer::Queued, 1, kSecond, nullptr, 0, true},
+      {"queued anew, both refused", false, Newer::Queued, 2, kOld, kSecond, 1, true},
+      {"written at once, the writer's try refused", false, Newer::Now, 1, kSecond, nullptr, 0, true},
+      {"saved at once, the writer's try refused", false, Newer::Saved, 1, kSecond, nullptr, 0, true},
+      {"written at once, both refused", false, Newer::Now, 2, kOld, kSecond, 0, false},
+      {"saved at once, both refused", false, Newer::Saved, 2, kOld, kSecond, 1, false},
+      {"behind another file, written at once, it lands", true, Newer::Now, 1, kSecond, nullptr, 0, true},
+      {"behind another file, written at once, refused", true, Newer::Now, 2, kOld, kSecond, 0, false},
+  };
+  const std::wstring p = work() + L"race.ini", other = work() + L"race_other.ini";
+  for (const Race& r : races) {
+    SCOPED_TRACE(r.what);
+    waitWriterIdle();
+    util::writeCalls() = util::WriteCalls{};
+    util::flushWrites();
+    ASSERT_TRUE(util::writeFileNow(p, kOld));  // and no earlier refusal of it told
+    DeleteFileW(other.c_str());
+    ui::clearNotices();
+    ui::warningNotifications = false;
+    Gate gate;
+    gate.refused = r.refused;
+    g_gate = &gate;
+    util::writeCalls().move = gatedMove;
+    if (r.behindOther) {
+      util::writeFileAsync(other, "x=1\n");
+      ASSERT_EQ(WaitForSingleObject(gate.entered, 5000), WAIT_OBJECT_0);
+      util::writeFileAsync(p, kFirst);
+    } else {
+      util::writeFileAsync(p, kFirst);
+      ASSERT_EQ(WaitForSingleObject(gate.entered, 5000), WAIT_OBJECT_0);
+    }
+    struct AtOnce {
+      const std::wstring* path;
+      const char* text;
+      bool keep;
+      bool ok;
+    } atOnce{&p, kSecond, r.newer == Newer::Saved, false};
+    HANDLE t = nullptr;
+    if (r.newer == Newer::Queued) {
+      util::writeFileAsync(p, kSecond);
+    } else {
+      t = CreateThread(
+          nullptr, 0,
+          [](LPVOID v) -> DWORD {
+            auto* a = static_cast<AtOnce*>(v);
+            a->ok = a->keep ? util::saveFileNow(*a->path, a->text) : util::writeFileNow(*a->path, a->text);
+            return 0;
+          },
+          &atOnce, 0, nullptr);
+      ASSERT_NE(t, nullptr);
+      // The at-once write has taken the queued text off and waits for the write lock.
+      for (int i = 0; i < 5000 && util::pendingText(p, nullptr); ++i) Sleep(1);
+      EXPECT_FALSE(util::pendingText(p, nullptr));
+      Sleep(20);
+    }
+    SetEvent(gate.release);
+    if (t) {
+      EXPECT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0);
+      CloseHandle(t);
+      EXPECT_EQ(atOnce.ok, r.returned);
+    }
+    waitWriterIdle();
+    EXPECT_EQ(readFile(p), r.onDisk);
+    std::string kept;
+    const bool queued = util::pendingText(p, &kept);
+    EXPECT_EQ(queued, r.kept != nullptr) << kept;
+    if (r.kept) {
+      EXPECT_EQ(kept, r.kept);
+      EXPECT_EQ(util::readLines(p), util::splitLines(r.kept)) << "the kept text is the file's text";
+    }
+    EXPECT_EQ(noticesWith("Couldn't save race.ini:"), r.told);
+    // Once the disk works the kept text lands with the next flush.
+    util::writeCalls() = util::WriteCalls{};
+    util::flushWrites();
+    EXPECT_EQ(readFile(p), r.kept ? r.kept : r.onDisk);
+    g_gate = nullptr;
+  }
+  ui::warningNotifications = true;
+}
+
 // A refused text left at process end holds nothing up: the child queues one
 // and returns from main.
 TEST(Writer, ARefusedTextDoesNotHoldTheExit) {
@@ -526,6 +652,147 @@ TEST(Writer, ARefusedTextDoesNotHoldTheExit) {
   EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "the exit waited on the refused text";
   EXPECT_EQ(code, 0u) << "1: the text was not kept; 3: the writer kept trying it";
   EXPECT_FALSE(exists(p));
+}
+
+namespace {
+// One copy of the menu in this process: the probe library loaded, and at its
+// reload the undo chain's last row, then freed until it is gone.
+struct Copy {
+  HMODULE m = nullptr;
+  void (*queue)(const wchar_t*, const char*, size_t) = nullptr;
+  void (*refuse)(int) = nullptr;
+  int (*idle)() = nullptr;
+  int (*read)(const wchar_t*, char*, int) = nullptr;
+  void (*reloadRow)() = nullptr;
+  void (*tell)() = nullptr;
+  int (*notices)(const char*) = nullptr;
+  void* proc(const char* name) { return reinterpret_cast<void*>(GetProcAddress(m, name)); }
+  bool load() {
+    m = LoadLibraryW((exeDir() + L"menu_core_probe.dll").c_str());
+    if (!m) return false;
+    queue = reinterpret_cast<decltype(queue)>(proc("probeQueue"));
+    refuse = reinterpret_cast<decltype(refuse)>(proc("probeRefuse"));
+    idle = reinterpret_cast<decltype(idle)>(proc("probeIdle"));
+    read = reinterpret_cast<decltype(read)>(proc("probeRead"));
+    reloadRow = reinterpret_cast<decltype(reloadRow)>(proc("probeReload"));
+    tell = reinterpret_cast<decltype(tell)>(proc("probeTell"));
+    notices = reinterpret_cast<decltype(notices)>(proc("probeNotices"));
+    return queue && refuse && idle && read && reloadRow && tell && notices;
+  }
+  void save(const std::wstring& path, const std::string& text) {
+    queue(path.c_str(), text.data(), text.size());
+    for (int i = 0; i < 20000 && !idle(); ++i) Sleep(1);
+  }
+  std::string text(const std::wstring& path) {
+    char buf[256];
+    const int n = read(path.c_str(), buf, sizeof buf);
+    return n < 0 ? "<not read>" : std::string(buf, (size_t)n);
+  }
+  bool reload() {
+    reloadRow();
+    FreeLibrary(m);
+    for (int i = 0; i < 5000; ++i) {
+      if (!GetModuleHandleW(L"menu_core_probe.dll")) return true;
+      Sleep(1);
+    }
+    return false;
+  }
+};
+}  // namespace
+
+// A text the disk refused goes with a reload to the next copy in the process:
+// it starts from it, tells the player again (once), keeps its own next change
+// in its place, hands it on at a second reload, and the copy after writes it
+// once the disk takes it; the copy after that reads the file, told nothing.
+TEST(Writer, ARefusedTextGoesToTheNextCopyThroughReloads) {
+  const std::wstring p = work() + L"kept.ini", fresh = work() + L"kept_new.ini";
+  writeRaw(p, "old=1\n");
+  DeleteFileW(fresh.c_str());
+  // This program's own copy of the writer takes over no text of the probe's.
+  util::fileExists(p);
+  const char* const told = "Couldn't save kept.ini: the change is written with the next save, and is lost if the game "
+                           "closes before one works (Torvalen.log)";
+  Copy a;
+  ASSERT_TRUE(a.load());
+  a.refuse(1);
+  a.save(p, "old=1\nnew=1\n");
+  a.save(fresh, "made=1\n");
+  EXPECT_EQ(a.notices(told), 1);
+  ASSERT_TRUE(a.reload());
+  EXPECT_EQ(readFile(p), "old=1\n");
+  EXPECT_FALSE(exists(fresh));
+
+  Copy b;  // the disk still refuses
+  ASSERT_TRUE(b.load());
+  EXPECT_EQ(b.text(p), "old=1\nnew=1\n") << "the next copy starts from the kept text";
+  EXPECT_EQ(b.text(fresh), "made=1\n") << "a file not on disk yet";
+  b.tell();
+  b.tell();
+  EXPECT_EQ(b.notices(told), 1) << "told again, once";
+  EXPECT_EQ(b.notices("Couldn't save kept_new.ini:"), 1);
+  b.refuse(1);
+  b.save(p, b.text(p) + "more=1\n");
+  EXPECT_EQ(b.notices("Couldn't save"), 2) << "its own refusal of a file told of is not told again";
+  ASSERT_TRUE(b.reload());
+  EXPECT_EQ(readFile(p), "old=1\n");
+
+  Copy c;  // the disk takes it again
+  ASSERT_TRUE(c.load());
+  EXPECT_EQ(c.text(p), "old=1\nnew=1\nmore=1\n");
+  c.tell();
+  EXPECT_EQ(c.notices(told), 1);
+  c.save(p, c.text(p) + "last=1\n");
+  EXPECT_EQ(readFile(p), "old=1\nnew=1\nmore=1\nlast=1\n") << "written with the next save";
+  EXPECT_EQ(readFile(fresh), "<missing>") << "written only with its own next write or flush";
+  ASSERT_TRUE(c.reload());
+  EXPECT_EQ(readFile(fresh), "made=1\n") << "the reload's flush";
+
+  Copy d;  // after a copy that wrote everything
+  ASSERT_TRUE(d.load());
+  writeRaw(p, "edited=1\n");
+  EXPECT_EQ(d.text(p), "edited=1\n") << "read from the disk";
+  d.tell();
+  EXPECT_EQ(d.notices("Couldn't save"), 0);
+  ASSERT_TRUE(d.reload());
+}
+
+// At a clean process end every text still kept is tried once more, and
+// nothing waits on a lock a thread the exit killed may hold: a child keeps a
+// refused text in the probe (a copy of the menu) and returns from main.
+TEST(Writer, AtAProcessEndAKeptTextIsTriedOnceMore) {
+  struct AtExit {
+    const char* how;
+    const char* kept;   // the path after the exit
+    const char* other;  // the other file (the stuck write's) after the exit
+  };
+  const AtExit rows[] = {
+      {"works", "kept=1\n", "<missing>"},
+      {"refused", "<missing>", "<missing>"},
+      {"stuck", "kept=1\n", "stuck=1\n"},  // the write lock held by the killed writer
+      {"queuelock", "<missing>", "<missing>"},  // the queue lock held by a killed thread: nothing is tried
+  };
+  for (const AtExit& r : rows) {
+    SCOPED_TRACE(r.how);
+    const std::wstring p = work() + L"exit_" + util::toWide(r.how) + L".ini", other = p + L"_other";
+    DeleteFileW(p.c_str());
+    DeleteFileW(other.c_str());
+    std::wstring line = L"\"" + exeDir() + L"child\\menu_core_child.exe\" keptexit \"" + exeDir() +
+                        L"menu_core_probe.dll\" \"" + p + L"\" " + util::toWide(r.how);
+    STARTUPINFOW si{sizeof si};
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
+    DWORD code = 99;
+    GetExitCodeProcess(pi.hProcess, &code);
+    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "the exit waited";
+    EXPECT_EQ(code, 0u) << "1: not kept; 3: the writer kept trying; 4: no probe; 5: the lock not held";
+    EXPECT_EQ(readFile(p), r.kept);
+    EXPECT_EQ(readFile(other), r.other);
+    EXPECT_EQ(tmpCount(p), 0);
+  }
 }
 
 TEST(Writer, QueuedWriteLandsAfterThePluginIsFreed) {

@@ -20,6 +20,8 @@
 #include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/log.h"
+#include "core/text.h"
+#include "core/notices.h"
 #include "core/clock.h"
 #include "core/hash.h"
 #include "peds/peds.h"
@@ -103,6 +105,17 @@ long long g_logAt = 0;
 // wait-faded / wait-gun: frames left to see the menu's fade over, or aim
 // assist seeing a gun in the player's hands.
 int g_fadedWait = 0, g_gunWait = 0;
+// wait-notice: frames left to see a notice holding the text; wait-written /
+// wait-kept: frames left to see the file's text written (none queued) or kept
+// (queued, the writer idle).
+int g_noticeWait = 0, g_fileWait = 0;
+std::string g_noticeWanted;
+std::wstring g_fileWanted;
+bool g_fileKept = false;
+// hold-file: the data folder's file opened with read sharing only (a move
+// onto it is refused, reads work), in the process's environment so that the
+// copy after a reload lets it go.
+const wchar_t kHeldVariable[] = L"LUMICADE_DRIVER_HELD_FILE";
 
 // The text guard's forwarder on the window in front has a handler.
 bool guardActive() {
@@ -648,6 +661,33 @@ bool start(const std::string& line, std::string& why) {
     wchar_t own[MAX_PATH] = {};
     GetModuleFileNameW(static_cast<HMODULE>(app::module()), own, MAX_PATH);
     if (!MoveFileW(own, (std::wstring(own) + L".off").c_str())) return why = "drop-asi: couldn't move the file", false;
+  } else if (verb == "hold-file") {
+    // hold-file NAME: the disk refuses writes of the data folder's file NAME
+    // from now on, in this copy and the next, until let-go-file
+    if (rest.empty() || GetEnvironmentVariableW(kHeldVariable, nullptr, 0)) return why = "hold-file: one file", false;
+    HANDLE h = CreateFileW((util::dataFolder() + util::toWide(rest)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return why = "hold-file: couldn't open " + rest, false;
+    SetEnvironmentVariableW(kHeldVariable, std::to_wstring((unsigned long long)(uintptr_t)h).c_str());
+    util::log("driver: holding %s", rest.c_str());
+  } else if (verb == "let-go-file") {
+    wchar_t value[32] = {};
+    if (!GetEnvironmentVariableW(kHeldVariable, value, 32)) return why = "let-go-file: no file held", false;
+    CloseHandle((HANDLE)(uintptr_t)wcstoull(value, nullptr, 10));
+    SetEnvironmentVariableW(kHeldVariable, nullptr);
+    util::log("driver: let go of the held file");
+  } else if (verb == "wait-notice") {
+    // wait-notice TEXT: until a notice holding TEXT is in the list (at most 600 frames)
+    if (rest.empty()) return why = "wait-notice: a text", false;
+    g_noticeWanted = rest;
+    g_noticeWait = 600;
+  } else if (verb == "wait-written" || verb == "wait-kept") {
+    // wait-written NAME / wait-kept NAME: until the data folder's file NAME
+    // has no text queued, or has one kept with the writer idle (at most 600 frames)
+    if (rest.empty()) return why = verb + ": a file", false;
+    g_fileWanted = util::dataFolder() + util::toWide(rest);
+    g_fileKept = verb == "wait-kept";
+    g_fileWait = 600;
   } else if (verb == "wait-sandbox") {
     // wait-sandbox: until each gravity toy that is on holds something (at most 600 frames)
     g_sandboxWait = 600;
@@ -1036,6 +1076,24 @@ void frameStart(double, float) {
         return;
       }
       g_fadedWait = 0;
+    }
+    if (g_noticeWait > 0) {
+      std::string seen;
+      for (const ui::Notice& n : ui::noticeList())
+        if (n.text.find(g_noticeWanted) != std::string::npos) seen = n.text;
+      if (seen.empty()) {
+        if (--g_noticeWait == 0) stop("wait-notice: no notice with \"" + g_noticeWanted + "\"");
+        return;
+      }
+      g_noticeWait = 0;
+      util::log("driver: notice shown: %s", seen.c_str());
+    }
+    if (g_fileWait > 0) {
+      if (util::pendingText(g_fileWanted, nullptr) != g_fileKept || (g_fileKept && util::writerRunning())) {
+        if (--g_fileWait == 0) stop(g_fileKept ? "wait-kept: no text kept" : "wait-written: a text still queued");
+        return;
+      }
+      g_fileWait = 0;
     }
     if (g_gunWait > 0) {
       if (!aimassist::holdingGun()) {

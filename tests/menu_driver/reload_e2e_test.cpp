@@ -380,3 +380,48 @@ TEST(ReloadDriver, UnloadThenTheReloadKeyKeepsTheRememberedOptions) {
   EXPECT_EQ(field(r.dump[(size_t)me], "invincible"), "1") << "God Mode restored: " << r.dump[(size_t)me];
   if (HasFailure()) ADD_FAILURE() << e2e::joined(r.log) << "\n" << e2e::joined(r.dump);
 }
+
+// settings.ini held by another program (reads work, writes are refused) while
+// a setting changes, then a reload: the next copy starts from the change and
+// says again that it is not saved; once the file is let go its next save
+// writes both. A third change refused and let go without a save is written
+// when the game closes.
+TEST(ReloadDriver, ASettingTheDiskRefusedGoesThroughTheReloadAndLands) {
+  const Result r = runOnce("menu-reload-refused",
+                           "hold-file settings.ini\n"
+                           "go Settings > Appearance > Footer Key Hints\n"
+                           "wait-kept settings.ini\n"
+                           "wait-notice Couldn't save settings.ini:\n"
+                           "reload\n"
+                           "wait-log-count 2 plugin Lumicade.asi loaded\n"
+                           "wait-notice Couldn't save settings.ini:\n"
+                           "let-go-file\n"
+                           "go Settings > Appearance > NEW Tags\n"
+                           "wait-written settings.ini\n"
+                           "hold-file settings.ini\n"
+                           "go Settings > Appearance > Snow\n"
+                           "wait-kept settings.ini\n"
+                           "let-go-file\n"
+                           "close\n",
+                           "driver: done");
+  EXPECT_FALSE(r.timedOut);
+  EXPECT_TRUE(r.done);
+  EXPECT_EQ(count(r.log, "driver: stopped"), 0);
+  const int reloaded = find(r.log, "[Lumicade] driver: resumed after a reload");
+  ASSERT_GE(reloaded, 0);
+  const int handed = find(r.log, "settings.ini: not written yet; its text goes to the next copy");
+  const int taken = find(r.log, "settings.ini: its text the copy before the reload could not write is kept");
+  EXPECT_GE(handed, 0);
+  EXPECT_GT(taken, handed);
+  EXPECT_LT(taken, reloaded) << "taken over at the next copy's start-up, before its driver runs";
+  EXPECT_GE(find(r.log, "[Lumicade] driver: notice shown: Couldn't save settings.ini: the change is written with the "
+                        "next save, and is lost if the game closes before one works",
+                 reloaded),
+            0)
+      << "told again in the next copy";
+  EXPECT_GE(find(r.settings, "show_hints=0"), 0) << "the change made before the reload\n" << e2e::joined(r.settings);
+  EXPECT_GE(find(r.settings, "new_tags=0"), 0) << "the next copy's change\n" << e2e::joined(r.settings);
+  EXPECT_GE(find(r.settings, "snow2=1"), 0) << "written as the game closed\n" << e2e::joined(r.settings);
+  EXPECT_GE(find(r.settings, "freecam_cam_hash=0xFFE1773D"), 0) << e2e::joined(r.settings);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(r.log);
+}

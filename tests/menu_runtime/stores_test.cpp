@@ -23,6 +23,7 @@
 #include "places/locations.h"
 #include "services/settings.h"
 #include "spawner/spooner.h"
+#include "ui/banner.h"
 #include "ui/theme.h"
 #include "ui/drawsettings.h"
 #include "vehicles/presets.h"
@@ -499,9 +500,17 @@ TEST(Stores, AFileTheMenuOnlyReadsHeldAtLoadIsToldWithWhatStandsInForIt) {
       {"locations.txt", [] { locations::load(); }, "no places are listed"},
       {"locales\\de-DE.ini", [] { i18n::readLocaleFile(L"de-DE.ini"); }, "English is used"},
       {"themes\\held_theme.ini", [] { ui::scanThemes(); }, "the default look is used"},
+      {"pricedown\\metrics.txt",
+       [] {
+         ui::resetLettersForTest();
+         ui::pricedownHeadings = true;
+         ui::lettersReady();
+       },
+       "headings use the overlay font"},
   };
   CreateDirectoryW((util::dataFolder() + L"themes").c_str(), nullptr);
   CreateDirectoryW((util::dataFolder() + L"locales").c_str(), nullptr);
+  CreateDirectoryW((util::dataFolder() + L"pricedown").c_str(), nullptr);
   for (const Reader& r : readers) {
     SCOPED_TRACE(r.file);
     const std::wstring path = util::dataFolder() + util::toWide(r.file);
@@ -533,5 +542,6 @@ TEST(Stores, AFileTheMenuOnlyReadsHeldAtLoadIsToldWithWhatStandsInForIt) {
     npc::loadScenarios();
     locations::clear();
     ui::scanThemes();
+    ui::resetLettersForTest();
   });
 }

@@ -222,6 +222,50 @@ TEST_F(Refused, AQueuedSaveTheDiskRefusedIsKeptToldOnceAndLandsWithTheNext) {
     }
 }
 
+// Each queued file refused, then a reload with the disk still refusing: the
+// next copy (the writer's state as a new copy starts it, the settings as a
+// new copy reads them) starts from the kept text and is told once more; once
+// the disk works its next change lands with the kept one.
+TEST_F(Refused, AQueuedSaveTheDiskRefusedGoesThroughAReload) {
+  for (const Queued& q : queuedSaves()) {
+    SCOPED_TRACE(q.what);
+    TearDown();
+    SetUp();
+    const std::wstring path = dataFile(q.file);
+    const std::string told = kNotSaved + util::toUtf8(q.file) + ":";
+    svcfx::writeSettings("kept_by_another=7\n");
+    const std::string before = raw(path);
+    refuse(true);
+    q.first(*this);
+    waitWriterIdle();
+    EXPECT_EQ(noticesWith(told), 1);
+    // The undo chain's last row, then the next copy's start-up.
+    util::flushWrites();
+    util::handKeptTexts();
+    util::newCopyForTests();
+    ui::clearNotices();
+    settings::resetSettings();
+    ui::resetDrawSettings();
+    settings::load();
+    EXPECT_EQ(raw(path), before) << "still refused";
+    util::Ini ini;
+    util::readIni(ini, path);
+    EXPECT_TRUE(has(util::iniText(ini, ""), q.firstLine)) << "the next copy starts from the kept text";
+    if (q.firstLine == "show_hints=0") {
+      EXPECT_FALSE(ui::showHints) << "read back by the settings";
+    }
+    EXPECT_EQ(noticesWith(told), 1) << "told again in the next copy";
+    refuse(false);
+    q.second(*this);
+    waitWriterIdle();
+    const std::string after = raw(path);
+    EXPECT_TRUE(has(after, q.firstLine)) << q.firstLine << " in\n" << after;
+    EXPECT_TRUE(has(after, q.secondLine)) << q.secondLine << " in\n" << after;
+    EXPECT_TRUE(has(raw(settings::iniPath()), "kept_by_another=7"));
+    EXPECT_EQ(noticesWith(kNotSaved), 1) << "nothing more once it works";
+  }
+}
+
 namespace {
 // Saves made at once, of settings.ini unless file says otherwise: act
 // changes one thing; done: its success notice (null: none); line: the

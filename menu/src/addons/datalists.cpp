@@ -42,7 +42,8 @@ std::string fieldName(const Addon& a) {
 }
 
 void addLinesOf(const Addon& a, int list, std::vector<std::string>& out) {
-  const std::vector<std::string> fileLines = util::readLines(folderOf(a) + kFiles[list]);
+  const std::vector<std::string> fileLines =
+      util::readLines(folderOf(a) + kFiles[list], "an addon's entries in it are left out");
   const std::string name = fieldName(a), id = a.id();
   int counted = 0;
   // One line of the file or the API into the list; false once the limit is passed.

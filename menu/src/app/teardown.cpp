@@ -158,10 +158,17 @@ void writeAddonValues(bool processEnding) {
 void saveSandbox(bool processEnding) {
   if (!processEnding) sandbox::saveBeforeUnload();
 }
-// At a reload the queued texts reach the disk before the new copy reads them.
-// Not at process end: the writer thread may have been stopped mid-write.
+// At a reload the queued texts reach the disk before the new copy reads them,
+// and those the disk still refuses go to the next copy. At process end (the
+// writer thread may have been stopped mid-write) each is tried once more,
+// without waiting on a lock.
 void flushWrites(bool processEnding) {
-  if (!processEnding) util::flushWrites();
+  if (processEnding) {
+    util::writeAtProcessEnd();
+    return;
+  }
+  util::flushWrites();
+  util::handKeptTexts();
 }
 
 const UndoStep kUndoChain[] = {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <cwctype>
 #include <map>
@@ -25,6 +26,8 @@ struct Pending {
   // Its write failed: it stays the file's text, written again at the next
   // write or flush of the path; the writer thread passes it by.
   bool failed = false;
+  // Taken over from the copy before, not yet told in this one.
+  bool adopted = false;
 };
 
 // Lock order: the write lock may be held while taking the queue lock, never
@@ -52,6 +55,8 @@ std::set<std::wstring> g_unreadTold;
 int g_readTries = 10;
 DWORD g_readWaitMs = 100;
 WriteCalls g_writeCalls;
+// Whether this copy has looked for the texts the copy before handed on.
+bool g_keptTakenOver = false;
 
 struct QueueLock {
   QueueLock() { AcquireSRWLockExclusive(&g_queueLock); }
@@ -94,8 +99,88 @@ void tellNotKept(const std::wstring& path) {
 }
 // Once per file until a write of it works; the log has the path.
 void tellNotSaved(const std::wstring& path) {
-  toastUnsaved("Couldn't save %s: the change is kept and written again with the next one (Torvalen.log)",
+  toastUnsaved("Couldn't save %s: the change is written with the next save, and is lost if the game closes before "
+               "one works (Torvalen.log)",
                fileName(path).c_str());
+}
+
+// The texts a copy could not write, handed to the next copy in this process
+// across a reload: a block of memory of its own (the module's memory goes
+// with it), found through an environment variable named with the process id
+// (a child process inherits the variable, not the block). The block: a
+// header, then per text its path's length in units, its length in bytes, the
+// path and the text.
+constexpr uint32_t kKeptMagic = 0x5450454B;  // "KEPT"
+struct KeptHeader {
+  uint32_t magic;
+  uint32_t process;
+  uint64_t bytes;  // the whole block
+  uint64_t count;
+};
+struct KeptEntry {
+  uint64_t pathUnits;
+  uint64_t textBytes;
+};
+
+std::wstring keptVariable() { return L"LUMICADE_KEPT_TEXTS_" + std::to_wstring(GetCurrentProcessId()); }
+
+// Once per copy, before its first read or write: what the copy before handed
+// on becomes this copy's texts of those files, kept (written with the next
+// write or flush of each). A block that is not one the menu made is left
+// alone. Queue lock held; the paths taken over are returned for the log.
+void takeOverKept(std::vector<std::wstring>* taken) {
+  if (g_keptTakenOver) return;
+  g_keptTakenOver = true;
+  const std::wstring name = keptVariable();
+  wchar_t value[40] = {};
+  const DWORD n = GetEnvironmentVariableW(name.c_str(), value, 40);
+  if (!n || n >= 40) return;
+  SetEnvironmentVariableW(name.c_str(), nullptr);
+  const uintptr_t at = (uintptr_t)wcstoull(value, nullptr, 16);
+  MEMORY_BASIC_INFORMATION mbi{};
+  if (!at || !VirtualQuery(reinterpret_cast<const void*>(at), &mbi, sizeof mbi) || mbi.BaseAddress != (void*)at ||
+      mbi.State != MEM_COMMIT || mbi.Type != MEM_PRIVATE || mbi.Protect != PAGE_READWRITE ||
+      mbi.RegionSize < sizeof(KeptHeader))
+    return;
+  const uint8_t* block = reinterpret_cast<const uint8_t*>(at);
+  KeptHeader h;
+  memcpy(&h, block, sizeof h);
+  if (h.magic != kKeptMagic || h.process != GetCurrentProcessId() || h.bytes < sizeof h || h.bytes > mbi.RegionSize)
+    return;
+  size_t off = sizeof h;
+  for (uint64_t i = 0; i < h.count && h.bytes - off >= sizeof(KeptEntry); ++i) {
+    KeptEntry e;
+    memcpy(&e, block + off, sizeof e);
+    off += sizeof e;
+    if (e.pathUnits == 0 || e.pathUnits > 32767 || e.textBytes > h.bytes - off ||
+        e.pathUnits * sizeof(wchar_t) > h.bytes - off - e.textBytes)
+      break;
+    std::wstring path(e.pathUnits, L'\0');
+    memcpy(&path[0], block + off, e.pathUnits * sizeof(wchar_t));
+    off += e.pathUnits * sizeof(wchar_t);
+    std::string text(reinterpret_cast<const char*>(block + off), (size_t)e.textBytes);
+    off += (size_t)e.textBytes;
+    if (g_pending.count(path) || g_inMemory.count(pathKey(path))) continue;
+    g_pending[path] = Pending{std::move(text), ++g_generation, true, true};
+    taken->push_back(path);
+  }
+  VirtualFree(reinterpret_cast<void*>(at), 0, MEM_RELEASE);
+}
+
+void logTakenOver(const std::vector<std::wstring>& taken) {
+  for (const std::wstring& path : taken)
+    log("%s: its text the copy before the reload could not write is kept, written with the next save",
+        toUtf8(path).c_str());
+}
+
+// Takes over the copy before's texts if this copy has not yet looked.
+void takeOverKeptOnce() {
+  std::vector<std::wstring> taken;
+  {
+    QueueLock lock;
+    takeOverKept(&taken);
+  }
+  logTakenOver(taken);
 }
 
 // Runs body with the write lock held. A fault inside lets go of the write
@@ -165,6 +250,7 @@ FileRead readOnce(const std::wstring& path) {
 }  // namespace
 
 FileRead readFile(const std::wstring& path, const char* instead) {
+  takeOverKeptOnce();
   int tries = g_readTries;
   {
     QueueLock lock;
@@ -233,6 +319,7 @@ BOOL WINAPI refusedMove(LPCWSTR, LPCWSTR, DWORD) {
 }
 
 bool pendingText(const std::wstring& path, std::string* out) {
+  takeOverKeptOnce();
   QueueLock lock;
   auto it = g_pending.find(path);
   if (it == g_pending.end()) return false;
@@ -301,14 +388,17 @@ bool writeFileAtomic(const std::wstring& path, const std::string& text) {
 namespace {
 // An immediate write. keep: a failure is a queued write's (kept, told once,
 // logged); else the caller reports it, and the text is kept only in the
-// place of a failed queued one.
+// place of a queued one it replaced.
 bool writeNow(const std::wstring& path, const std::string& text, bool keep) {
-  bool kept = false, first = false, replacesFailed = false;
+  takeOverKeptOnce();
+  bool kept = false, first = false, replaces = false;
   {
     QueueLock lock;
     auto it = g_pending.find(path);
     if (it != g_pending.end()) {
-      replacesFailed = it->second.failed;
+      // Failed or not yet written (perhaps in the writer's hands now): this
+      // newer text stands in for it, and is kept if it fails too.
+      replaces = true;
       g_pending.erase(it);
     }
     if (writesHeld(path)) return true;
@@ -328,7 +418,7 @@ bool writeNow(const std::wstring& path, const std::string& text, bool keep) {
     QueueLock lock;
     if (ok) {
       g_told.erase(path);
-    } else if ((keep || replacesFailed) && !g_pending.count(path)) {
+    } else if ((keep || replaces) && !g_pending.count(path)) {
       g_pending[path] = Pending{text, ++g_generation, true};
       tell = keep && g_told.insert(path).second;
     }
@@ -359,9 +449,10 @@ void flushWrite(const std::wstring& path, const std::string& text, uint64_t gene
       if (ok) {
         if (current) g_pending.erase(it);
         g_told.erase(path);
-      } else {
-        // Kept as the file's text; a newer text queued meanwhile is written anyway.
-        if (current) it->second.failed = true;
+      } else if (current) {
+        // Kept as the file's text. A text replaced meanwhile by a newer one is
+        // not told: the newer one is written (and told if it fails).
+        it->second.failed = true;
         tell = g_told.insert(path).second;
       }
     }
@@ -405,6 +496,7 @@ DWORD WINAPI writerThread(LPVOID module) {
 }
 
 void flushWrites() {
+  takeOverKeptOnce();
   // Each failed text is tried once more, then everything else queued.
   std::vector<std::pair<std::wstring, Pending>> failed;
   {
@@ -421,6 +513,7 @@ void flushWrites() {
 }
 
 void writeFileAsync(const std::wstring& path, const std::string& text) {
+  takeOverKeptOnce();
   AcquireSRWLockExclusive(&g_queueLock);
   bool first = false;
   if (writesHeld(path) || keepInMemory(path, text, &first)) {
@@ -453,6 +546,7 @@ void writeFileAsync(const std::wstring& path, const std::string& text) {
 }
 
 void holdWrites(const std::vector<std::wstring>& paths, double seconds) {
+  takeOverKeptOnce();
   {
     QueueLock lock;
     double t = now();
@@ -464,6 +558,94 @@ void holdWrites(const std::vector<std::wstring>& paths, double seconds) {
   AcquireSRWLockExclusive(&g_writeLock);
   ReleaseSRWLockExclusive(&g_writeLock);
 }
+
+void handKeptTexts() {
+  std::vector<std::wstring> taken;
+  std::vector<std::pair<std::wstring, std::string>> kept;
+  uint64_t bytes = sizeof(KeptHeader);
+  {
+    QueueLock lock;
+    takeOverKept(&taken);
+    for (const auto& [path, p] : g_pending)
+      if (p.failed) {
+        kept.emplace_back(path, p.text);
+        bytes += sizeof(KeptEntry) + path.size() * sizeof(wchar_t) + p.text.size();
+      }
+  }
+  logTakenOver(taken);
+  if (kept.empty()) return;
+  uint8_t* block = static_cast<uint8_t*>(VirtualAlloc(nullptr, (SIZE_T)bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  if (!block) {
+    log("could not keep %zu text(s) for the next copy (Windows error %lu): they are lost with this copy",
+        kept.size(), (unsigned long)GetLastError());
+    return;
+  }
+  const KeptHeader h{kKeptMagic, (uint32_t)GetCurrentProcessId(), bytes, kept.size()};
+  memcpy(block, &h, sizeof h);
+  size_t off = sizeof h;
+  for (const auto& [path, text] : kept) {
+    const KeptEntry e{path.size(), text.size()};
+    memcpy(block + off, &e, sizeof e);
+    off += sizeof e;
+    memcpy(block + off, path.data(), path.size() * sizeof(wchar_t));
+    off += path.size() * sizeof(wchar_t);
+    memcpy(block + off, text.data(), text.size());
+    off += text.size();
+  }
+  wchar_t value[40];
+  swprintf(value, 40, L"%llx", (unsigned long long)(uintptr_t)block);
+  if (!SetEnvironmentVariableW(keptVariable().c_str(), value)) {
+    log("could not keep %zu text(s) for the next copy (Windows error %lu): they are lost with this copy",
+        kept.size(), (unsigned long)GetLastError());
+    VirtualFree(block, 0, MEM_RELEASE);
+    return;
+  }
+  for (const auto& entry : kept)
+    log("%s: not written yet; its text goes to the next copy", toUtf8(entry.first).c_str());
+}
+
+void tellKeptTexts() {
+  takeOverKeptOnce();
+  std::vector<std::wstring> tell;
+  {
+    QueueLock lock;
+    for (auto& [path, p] : g_pending) {
+      if (!p.adopted) continue;
+      p.adopted = false;
+      if (p.failed && g_told.insert(path).second) tell.push_back(path);
+    }
+  }
+  for (const std::wstring& path : tell) tellNotSaved(path);
+}
+
+void writeAtProcessEnd(DWORD budgetMs) {
+  // The texts are whole only when no thread died inside the queue lock. The
+  // write lock only orders the writes of live threads: without it the texts
+  // are still tried (a write the exit cut off never moves its file now).
+  const bool writeLock = TryAcquireSRWLockExclusive(&g_writeLock);
+  if (!TryAcquireSRWLockExclusive(&g_queueLock)) {
+    if (writeLock) ReleaseSRWLockExclusive(&g_writeLock);
+    return;
+  }
+  const ULONGLONG end = GetTickCount64() + budgetMs;
+  for (const auto& [path, p] : g_pending) {
+    if (GetTickCount64() >= end) break;
+    if (!writesHeld(path)) writeFileAtomic(path, p.text);
+  }
+  ReleaseSRWLockExclusive(&g_queueLock);
+  if (writeLock) ReleaseSRWLockExclusive(&g_writeLock);
+}
+
+void newCopyForTests() {
+  QueueLock lock;
+  g_pending.clear();
+  g_told.clear();
+  g_holds.clear();
+  g_inMemory.clear();
+  g_unreadTold.clear();
+  g_keptTakenOver = false;
+}
+void holdQueueLockForTests() { AcquireSRWLockExclusive(&g_queueLock); }
 
 bool readIni(Ini& ini, const std::wstring& path, const char* instead) {
   ini.pairs.clear();

@@ -7,6 +7,8 @@
 // session (its writes land in memory and its reads give them back), with one
 // log line naming the file and the Windows error, and a notice at the read and
 // again at its first change, shown whatever the warnings setting.
+// A text the disk refused outlives the copy: a reload hands it to the next
+// copy, which starts from it, and a clean process end tries it once more.
 // Windows only.
 #pragma once
 
@@ -51,13 +53,16 @@ BOOL WINAPI refusedMove(LPCWSTR from, LPCWSTR to, DWORD flags);
 
 // True when the file now holds text, or when writes to the path are held;
 // false (the text kept in memory) for a path that could not be read. The
-// caller reports a failure.
+// caller reports a failure; a failed text that replaced a queued one is kept
+// in its place, as a failed queued text.
 bool writeFileNow(const std::wstring& path, const std::string& text);
 // A queued text whose write fails stays the file's text (its reads give it
 // back) and is written again at the next write or flush of the path; the
 // failure is logged and told once per file until a write of it works
-// ("Couldn't save <file>: ...", whatever the warnings setting). The writer
-// thread does not try it again by itself, so nothing waits on it.
+// ("Couldn't save <file>: ...", whatever the warnings setting), unless a
+// newer text replaced it meanwhile (that one is written, and told if it
+// fails). The writer thread does not try it again by itself, so nothing
+// waits on it.
 void writeFileAsync(const std::wstring& path, const std::string& text);
 // writeFileNow whose failure is handled as a queued write's.
 bool saveFileNow(const std::wstring& path, const std::string& text);
@@ -65,6 +70,24 @@ bool saveFileNow(const std::wstring& path, const std::string& text);
 // and returns after the writer thread's write in progress (the unload,
 // before a new copy reads).
 void flushWrites();
+// The reload, after flushWrites: the texts the disk still refused go to the
+// next copy of the menu in this process, in memory that outlives the module.
+// A copy's first read or write of any file takes them over as its own texts
+// of their files (kept, written with the next write or flush of each).
+void handKeptTexts();
+// Tells the player once per file of each text taken over from the copy
+// before (the start-up, once the language is known).
+void tellKeptTexts();
+// The clean process end: each text still queued or kept is tried once more
+// on the caller's thread, within about budgetMs. Other threads are gone by
+// then and may have died holding a lock: none is waited on; nothing is logged.
+void writeAtProcessEnd(DWORD budgetMs = 2000);
+// Tests: the writer's state as a new copy of the menu starts it (nothing
+// queued, kept, held or told, no path in memory; the earlier copy's texts not
+// yet taken over).
+void newCopyForTests();
+// Tests: takes the writer's queue lock and never lets it go.
+void holdQueueLockForTests();
 // Skips the menu's writes to these paths for the given seconds; returns after
 // any write in progress has finished.
 void holdWrites(const std::vector<std::wstring>& paths, double seconds);

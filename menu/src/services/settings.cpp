@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "core/files.h"
 #include "core/folders.h"
 #include "core/i18n.h"
 #include "core/ini.h"
@@ -158,6 +159,8 @@ void load() {
 
   i18n::loadLanguage(util::iniGet(ini, "language", "en-US"));
   language = i18n::language();
+  // The texts the copy before a reload could not write, in this language.
+  util::tellKeptTexts();
 
   ui::menuX = clampUpperFirst(util::iniGetFloat(ini, "menu_x", ui::menuX), 0.0f, 0.75f);
   ui::menuY = clampUpperFirst(util::iniGetFloat(ini, "menu_y", ui::menuY), 0.0f, 0.4f);

@@ -66,7 +66,9 @@ float kern(int a, int b) {
 
 bool load() {
   std::string text;
-  for (const std::string& line : util::readLines(util::dataFolder() + L"pricedown\\metrics.txt")) text += line + "\n";
+  for (const std::string& line :
+       util::readLines(util::dataFolder() + L"pricedown\\metrics.txt", "headings use the overlay font"))
+    text += line + "\n";
   Reader r{text};
   std::string token;
   bool any = false;
