@@ -19,6 +19,7 @@
 #include "testgame/arsenal.h"
 #include "testgame/entities.h"
 #include "testgame/weather.h"
+#include "testgame/weatherfix.h"
 #include "player/training.h"
 #include "player/weather.h"
 #include "places/visuals.h"
@@ -37,6 +38,7 @@ constexpr double kFrame = 1.0 / 30;
 
 std::wstring settingsPath() { return util::dataFolder() + L"settings.ini"; }
 std::wstring trainingPath() { return util::dataFolder() + L"training.ini"; }
+std::wstring statePath() { return util::dataFolder() + L"state.ini"; }
 std::string text(const std::wstring& path) {
   util::flushWrites();
   return util::readFile(path).text;
@@ -56,9 +58,12 @@ struct NextCopy : Fixture {
     visuals::resetSettingsForTests();
     trainingMenu::resetState();
     DeleteFileW(trainingPath().c_str());
+    DeleteFileW(statePath().c_str());
     app::unloaded = false;
   }
   void TearDown() override {
+    DeleteFileW(statePath().c_str());
+    ui::experimentalOptions = true;
     app::unloaded = false;
     app::loopParts() = app::defaultLoopParts();
     ui::resetPages();
@@ -172,6 +177,7 @@ struct Lasting {
   const char* value;  // the value the player sets, as settings.ini holds it
   const char* line;   // that line in settings.ini
   std::function<bool()> inGame;  // the game has it
+  const char* offRow = nullptr;  // the action row that gives it back (else the row to its start value)
 };
 ui::Row* rowOf(const char* label) {
   for (int32_t p = 0; p < ui::pageCount(); ++p) {
@@ -187,7 +193,12 @@ void buildOptionPages() {
   weapons::addOptionRows(ui::page(ammo), ui::page(modes));
   const int32_t page = ui::addPage("Player", "player");
   ui::page(page).rememberGroup = "player";
-  ui::page(page).addToggle("God Mode", &player::options().godMode, "", nullptr);
+  // Its change as the Player page has it.
+  ui::page(page).addToggle("God Mode", &player::options().godMode, "", [] {
+    player::Options before = player::options();
+    before.godMode = !before.godMode;
+    player::applyOptions(before);
+  });
 }
 void optionsAtStart() {
   player::options() = player::Options{};
@@ -195,11 +206,24 @@ void optionsAtStart() {
   weather::resetState();
   weapons::options() = weapons::Options{};
 }
+// A copy's start as far as its first frame: its options at their start
+// values, the pages, Remember Options read and walked, then what the copy
+// before kept in the game taken over.
+void startCopy() {
+  ui::resetPages();
+  remember::resetRemember();
+  optionsAtStart();
+  buildOptionPages();
+  remember::load();
+  remember::walkAllPages();
+  step(0, [] { app::optionsFromCopyBefore(); });
+}
 
-TEST_F(NextCopy, TheOptionsStepKeepsWhatTheNextCopyRestoresAndUndoesTheRest) {
-  constexpr uint64_t kCops = 0xFDB2AC92EFD1974Dull, kTrains = 0x817D5675EEA93911ull,
-                     kFreezeWeather = 0x247EEB5028B53208ull;
-  const Lasting options[] = {
+constexpr uint64_t kCops = 0xFDB2AC92EFD1974Dull, kTrains = 0x817D5675EEA93911ull,
+                   kFreezeWeather = 0x247EEB5028B53208ull;
+// Every remembered option with a lasting effect in the game.
+std::vector<Lasting> lastingOptions() {
+  return {
       {"God Mode", "1", "remember.player.God Mode=1", [] { return ped(playerPed()).invincible; }},
       {"Gravity", "2|Very Low", "remember.world.Gravity=2|Very Low", [] { return tgweather::gravityLevel() != 0; }},
       {"No Random Police", "1", "remember.world.No Random Police=1",
@@ -215,6 +239,10 @@ TEST_F(NextCopy, TheOptionsStepKeepsWhatTheNextCopyRestoresAndUndoesTheRest) {
       {"Snow", "1|Flurries", "remember.time_weather.Snow=1|Flurries",
        [] { return tgweather::timecycleModifier() == util::joaat("w_mod_misc_hail"); }},
   };
+}
+
+TEST_F(NextCopy, TheOptionsStepKeepsWhatTheNextCopyRestoresAndUndoesTheRest) {
+  const std::vector<Lasting> options = lastingOptions();
   struct When {
     const char* what;
     const char* settings;  // settings.ini at start
@@ -272,12 +300,7 @@ TEST_F(NextCopy, TheOptionsStepKeepsWhatTheNextCopyRestoresAndUndoesTheRest) {
       EXPECT_EQ(inGame, w.kept);
       // The next copy, up to its restore.
       util::flushWrites();
-      ui::resetPages();
-      remember::resetRemember();
-      optionsAtStart();
-      buildOptionPages();
-      remember::load();
-      remember::walkAllPages();
+      startCopy();
       step(0, [t] {
         for (double n = 0; n <= 5; n += 0.5) remember::tick(t + 10 + n);
       });
@@ -286,6 +309,215 @@ TEST_F(NextCopy, TheOptionsStepKeepsWhatTheNextCopyRestoresAndUndoesTheRest) {
       EXPECT_EQ(shown, inGame) << "the next copy shows it as the game has it";
       TearDown();
     }
+}
+
+// What the copy before a reload kept in the game for the next copy's options
+// is that copy's from its start, before its restore (5 s in) as after it: its
+// Unload, Turn Everything Off and the row switched off give it back; its rows
+// show it as the game has it, Remember Options or Experimental Options
+// switched off before the restore too; and its own reload keeps it for the
+// copy after, which owns it the same way. The weather set from the Weather
+// row is kept by every reload and owned the same way.
+TEST_F(NextCopy, TheNextCopyOwnsWhatTheCopyBeforeKeptInTheGame) {
+  std::vector<Lasting> options = lastingOptions();
+  options.push_back({"Weather", "4|Sunny", "remember.time_weather.Weather=4|Sunny",
+                     [] {
+                       return tgweatherfix::at<int32_t>(tgweatherfix::kForced) ==
+                              tgweather::typeIndex(util::joaat("am_sunny"));
+                     },
+                     "Back to Normal Weather"});
+  enum Ending { kUnload, kUnloadThenReload, kEverythingOff, kRowOff, kRememberOff, kExperimentalOff, kSecondReload };
+  struct Case {
+    const char* what;
+    double at;  // seconds into the next copy (its restore runs at 5)
+    Ending ending;
+  };
+  const Case cases[] = {
+      {"Unload before the restore", 2, kUnload},
+      {"Unload after the restore", 6, kUnload},
+      {"Unload before the restore, then a reload", 2, kUnloadThenReload},
+      {"Turn Everything Off before the restore", 2, kEverythingOff},
+      {"Turn Everything Off after the restore", 6, kEverythingOff},
+      {"the row switched off before the restore", 2, kRowOff},
+      {"Remember Options off before the restore", 2, kRememberOff},
+      {"Experimental Options off before the restore", 2, kExperimentalOff},
+      {"a second reload before the restore, then Unload", 2, kSecondReload},
+      {"a second reload after the restore, then Unload", 6, kSecondReload},
+  };
+  // Half a second apart, in one frame of the game, from the copy's start.
+  const auto frames = [](double from, double to) {
+    step(0, [from, to] {
+      for (double t = from; t <= to + 0.001; t += 0.5) {
+        remember::tick(t);
+        player::tick(t);
+        ::world::tick(t);
+        weapons::tick(t);
+      }
+    });
+  };
+  const auto shown = [](const Lasting& o) { return !remember::parseValue(*rowOf(o.row), o.value, false); };
+  const auto unload = [] {
+    step(0, [] { app::allOff(); });
+    app::unloaded = true;
+  };
+  for (const Lasting& o : options)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(o.row) + ", " + c.what);
+      SetUp();
+      tgweather::reset();
+      tgweatherfix::reset();
+      tgarsenal::reset();
+      util::writeFileNow(settingsPath(), "");
+      // The copy before: the player sets it after that copy's restore.
+      startCopy();
+      ui::Row* r = rowOf(o.row);
+      ASSERT_NE(r, nullptr);
+      const std::string off = remember::valueText(*r);
+      double t = now();
+      frames(t, t + 5.5);
+      step(0, [&o] {
+        ui::Row* row = rowOf(o.row);
+        ASSERT_TRUE(remember::parseValue(*row, o.value, true));
+        if (row->action) row->action();
+        remember::noteChange();
+      });
+      frames(t + 6, t + 7);
+      ASSERT_TRUE(o.inGame()) << "set in the game";
+      step(0, [] { app::optionsOffForNextCopy(false); });
+      ASSERT_TRUE(o.inGame()) << "kept through the reload";
+      util::flushWrites();
+      // The next copy.
+      t += 10;
+      const uint64_t m = harness::mark();
+      startCopy();
+      const int remembered = remember::count();
+      frames(t, t + c.at);
+      EXPECT_TRUE(o.inGame()) << "still held";
+      EXPECT_EQ(shown(o), o.inGame()) << "its row shows it as the game has it";
+      if (c.at > 5)
+        EXPECT_EQ(menufx::countMenuLines(m, "remember: " + std::to_string(remembered) + " option(s) restored"), 1)
+            << "the restore counts what was taken over";
+      switch (c.ending) {
+        case kUnload:
+          unload();
+          EXPECT_FALSE(o.inGame()) << "Unload gives it back";
+          break;
+        case kUnloadThenReload:
+          // Nothing held to hand on: the third copy restores it from settings.ini.
+          unload();
+          step(0, [] { app::optionsOffForNextCopy(false); });
+          util::flushWrites();
+          app::unloaded = false;
+          t += 10;
+          startCopy();
+          frames(t, t + 2);
+          EXPECT_FALSE(o.inGame()) << "not held before the third copy's restore";
+          frames(t + 2.5, t + 6);
+          // The Weather row is restored quietly: the game keeps its own weather.
+          EXPECT_EQ(o.inGame(), !rowOf(o.row)->quietRestore) << "the third copy's restore";
+          EXPECT_TRUE(shown(o));
+          break;
+        case kEverythingOff:
+          step(0, [] { app::allOff(); });
+          EXPECT_FALSE(o.inGame()) << "Turn Everything Off gives it back";
+          frames(t + c.at + 0.5, t + 8);
+          EXPECT_FALSE(o.inGame()) << "and the restore leaves it off";
+          // The Weather row is a choice, not a switch: it keeps pointing at the last one.
+          if (!o.offRow) EXPECT_FALSE(shown(o));
+          break;
+        case kRowOff:
+          // The player switches off what the row shows on.
+          step(0, [&o, &off] {
+            ui::Row* row = o.offRow ? rowOf(o.offRow) : rowOf(o.row);
+            if (o.offRow)
+              row->action();
+            else if (remember::parseValue(*row, off, true) && row->action)
+              row->action();
+          });
+          // Traffic Density's trains come back at the world's next step.
+          frames(t + c.at + 0.5, t + 8);
+          EXPECT_FALSE(o.inGame()) << "switched off, and the restore leaves it off";
+          break;
+        case kRememberOff:
+        case kExperimentalOff:
+          step(0, [&c] {
+            if (c.ending == kExperimentalOff) {
+              ui::experimentalOptions = false;
+              return;
+            }
+            *remember::enabledFlag() = false;
+            remember::setEnabled(false);
+          });
+          frames(t + c.at + 0.5, t + 8);
+          // As either switched off after the restore: the options on stay on.
+          EXPECT_TRUE(o.inGame());
+          EXPECT_EQ(shown(o), o.inGame()) << "its row shows it as the game has it, past the restore";
+          unload();
+          EXPECT_FALSE(o.inGame()) << "Unload gives it back";
+          break;
+        case kSecondReload: {
+          step(0, [] { app::optionsOffForNextCopy(false); });
+          EXPECT_TRUE(o.inGame()) << "kept through the second reload";
+          util::flushWrites();
+          t += 10;
+          startCopy();
+          frames(t, t + 2);
+          EXPECT_TRUE(shown(o)) << "the third copy's row shows it as the game has it";
+          unload();
+          EXPECT_FALSE(o.inGame()) << "the third copy's Unload gives it back";
+          break;
+        }
+      }
+      TearDown();
+    }
+}
+
+// The record the chain leaves is the next copy's only within the same run of
+// the game: a fresh start with remembered options takes nothing, whatever
+// state.ini holds, and its Turn Everything Off before the restore leaves the
+// gravity and the weather the game itself set.
+TEST_F(NextCopy, AFreshStartTakesOverNothing) {
+  struct Case {
+    const char* what;
+    const char* session;  // the record's run of the game (null: no record)
+    bool taken;
+  };
+  const Case cases[] = {
+      {"no record", nullptr, false},
+      {"a record of another run", "another-run", false},
+      {"a record of this run", "", true},
+  };
+  const uint32_t sunny = util::joaat("am_sunny");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    tgweather::reset();
+    tgweatherfix::reset();
+    util::writeFileNow(settingsPath(), "remember.world.Gravity=2|Very Low\nremember.time_weather.Weather=4|Sunny\n");
+    if (c.session) {
+      const std::string run = *c.session ? c.session : util::sessionId();
+      char weather[160];
+      snprintf(weather, sizeof weather, "4 %08X 00000000 00000000 0 0 0 0 0 -1 00000000 00000000 1.0000 -1 -0.0100",
+               (unsigned)sunny);
+      util::writeFileNow(statePath(), "held_option.world.Gravity=2|Very Low\nheld_options_session=" + run +
+                                          "\nheld_weather=" + weather + "\nheld_weather_session=" + run + "\n");
+    }
+    // The game's own: a mission's gravity and weather.
+    step(0, [sunny] {
+      game::invokeNative(0x469B4D7149A5CD26ull, 2);
+      game::invokeNative(0x01F6A4A5A6E8B0E5ull, sunny, 1, 1, 0, 0.0f, 0, 0);
+    });
+    startCopy();
+    EXPECT_EQ(::world::options().gravity, c.taken ? 2 : 0);
+    EXPECT_EQ(weather::state().current >= 0, c.taken);
+    const std::string left = text(statePath());
+    EXPECT_EQ(left.find("held_option.world.Gravity=2"), std::string::npos) << "read once: " << left;
+    EXPECT_EQ(line(left, "held_weather"), c.session ? "held_weather=" : "") << left;
+    step(0, [] { app::allOff(); });
+    EXPECT_EQ(tgweather::gravityLevel(), c.taken ? 0 : 2);
+    EXPECT_EQ(tgweatherfix::at<int32_t>(tgweatherfix::kForced) < 0, c.taken);
+    TearDown();
+  }
 }
 }  // namespace
 

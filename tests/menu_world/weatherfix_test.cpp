@@ -9,6 +9,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/folders.h"
 #include "core/hookapi.h"
 #include "core/notices.h"
 #include "harness.h"
@@ -233,6 +234,30 @@ TEST_F(WeatherFix, SnowWritesTheGamesSnowLevelAndUnloadPutsItBack) {
   EXPECT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), 0.8f);
   onGame([] { weather::shutdown(); });
   EXPECT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), -0.01f);
+}
+
+// Snow kept through a reload: the chain's unload step gives the game its own
+// snow level back, and the next copy, taking the snow over, holds its level
+// again (its restore leaves a taken-over row alone); its Turn Everything Off
+// gives the level back.
+TEST_F(WeatherFix, SnowKeptThroughAReloadHoldsItsSnowLevelInTheNextCopy) {
+  const std::wstring state = util::dataFolder() + L"state.ini";
+  DeleteFileW(state.c_str());
+  onGame([] { weather::snowOn(3); });
+  ASSERT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), 0.8f);
+  onGame([] {
+    weather::turnOffExcept([](const void*) { return true; });
+    weather::handOver();
+    weather::shutdown();
+  });
+  EXPECT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), -0.01f);
+  weather::resetState();
+  onGame(weather::takeOver);
+  EXPECT_EQ(weather::state().snowActive, 3);
+  EXPECT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), 0.8f);
+  onGame(weather::resetIfActive);
+  EXPECT_FLOAT_EQ(tf::at<float>(tf::kSnowLevel), -0.01f);
+  DeleteFileW(state.c_str());
 }
 
 TEST_F(WeatherFix, OnAnotherBuildTheSnowLevelIsNeverWritten) {

@@ -62,6 +62,11 @@ bool undone();
 // The chain's options row: the values the next copy restores written for it,
 // the rest turned off in the game (nothing at process end).
 void optionsOffForNextCopy(bool processEnding);
+// At start-up, once the pages are walked: what the copy before a reload kept
+// in the game for the options is this copy's (its rows show it, and Unload,
+// Turn Everything Off, the rows switched off and its own reload reach it,
+// before its restore as after it).
+void optionsFromCopyBefore();
 // Tests: the chain's rows (null restores the menu's own) and a fresh state.
 void useUndoSteps(const UndoStep* rows, size_t count);
 void resetUndo();

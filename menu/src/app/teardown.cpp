@@ -59,18 +59,28 @@ void noclipShutdown(bool processEnding) {
 // written for it, and the player's other switches and Game Speed go off; with
 // Remember Options off every option goes off in the game, as Turn Everything
 // Off does (and the clock runs again, which Turn Everything Off leaves), and
-// the files the next copy reads stay as the player left them.
+// the files the next copy reads stay as the player left them. What stays in
+// the game is written to state.ini, where the next copy takes it as its own
+// (optionsFromCopyBefore).
 void optionsOffForNextCopy(bool processEnding) {
   if (processEnding) return;
   remember::saveBeforeUnload();
   if (!*remember::enabledFlag()) {
     allOffInGame();
     world::turnOffExcept(remember::restoresNextTime);
-    return;
+  } else {
+    player::turnOffExcept(remember::keptForNextCopy);
+    world::turnOffExcept(remember::keptForNextCopy);
+    weapons::turnOffExcept(remember::keptForNextCopy);
   }
-  player::turnOffExcept(remember::restoresNextTime);
-  world::turnOffExcept(remember::restoresNextTime);
-  weapons::turnOffExcept(remember::restoresNextTime);
+  remember::handOverKept();
+  weather::handOver();
+}
+
+void optionsFromCopyBefore() {
+  weather::takeOver();
+  remember::adoptKept();
+  world::adoptKept();
 }
 
 namespace {

@@ -233,6 +233,7 @@ void startUp(Loop& loop) {
   for (size_t i = 0; i < kLoaderCount; ++i) kLoaders[i]();
   if (ui::pageCount() == 0) buildMainMenu();
   remember::walkAllPages();
+  optionsFromCopyBefore();
   readyLine();
   wine::report();
   loop.prev = g_parts.clock();

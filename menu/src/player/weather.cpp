@@ -2,15 +2,19 @@
 
 #include <windows.h>
 
+#include <cinttypes>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/folders.h"
 #include "core/format.h"
 #include "core/hash.h"
 #include "core/hookapi.h"
 #include "core/i18n.h"
+#include "core/ini.h"
 #include "core/log.h"
 #include "core/native.h"
 #include "player/weathermem.h"
@@ -171,6 +175,22 @@ void rainChanged() {
 }
 
 std::string onText(bool on) { return on ? i18n::tr("On") : std::string(); }
+
+// state.ini's held_weather: what the engine held in the game when the undo
+// chain left it there for the next copy.
+const char* const kStateHeader = "# Lumicade runtime state (used to recover after a hot reload)\n";
+std::wstring statePath() { return util::dataFolder() + L"state.ini"; }
+
+// A table entry as written: its index, taken when it still names the hash,
+// else the first entry of that hash; -1 for none.
+int entryOf(int index, uint32_t hash) {
+  if (hash == 0) return -1;
+  if (index >= 0 && index < kTypeCount && util::joaat(kTypes[index].name) == hash) return index;
+  for (int i = 0; i < kTypeCount; ++i)
+    if (util::joaat(kTypes[i].name) == hash) return i;
+  return -1;
+}
+uint32_t hashOf(int index) { return index >= 0 && index < kTypeCount ? util::joaat(kTypes[index].name) : 0; }
 }  // namespace
 
 State& state() { return g_state; }
@@ -288,6 +308,75 @@ void turnOffExcept(bool (*kept)(const void* value)) {
     s.keep = false;
     freezeWeather(false);
   }
+  // The weather set stays, whatever the Weather row restores (quietly); asked
+  // all the same, so that the row's value goes with it to the next copy.
+  if (s.current >= 0) kept(&s.listSelection);
+}
+
+void handOver() {
+  const State& s = g_state;
+  util::Ini ini;
+  util::readIni(ini, statePath());
+  std::string text;
+  if (s.current >= 0 || s.keep || s.rain || s.wind || s.snowActive || s.modifier) {
+    // Not util::format: a file's text is never translated.
+    char buf[200];
+    snprintf(buf, sizeof buf, "%d %08" PRIX32 " %08" PRIX32 " %08" PRIX32 " %d %d %d %d %d %d %08" PRIX32
+             " %08" PRIX32 " %.4f %d %.4f",
+             s.current, hashOf(s.current), s.takenHash, s.before, s.keep ? 1 : 0, (int)s.rain, (int)s.wind,
+             (int)s.snowList, s.snowActive, s.beforeSnow, hashOf(s.beforeSnow), s.modifier,
+             (double)s.modifierStrength, (int)s.modifierIndex, (double)s.snowTarget);
+    text = buf;
+  }
+  if (text.empty() && util::iniGet(ini, "held_weather", "").empty()) return;
+  util::iniSet(ini, "held_weather", text);
+  util::iniSet(ini, "held_weather_session", text.empty() ? std::string() : util::sessionId());
+  util::writeIni(ini, statePath(), kStateHeader);
+}
+
+void takeOver() {
+  util::Ini ini;
+  if (!util::readIni(ini, statePath())) return;
+  const std::string text = util::iniGet(ini, "held_weather", "");
+  if (text.empty()) return;
+  const bool thisRun = !util::sessionId().empty() && util::iniGet(ini, "held_weather_session", "") == util::sessionId();
+  util::iniSet(ini, "held_weather", "");
+  util::iniSet(ini, "held_weather_session", "");
+  util::writeIni(ini, statePath(), kStateHeader);
+  if (!thisRun) return;
+  // "current hash taken before keep rain wind snow snowActive beforeSnow
+  // beforeSnowHash modifier strength modifierIndex snowLevel"
+  int current = -1, keep = 0, rain = 0, wind = 0, snow = 0, snowActive = 0, beforeSnow = -1, modifierIndex = -1;
+  uint32_t hash = 0, taken = 0, before = 0, beforeSnowHash = 0, modifier = 0;
+  float strength = 1.0f, level = -0.01f;
+  if (sscanf(text.c_str(), "%d %" SCNx32 " %" SCNx32 " %" SCNx32 " %d %d %d %d %d %d %" SCNx32 " %" SCNx32 " %f %d %f",
+             &current, &hash, &taken, &before, &keep, &rain, &wind, &snow, &snowActive, &beforeSnow, &beforeSnowHash,
+             &modifier, &strength, &modifierIndex, &level) != 15)
+    return;
+  State& s = g_state;
+  s.current = entryOf(current, hash);
+  s.hash = s.current >= 0 ? hash : 0;
+  s.takenHash = s.current >= 0 ? taken : 0;
+  s.before = before;
+  s.keep = keep != 0;
+  s.rain = rain >= 0 && rain < 6 ? rain : 0;
+  s.wind = wind >= 0 && wind < 6 ? wind : 0;
+  s.snowActive = snowActive >= 1 && snowActive <= 5 ? snowActive : 0;
+  s.snowList = s.snowActive ? snow : 0;
+  s.beforeSnow = s.snowActive ? entryOf(beforeSnow, beforeSnowHash) : -1;
+  s.modifier = modifier;
+  s.modifierStrength = strength;
+  s.modifierIndex = modifierIndex;
+  s.modifierCheck = world::clockNow() + 2.0;
+  s.keepCheck = 0.0;
+  // The chain gave the game its own snow level back: this copy's snow holds it again.
+  if (s.snowActive && level >= 0.0f) {
+    s.snowTarget = s.snowCurrent = level;
+    setSnowLevel(level);
+  }
+  util::log("weather: held by the copy before, now this copy's: %s, keep %d, rain %d, wind %d, snow %d",
+            s.current >= 0 ? kTypes[s.current].label : "no weather", s.keep ? 1 : 0, (int)s.rain, (int)s.wind,
+            (int)s.snowActive);
 }
 
 void snowOn(int index) {

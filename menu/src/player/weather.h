@@ -20,6 +20,12 @@ void resetIfActive();
 // given the row's value). The weather type set stays: its row is restored
 // quietly, the game keeping it.
 void turnOffExcept(bool (*kept)(const void* value));
+// The undo chain, after turnOffExcept: what the engine still holds in the
+// game (the weather set, its keep, rain, wind and snow) written to state.ini;
+// takeOver, at the next copy's start, makes it that copy's, so that Back to
+// Normal, Turn Everything Off and Unload give it back there too.
+void handOver();
+void takeOver();
 // 1-5; any other value acts as snowOff.
 void snowOn(int index);
 void snowOff();

@@ -441,6 +441,11 @@ void turnOffExcept(bool (*kept)(const void* value)) {
   g_runtime.timeScaleHeld = false;
 }
 
+void adoptKept() {
+  // Traffic Density None came with the trains and boats the copy before held off.
+  if (g_options.trafficDensity == 0) g_runtime.trainsBoatsOff = true;
+}
+
 void revealMap() {
   Runtime& rt = g_runtime;
   if (!game::hasNative(natives::kFogReveal)) {

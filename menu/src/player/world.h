@@ -69,6 +69,9 @@ void turnOff();
 // weather's snow, rain, wind and Keep This Weather back to the game's unless
 // kept names them (the game holds each after the copy).
 void turnOffExcept(bool (*kept)(const void* value));
+// At a copy's start, once the options the copy before kept in the game are
+// this copy's (remember::adoptKept): what they hold there besides their values.
+void adoptKept();
 ClearResult clearArea(float radius, int what, int spread, bool log, bool density);
 Nearby collectNearby(float radius, int most, int spread);
 bool isSpared(const game::Entity& e, const game::Entity& playerVehicle);

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <unordered_map>
 #include <vector>
 
+#include "core/folders.h"
 #include "core/ini.h"
 #include "core/log.h"
 #include "core/process.h"
@@ -27,6 +29,11 @@ std::unordered_map<std::string, std::string> g_start;
 // The start values as first recorded, kept when Forget Everything makes the
 // values now the start: the next copy's rows start at these.
 std::unordered_map<std::string, std::string> g_firstStart;
+// The options the copy before a reload kept in the game for this copy, taken
+// as this copy's at its start: their value texts then.
+std::map<std::string, std::string> g_adopted;
+// The options this copy's undo chain keeps in the game for the next copy.
+std::map<std::string, std::string> g_kept;
 int32_t g_pagesRecorded = 0;
 std::vector<std::string> g_pageNames;
 bool g_loaded = false, g_walked = false, g_restored = false, g_changeNoted = false;
@@ -286,18 +293,25 @@ void restore() {
       if (i >= m.rows.size()) break;
       ui::Row& r = m.rows[i];
       if (r.availability == 1 && !ui::experimentalOptions) continue;
-      auto s = g_start.find(key);
-      if (s != g_start.end() && s->second != valueText(r)) continue;
+      // An option taken over from the copy before counts as changed when it
+      // no longer holds what it was taken with.
+      const auto a = g_adopted.find(key);
+      const auto s = g_start.find(key);
+      const std::string* was = a != g_adopted.end() ? &a->second : s != g_start.end() ? &s->second : nullptr;
+      if (was && *was != valueText(r)) continue;
       const std::string text = g_values[key];
-      if (!parseValue(r, text, true)) continue;
+      const bool set = parseValue(r, text, true);
+      // Taken over holding the remembered value: restored already.
+      if (!set && (a == g_adopted.end() || a->second != text)) continue;
       ++restored;
       util::log("remember: %s = %s", key.c_str(), text.c_str());
-      if (!r.quietRestore && r.action) {
+      if (set && !r.quietRestore && r.action) {
         auto action = r.action;
         action();
       }
     }
   }
+  g_adopted.clear();
   util::log("remember: %d option(s) restored", restored);
   if (restored == 1)
     util::notify("Restored %d option from last time (Settings > Remember Options)", restored);
@@ -385,7 +399,7 @@ bool textNumber(const ui::Row& r, const std::string& text, double* out) {
 // copy's row holds once restored (the value it restores from what the chain
 // writes once this copy has restored, else from the file as it stands; its
 // start value when it restores none), and the one it started with here.
-bool nextCopy(const void* value, double* now, double* next, double* start) {
+bool nextCopy(const void* value, double* now, double* next, double* start, std::string* keyOut = nullptr) {
   if (!g_enabled || !value) return false;
   bool found = false, known = false;
   for (int32_t p = 0; p < ui::pageCount() && !found; ++p)
@@ -406,11 +420,30 @@ bool nextCopy(const void* value, double* now, double* next, double* start) {
         text = w->second;
       }
       if (text.empty() || !textNumber(r, text, next)) *next = *start;
+      if (keyOut) *keyOut = key;
       known = true;
     });
   return known;
 }
 bool same(double a, double b) { return std::fabs(a - b) <= 0.00001; }
+
+// state.ini's held_option.<key> lines: what the undo chain kept in the game,
+// read by the next copy at its start (of this run of the game only).
+const char* const kHeldPrefix = "held_option.";
+const char* const kHeldSession = "held_options_session";
+const char* const kStateHeader = "# Lumicade runtime state (used to recover after a hot reload)\n";
+std::wstring statePath() { return util::dataFolder() + L"state.ini"; }
+bool heldLine(const std::pair<std::string, std::string>& p) { return startsWith(p.first, kHeldPrefix); }
+
+// The first remembered row with the key.
+ui::Row* rowOf(const std::string& wanted) {
+  ui::Row* found = nullptr;
+  for (int32_t p = 0; p < ui::pageCount() && !found; ++p)
+    walk(p, [&](ui::Row& r, const std::string& key, size_t) {
+      if (!found && key == wanted) found = &r;
+    });
+  return found;
+}
 }  // namespace
 
 void saveBeforeUnload() {
@@ -427,6 +460,57 @@ bool restoresNextTime(const void* value) {
   return nextCopy(value, &now, &next, &start) && (same(now, next) || same(now, start));
 }
 
+bool keptForNextCopy(const void* value) {
+  double now = 0, next = 0, start = 0;
+  std::string key;
+  if (!nextCopy(value, &now, &next, &start, &key)) return false;
+  if (same(now, next) && !same(now, start)) {
+    ui::Row* r = rowOf(key);
+    if (r) g_kept[key] = valueText(*r);
+  }
+  return same(now, next) || same(now, start);
+}
+
+void handOverKept() {
+  util::Ini ini;
+  util::readIni(ini, statePath());
+  const size_t before = ini.pairs.size();
+  std::erase_if(ini.pairs, heldLine);
+  if (g_kept.empty() && ini.pairs.size() == before && util::iniGet(ini, kHeldSession, "").empty()) return;
+  for (const auto& [key, text] : g_kept) ini.pairs.emplace_back(kHeldPrefix + key, text);
+  util::iniSet(ini, kHeldSession, g_kept.empty() ? std::string() : util::sessionId());
+  util::writeIni(ini, statePath(), kStateHeader);
+  if (!g_kept.empty()) util::log("remember: %d option(s) kept in the game for the next copy", int(g_kept.size()));
+  g_kept.clear();
+}
+
+void adoptKept() {
+  if (!g_walked) return;
+  util::Ini ini;
+  if (!util::readIni(ini, statePath())) return;
+  std::vector<std::pair<std::string, std::string>> held;
+  for (const auto& p : ini.pairs)
+    if (heldLine(p)) held.emplace_back(p.first.substr(strlen(kHeldPrefix)), p.second);
+  const std::string session = util::iniGet(ini, kHeldSession, "");
+  if (held.empty() && session.empty()) return;
+  // Read once: taken out of the file.
+  std::erase_if(ini.pairs, heldLine);
+  util::iniSet(ini, kHeldSession, "");
+  util::writeIni(ini, statePath(), kStateHeader);
+  // A record of another run of the game names nothing the game holds now.
+  if (util::sessionId().empty() || session != util::sessionId()) return;
+  int taken = 0;
+  for (const auto& [key, text] : held) {
+    ui::Row* r = rowOf(key);
+    if (!r) continue;
+    parseValue(*r, text, true);
+    if (parseValue(*r, text, false)) continue;
+    g_adopted[key] = valueText(*r);
+    ++taken;
+  }
+  if (taken) util::log("remember: %d option(s) the copy before kept in the game, now this copy's", taken);
+}
+
 int count() { return int(g_values.size()); }
 bool* enabledFlag() { return &g_enabled; }
 
@@ -436,6 +520,8 @@ void resetRemember() {
   g_written.clear();
   g_start.clear();
   g_firstStart.clear();
+  g_adopted.clear();
+  g_kept.clear();
   g_pagesRecorded = 0;
   g_pageNames.clear();
   g_loaded = g_walked = g_restored = g_changeNoted = false;

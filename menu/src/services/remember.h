@@ -35,6 +35,17 @@ bool nextCopyValue(const void* value, double* out);
 // True when the next copy's row holds the value the option bound at value has
 // now, or the option holds its start value (nothing of this copy's to keep).
 bool restoresNextTime(const void* value);
+// restoresNextTime for the undo chain's options step: an option it keeps in
+// the game holding something of this copy's (not its start value) is noted,
+// and handOverKept writes those notes to state.ini for the next copy.
+bool keptForNextCopy(const void* value);
+void handOverKept();
+// At the start of a copy, once the pages are walked: the options the copy
+// before kept in the game (state.ini, this run of the game only) take the
+// values they were kept with, so that the rows show them and every way off
+// reaches them. The restore counts such an option, still holding that value,
+// as restored, and leaves it alone once it was changed.
+void adoptKept();
 
 // Steps the tick runs, open for the tests and the benchmark.
 void check();
