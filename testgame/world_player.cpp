@@ -86,6 +86,8 @@ struct World {
   std::vector<Camera> cameras;
   bool renderScript = false;
   int64_t renderCalls = 0;
+  // The streaming focus a script moved away from the player (SET_FOCUS_POS_AND_VEL).
+  bool focusSet = false;
   float dt = 1.0f / 30;
   bool physics = false;
   bool focusEnabled = true;
@@ -351,6 +353,8 @@ const Row kRows[] = {
      [](const Call& k) {
        if (Camera* c = camera(k.i(0))) c->fov = k.f(1);
      }},
+    {0x99BABF1DDA091077ull, [](const Call&) { w.focusSet = true; }},   // SET_FOCUS_POS_AND_VEL
+    {0x1B6C104179335083ull, [](const Call&) { w.focusSet = false; }},  // CLEAR_FOCUS
     {0x3AC92C60BBEA0759ull,
      [](const Call& k) {
        const Camera* c = camera(k.i(0));
@@ -619,6 +623,10 @@ bool scriptCamsRendering() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   return w.renderScript;
 }
+bool focusSet() {
+  std::lock_guard<std::recursive_mutex> lock(mutex);
+  return w.focusSet;
+}
 uint32_t lastCameraType() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   return w.lastCamType;
@@ -672,7 +680,7 @@ void dump(FILE* f) {
             i + 1, c.type, c.active, c.destroyed, camRendering(c), c.pos[0], c.pos[1], c.pos[2], c.rot[0], c.rot[1],
             c.rot[2], c.fov);
   }
-  fprintf(f, "script-cams render %d calls %lld\n", w.renderScript, (long long)w.renderCalls);
+  fprintf(f, "script-cams render %d calls %lld focus-set %d\n", w.renderScript, (long long)w.renderCalls, w.focusSet);
   fpcam::dump(f);
   tgbody::dump(f);
 }

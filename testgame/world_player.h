@@ -33,6 +33,8 @@ int camerasAlive();
 int camerasMade();
 int camerasDestroyed();
 bool scriptCamsRendering();
+// The streaming focus moved by SET_FOCUS_POS_AND_VEL and not cleared since.
+bool focusSet();
 uint32_t lastCameraType();
 void setCamerasFail(bool fail);
 void resetCameras();

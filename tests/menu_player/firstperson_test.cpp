@@ -127,6 +127,45 @@ TEST_F(FirstPerson, OffWithoutAGameRequestWritesZeroThenMinusOne) {
   EXPECT_TRUE(hasNotice("First Person off"));
 }
 
+// Settings > Unload with First Person on: no step runs after it, and the game
+// is left as the feature found it once its camera update has run, the call
+// back, the view the normal one, the request the game's own.
+TEST_F(FirstPerson, UnloadLeavesTheCameraAsTheGameHadIt) {
+  const std::vector<app::Step> tick = {{"firstperson::tick", firstperson::tickStep}};
+  struct Case {
+    const char* what;
+    const char* gameRequest;  // the game's own, before First Person
+    bool caught;              // the component caught (else still armed)
+    int32_t view, request;    // after Unload
+  };
+  const Case cases[] = {
+      {"no request of the game's own", "-1", true, 0, -1},
+      {"the game's own request 3", "3", true, 3, 3},
+      {"still catching the camera", "-1", false, 0, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    fpcam::configure("fp-request", c.gameRequest);
+    if (!c.caught) fpcam::configure("fp-pause", "1");
+    step(0, [] { firstperson::setEnabled(true); });
+    gameFrames(3);
+    if (c.caught) {
+      ASSERT_EQ(fpcam::view(), 2);
+    } else {
+      ASSERT_TRUE(firstperson::armed());
+      fpcam::configure("fp-pause", "0");
+    }
+    unloadThenFrames(tick, 90);
+    ASSERT_TRUE(app::unloaded);
+    EXPECT_FALSE(firstperson::isOn());
+    EXPECT_EQ(fpcam::callOperand(), kOperand);
+    EXPECT_EQ(fpcam::view(), c.view);
+    EXPECT_EQ(fpcam::request(), c.request);
+    TearDown();
+  }
+}
+
 TEST_F(FirstPerson, ShutdownPutsTheOperandAndTheRequestBack) {
   fpcam::configure("fp-request", "5");
   step(0, [] { firstperson::setEnabled(true); });

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "app/alloff.h"
 #include "core/folders.h"
 #include "core/jobs.h"
 #include "core/notices.h"
@@ -12,6 +13,8 @@
 #include "player/noclip.h"
 #include "player/player.h"
 #include "player/walletcalls.h"
+#include "services/featurecalls.h"
+#include "services/settingspages.h"
 #include "story_fixture.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
@@ -102,6 +105,30 @@ bool hasNotice(const std::string& text) {
 static uint64_t g_mark = 0;
 int logLines(const std::string& text) { return menufx::countMenuLines(g_mark, text); }
 
+namespace {
+void unloadRow(double, float) { settings::unload(); }
+}  // namespace
+
+void unloadThenFrames(const std::vector<app::Step>& after, int frames) {
+  settings::FeatureCalls& c = settings::featureCalls();
+  c.allOff = app::allOff;
+  c.giveBackAtUnload = app::giveBackAtUnload;
+  ASSERT_GE(menufx::onGame([] { instance::claim(); }), 0);
+  std::vector<app::Step> features{{"test::unloadRow", unloadRow}};
+  features.insert(features.end(), after.begin(), after.end());
+  app::LoopParts& p = app::loopParts();
+  p = app::defaultLoopParts();
+  p.clock = menufx::clock;
+  p.input = app::StepList{nullptr, 0};
+  p.features = app::StepList{features.data(), features.size()};
+  app::Loop loop;
+  loop.prev = now();
+  loop.recovered = true;
+  for (int i = 0; i <= frames; ++i) step(1.0 / 30, [&loop] { app::frame(loop); });
+  p = app::defaultLoopParts();
+  settings::resetFeatureCalls();
+}
+
 void Fixture::SetUpTestSuite() {
   menufx::setUp();
   worldfx::bind();
@@ -135,6 +162,7 @@ void Fixture::SetUp() {
 }
 
 void Fixture::TearDown() {
+  app::unloaded = false;
   noclip::resetForTests();
   freecam::resetForTests();
   player::useWardrobeForTests(nullptr);

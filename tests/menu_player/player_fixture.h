@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "core/native.h"
 #include "world_natives.h"
 
@@ -36,6 +37,11 @@ float wordFloat(uint64_t w, bool high = false);
 std::vector<std::string> notices();
 bool hasNotice(const std::string& text);
 int logLines(const std::string& text);
+
+// Settings > Unload as the menu runs it (its sequence and give-back) from the
+// first feature step of a frame, as a key bound to it does, with `after` as
+// the frame's next steps; then `frames` frames of the UI script.
+void unloadThenFrames(const std::vector<app::Step>& after, int frames);
 
 struct Fixture : ::testing::Test {
   static void SetUpTestSuite();

@@ -45,4 +45,19 @@ void sequence(bool inGameOnly) {
 void allOff() { sequence(false); }
 void allOffInGame() { sequence(true); }
 
+namespace {
+bool keepNothing(const void*) { return false; }
+}  // namespace
+
+// Unload, after every turn-off: nothing of the copy runs afterwards, so the
+// freecam's camera and player (switched off above as flags the step follows)
+// and the Spooner's entities go back, a player dropped from a flight is put
+// on the ground, and the clock Turn Everything Off leaves paused runs again.
+void giveBackAtUnload() {
+  freecam::giveBack();
+  spooner::giveBackAtUnload();
+  noclip::putDown();
+  world::turnOffExcept(keepNothing);
+}
+
 }  // namespace app

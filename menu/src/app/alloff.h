@@ -9,5 +9,8 @@ void allOff();
 // next copy reads as the player's choice (the Visuals switches, the training
 // locks) written.
 void allOffInGame();
+// Unload's give-back after the sequence: what the steps would give back on a
+// later frame, given back now, for no step runs after Unload.
+void giveBackAtUnload();
 
 }  // namespace app

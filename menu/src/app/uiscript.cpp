@@ -180,8 +180,12 @@ bool runSteps(const StepList& list, double now, float dt, bool timed) {
   return !unloaded;
 }
 
-// After Unload a create given up on still lands: its watch goes on.
-void afterUnload(double now) { vspawn::watchLate(now); }
+// After Unload a create given up on still lands: its watch goes on; and
+// First Person's turn-off waits for the game's view to leave first person.
+void afterUnload(double now) {
+  vspawn::watchLate(now);
+  firstperson::afterUnload(now);
+}
 
 void readPerfSwitch() {
   util::Ini settings;

@@ -24,7 +24,6 @@
 #include "places/visuals.h"
 #include "player/bodyguards.h"
 #include "player/freecam.h"
-#include "player/noclip.h"
 #include "player/pages.h"
 #include "player/player.h"
 #include "player/training.h"
@@ -55,16 +54,6 @@ namespace {
 template <typename Fn>
 void fill(Fn& entry, Fn fn) {
   if (!entry) entry = fn;
-}
-
-// Unload, after every turn-off: nothing of the copy runs afterwards, so the
-// Spooner's entities go back, a player dropped from a flight is put on the
-// ground, and the clock Turn Everything Off leaves paused runs again.
-bool keepNothing(const void*) { return false; }
-void giveBackAtUnload() {
-  spooner::giveBackAtUnload();
-  noclip::putDown();
-  world::turnOffExcept(keepNothing);
 }
 
 void wirePages() {

@@ -312,6 +312,22 @@ void restoreRequest(double now) {
   g.restoring = value != g.savedRequest;
   g.restoreDeadline = now + 2.0;
 }
+
+// After a restore that asked for the normal view in place of none: the
+// game's own "none" back once the view has left first person (or 2 s passed).
+void restoringStep(double now) {
+  if (!g.restoring) return;
+  if (!g.component || !isCameraComponent(g.component)) {
+    g.restoring = false;
+    return;
+  }
+  int32_t view = 0, request = 0;
+  if (!read32(g.component + kViewOffset, &view) || !read32(g.component + kRequestOffset, &request))
+    return fault("read mode");
+  if (view == 2 && now < g.restoreDeadline) return;
+  if (request == 0 && !write32(g.component + kRequestOffset, g.savedRequest)) return fault("write request");
+  g.restoring = false;
+}
 }  // namespace
 
 bool& inVehicles() {
@@ -384,20 +400,8 @@ void tick(double now) {
   loadSettings();
   if (ui::hotkeyPressed(kHotkey)) setEnabled(!g.on);
   if (g.faulted) return;
-  if (g.restoring) {
-    if (g.component && isCameraComponent(g.component)) {
-      int32_t view = 0, request = 0;
-      if (!read32(g.component + kViewOffset, &view) || !read32(g.component + kRequestOffset, &request))
-        return fault("read mode");
-      if (!(view == 2 && now < g.restoreDeadline)) {
-        if (request == 0 && !write32(g.component + kRequestOffset, g.savedRequest)) return fault("write request");
-        g.restoring = false;
-      }
-    } else {
-      g.restoring = false;
-    }
-  }
-  if (!g.on) return;
+  restoringStep(now);
+  if (g.faulted || !g.on) return;
   if (!catchComponent(now)) return;
   if (!pauseReason().empty()) {
     restoreRequest(now);
@@ -417,6 +421,10 @@ void turnOff() {
   restoreRequest(g.now);
   if (g.armed) restoreCallSite();
   g.on = false;
+}
+
+void afterUnload(double now) {
+  if (!g.faulted) restoringStep(now);
 }
 
 void shutdown(bool processEnding) {

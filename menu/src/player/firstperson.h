@@ -21,6 +21,10 @@ std::string statusText();
 std::string statusTextTranslated();
 std::string statusRowText();
 void turnOff();
+// Each frame after Unload: a turn-off that asked the game for the normal view
+// in place of no request of its own puts "none" back once the view has left
+// first person (the game's frames do that, not this copy's steps).
+void afterUnload(double now);
 void shutdown(bool processEnding = false);
 void saveSettings();
 void rowToggled();

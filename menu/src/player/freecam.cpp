@@ -358,12 +358,16 @@ void recoverAfterReload() {
   util::log("recovered the camera after an unload during freecam");
 }
 
-void shutdown() {
-  if (!g.ghost && g.mode == 0) return;
+bool giveBack() {
+  if (!g.ghost && g.mode == 0) return false;
   if (g.ghost) setGhostObserver(false);
   g.detached = false;
   if (g.mode != 0) stop();
-  util::log("freecam: a reload came during the freecam: the camera and the player given back");
+  return true;
+}
+
+void shutdown() {
+  if (giveBack()) util::log("freecam: a reload came during the freecam: the camera and the player given back");
 }
 
 void tickStep(double now, float dt) { tick(now, dt); }

@@ -17,8 +17,12 @@ int32_t registerPage();
 void tick(double now, float dt);
 void drawHud();
 void recoverAfterReload();
-// The undo chain's step: Ghost Observer off and the camera given back, as
-// when they are switched off (a reload may have no next copy to recover).
+// Ghost Observer off and the camera and the player given back at once, as
+// the step does once they are switched off; false when neither was on.
+// Unload's give-back: no step runs after Unload.
+bool giveBack();
+// The undo chain's step: the same, logged (a reload may have no next copy
+// to recover).
 void shutdown();
 
 // The UI script's steps.
