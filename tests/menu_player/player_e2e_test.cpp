@@ -62,9 +62,10 @@ std::string pedState(const std::vector<std::string>& dump) {
 TEST(PlayerKeys, F11AndWFlyAlongTheCameraFrozenWithoutCollisionAndSeeThrough) {
   Keys k;
   k.press(0, VK_F11);
-  k.at(30, 'W', true);
-  k.at(90, 'W', false);
-  const Played p = play("player-noclip", L"testgame.exe", k, 150);
+  // W once the menu's first seconds of loading are over (see below).
+  k.at(120, 'W', true);
+  k.at(180, 'W', false);
+  const Played p = play("player-noclip", L"testgame.exe", k, 240);
   EXPECT_GE(find(p.log, "[Lumicade] Noclip on"), 0);
   EXPECT_EQ(count(p.log, "[Lumicade] noclip: moving: wanted"), 1);
   const std::string s = pedState(p.dump);
@@ -72,10 +73,14 @@ TEST(PlayerKeys, F11AndWFlyAlongTheCameraFrozenWithoutCollisionAndSeeThrough) {
   EXPECT_NE(s.find(" collision 0 "), std::string::npos) << s;
   EXPECT_NE(s.find(" alpha 102 "), std::string::npos) << s;
   EXPECT_NE(s.find(" heading 90.00 "), std::string::npos) << s;
-  // The camera looks along -x from x 100: a second of W at 10 m/s.
+  // The camera looks along -x from x 100. How far W takes the player is the
+  // real time between its frames: the stand-in runs frames it fell behind on
+  // back to back, so on a loaded machine 60 frames may take well under a
+  // second (the speed is the in-process test's). At most 60 frames of 0.1 s
+  // at 10 m/s.
   const long long x = e2e::after(p.dump, "player-ped model 0xFBF1DAE41545B75D at ");
-  EXPECT_LT(x, 96) << e2e::joined(p.dump);
-  EXPECT_GT(x, 80);
+  EXPECT_LT(x, 99) << e2e::joined(p.dump);
+  EXPECT_GT(x, 40);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(p.log);
 }
 
