@@ -9,12 +9,11 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "core/folders.h"
 #include "core/format.h"
+#include "core/handon.h"
 #include "core/hash.h"
 #include "core/hookapi.h"
 #include "core/i18n.h"
-#include "core/ini.h"
 #include "core/log.h"
 #include "core/native.h"
 #include "player/weathermem.h"
@@ -176,10 +175,6 @@ void rainChanged() {
 
 std::string onText(bool on) { return on ? i18n::tr("On") : std::string(); }
 
-// state.ini's held_weather: what the engine held in the game when the undo
-// chain left it there for the next copy.
-const char* const kStateHeader = "# Lumicade runtime state (used to recover after a hot reload)\n";
-std::wstring statePath() { return util::dataFolder() + L"state.ini"; }
 
 // A table entry as written: its index, taken when it still names the hash,
 // else the first entry of that hash; -1 for none.
@@ -315,8 +310,6 @@ void turnOffExcept(bool (*kept)(const void* value)) {
 
 void handOver() {
   const State& s = g_state;
-  util::Ini ini;
-  util::readIni(ini, statePath());
   std::string text;
   if (s.current >= 0 || s.keep || s.rain || s.wind || s.snowActive || s.modifier) {
     // Not util::format: a file's text is never translated.
@@ -328,22 +321,14 @@ void handOver() {
              (double)s.modifierStrength, (int)s.modifierIndex, (double)s.snowTarget);
     text = buf;
   }
-  if (text.empty() && util::iniGet(ini, "held_weather", "").empty()) return;
-  util::iniSet(ini, "held_weather", text);
-  util::iniSet(ini, "held_weather_session", text.empty() ? std::string() : util::sessionId());
-  util::writeIni(ini, statePath(), kStateHeader);
+  // state.ini's held_weather: what the engine held in the game when the undo
+  // chain left it there for the next copy.
+  handon::write("held_weather", text);
 }
 
 void takeOver() {
-  util::Ini ini;
-  if (!util::readIni(ini, statePath())) return;
-  const std::string text = util::iniGet(ini, "held_weather", "");
+  const std::string text = handon::take("held_weather");
   if (text.empty()) return;
-  const bool thisRun = !util::sessionId().empty() && util::iniGet(ini, "held_weather_session", "") == util::sessionId();
-  util::iniSet(ini, "held_weather", "");
-  util::iniSet(ini, "held_weather_session", "");
-  util::writeIni(ini, statePath(), kStateHeader);
-  if (!thisRun) return;
   // "current hash taken before keep rain wind snow snowActive beforeSnow
   // beforeSnowHash modifier strength modifierIndex snowLevel"
   int current = -1, keep = 0, rain = 0, wind = 0, snow = 0, snowActive = 0, beforeSnow = -1, modifierIndex = -1;

@@ -7,8 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/folders.h"
-#include "core/ini.h"
+#include "core/handon.h"
 #include "core/log.h"
 #include "core/world.h"
 #include "places/teleport.h"
@@ -67,8 +66,6 @@ struct Touched {
 constexpr size_t kTouchedMost = 64;
 std::vector<Touched> g_touched;
 bool g_carriedRead = false;
-const char* const kStateHeader = "# Lumicade runtime state (used to recover after a hot reload)\n";
-std::wstring statePath() { return util::dataFolder() + L"state.ini"; }
 
 template <typename... A>
 const uint64_t* run(uint64_t id, const A&... args) {
@@ -111,15 +108,8 @@ Touched& touched(const game::Entity& v) {
 void takeCarried() {
   if (g_carriedRead) return;
   g_carriedRead = true;
-  util::Ini ini;
-  if (!util::readIni(ini, statePath())) return;
-  const std::string text = util::iniGet(ini, "held_cars", "");
+  const std::string text = handon::take("held_cars");
   if (text.empty()) return;
-  const bool thisRun = !util::sessionId().empty() && util::iniGet(ini, "held_cars_session", "") == util::sessionId();
-  util::iniSet(ini, "held_cars", "");
-  util::iniSet(ini, "held_cars_session", "");
-  util::writeIni(ini, statePath(), kStateHeader);
-  if (!thisRun) return;
   int taken = 0;
   for (size_t from = 0; from < text.size();) {
     const size_t comma = std::min(text.find(',', from), text.size());
@@ -144,8 +134,6 @@ void takeCarried() {
 }
 
 void writeCarried(const std::vector<Touched>& cars) {
-  util::Ini ini;
-  util::readIni(ini, statePath());
   std::string text;
   for (const Touched& t : cars) {
     if (!game::entityExists(t.vehicle)) continue;
@@ -156,10 +144,7 @@ void writeCarried(const std::vector<Touched>& cars) {
              t.boosted);
     text += entry;
   }
-  if (text.empty() && util::iniGet(ini, "held_cars", "").empty()) return;
-  util::iniSet(ini, "held_cars", text);
-  util::iniSet(ini, "held_cars_session", text.empty() ? std::string() : util::sessionId());
-  util::writeIni(ini, statePath(), kStateHeader);
+  handon::write("held_cars", text);
 }
 
 void autoRepair(const game::Entity& v) {
