@@ -637,18 +637,29 @@ TEST(Writer, ATextReplacedWhileItsWriteFailsIsNeitherToldNorLost) {
 
 // A refused text left at process end holds nothing up: the child queues one
 // and returns from main.
-TEST(Writer, ARefusedTextDoesNotHoldTheExit) {
-  const std::wstring p = work() + L"at_exit.ini";
-  std::wstring line = L"\"" + exeDir() + L"child\\menu_core_child.exe\" refusedexit \"" + p + L"\"";
+namespace {
+// Runs a child's command line for up to 30 s (ended at once after that):
+// WAIT_OBJECT_0 when it ended by itself, WAIT_FAILED when it never started;
+// its exit code goes to *code.
+DWORD runChild(std::wstring line, DWORD* code) {
   STARTUPINFOW si{sizeof si};
   PROCESS_INFORMATION pi{};
-  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return WAIT_FAILED;
   const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
-  DWORD code = 99;
-  GetExitCodeProcess(pi.hProcess, &code);
+  GetExitCodeProcess(pi.hProcess, code);
   if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9);
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
+  return waited;
+}
+}  // namespace
+
+TEST(Writer, ARefusedTextDoesNotHoldTheExit) {
+  const std::wstring p = work() + L"at_exit.ini";
+  DWORD code = 99;
+  const DWORD waited =
+      runChild(L"\"" + exeDir() + L"child\\menu_core_child.exe\" refusedexit \"" + p + L"\"", &code);
   EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "the exit waited on the refused text";
   EXPECT_EQ(code, 0u) << "1: the text was not kept; 3: the writer kept trying it";
   EXPECT_FALSE(exists(p));
@@ -776,17 +787,10 @@ TEST(Writer, AtAProcessEndAKeptTextIsTriedOnceMore) {
     const std::wstring p = work() + L"exit_" + util::toWide(r.how) + L".ini", other = p + L"_other";
     DeleteFileW(p.c_str());
     DeleteFileW(other.c_str());
-    std::wstring line = L"\"" + exeDir() + L"child\\menu_core_child.exe\" keptexit \"" + exeDir() +
-                        L"menu_core_probe.dll\" \"" + p + L"\" " + util::toWide(r.how);
-    STARTUPINFOW si{sizeof si};
-    PROCESS_INFORMATION pi{};
-    ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-    const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
     DWORD code = 99;
-    GetExitCodeProcess(pi.hProcess, &code);
-    if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    const DWORD waited = runChild(L"\"" + exeDir() + L"child\\menu_core_child.exe\" keptexit \"" + exeDir() +
+                                      L"menu_core_probe.dll\" \"" + p + L"\" " + util::toWide(r.how),
+                                  &code);
     EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "the exit waited";
     EXPECT_EQ(code, 0u) << "1: not kept; 3: the writer kept trying; 4: no probe; 5: the lock not held";
     EXPECT_EQ(readFile(p), r.kept);

@@ -43,6 +43,20 @@ void noclipFrames(int n) {
   run(n, kFrame, [](double t) { noclip::tick(t, (float)kFrame); });
 }
 
+// Unload's rows for a flight (noclip off, the player's options off, the
+// put-down), or the reload chain's noclip step.
+void letNoclipGo(bool unload) {
+  if (unload) {
+    step(0, [] {
+      noclip::turnOff();
+      player::turnOff();
+      noclip::putDown();
+    });
+  } else {
+    step(0, [] { noclip::shutdown(); });
+  }
+}
+
 std::string iniValue(const wchar_t* file, const char* key) {
   util::Ini ini;
   util::readIni(ini, util::dataFolder() + file);
@@ -305,15 +319,7 @@ TEST_F(Camera, TheChainAndUnloadPutAFlyingPlayerOnTheGround) {
       ASSERT_GT(ped(me).pos[2], 70.0f) << "still falling";
       ASSERT_TRUE(ped(me).invincible);
     }
-    if (c.unload) {
-      step(0, [] {
-        noclip::turnOff();
-        player::turnOff();
-        noclip::putDown();
-      });
-    } else {
-      step(0, [] { noclip::shutdown(); });
-    }
+    letNoclipGo(c.unload);
     const Ped down = ped(flown);
     EXPECT_LT(down.pos[2], 32.0f) << "on the ground under it";
     EXPECT_NEAR(down.pos[0], 100.0f, 0.5f);
@@ -382,15 +388,7 @@ TEST_F(Camera, ThePutDownLandsOnWhatIsUnderTheFlight) {
       setPos(flown, c.x, c.y, c.flownZ);
       noclipFrames(2);
       ASSERT_NEAR(ped(flown).pos[2], c.flownZ, 0.01f);
-      if (unload) {
-        step(0, [] {
-          noclip::turnOff();
-          player::turnOff();
-          noclip::putDown();
-        });
-      } else {
-        step(0, [] { noclip::shutdown(); });
-      }
+      letNoclipGo(unload);
       const Ped down = ped(flown);
       EXPECT_NEAR(down.pos[2], c.z, 0.01f);
       EXPECT_EQ(down.pos[0], c.x);
