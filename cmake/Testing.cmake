@@ -23,6 +23,15 @@ if(TORVALEN_WINDOWS)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${TORVALEN_WINE_RUN})
 endif()
 
+# torvalen_wine_started(target): a Windows program run through wine-run tells
+# it that it began (tools/wine-started.cpp), so that one Wine ended before it
+# started is told from one that failed.
+function(torvalen_wine_started target)
+  if(TORVALEN_WINDOWS)
+    target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tools/wine-started.cpp)
+  endif()
+endfunction()
+
 # torvalen_add_test(name SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [NOMAIN] [ENV ...])
 # One GoogleTest program, one CTest entry.
 function(torvalen_add_test name)
@@ -34,6 +43,7 @@ function(torvalen_add_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} gtest_main gmock)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  torvalen_wine_started(${name})
   add_test(NAME ${name} COMMAND ${name})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -41,12 +41,17 @@ asm(".text\n"
 namespace {
 
 constexpr int kRounds = 10000;
-// The whole copy's watch, and how long one round may take (a round takes a
-// few milliseconds under Wine, a refused hold tried again half a second at
-// most; a copy whose round stays the same this long has its threads held
-// for good). The rounds: even ones through the MinHook API, odd ones
-// through codeWrite.
-constexpr DWORD kWatch = 120000, kRoundWatch = 10000;
+// The copy is watched by its progress, not by its whole time (a slow machine
+// or a slower hold takes longer but keeps counting rounds): how long it may
+// take to its first round (a Wine process start on a loaded machine, or the
+// whole of a copy that counts no rounds), and how long one round may take (a
+// few milliseconds under Wine with our hold, about 20 with an installed
+// MinHook's, a refused hold tried again half a second at most; a copy whose
+// round stays the same this long has its threads held for good). Once its
+// rounds are done the copy reports kRounds, and then has a round's time to
+// end. The rounds: even ones through the MinHook API, odd ones through
+// codeWrite.
+constexpr DWORD kStartWatch = 30000, kRoundWatch = 10000;
 
 // The copy writes the round it is at into a page shared with the program that
 // started it, which watches it: a held copy can't report for itself, its own
@@ -76,7 +81,8 @@ void progress(int round, ULONGLONG t0) {
 }
 
 // Runs this test again in a copy of the program and fails when the copy did
-// not pass, did not end within the watch, or stayed in one round too long.
+// not pass, or stayed too long at one point: before its first round, in one
+// round, or after its last.
 void runInCopy(const char* test) {
   char name[64];
   snprintf(name, sizeof name, "torvalen-hold-%lu", GetCurrentProcessId());
@@ -103,11 +109,15 @@ void runInCopy(const char* test) {
     const ULONGLONG now = GetTickCount64();
     const LONG at = *round;
     if (at != seen) seen = at, since = now;
-    if (at >= 0 && now - since > kRoundWatch)
-      stuck = "round " + std::to_string(at) + (at % 2 ? " (codeWrite)" : " (MinHook)") + " did not end in " +
-              std::to_string(kRoundWatch) + " ms";
-    else if (now - t0 > kWatch)
-      stuck = "the copy did not end in " + std::to_string(kWatch) + " ms (at round " + std::to_string(at) + ")";
+    const DWORD watch = at < 0 ? kStartWatch : kRoundWatch;
+    if (now - since <= watch) continue;
+    const std::string ms = std::to_string(watch) + " ms";
+    if (at < 0)
+      stuck = "the copy neither ended nor began a round in " + ms;
+    else if (at >= kRounds)
+      stuck = "the copy did not end in " + ms + " after its last round";
+    else
+      stuck = "round " + std::to_string(at) + (at % 2 ? " (codeWrite)" : " (MinHook)") + " did not end in " + ms;
   }
   DWORD code = 1;
   if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
@@ -240,6 +250,7 @@ TEST(Hold, ThreadsMadeInBurstsWhileHooksChangeAndCodeIsWritten) {
     }
   }
   const ULONGLONG took = GetTickCount64() - t0;
+  progress(kRounds, t0);
   bursts.finish();
   if (enabled) {
     EXPECT_EQ(MH_DisableHook(target), MH_OK);
