@@ -18,8 +18,10 @@ void waitZero() {
 }
 
 int slowRuns = 0;
+ULONGLONG slowRunAt[2];  // the clock as its first two runs begin
 void waitLong() {
   for (;;) {
+    if (slowRuns < 2) slowRunAt[slowRuns] = GetTickCount64();
     ++slowRuns;
     scriptWait(300);
   }
@@ -72,22 +74,30 @@ TEST_F(Scripts, WaitZeroRunsOncePerFrame) {
   EXPECT_EQ(everyFrame, 10);
 }
 
+// A loaded machine may stretch any frame or sleep by tens of milliseconds, so
+// only clock readings on either side of the frames judge the wait.
 TEST_F(Scripts, LongWaitSkipsFramesUntilItsTime) {
   slowRuns = 0;
   scriptRegister(kPlugin, waitLong);
   harness::runFrame();
   ASSERT_EQ(slowRuns, 1);
-  ULONGLONG start = GetTickCount64();
-  while (GetTickCount64() - start < 250) {
+  // Its wait began inside that frame: it is due 300 ms after the frame's end at the latest.
+  const ULONGLONG dueBy = GetTickCount64() + 300;
+  int skipped = 0;
+  for (;;) {
+    const ULONGLONG begun = GetTickCount64();
     harness::runFrame();
+    if (slowRuns != 1) break;
+    ++skipped;
+    if (begun >= dueBy) {
+      ADD_FAILURE() << "a frame begun after its wait was over left it out, after " << skipped << " frame(s)";
+      break;
+    }
     Sleep(5);
   }
-  EXPECT_EQ(slowRuns, 1);
-  while (GetTickCount64() - start < 450) {
-    harness::runFrame();
-    Sleep(5);
-  }
-  EXPECT_EQ(slowRuns, 2);
+  ASSERT_EQ(slowRuns, 2);
+  EXPECT_GE(slowRunAt[1] - slowRunAt[0], 300u) << "ran again before its wait was over, after " << skipped
+                                               << " frame(s) left out";
 }
 
 TEST_F(Scripts, AScriptThatReturnsIsRemovedWithoutAFault) {

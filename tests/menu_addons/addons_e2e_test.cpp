@@ -39,7 +39,10 @@ TEST(MenuDriverAddons, FoundUsedSwitchedAndLimited) {
             "right\n"
             "wait 3\n"
             "go Addon Settings > Addons Enabled\n"
-            "wait-log addon faulty: switched off\n");
+            "wait-log addon faulty: switched off\n"
+            // The run kills the game soon after "driver: done": the queued
+            // write of the settings lands first.
+            "wait-written settings.ini\n");
   const e2e::Run r = e2e::run(g, L"testgame.exe", L"--load-hook --frames 100000 --fps 60", 120000,
                               L"ADDON_FAULTY_FAULT=tick:av:3", "driver: done");
   EXPECT_FALSE(r.timedOut);
