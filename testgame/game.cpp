@@ -126,29 +126,41 @@ void writeDump(const std::wstring& path, const options::Options& o, int64_t fram
   fclose(f);
 }
 
-// Waits until the frame's deadline at the set rate.
+// Waits until the frame's deadline at the set rate. A frame that ends more
+// than a frame's time late (a stall, a slow message) starts the schedule
+// again from then: as a game does, the stand-in never runs the frames it fell
+// behind on back to back, so N frames always take at least N / rate seconds.
 class Pacer {
  public:
   explicit Pacer(double fps) : fps_(fps) {
     QueryPerformanceFrequency(&freq_);
-    QueryPerformanceCounter(&start_);
+    next_ = seconds();
   }
-  void wait(int64_t framesDone) {
+  void wait() {
     if (fps_ <= 0) return;
-    double due = framesDone / fps_;
-    for (;;) {
-      LARGE_INTEGER now;
-      QueryPerformanceCounter(&now);
-      double t = double(now.QuadPart - start_.QuadPart) / double(freq_.QuadPart);
-      if (t >= due) return;
-      double left = due - t;
+    const double period = 1.0 / fps_;
+    next_ += period;
+    double t = seconds();
+    if (t > next_ + period) {
+      next_ = t;
+      return;
+    }
+    while (t < next_) {
+      const double left = next_ - t;
       Sleep(left > 0.002 ? static_cast<DWORD>((left - 0.001) * 1000) : 0);
+      t = seconds();
     }
   }
 
  private:
+  double seconds() const {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) / double(freq_.QuadPart);
+  }
   double fps_;
-  LARGE_INTEGER freq_{}, start_{};
+  LARGE_INTEGER freq_{};
+  double next_ = 0;
 };
 
 }  // namespace
@@ -232,7 +244,7 @@ int run(int argc, wchar_t** argv) {
       break;
     }
     if (custody::endNow()) break;
-    pacer.wait(f);
+    pacer.wait();
   }
   bool stalled = exit[0] == 's';
   input::finish();
