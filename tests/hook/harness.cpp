@@ -80,6 +80,13 @@ void elect() {
 
 const std::wstring& folder() { return dir; }
 
+std::wstring builtPath(const char* built) {
+  std::wstring from;
+  for (const char* c = built; *c; ++c) from += *c == '/' ? L'\\' : (wchar_t)*c;
+  if (from[0] == L'\\') from = L"Z:" + from;
+  return from;
+}
+
 std::string fileText(const std::wstring& path, const std::string& missing) {
   FILE* f = _wfopen(path.c_str(), L"rb");
   if (!f) return missing;

@@ -31,6 +31,8 @@ uint64_t floats(float lo, float hi);
 // Frames until thread 1 is elected.
 void elect();
 const std::wstring& folder();
+// A built file's path as the program sees it (a Unix path under Z:).
+std::wstring builtPath(const char* built);
 // The file's bytes, or missing when it cannot be opened.
 std::string fileText(const std::wstring& path, const std::string& missing = "");
 // Kept log lines written after mark; mark() gives the current counter.

@@ -12,13 +12,6 @@
 #include "torvalen.h"
 
 namespace {
-std::wstring dllPath(const char* built) {
-  std::wstring from;
-  for (const char* c = built; *c; ++c) from += *c == '/' ? L'\\' : (wchar_t)*c;
-  if (from[0] == L'\\') from = L"Z:" + from;
-  return from;
-}
-
 struct Plugin {
   std::wstring file;
   HMODULE module = nullptr;
@@ -69,8 +62,10 @@ TEST(KeptModule, APluginThatHookedCodeIsStartedAgainOrToldToStayAfterAReloadWith
   harness::clearPlugins();
   ASSERT_TRUE(plugins::copyFolder().empty()) << "this case is a reload without copies";
   Plugin onLoad{L"rehook_onload.asi"}, inMain{L"rehook_dllmain.asi"};
-  ASSERT_TRUE(CopyFileW(dllPath(REHOOK_ONLOAD_DLL).c_str(), (harness::folder() + L"\\" + onLoad.file).c_str(), FALSE));
-  ASSERT_TRUE(CopyFileW(dllPath(REHOOK_DLLMAIN_DLL).c_str(), (harness::folder() + L"\\" + inMain.file).c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW(harness::builtPath(REHOOK_ONLOAD_DLL).c_str(), (harness::folder() + L"\\" + onLoad.file).c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW(harness::builtPath(REHOOK_DLLMAIN_DLL).c_str(), (harness::folder() + L"\\" + inMain.file).c_str(), FALSE));
 
   plugins::loadAll();
   onLoad.bind();

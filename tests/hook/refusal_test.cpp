@@ -84,12 +84,6 @@ TEST(Refusals, TheTickHookIsOnWhenTheFirstHoldWasRefusedAndToldWhenEveryOneWas) 
 }
 
 namespace {
-std::wstring dllPath(const char* built) {
-  std::wstring from;
-  for (const char* c = built; *c; ++c) from += *c == '/' ? L'\\' : (wchar_t)*c;
-  if (from[0] == L'\\') from = L"Z:" + from;
-  return from;
-}
 void answers(NativeCallContext* c) { c->results[0] = 1; }
 
 // The plugin with many hooks, by its exports.
@@ -133,7 +127,8 @@ TEST(Refusals, AReloadWhoseEveryHoldIsRefusedWaitsForOneBoundInAll) {
   harness::runFrame();  // past the frame the last case's game call ticked in
   fakegame::make(answers, 0xB001);
   fakegame::make(answers, 0xB002);
-  ASSERT_TRUE(CopyFileW(dllPath(MANYHOOKS_DLL).c_str(), (harness::folder() + L"\\manyhooks.asi").c_str(), FALSE));
+  ASSERT_TRUE(
+      CopyFileW(harness::builtPath(MANYHOOKS_DLL).c_str(), (harness::folder() + L"\\manyhooks.asi").c_str(), FALSE));
   const uint64_t first = harness::mark();
   plugins::loadAll();
   Many many;
