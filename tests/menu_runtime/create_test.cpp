@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -711,14 +712,17 @@ TEST(LateAfterReload, NothingIsJudgedWhileACreateOfThisCopyIsUnderWay) {
 // Rows carry the time their copy went: only those of the last 120 s are
 // taken, and the file keeps none of them once read (its lists stay).
 TEST(LateAfterReload, OnlyRecentRowsAreTakenAndTheFileForgetsThem) {
+  // A copy that went a moment ago: its time, written to the millisecond, may
+  // read as a little later than now.
   struct Case {
     double age;
     bool taken;
-  } cases[] = {{10, true}, {119, true}, {300, false}, {-30, false}};
+  } cases[] = {{10, true}, {119, true}, {300, false}, {-30, false}, {-0.0004, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.age);
     LateReset reset;
-    const double now = util::now();
+    // 0.2 ms past a millisecond: the moment-ago row's time then rounds up.
+    const double now = std::floor(util::now() * 1000) / 1000 + 0.0002;
     const game::Vector3 spot = besidePlayer(20);
     writeMadeState({{"ped", kPedModel, spot, c.age}}, now);
     tickLate(now);

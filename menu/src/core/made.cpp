@@ -180,8 +180,10 @@ std::vector<LateCreate> adoptLate(double now) {
     for (const char* k : {"ped", "vehicle", "object"})
       if (parts[0] == k) kind = k;
     const double time = strtod(parts[5].c_str(), nullptr);
-    // A row of a copy that went long ago (or a clock that disagrees) is not taken.
-    if (!kind || !model || !(time <= now && now - time <= kLateSeconds)) continue;
+    // A row of a copy that went long ago (or a clock that disagrees) is not
+    // taken. Its time is written to the millisecond, rounded: one that went
+    // within the last half millisecond may read as a little later than now.
+    if (!kind || !model || !(time <= now + 0.001 && now - time <= kLateSeconds)) continue;
     LateCreate c{kind, model,
                  game::makeVector3(strtof(parts[2].c_str(), nullptr), strtof(parts[3].c_str(), nullptr),
                                    strtof(parts[4].c_str(), nullptr)),
