@@ -122,7 +122,8 @@ TEST(WardrobeE2E, RestoreCharacterPage) {
 
 // A broken save: from frame 400 Jason has no head. The watch finds it, the
 // game's save asked meanwhile waits, the repair rebuilds him, and the save
-// reaches the game after it.
+// reaches the game after it. The save is asked at frame 600, well inside the
+// repair's 8 s also when a loaded machine runs the stand-in at fewer frames.
 TEST(WardrobeE2E, ABrokenSaveIsRepairedWhileTheSavesWait) {
   e2e::Game g = e2e::makeGame("wardrobe-broken-save", {});
   e2e::installMenu(g, e2e::winPath(DRIVER_ASI), e2e::winPath(MENU_DATA));
@@ -132,7 +133,7 @@ TEST(WardrobeE2E, ABrokenSaveIsRepairedWhileTheSavesWait) {
                  "wait-log failsafe: the game's saves go ahead again\nwait-idle\nreload\n");
   e2e::Run r = e2e::run(g, L"testgame.exe",
                         L"--load-hook --frames 100000 --fps 60 --story inv-wardrobes 1 --story clothing-headless-at 400 "
-                        L"--traffic save 900/0 --story end-at-log \"driver: done\"",
+                        L"--traffic save 600/0 --story end-at-log \"driver: done\"",
                         150000);
   ASSERT_FALSE(r.timedOut);
   const auto log = e2e::hookLog(g);
@@ -149,7 +150,7 @@ TEST(WardrobeE2E, ABrokenSaveIsRepairedWhileTheSavesWait) {
   EXPECT_GE(find(log, "repairing them now (Repair Automatically)"), 0);
   EXPECT_GT(restored, repair) << e2e::joined(log);
   EXPECT_GT(queued, restored) << "the save waited for the repair";
-  EXPECT_GE(find(dump, "save ask 900 op 0"), 0) << e2e::joined(dump);
+  EXPECT_GE(find(dump, "save ask 600 op 0"), 0) << e2e::joined(dump);
   EXPECT_GE(find(dump, "save run "), 0) << e2e::joined(dump);
 }
 
