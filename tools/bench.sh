@@ -8,7 +8,7 @@ status=0
 for b in "$build"/bench/bench_*.exe; do
   [ -e "$b" ] || continue
   echo "== $(basename "$b")"
-  /usr/lib/wine/wine64 "$b" "$@" || status=1
+  "$build/wine-run" "$b" "$@" || status=1
 done
 # The texture store reader on the host: inflate against zlib, BC7 blocks against Pillow.
 echo "== texstore_bench"

@@ -24,7 +24,7 @@ printf 'wait 7000\noverlayshot\n' > "$game/mods/TorvConsole.run"
 rm -f "$game/mods/TorvOverlay.png" "$game/lumicade-menu.png"
 echo "demo: running the stand-in game in $game"
 status=0
-(cd "$game" && /usr/lib/wine/wine64 testgame.exe --frames 600 --fps 60 --load-hook --scenario demo-keys.txt "$@") ||
+(cd "$game" && "$build/wine-run" testgame.exe --frames 600 --fps 60 --load-hook --scenario demo-keys.txt "$@") ||
   status=$?
 rm -f "$game/mods/TorvConsole.run"
 if [ "$status" -ne 0 ]; then

@@ -158,6 +158,7 @@ Run run(const Game& g, const std::wstring& exe, const std::wstring& args, DWORD 
   Run r;
   if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, env.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
                       env.empty() ? nullptr : envBlock.data(), g.dir.c_str(), &si, &pi)) {
+    fwprintf(stderr, L"e2e: %ls did not start: error %lu\n", exe.c_str(), GetLastError());
     r.exitCode = 0xDEAD;
     return r;
   }

@@ -163,8 +163,12 @@ bool runSelf(const wchar_t* filter, const char* env, const char* value, DWORD ms
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   const BOOL made = CreateProcessW(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
+  const DWORD error = GetLastError();
   SetEnvironmentVariableA(env, nullptr);
-  if (!made) return false;
+  if (!made) {
+    fprintf(stderr, "harness: a copy of this program did not start: error %lu\n", error);
+    return false;
+  }
   const DWORD waited = WaitForSingleObject(pi.hProcess, ms);
   if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
   WaitForSingleObject(pi.hProcess, 5000);

@@ -644,8 +644,10 @@ namespace {
 DWORD runChild(std::wstring line, DWORD* code) {
   STARTUPINFOW si{sizeof si};
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    fprintf(stderr, "a copy of this program did not start: error %lu\n", GetLastError());
     return WAIT_FAILED;
+  }
   const DWORD waited = WaitForSingleObject(pi.hProcess, 30000);
   GetExitCodeProcess(pi.hProcess, code);
   if (waited != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 9);

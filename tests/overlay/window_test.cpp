@@ -62,7 +62,10 @@ struct Fixture {
                        flags;
     STARTUPINFOW si{};
     si.cb = sizeof si;
-    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+      fwprintf(stderr, L"%ls did not start: error %lu\n", exe.c_str(), GetLastError());
+      return;
+    }
     waitFor([&] { return (window = FindWindowW(L"OverlayFixture", title.c_str())) != nullptr; }, 10000);
     waitFor([&] { return IsWindowVisible(window) != FALSE; }, 2000);
   }

@@ -4,6 +4,7 @@
 // reload adopting every stub in place.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -35,7 +36,10 @@ bool runUntil(const e2e::Game& g, const std::wstring& args, const std::function<
   std::wstring cmd = L"\"" + g.dir + L"\\larp.exe\" " + args;
   STARTUPINFOW si{sizeof si};
   PROCESS_INFORMATION pi{};
-  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, g.dir.c_str(), &si, &pi)) return false;
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, g.dir.c_str(), &si, &pi)) {
+    fwprintf(stderr, L"%ls did not start: error %lu\n", cmd.c_str(), GetLastError());
+    return false;
+  }
   bool met = false;
   for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
     if (WaitForSingleObject(pi.hProcess, 50) == WAIT_OBJECT_0) break;

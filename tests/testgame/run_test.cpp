@@ -70,8 +70,10 @@ Outcome run(const std::wstring& exe, const std::wstring& args, const std::wstrin
   si.cb = sizeof si;
   PROCESS_INFORMATION pi{};
   auto t0 = std::chrono::steady_clock::now();
-  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi))
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) {
+    fwprintf(stderr, L"%ls did not start: error %lu\n", exe.c_str(), GetLastError());
     return r;
+  }
   if (WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
   r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   GetExitCodeProcess(pi.hProcess, &r.code);
