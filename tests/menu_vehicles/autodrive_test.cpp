@@ -98,7 +98,10 @@ struct AutoDrive : Fixture {
   }
   void startTo(float x, float y, const std::string& name = std::string()) {
     onGame([&] { autodrive::start(name.empty() ? 0 : 1, game::makeVector3(x, y, 0), name); });
-    t = autodrive::drive().startTime;
+    // The test's clock from here, started on a whole second: its 0.25 s steps
+    // then add exactly and a limit falls on a frame. From the real clock's
+    // reading they round once it crosses a power of two (16,384 s after boot).
+    t = autodrive::drive().startTime = std::floor(autodrive::drive().startTime);
   }
   // Frames of the stand-in with the watch, the clock moving with them.
   void frames(int n, double step = kFrame) {
