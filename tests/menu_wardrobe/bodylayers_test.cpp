@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/clock.h"
@@ -111,7 +112,9 @@ TEST_F(BodyLayers, OffJasonAndKeptOff) {
   EXPECT_TRUE(kept);
   EXPECT_FALSE(keptOnLucia);
   // The game puts it back: off again at the next check, not before 0.4 s.
-  double now = 1000.0;
+  // The window of returns starts at the real clock's reading of the toggle:
+  // the test's clock starts there too, on a whole second.
+  double now = std::floor(util::now());
   const auto returns = [&](double t) {
     tgclothing::setPieces(w(jason), withLayer);
     menufx::onGame([&] { wardrobe::keepBodyLayersOff(t); });
