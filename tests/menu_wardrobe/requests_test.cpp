@@ -185,10 +185,16 @@ TEST_F(Requests, QuickExtraPicks) {
   drainJobs();
   EXPECT_EQ(logCount("wardrobe: First on " + label + ": skipped for a newer pick"), 1);
   EXPECT_FALSE(wardrobe::extraPickPending());
-  // Started, then overtaken while it loads.
-  atFrame(30, [] { ++wardrobe::newestPick(); });  // a newer pick meanwhile
+  // Started, then overtaken while it loads: a newer pick once it is under way,
+  // at its first wait, however many frames that takes.
+  bool newer = false;
+  menufx::besideTheJob([&] {
+    if (!newer && wardrobe::pickInProgress() != 0) newer = true, ++wardrobe::newestPick();
+  });
   onGame([&] { wardrobe::putOnExtraPiece(a.item, a.pack, "First"); });
   onGameLong([] { jobs::runNext(); });
+  menufx::besideTheJob(nullptr);
+  EXPECT_TRUE(newer);
   EXPECT_EQ(logCount("wardrobe: First on " + label + ": given up after "), 1);
   EXPECT_FALSE(wardrobe::extraPickPending()) << "its job ended";
   // A full queue: nothing pending after the refusal, so the same pick goes in later.
