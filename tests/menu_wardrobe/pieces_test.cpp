@@ -2,6 +2,7 @@
 // the waits, the per-ped record, and whom the wardrobe dresses.
 #include <gtest/gtest.h>
 
+#include "core/clock.h"
 #include "core/hash.h"
 #include "core/made.h"
 #include "core/story.h"
@@ -136,17 +137,38 @@ TEST_F(Pieces, Waits) {
   EXPECT_FALSE(changed) << "15 unchanged samples";
   EXPECT_FALSE(metaped::componentsDiffer(now, before));
 
-  // The list changes at the third sample and then holds.
-  atFrame(400, [&] { wear(ped, {{h("tg_heads_a"), h("heads")}, {h("tg_hats_a"), h("hats")}}); });
-  onGameLong([&] { changed = wardrobe::waitForChange(ped, before, &now); });
+  // The list changes at about the third sample and then holds: beside the
+  // wait, by its own real time, however fast frames come.
+  bool waiting = false, worn = false;
+  double since = 0;
+  menufx::besideTheJob([&] {
+    if (!waiting || worn || util::now() - since < 0.45) return;
+    worn = true;
+    wear(ped, {{h("tg_heads_a"), h("heads")}, {h("tg_hats_a"), h("hats")}});
+  });
+  onGameLong([&] {
+    waiting = true, since = util::now();
+    changed = wardrobe::waitForChange(ped, before, &now);
+  });
+  menufx::besideTheJob(nullptr);
+  EXPECT_TRUE(worn);
   EXPECT_TRUE(changed);
   EXPECT_EQ(now.size(), 2u);
 
   // The ped goes mid-wait.
   const game::Entity gone = pedOf(0x1111);
   menufx::onGame([&] { ASSERT_TRUE(metaped::readComponents(gone, &before)); });
-  atFrame(50, [&] { entities::remove(w(gone)); });
-  onGameLong([&] { settled = wardrobe::waitUntilSettled(gone, 20); });
+  // Gone in the first wait, after the first sample (the job reads it before it waits).
+  bool reading = false, removed = false;
+  menufx::besideTheJob([&] {
+    if (reading && !removed) removed = true, entities::remove(w(gone));
+  });
+  onGameLong([&] {
+    reading = true;
+    settled = wardrobe::waitUntilSettled(gone, 20);
+  });
+  menufx::besideTheJob(nullptr);
+  EXPECT_TRUE(removed);
   EXPECT_FALSE(settled);
 }
 
