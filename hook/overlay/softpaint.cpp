@@ -206,7 +206,7 @@ void paintImage(SoftCanvas& cv, const DrawCommand& c, SoftSource& src) {
   for (int i = i0; i < i1; ++i) {
     const int sr = (int)std::min<int64_t>((int64_t)i * t.h / sh, t.h - 1);
     const uint32_t* srow = t.px + (size_t)sr * t.w;
-    uint32_t* drow = cv.px + (size_t)(dy + i - cv.top) * cv.bw + dx;
+    uint32_t* drow = cv.px + (size_t)(dy + i - cv.top) * cv.bw + (dx - cv.left);
     int k = k0;
 #ifdef __SSE2__
     // Four pixels a step: the texels scaled one by one, then blended over

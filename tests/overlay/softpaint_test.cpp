@@ -274,6 +274,64 @@ TEST(SoftPaint, BoxIsTheClippedUnion) {
     for (int x = b.l; x < b.r; ++x) ASSERT_EQ(boxPx[(y - b.t) * (b.r - b.l) + (x - b.l)], whole.at(x, y));
 }
 
+// Lists painted into a box-sized picture whose left edge is not 0 (the box
+// the painter makes), with guard words after it: every kind lands where the
+// whole-window picture has it, and nothing is written past the picture.
+TEST(SoftPaint, OffsetBoxPaintsWhereTheWindowDoes) {
+  constexpr int WW = 200, WH = 100;
+  FakeSource src;
+  std::vector<uint32_t> tex(8 * 6);
+  for (size_t i = 0; i < tex.size(); ++i) tex[i] = 0xFF000000u | (uint32_t)(i * 0x050A0F);
+  src.add(1, 8, 6, tex);
+  src.text = {120, 30, 140, 40};
+  DrawCommand text;
+  text.kind = Text;
+  text.text = L"x";
+  text.rgba = 0x20C0FFFF;
+  struct Case {
+    const char* name;
+    DrawList list;
+  } cases[] = {
+      // a rect from x 57 and a picture at x 100
+      {"picture at 100, box from 57",
+       {rect(57.0f / WW, 0.2f, 0.05f, 0.1f, 0x0000FFFF), image(1, 100.0f / WW, 0.3f, 0.04f, 0.06f, 255)}},
+      // one small picture alone on the right: the box is the picture
+      {"picture alone on the right", {image(1, 0.95f, 0.9f, 0.05f, 0.1f, 255)}},
+      {"picture cut by the window's right edge", {image(1, 0.97f, 0.5f, 0.1f, 0.2f, 200)}},
+      {"every kind", {rect(0.3f, 0.1f, 0.2f, 0.3f, 0xFF000080), image(1, 0.6f, 0.2f, 0.1f, 0.3f, 128),
+                      poly({0.4f, 0.5f, 0.9f, 0.6f, 0.5f, 0.9f}, 0x00FF0080), line(0.35f, 0.2f, 0.8f, 0.7f, 0.03f, 0xFFFF00C0),
+                      text, image(1, 0.7f, 0.6f, 0.1f, 0.2f, 0xFFFFFF80, ImageAdd),
+                      maskBegin(2, 1, {0, 255}), image(1, 0.45f, 0.45f, 0.3f, 0.3f, 255), maskEnd()}},
+  };
+  for (const Case& k : cases) {
+    const IntRect b = softBox(k.list, WW, WH, src);
+    ASSERT_FALSE(b.empty()) << k.name;
+    ASSERT_GT(b.l, 0) << k.name;
+    const int bw = b.r - b.l, bh = b.b - b.t;
+    constexpr uint32_t guard = 0xDEADBEEF;
+    std::vector<uint32_t> boxPx((size_t)bw * bh + 4096, guard);
+    std::fill(boxPx.begin(), boxPx.begin() + (size_t)bw * bh, 0u);
+    SoftCanvas cv{boxPx.data(), bw, bh, b.l, b.t, WW, WH};
+    paintSoftware(k.list, cv, src);
+    std::vector<uint32_t> whole((size_t)WW * WH, 0);
+    SoftCanvas wc{whole.data(), WW, WH, 0, 0, WW, WH};
+    paintSoftware(k.list, wc, src);
+    for (size_t i = (size_t)bw * bh; i < boxPx.size(); ++i) ASSERT_EQ(boxPx[i], guard) << k.name << ": word " << i;
+    for (int y = b.t; y < b.b; ++y)
+      for (int x = b.l; x < b.r; ++x)
+        ASSERT_EQ(boxPx[(size_t)(y - b.t) * bw + (x - b.l)], whole[(size_t)y * WW + x]) << k.name << " at " << x << "," << y;
+  }
+  // The picture's first texel is at window pixel 100.
+  const DrawList l = cases[0].list;
+  const IntRect b = softBox(l, WW, WH, src);
+  ASSERT_EQ(b.l, 57);
+  std::vector<uint32_t> boxPx((size_t)(b.r - b.l) * (b.b - b.t), 0);
+  SoftCanvas cv{boxPx.data(), b.r - b.l, b.b - b.t, b.l, b.t, WW, WH};
+  paintSoftware(l, cv, src);
+  EXPECT_EQ(boxPx[(size_t)(30 - b.t) * (b.r - b.l) + (100 - b.l)], tex[0]);
+  EXPECT_EQ(boxPx[(size_t)(30 - b.t) * (b.r - b.l) + (99 - b.l)], 0u);
+}
+
 TEST(Bounds, PerKind) {
   FakeSource src;
   src.add(1, 200, 100, {});
