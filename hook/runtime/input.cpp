@@ -46,7 +46,7 @@ std::atomic<SdlAxisFn> realSdlAxis{nullptr};
 SdlTypeFn sdlType = nullptr;
 
 SHORT WINAPI keyDetour(int vk) {
-  if (kindInForce(kKeyboard) || keyInForce(vk)) return 0;
+  if (keyBlocked(vk)) return 0;
   return realKey.load(std::memory_order_relaxed)(vk);
 }
 
@@ -347,6 +347,8 @@ Stats takeStats() {
 }
 
 bool isBlocked(uint32_t kinds) { return kindInForce(kinds); }
+
+bool keyBlocked(int vk) { return kindInForce(kKeyboard) || keyInForce(vk); }
 
 int realKeyDown(int vk) {
   KeyFn fn = realKey.load(std::memory_order_relaxed);

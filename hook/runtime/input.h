@@ -17,6 +17,9 @@ void update();
 Stats takeStats();
 // Whether any of the kinds is blocked now.
 bool isBlocked(uint32_t kinds);
+// Whether the game's read of the key answers "up" now (what the keyboard
+// detour checks).
+bool keyBlocked(int vk);
 // 1 when the key is down, whatever is blocked.
 int realKeyDown(int vk);
 // Merged pad buttons and trigger bits (refreshing the pads first). Game thread.

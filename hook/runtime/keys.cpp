@@ -20,6 +20,11 @@ namespace {
 std::mutex mutex;
 std::vector<KeyboardHandler> handlers;
 uint8_t states[256] = {};  // game thread
+// Keys whose press the console took: their release is the console's too.
+uint8_t taken[256] = {};
+// Keys held when the console closed: kept from the game until released.
+uint8_t heldFromGame[256] = {};
+bool consoleWasOpen = false;
 
 struct Call {
   KeyboardHandler handler;
@@ -77,6 +82,17 @@ void deliver(const std::vector<KeyboardHandler>& list, unsigned code, int alt, i
   }
 }
 
+// The console's block lapses in the frame it closes; a key still held then
+// (Esc or the console key that closed it, a key typed into it) reaches the
+// game only once released.
+void holdAfterClose() {
+  const bool open = console::isOpen();
+  if (consoleWasOpen && !open)
+    for (unsigned code = 1; code <= 254; ++code)
+      if (states[code]) heldFromGame[code] = 1;
+  consoleWasOpen = open;
+}
+
 bool gameInFront() {
   HWND f = GetForegroundWindow();
   DWORD pid = 0;
@@ -95,21 +111,32 @@ void pollWith(const Reads& r) {
     std::lock_guard<std::mutex> lock(mutex);
     list = handlers;
   }
+  holdAfterClose();
   for (unsigned code = 1; code <= 254; ++code) {
     int now = padCodeDown(code, r.padButtons, r.padTriggers);
     if (now < 0) now = r.front && r.keyDown ? (r.keyDown((int)code) ? 1 : 0) : 0;
     if (now == states[code]) continue;
     states[code] = (uint8_t)now;
+    if (!now) heldFromGame[code] = 0;
     if (code == (unsigned)core::hookKey(0)) {
       if (now) console::toggle();
     } else if (code == (unsigned)core::hookKey(1)) {
       if (now) plugins::requestReload();
-    } else if (console::isOpen()) {
-      if (now) console::keyDown(code);
+    } else if (now && console::isOpen()) {
+      taken[code] = 1;
+      console::keyDown(code);
+    } else if (!now && taken[code]) {
+      taken[code] = 0;  // its press went to the console
     } else {
+      // A press while closed, or the release of a key pressed before the
+      // console opened: the handlers had its press.
+      taken[code] = 0;
       deliver(list, code, r.alt, now);
     }
   }
+  holdAfterClose();
+  for (unsigned code = 1; code <= 254; ++code)
+    if (heldFromGame[code]) blockGameKey((int)code);
 }
 
 void poll() {

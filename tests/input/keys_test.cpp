@@ -8,6 +8,7 @@
 
 #include "console.h"
 #include "harness.h"
+#include "input.h"
 #include "keys.h"
 #include "pluginlist.h"
 #include "plugins.h"
@@ -151,10 +152,14 @@ TEST_F(Keys, ConsoleKeyAndReloadKeyNeverReachHandlersAndTheOpenConsoleTakesTheKe
   press(192);
   EXPECT_TRUE(console::isOpen());
   press(192, false);
-  press('E', false);  // its release is not delivered while the console is open
   press('F');
   press('F', false);
   EXPECT_TRUE(events.empty());
+  press('E', false);  // the handlers had its press: its release reaches them too
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].vk, (uint32_t)'E');
+  EXPECT_EQ(events[0].up, 1);
+  events.clear();
   press(192);
   press(192, false);
   EXPECT_FALSE(console::isOpen());
@@ -167,6 +172,79 @@ TEST_F(Keys, ConsoleKeyAndReloadKeyNeverReachHandlersAndTheOpenConsoleTakesTheKe
   press(45, false);
   EXPECT_TRUE(events.empty());
   EXPECT_EQ(plugins::requestReload(), 1);
+}
+
+// Frames as the tick runs them: the pass, the console's script (it keeps the
+// keyboard from the game every frame it is open), the block update. The game
+// reads its keys between ticks.
+TEST_F(Keys, AKeyTheConsoleTakesIsTakenWhole) {
+  auto tick = [&] {
+    keys::pollWith(r);
+    if (console::isOpen()) blockGameInput(1);
+    input::update();
+  };
+  std::vector<int> seenDown;  // keys the game saw down, at any read
+  auto gameReads = [&] {
+    for (int vk : {(int)'W', (int)'F', VK_ESCAPE, 192})
+      if (down[vk] && !input::keyBlocked(vk)) seenDown.push_back(vk);
+  };
+  auto step = [&](int vk, bool d) {
+    down[vk] = d;
+    gameReads();
+    tick();
+    gameReads();
+  };
+  auto held = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      tick();
+      gameReads();
+    }
+  };
+  step('W', true);  // held by the player before the console opens: the handlers have its press
+  ASSERT_EQ(events.size(), 1u);
+  step(192, true);
+  ASSERT_TRUE(console::isOpen());
+  seenDown.clear();  // until the console opens the game sees W and the console key
+  step(192, false);
+  step('F', true);  // typed into the console, held past its close
+  step(VK_ESCAPE, true);
+  EXPECT_FALSE(console::isOpen());
+  held(3);  // Esc, F and W still held after the close
+  EXPECT_TRUE(seenDown.empty()) << seenDown.front();
+  EXPECT_EQ(events.size(), 1u);
+  step(VK_ESCAPE, false);  // its press was the console's: no lone release
+  step('F', false);
+  EXPECT_EQ(events.size(), 1u);
+  step('W', false);  // its press was theirs
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].vk, (uint32_t)'W');
+  EXPECT_EQ(events[1].up, 1);
+  EXPECT_TRUE(seenDown.empty());
+  // Once released, the keys are the game's and the handlers' again.
+  events.clear();
+  step(VK_ESCAPE, true);
+  step('F', true);
+  EXPECT_FALSE(input::keyBlocked(VK_ESCAPE));
+  EXPECT_FALSE(input::keyBlocked('F'));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[0].vk, (uint32_t)VK_ESCAPE);
+  EXPECT_EQ(events[0].up, 0);
+  step(VK_ESCAPE, false);
+  step('F', false);
+  EXPECT_EQ(events.size(), 4u);
+  // The console key that closes it, held: kept from the game until released.
+  step(192, true);
+  step(192, false);
+  ASSERT_TRUE(console::isOpen());
+  seenDown.clear();
+  step(192, true);
+  EXPECT_FALSE(console::isOpen());
+  EXPECT_TRUE(events.size() == 4u);
+  held(2);
+  EXPECT_TRUE(seenDown.empty());
+  step(192, false);
+  input::update();
+  input::update();
 }
 
 TEST_F(Keys, ANewConsoleKeyHeldWhenChosenDoesNotActOnItsRelease) {
