@@ -55,7 +55,8 @@ size_t pendingCount();
 void run(const std::string& line);
 std::vector<CapturedLine> runCaptured(const std::string& line);
 void printHelp();
-void rpfmodCommand(const Tokens& tokens);
+// line: the whole line; install and uninstall take its rest as written.
+void rpfmodCommand(const Tokens& tokens, const std::string& line);
 void jobStarted(int32_t id);
 void printLastLines(const std::string& text, uint32_t colour, uint64_t count);
 // Set while runCaptured runs (consolewin.cpp).

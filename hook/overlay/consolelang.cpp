@@ -84,6 +84,32 @@ Tokens tokenize(const std::string& line) {
   return out;
 }
 
+std::string restAfter(const std::string& line, size_t count) {
+  // Walks the tokens as tokenize splits them, up to the end of the last one skipped.
+  size_t at = 0, seen = 0;
+  bool quoted = false, inToken = false;
+  for (; at < line.size() && seen < count; ++at) {
+    const char c = line[at];
+    if (quoted) {
+      if (c == '"') quoted = false;
+    } else if (c == ' ' || c == '\t' || c == '(' || c == ')' || c == ',') {
+      if (inToken) ++seen;
+      inToken = false;
+      if (seen == count) break;
+    } else {
+      inToken = true;
+      if (c == '"') quoted = true;
+    }
+  }
+  if (seen < count) return {};
+  std::string rest;
+  for (size_t i = at; i < line.size(); ++i)
+    if (line[i] != '"') rest += line[i];
+  const size_t first = rest.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return rest.substr(first, rest.find_last_not_of(" \t") + 1 - first);
+}
+
 bool parseInt(const std::string& token, uint64_t& out) {
   if (token.empty()) return false;
   size_t i = 0;

@@ -17,6 +17,9 @@ using SpecialReader = std::function<bool(const std::string& token, char letter, 
 using TextReader = bool (*)(uint64_t address, char* buffer, uint64_t size);
 
 Tokens tokenize(const std::string& line);
+// The line after its first count tokens, as written (blanks, brackets and
+// commas kept), without blanks at its ends and without double quotes.
+std::string restAfter(const std::string& line, size_t count);
 bool parseInt(const std::string& token, uint64_t& out);
 bool parseFloat(const std::string& token, float& out);
 bool parseBool(const std::string& token, uint64_t& out);

@@ -101,7 +101,10 @@ void callRaw(const Tokens& t) {
   callNative(id, name.c_str(), params.c_str(), "c4", t, 2);
 }
 
-void rpfmod(const Tokens& t) { rpfmodCommand(t); }
+// The line being run (for the commands that take their rest as written).
+const std::string* lineRun = nullptr;
+
+void rpfmod(const Tokens& t) { rpfmodCommand(t, lineRun ? *lineRun : std::string()); }
 
 void cash(const Tokens&) {
   const std::string refused = flow::addCash();
@@ -197,11 +200,6 @@ void printJob(const std::string& token, int id) {
   }
 }
 
-std::string joinFrom(const Tokens& t, size_t from) {
-  std::string s;
-  for (size_t i = from; i < t.size(); ++i) s += (i > from ? " " : "") + t[i];
-  return s;
-}
 }  // namespace
 
 void run(const std::string& line) {
@@ -215,7 +213,10 @@ void run(const std::string& line) {
   const std::string word = upper(tokens[0]);
   for (const Command& c : kCommands)
     if (word == c.word) {
+      const std::string* outer = lineRun;
+      lineRun = &line;
       c.fn(tokens);
+      lineRun = outer;
       return;
     }
   if (const NativeInfo* row = natives::findByName(word.c_str())) {
@@ -242,7 +243,7 @@ void printHelp() {
   }
 }
 
-void rpfmodCommand(const Tokens& t) {
+void rpfmodCommand(const Tokens& t, const std::string& line) {
   const std::string sub = t.size() > 1 ? upper(t[1]) : "INFO";
   if (sub == "INFO") {
     std::vector<char> buf(4096);
@@ -251,15 +252,17 @@ void rpfmodCommand(const Tokens& t) {
   } else if (sub == "LIST") {
     jobStarted(rpfModList());
   } else if (sub == "INSTALL") {
-    if (t.size() < 3)
+    const std::string path = restAfter(line, 2);
+    if (path.empty())
       printColored("install what? (a mod folder or zip)", kError);
     else
-      jobStarted(rpfModInstall(joinFrom(t, 2).c_str()));
+      jobStarted(rpfModInstall(path.c_str()));
   } else if (sub == "UNINSTALL") {
-    if (t.size() < 3)
+    const std::string name = restAfter(line, 2);
+    if (name.empty())
       printColored("uninstall which mod? (its name)", kError);
     else
-      jobStarted(rpfModUninstall(joinFrom(t, 2).c_str()));
+      jobStarted(rpfModUninstall(name.c_str()));
   } else if (sub == "JOB" && t.size() > 2) {
     printJob(t[2], atoi(t[2].c_str()));
   } else {

@@ -61,6 +61,30 @@ TEST(Tokenize, SeparatorsQuotesAndCallForm) {
   EXPECT_TRUE(console::tokenize(" ,() \t").empty());
 }
 
+// What follows the first tokens, as written: blanks, brackets and commas
+// kept, the ends trimmed, double quotes taken out.
+TEST(Tokenize, RestOfTheLineAsWritten) {
+  struct Case {
+    const char* line;
+    size_t after;
+    const char* rest;
+  } cases[] = {
+      {"rpfmod install Better Horses (v1.2).zip", 2, "Better Horses (v1.2).zip"},
+      {"rpfmod install \"Better Horses (v1.2).zip\"", 2, "Better Horses (v1.2).zip"},
+      {"rpfmod uninstall Mod (1)", 2, "Mod (1)"},
+      {"rpfmod install   C:\\My  Mods\\a,b.zip \t ", 2, "C:\\My  Mods\\a,b.zip"},
+      {"rpfmod install \"C:\\My Mods\\x.zip\"", 2, "C:\\My Mods\\x.zip"},
+      {"  rpfmod\tinstall x", 2, "x"},
+      {"rpfmod install", 2, ""},
+      {"rpfmod install   ", 2, ""},
+      {"rpfmod install \"\"", 2, ""},
+      {"a \"b c\" d e", 2, "d e"},  // a quoted token counts as one
+      {"a b", 5, ""},
+      {"a b", 0, "a b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(console::restAfter(c.line, c.after), c.rest) << c.line;
+}
+
 TEST(Readers, Integers) {
   struct Case {
     const char* text;
