@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <set>
 
 #include "core.h"
 #include "drawlist.h"
@@ -40,6 +41,7 @@ struct Texture {
 std::mutex texMutex;
 std::deque<Texture> table;
 std::map<std::wstring, int> names;
+std::set<std::wstring> missingLogged;  // files createTexture did not find, logged once
 std::deque<int> queue;
 std::condition_variable queueCv;
 HANDLE decoder = nullptr;
@@ -466,7 +468,13 @@ TORVALEN_API int createTexture(const char* given) {
   if (path.size() < 2 || (path[1] != L':' && path[0] != L'\\' && path[0] != L'/'))
     path = core::hookDir() + L"\\" + path;
   if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-    core::log("createTexture: no file %s", utf8Name);
+    // A plugin may ask every frame: one line per path.
+    bool first;
+    {
+      std::lock_guard<std::mutex> lock(texMutex);
+      first = missingLogged.insert(path).second;
+    }
+    if (first) core::log("createTexture: no file %s", utf8Name);
     return -1;
   }
   std::lock_guard<std::mutex> lock(texMutex);

@@ -67,6 +67,31 @@ TEST(Textures, CreateFromFileNamesAndPaths) {
   EXPECT_EQ(createTexture("game-preview:v/00000000000000ab"), -2);
 }
 
+// A plugin that asks for a missing picture every frame: one line per path;
+// the picture is taken once it is there.
+TEST(Textures, AMissingFileIsLoggedOncePerPath) {
+  Files& f = files();
+  testkit::clearLog();
+  const std::wstring later = f.dir + L"\\later.png";
+  DeleteFileW(later.c_str());
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_EQ(createTexture("later.png"), -1);
+    EXPECT_EQ(createTexture(testkit::narrow(later).c_str()), -1);  // the same path, written whole
+    EXPECT_EQ(createTexture("other.png"), -1);
+  }
+  EXPECT_EQ(testkit::logCount("createTexture: no file later.png"), 1);
+  EXPECT_EQ(testkit::logCount("createTexture: no file " + testkit::narrow(later)), 0);
+  EXPECT_EQ(testkit::logCount("createTexture: no file other.png"), 1);
+  EXPECT_EQ(testkit::logLines().size(), 2u);
+  ASSERT_TRUE(CopyFileW(f.png.c_str(), later.c_str(), FALSE));
+  const int id = createTexture("later.png");
+  EXPECT_GE(id, 0);
+  setPainterImaging(testkit::wic());
+  Pixels p;
+  EXPECT_TRUE(decoded(id, p));
+  DeleteFileW(later.c_str());
+}
+
 TEST(Textures, DecodesPngAndJpeg) {
   setPainterImaging(testkit::wic());
   const int a = createTexture(testkit::narrow(files().png).c_str());
