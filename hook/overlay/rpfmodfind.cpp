@@ -38,9 +38,7 @@ std::wstring resolvePath(const std::wstring& path) {
 }
 
 std::wstring iniValue(const std::wstring& key) {
-  wchar_t buffer[1024];
-  GetPrivateProfileStringW(L"torvrpf", key.c_str(), L"", buffer, 1024, core::iniPath().c_str());
-  return resolvePath(buffer);
+  return resolvePath(core::iniString(L"torvrpf", key.c_str(), L"", 1024));
 }
 
 // Only the configured file and the two install places: never the current

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <vector>
 
 #include "core.h"
 #include "keynames.h"
@@ -15,7 +16,86 @@ std::atomic<uint32_t> keys[2] = {192, 45};
 constexpr const char* kKeyNames[2] = {"console_key", "reload_key"};
 constexpr const wchar_t* kKeyNamesW[2] = {L"console_key", L"reload_key"};
 constexpr int kDefaults[2] = {192, 45};
+
+bool spaceChar(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\v' || c == L'\f'; }
+
+// The value of key in the first section named section, as the profile
+// functions find it: names without case, the value trimmed, one pair of
+// matching quotes around it taken off.
+bool lookUp(const std::wstring& text, const wchar_t* section, const wchar_t* key, std::wstring& out) {
+  bool inSection = false;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find(L'\n', at);
+    if (end == std::wstring::npos) end = text.size();
+    size_t a = at, b = end;
+    at = end + 1;
+    while (a < b && spaceChar(text[a])) ++a;
+    while (b > a && spaceChar(text[b - 1])) --b;
+    if (a == b) continue;
+    if (text[a] == L'[') {
+      const size_t close = text.rfind(L']', b - 1);
+      if (close != std::wstring::npos && close > a) {
+        if (inSection) return false;  // only the first section of that name is read
+        const std::wstring name = text.substr(a + 1, close - a - 1);
+        inSection = _wcsicmp(name.c_str(), section) == 0;
+        continue;
+      }
+    }
+    if (!inSection) continue;
+    size_t eq = text.find(L'=', a);
+    if (eq >= b) eq = b;  // a key without a value: the fallback
+    size_t k = eq;
+    while (k > a && spaceChar(text[k - 1])) --k;
+    if (_wcsicmp(text.substr(a, k - a).c_str(), key) != 0) continue;
+    if (eq == b) return false;
+    size_t v = eq + 1;
+    while (v < b && spaceChar(text[v])) ++v;
+    out = text.substr(v, b - v);
+    if (out.size() >= 2 && (out[0] == L'"' || out[0] == L'\'') && out.back() == out[0])
+      out = out.substr(1, out.size() - 2);
+    return true;
+  }
+  return false;
+}
+
+// The file as UTF-16 when it is UTF-8 beyond ASCII (without a mark), else
+// false: the profile functions read it.
+bool utf8Text(const std::wstring& path, std::wstring& text) {
+  FILE* f = _wfsopen(path.c_str(), L"rb", _SH_DENYNO);
+  if (!f) return false;
+  std::string bytes;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < (1u << 20)) bytes.append(buf, n);
+  const bool whole = feof(f) != 0;
+  fclose(f);
+  if (!whole || bytes.size() > (1u << 20)) return false;
+  bool wide = false;
+  for (unsigned char c : bytes) wide = wide || c >= 0x80;
+  if (!wide || bytes.rfind("\xEF\xBB\xBF", 0) == 0) return false;
+  const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), nullptr, 0);
+  if (count <= 0) return false;
+  text.assign((size_t)count, L'\0');
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), text.data(), count) ==
+         count;
+}
 }  // namespace
+
+std::wstring iniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback, size_t size) {
+  if (size == 0) return {};
+  const std::wstring path = iniPath();
+  std::wstring text, value;
+  if (utf8Text(path, text)) {
+    if (!lookUp(text, section, key, value)) value = fallback;
+  } else {
+    std::vector<wchar_t> buffer(size);
+    GetPrivateProfileStringW(section, key, fallback, buffer.data(), (DWORD)size, path.c_str());
+    value = buffer.data();
+  }
+  if (value.size() > size - 1) value.resize(size - 1);
+  return value;
+}
 
 void readConfig() {
   const std::wstring path = iniPath();
@@ -26,9 +106,8 @@ void readConfig() {
     fclose(f);
   }
   for (int i = 0; i < 2; ++i) {
-    wchar_t value[64];
-    GetPrivateProfileStringW(L"keys", kKeyNamesW[i], L"\x01", value, 64, path.c_str());
-    if (value[0] == 1 && value[1] == 0) continue;
+    const std::wstring value = iniString(L"keys", kKeyNamesW[i], L"\x01", 64);
+    if (value == L"\x01") continue;
     std::string text = toUtf8(value);
     if (text.size() > 63) text.resize(63);
     int code = parseKeyName(text);

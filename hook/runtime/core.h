@@ -31,6 +31,10 @@ const std::wstring& hookDir();
 // Takes the module and folder without DllMain's work (for in-process tests).
 void adopt(HMODULE self, const std::wstring& dir);
 std::wstring iniPath();
+// A value of Torvalen.ini (at most size - 1 characters), or fallback when it
+// is absent: a file of valid UTF-8 is read as UTF-8, any other as the profile
+// functions read it (ANSI, or UTF-16 with its mark). config.cpp
+std::wstring iniString(const wchar_t* section, const wchar_t* key, const wchar_t* fallback, size_t size);
 
 // ---- log (log.cpp) ----
 void openLog(const std::wstring& path);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core.h"
 #include "harness.h"
 #include "keynames.h"
 #include "scripts.h"
@@ -81,6 +82,55 @@ TEST_F(Config, KeysFromTheFile) {
       EXPECT_TRUE(lines.empty()) << c.ini << (lines.empty() ? "" : lines[0]);
     }
   }
+}
+
+// A file saved as UTF-8 is read as UTF-8; the value found is the one the
+// profile functions find in the same text saved as UTF-16 with its mark.
+TEST_F(Config, Utf8FileReadsAsUtf8AsTheProfileFunctionsWould) {
+  const std::string u = "C:\\Spiele\\M\xC3\xBCller \xE2\x82\xAC\\torvrpf.exe";  // ü and €
+  const std::wstring want = L"C:\\Spiele\\M\u00fcller \u20ac\\torvrpf.exe";
+  const char* rows[] = {
+      "[torvrpf]\r\nexe=%s\r\n",
+      "[keys]\nconsole_key=F5\n\n  [TorvRPF]  \n ; note\n  EXE \t=  \t %s  \r\ngame=x\n",
+      "[torvrpf]\nexe=\"%s\"\n",
+      "[torvrpf]\nexe='%s'\n",
+      "[torvrpf]\nexe=\"%s\n",            // one quote: kept
+      "[torvrpf]\nexe\nexe=%s\n",          // a key without a value first
+      "[torvrpf]\ngame=%s\n[torvrpf]\nexe=%s\n",  // only the first section
+      "[other]\nexe=%s\n[torvrpf]\nexe=second %s\n",
+      "[torvrpf]\nexe=\n; %s\n",
+      "exe=%s\n[torvrpf]\n",
+      "[torvrpf\nexe=%s\n",
+  };
+  const std::wstring path = harness::folder() + L"\\Torvalen.ini";
+  for (const char* row : rows) {
+    char text[512];
+    snprintf(text, sizeof text, row, u.c_str(), u.c_str());
+    // The reference: the same text as UTF-16 with its mark, read by the profile functions.
+    const std::wstring wide = core::toWide(text);
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    ASSERT_NE(f, nullptr);
+    fwrite("\xFF\xFE", 1, 2, f);
+    fwrite(wide.data(), sizeof(wchar_t), wide.size(), f);
+    fclose(f);
+    wchar_t ref[256];
+    GetPrivateProfileStringW(L"torvrpf", L"exe", L"none", ref, 256, path.c_str());
+    writeIni(text);
+    EXPECT_EQ(core::iniString(L"torvrpf", L"exe", L"none", 256), std::wstring(ref)) << text;
+  }
+  writeIni("[torvrpf]\nexe=" + u + "\n");
+  EXPECT_EQ(core::iniString(L"torvrpf", L"exe", L"", 1024), want);
+  EXPECT_EQ(core::iniString(L"torvrpf", L"exe", L"", 8), want.substr(0, 7)) << "cut as the profile functions cut";
+  EXPECT_EQ(core::iniString(L"torvrpf", L"game", L"none", 64), L"none");
+  // Not UTF-8 (ANSI \xFC for u-umlaut): read as before, by the profile functions.
+  writeIni("[torvrpf]\nexe=C:\\M\xFCller\n");
+  wchar_t ansi[64];
+  GetPrivateProfileStringW(L"torvrpf", L"exe", L"", ansi, 64, path.c_str());
+  EXPECT_EQ(core::iniString(L"torvrpf", L"exe", L"", 64), std::wstring(ansi));
+  // The keys are read the same way.
+  EXPECT_EQ(read("; M\xC3\xBCller\n[keys]\nconsole_key = F6\n"), std::make_pair(117, 45));
+  writeIni("[keys]\r\nconsole_key=`\r\nreload_key=Insert\r\n");
+  core::readConfig();
 }
 
 TEST_F(Config, SetHookKeyWritesTheFileAndRefusesBadCalls) {

@@ -116,6 +116,21 @@ TEST_F(Jobs, ConfiguredToolOnly) {
   EXPECT_EQ(rpfmod::findTool(), L"") << "a folder is not a tool";
 }
 
+// Torvalen.ini saved as UTF-8 (as the log asks): a folder with u-umlaut and
+// the euro sign is found.
+TEST_F(Jobs, Utf8IniNamesANonAsciiFolder) {
+  const std::wstring folder = root + L"\\M\u00fcller \u20ac";
+  placeTool(folder + L"\\tool");
+  testfiles::makeFolders(folder + L"\\game");
+  ASSERT_TRUE(testfiles::writeFile(folder + L"\\game\\game_scarlett_master.exe", "game"));
+  ASSERT_TRUE(testfiles::writeFile(core::iniPath(), "[torvrpf]\r\nexe=" + utf8(folder) + "\\tool\\torvrpf.exe\r\ngame=" +
+                                                        utf8(folder) + "\\game\r\n"));
+  EXPECT_EQ(rpfmod::findTool(), folder + L"\\tool\\torvrpf.exe");
+  EXPECT_EQ(rpfmod::findGameFolder(), folder + L"\\game");
+  const int id = rpfModList();
+  EXPECT_EQ(finish(id), rpfmod::Done) << output(id);
+}
+
 TEST_F(Jobs, DefaultPlacesButNeverThePathOrCurrentFolder) {
   setIni(L"exe", nullptr);
   // Copies in the current folder and on PATH are never run.
