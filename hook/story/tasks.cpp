@@ -96,8 +96,17 @@ int waitTask(uint64_t task, Entity* out, const char* name) {
 
 using spawn::pair;
 
+namespace {
+// The empty entity in the caller's out, before anything can refuse.
+void clearOut(Entity* out) {
+  const Entity empty{0, 0};
+  plugmem::out(out, &empty, sizeof empty);
+}
+}  // namespace
+
 TORVALEN_API int spawnPed(uint64_t modelKey, const float* position, float heading, Entity* out) {
   if (!out) return 0;
+  clearOut(out);
   static const char* name = "spawnPed";
   if (!position) {
     core::log("%s: refused: no position given", name);
@@ -119,6 +128,7 @@ TORVALEN_API int spawnPed(uint64_t modelKey, const float* position, float headin
 
 TORVALEN_API int spawnVehicle(uint64_t modelKey, const float* position, float heading, Entity* out) {
   if (!out) return 0;
+  clearOut(out);
   static const char* name = "spawnVehicle";
   if (!position) {
     core::log("%s: refused: no position given", name);
@@ -139,6 +149,7 @@ TORVALEN_API int spawnVehicle(uint64_t modelKey, const float* position, float he
 
 TORVALEN_API int spawnObject(uint64_t modelKey, const float* position, Entity* out) {
   if (!out) return 0;
+  clearOut(out);
   static const char* name = "spawnObject";
   if (!position) {
     core::log("%s: refused: no position given", name);

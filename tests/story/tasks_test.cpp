@@ -101,6 +101,31 @@ TEST_F(Tasks, GateAndArgumentsComeFirst) {
   EXPECT_EQ(lines[1], "giveWeapon: refused: no ped given");
 }
 
+// Refused before any task: *out is the empty entity, as after a wait that failed.
+TEST_F(Tasks, EarlyRefusalsLeaveTheEmptyEntity) {
+  using Spawn = int (*)(const float*, Entity*);
+  const struct {
+    const char* name;
+    Spawn fn;
+  } exports[] = {
+      {"spawnPed", [](const float* at, Entity* e) { return spawnPed(0x1111, at, 0, e); }},
+      {"spawnVehicle", [](const float* at, Entity* e) { return spawnVehicle(0x2222, at, 0, e); }},
+      {"spawnObject", [](const float* at, Entity* e) { return spawnObject(0x3333, at, e); }},
+  };
+  for (const auto& x : exports) {
+    // Outside a script fiber: the gate refuses.
+    Entity e{9, 9};
+    EXPECT_EQ(x.fn(kAt, &e), 0) << x.name;
+    EXPECT_TRUE(e.a == 0 && e.b == 0) << x.name << ": outside a script";
+    // No position given.
+    e = Entity{9, 9};
+    int r = -1;
+    fixture::runJob([&] { r = x.fn(nullptr, &e); });
+    EXPECT_EQ(r, 0) << x.name;
+    EXPECT_TRUE(e.a == 0 && e.b == 0) << x.name << ": no position";
+  }
+}
+
 TEST_F(Tasks, WeaponsAndTheMissingTaskType) {
   Entity ped{};
   int gave = -1, onNobody = -1;
