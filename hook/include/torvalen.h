@@ -555,7 +555,8 @@ TORVALEN_API void releaseTexture(int texture);
 TORVALEN_API void preloadTextures(const int* textures, int count);
 
 // Shows a short notification card in the lower left of the game window for
-// 4.5 s of the game being in view (at most five at a time; later ones wait).
+// 4.5 s of the game being in view (at most five at a time; later ones wait,
+// except that one added while five are showing takes the oldest one's place).
 // Nothing for a null or empty text. Any thread.
 TORVALEN_API void showNotification(const char* text);
 
