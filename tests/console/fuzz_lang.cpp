@@ -1,5 +1,5 @@
-// libFuzzer: a console line through the tokenizer, the argument reader for
-// letters taken from the input, and the formatter.
+// libFuzzer: a console line through the tokenizer, the rest of the line, the
+// argument reader for letters taken from the input, and the formatter.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -39,6 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     console::parseInt(t, v);
     console::parseFloat(t, f);
     console::textHash(t);
+  }
+  // The rest of the line after k tokens: no quotes, no blanks at its ends,
+  // and (for a line without quotes) the same tokens as the line from k on.
+  const bool quotes = line.find('"') != std::string::npos;
+  for (size_t k = 0; k <= tokens.size() + 1; ++k) {
+    const std::string rest = console::restAfter(line, k);
+    if (rest.find('"') != std::string::npos || rest.size() > line.size()) __builtin_trap();
+    if (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t' || rest.back() == ' ' || rest.back() == '\t'))
+      __builtin_trap();
+    if (k > tokens.size() && !rest.empty()) __builtin_trap();
+    if (!quotes && k <= tokens.size() && console::tokenize(rest) != console::Tokens(tokens.begin() + (long)k, tokens.end()))
+      __builtin_trap();
   }
   NativeInfo row{1, line.c_str(), cleanLetters.c_str(), cleanLetters.c_str(), "fuzz"};
   console::nativeSignature(&row);
