@@ -1,6 +1,7 @@
 // The teleport job on the stand-in's terrain: land, water, no ground, the
 // exact spot, the sink watchdog, noclip and Freeze Player, refusals and the
 // undo stack.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -261,6 +262,47 @@ TEST_F(Teleport, SinkingIsPutBackTwiceThenSentBack) {
   EXPECT_EQ(p.z, 31);
   EXPECT_FALSE(teleport::watchdog().armed);
   EXPECT_FALSE(teleport::isBusy());
+}
+
+// An exact spot in the air (a saved camera spot, an undo entry taken in a
+// plane) is fallen from: only going below the ground or water under it sinks.
+TEST_F(Teleport, AFallFromAnExactSpotInTheAirIsNoSink) {
+  struct Case {
+    const char* what;
+    float x, y, z;
+    float landsAt;  // where the fall stops; NAN: the stand-in's floor swallows
+  };
+  const Case cases[] = {
+      {"20 m over the ground", 500, 500, plane(500, 500) + 21, plane(500, 500) + 1},
+      {"over the lake, into the water", 650, -200, 47, 27},
+      {"a floor that swallows under the spot", 4200, 0, 13, NAN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    place(me(), 130, -190, 31);
+    ASSERT_TRUE(go(exact(c.x, c.y, c.z, "Up")));
+    ASSERT_NEAR(where(me()).z, c.z, 1e-4);
+    if (!std::isnan(c.landsAt))
+      everyFrame([&c] {
+        entities::with(world::player(), [&c](entities::State& s) { s.pos[2] = std::max(c.landsAt, s.pos[2] - 1.5f); });
+      });
+    for (int i = 0; i < 120 && logLines("going back") == 0; ++i) tickFrames(1);
+    everyFrame(nullptr);
+    EXPECT_FALSE(teleport::watchdog().armed);
+    if (std::isnan(c.landsAt)) {
+      EXPECT_EQ(logLines("teleport: Up: sank to z "), 3);
+      EXPECT_TRUE(hasNotice("Up: the ground there wouldn't hold you, so you're back where you were"));
+      EXPECT_EQ(where(me()).x, 130);
+    } else {
+      EXPECT_EQ(logLines("sank to"), 0) << testing::PrintToString(logSince());
+      EXPECT_FALSE(hasNotice("Up: the ground there wouldn't hold you, so you're back where you were"));
+      const Pos p = where(me());
+      EXPECT_EQ(p.x, c.x);
+      EXPECT_NEAR(p.z, c.landsAt, 1e-4);
+    }
+    TearDown();
+  }
 }
 
 // A reload deletes the job mid-wait and the undo chain's step runs: whatever
