@@ -3,6 +3,7 @@
 // player's shots land.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/aim.h"
@@ -35,6 +36,19 @@ game::Vector3 camCoord() {
   return game::readVector(game::call());
 }
 void setClip(const game::Entity& ped, bool on) { game::invokeNative(kInfiniteClip, ped, on); }
+
+// Teleport Gun shots less than this apart are one run with one undo entry,
+// the spot before its first shot, as long as nothing else changed the stack.
+constexpr double kRunGap = 1.0;
+double g_shotAt = 0, g_runLastShot = -1e9;
+size_t g_runStack = SIZE_MAX;
+void undoEntryForRun() {
+  const bool goesOn = g_shotAt - g_runLastShot < kRunGap && g_shotAt >= g_runLastShot &&
+                      bookmarks::undoStack().size() == g_runStack;
+  if (!goesOn) bookmarks::pushUndo();
+  g_runLastShot = g_shotAt;
+  g_runStack = bookmarks::undoStack().size();
+}
 }  // namespace
 
 Options& options() { return g_options; }
@@ -42,6 +56,7 @@ Options& options() { return g_options; }
 void resetTickForTests() {
   g_options = Options{};
   g_nextRefill = g_nextEffect = 0;
+  g_shotAt = 0, g_runLastShot = -1e9, g_runStack = SIZE_MAX;
 }
 
 void tick(double now) {
@@ -61,6 +76,7 @@ void tick(double now) {
   if ((g_options.impactEffect != kEffectOff || g_options.oneHitKills) && now >= g_nextEffect &&
       (uint32_t)game::invokeNative(kIsShooting, ped) != 0) {
     g_nextEffect = now + 0.08;
+    g_shotAt = now;
     shotEffects();
   }
 }
@@ -109,7 +125,7 @@ void shotEffects() {
       game::invokeNative(kScriptFire, at, 25.0f, 0, 1.0f, 0);
       break;
     case kTeleportGun:
-      bookmarks::pushUndo();
+      undoEntryForRun();
       game::setEntityCoords(game::playerVehicleOrPed(), game::makeVector3(at.x, at.y, at.z + 1.0f));
       break;
     case kDeleteGun:
