@@ -16,6 +16,8 @@
 #include "places/teleport.h"
 #include "places_fixture.h"
 #include "testgame/entities.h"
+#include "testgame/world.h"
+#include "testgame/world_custody.h"
 #include "player/freecam.h"
 #include "player/noclip.h"
 #include "player/player.h"
@@ -473,6 +475,56 @@ TEST_F(Teleport, NoclipIsNeverFrozenAndFreezePlayerKeepsOnlyThePed) {
   ASSERT_TRUE(go(exact(700, 500, 40)));
   EXPECT_FALSE(where(v).frozen) << "a vehicle is always released";
   EXPECT_EQ(where(v).z, 40);
+}
+
+// An undo entry belongs to the character who jumped: after a switch, Undo
+// takes the played character's own newest entry and never moves them to the
+// other's spot; the other's entries wait for them.
+TEST_F(Teleport, UndoTakesThePlayedCharactersOwnEntries) {
+  struct BackToJason {
+    ~BackToJason() {
+      world::setPlayer({0, 0});
+      custody::reset();
+    }
+  } back;
+  const game::Entity jason = me();
+  place(jason, 130, -190, 31);
+  ASSERT_TRUE(go(exact(1100, -100, 40)));
+  world::change("lucia", 1);
+  const game::Entity lucia = me();
+  ASSERT_FALSE(lucia == jason);
+  place(lucia, 140, -180, 31);
+  ui::clearNotices();
+  onGame([] { bookmarks::undoTeleport(); });
+  runJobs();
+  EXPECT_TRUE(hasNotice("No teleport to undo")) << "Lucia has not jumped";
+  EXPECT_EQ(where(lucia).x, 140);
+  EXPECT_EQ(where(lucia).y, -180);
+  ASSERT_EQ(bookmarks::undoStack().size(), 1u) << "Jason's entry kept";
+
+  // Lucia jumps twice; Jason's entry is the oldest, hers the newest.
+  ASSERT_TRUE(go(exact(1200, -100, 40)));
+  ASSERT_TRUE(go(exact(1300, -100, 40)));
+  ui::clearNotices();
+  onGame([] { bookmarks::undoTeleport(); });
+  EXPECT_TRUE(hasNotice("Back where you were (1 more to undo)"));
+  runJobs();
+  EXPECT_EQ(where(lucia).x, 1200);
+  onGame([] { bookmarks::undoTeleport(); });
+  runJobs();
+  EXPECT_EQ(where(lucia).x, 140);
+  EXPECT_EQ(where(jason).x, 1100) << "Jason stays where he jumped to";
+
+  // Back to Jason: his own entry.
+  world::setPlayer({jason.a, jason.b});
+  ui::clearNotices();
+  onGame([] { bookmarks::undoTeleport(); });
+  EXPECT_TRUE(hasNotice("Back where you were"));
+  runJobs();
+  EXPECT_EQ(where(jason).x, 130);
+  EXPECT_EQ(where(jason).y, -190);
+  EXPECT_EQ(where(lucia).x, 140);
+  EXPECT_TRUE(bookmarks::undoStack().empty());
 }
 
 TEST_F(Teleport, RefusalsAndTheUndoStack) {

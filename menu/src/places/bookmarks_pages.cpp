@@ -103,8 +103,9 @@ void fillTeleport(int32_t index) {
               "Go back to where you were before your last teleport. Press again to keep going back, up to 10 jumps.",
               undoTeleport)
       .value([] {
-        if (undoStack().empty()) return i18n::tr("none");
-        return distanceText(game::distance(here(), undoStack().back().position), " back");
+        const UndoEntry* newest = newestUndo();
+        if (!newest) return i18n::tr("none");
+        return distanceText(game::distance(here(), newest->position), " back");
       });
   m.addLink("Locations", locations::pageId(),
             "1,400+ named places in Leonida: search, nearest, by region or category, interiors.", nullptr);
