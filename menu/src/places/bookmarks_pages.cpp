@@ -62,13 +62,14 @@ void buildSaved(ui::Menu& m) {
     m.addInfo("No saved locations yet",
               "Save Current Location above keeps where you stand; Save Camera Location where the freecam is.",
               nullptr);
-  const game::Vector3 me = here();
   for (size_t i = 0; i < n; ++i) {
     const Bookmark& b = saved()[i];
     char help[96];
     snprintf(help, sizeof help, "%.1f, %.1f, %.1f", b.position.x, b.position.y, b.position.z);
-    const std::string value = distanceText(game::distance(me, b.position), "");
-    m.addLink(b.name, g_bookmarkPage, help, [i] { selected() = (int32_t)i; }).value([value] { return value; });
+    // From where the player is while the row is shown.
+    m.addLink(b.name, g_bookmarkPage, help, [i] { selected() = (int32_t)i; }).value([i] {
+      return i < saved().size() ? distanceText(game::distance(here(), saved()[i].position), "") : std::string();
+    });
   }
 }
 
