@@ -255,6 +255,19 @@ TEST_F(Tick, ARunOfTeleportGunShotsTakesOneUndoEntry) {
   shootAt(10, 0, 0);
   tick(0.1);
   EXPECT_EQ(bookmarks::undoStack().size(), 2u) << "the stack changed under the run: a new entry";
+  // A full stack keeps its size: another jump's entry in the run shows by its spot.
+  while (bookmarks::undoStack().size() < 10) onGame([] { bookmarks::pushUndo(); });
+  shootAt(10, 0, 0);
+  tick(0.1);
+  onGame([] { bookmarks::pushUndo(); });  // as the freecam's jump does, then it moves the player
+  entities::with(world::player(), [](entities::State& s) { s.pos[1] += 500; });
+  float before[4];
+  playerAt(before);
+  shootAt(10, 0, 0);
+  tick(0.1);
+  ASSERT_EQ(bookmarks::undoStack().size(), 10u);
+  EXPECT_NEAR(bookmarks::undoStack().back().position.x, before[0], 1e-3) << "the spot before this shot";
+  EXPECT_NEAR(bookmarks::undoStack().back().position.y, before[1], 1e-3);
   set("player-shooting", "0");
 }
 

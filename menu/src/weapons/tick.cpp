@@ -42,12 +42,19 @@ void setClip(const game::Entity& ped, bool on) { game::invokeNative(kInfiniteCli
 constexpr double kRunGap = 1.0;
 double g_shotAt = 0, g_runLastShot = -1e9;
 size_t g_runStack = SIZE_MAX;
+game::Vector3 g_runTop{};
+bool runStackAsLeft() {
+  const std::vector<bookmarks::UndoEntry>& stack = bookmarks::undoStack();
+  if (stack.size() != g_runStack || stack.empty()) return false;
+  const game::Vector3& top = stack.back().position;
+  return top.x == g_runTop.x && top.y == g_runTop.y && top.z == g_runTop.z;
+}
 void undoEntryForRun() {
-  const bool goesOn = g_shotAt - g_runLastShot < kRunGap && g_shotAt >= g_runLastShot &&
-                      bookmarks::undoStack().size() == g_runStack;
+  const bool goesOn = g_shotAt - g_runLastShot < kRunGap && g_shotAt >= g_runLastShot && runStackAsLeft();
   if (!goesOn) bookmarks::pushUndo();
   g_runLastShot = g_shotAt;
   g_runStack = bookmarks::undoStack().size();
+  if (!bookmarks::undoStack().empty()) g_runTop = bookmarks::undoStack().back().position;
 }
 }  // namespace
 
@@ -56,7 +63,7 @@ Options& options() { return g_options; }
 void resetTickForTests() {
   g_options = Options{};
   g_nextRefill = g_nextEffect = 0;
-  g_shotAt = 0, g_runLastShot = -1e9, g_runStack = SIZE_MAX;
+  g_shotAt = 0, g_runLastShot = -1e9, g_runStack = SIZE_MAX, g_runTop = {};
 }
 
 void tick(double now) {
