@@ -490,12 +490,17 @@ TEST_F(Visuals, ThePlayerAndTheCarTheyAreInAreNeverListed) {
   const game::Entity scanned = vehicle("vis_car", 5.0f), other = ped("vis_civ", 7.0f);
   onGame([] { visuals::scan(); });
   ASSERT_TRUE(hasEntity(visuals::nearbyVehicles(), scanned));
+  const game::Entity driver = ped("vis_civ", 5.0f);
   struct Case {
     const char* what;
+    int seat;  // the player's, -2: out of it
     bool inside;
-  } cases[] = {{"driving the scanned car", true}, {"out of it again", false}};
+  } cases[] = {{"driving the scanned car", -1, true},
+               {"a passenger of it", 0, true},
+               {"out of it again", -2, false}};
   for (const Case& c : cases) {
-    seat(scanned, -1, c.inside ? me() : game::Entity{});
+    seat(scanned, -1, c.seat == -1 ? me() : driver);
+    seat(scanned, 0, c.seat == 0 ? me() : game::Entity{});
     for (int i = 0; i < 12; ++i) onGame([] { visuals::scan(); });  // every seat hop taken
     EXPECT_FALSE(hasEntity(visuals::nearbyPeds(), me())) << c.what;
     EXPECT_FALSE(hasEntity(visuals::peds(), me())) << c.what;
