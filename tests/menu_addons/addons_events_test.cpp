@@ -410,6 +410,49 @@ TEST_F(Exchange, LastLocationAndRecentOutliveAReloadByPlaceId) {
   locations::load();
 }
 
+// An addon's places are at the game's own coordinates: the calibration fitted
+// to the built-in list's fixes moves neither them nor, by a fix of one of
+// them, the built-in places.
+TEST_F(Exchange, AddonPlacesStayAtTheirCoordinatesWhateverTheFixes) {
+  writeFile(util::dataFolder() + L"locations.txt", "a1|100|100|0|R|D|C|0|One\nb2|2000|0|0|R|D|C|0|Two\n");
+  writeFile(file(L"locations.txt"), "7|-300|400|12|R|D|C|0|From The File\n");
+  ASSERT_EQ(api->add_location(a, "Added", 5000, 5000, 30, "", "", ""), 0);
+  const struct {
+    const char* what;
+    const char* fixes;
+    float builtInX, builtInY;  // b2's map spot
+    float addedX;              // the added place's
+  } cases[] = {
+      {"a built-in place fixed", "a1|150|80|30\n", 2050, -20, 5000},
+      {"only the addon's place fixed", "probe:1|5010|5000|30\n", 2000, 0, 5010},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(util::dataFolder() + L"locations_fixes.txt", c.fixes);
+    locations::load();
+    const locations::Loc *added = nullptr, *fromFile = nullptr, *builtIn = nullptr;
+    for (const locations::Loc& p : locations::places()) {
+      if (p.id == "probe:1") added = &p;
+      if (p.id == "probe:7") fromFile = &p;
+      if (p.id == "b2") builtIn = &p;
+    }
+    ASSERT_TRUE(added && fromFile && builtIn);
+    const game::Vector3 b = locations::mapSpot(*builtIn), s = locations::mapSpot(*added),
+                        f = locations::mapSpot(*fromFile);
+    EXPECT_EQ(b.x, c.builtInX);
+    EXPECT_EQ(b.y, c.builtInY);
+    EXPECT_EQ(s.x, c.addedX);
+    EXPECT_EQ(s.y, 5000.0f);
+    EXPECT_EQ(s.z, 30.0f);
+    EXPECT_EQ(f.x, -300.0f) << "a place of the addon's own file too";
+    EXPECT_EQ(f.y, 400.0f);
+  }
+  DeleteFileW((util::dataFolder() + L"locations_fixes.txt").c_str());
+  DeleteFileW((util::dataFolder() + L"locations.txt").c_str());
+  DeleteFileW(file(L"locations.txt").c_str());
+  locations::load();
+}
+
 TEST_F(Exchange, TheDataFolderIsMadeAndHandedOutWithItsTerminator) {
   const std::string path = util::toUtf8(addons::folderOf(*a));
   ASSERT_EQ(path.back(), '\\');

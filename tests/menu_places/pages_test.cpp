@@ -231,8 +231,13 @@ TEST_F(Pages, ListModesRegionsCategoriesSearchAndNearest) {
   ASSERT_EQ(nearest.size(), 20u);
   EXPECT_EQ(nearest[0], "Tidewater Hotel");  // 50 m, tied with Old Shop: catalogue order
   EXPECT_EQ(nearest[1], "Old Shop");
-  EXPECT_EQ(ui::Row::valueText(ui::page(list).rows[0]), "50 m");
-  EXPECT_EQ(ui::Row::valueText(ui::page(list).rows[19]), "2.7 km");
+  std::string firstShown, lastShown;  // the distances ask the game: on its thread
+  onGame([&] {
+    firstShown = ui::Row::valueText(ui::page(list).rows[0]);
+    lastShown = ui::Row::valueText(ui::page(list).rows[19]);
+  });
+  EXPECT_EQ(firstShown, "50 m");
+  EXPECT_EQ(lastShown, "2.7 km");
   // Interiors.
   locations::listMode() = locations::kInteriors;
   EXPECT_EQ(labels(list), (std::vector<std::string>{"Tidewater Hotel"}));
@@ -295,6 +300,41 @@ TEST_F(Pages, TypedCoordinatesAndTheWaypoint) {
   EXPECT_EQ(logLines("(held at 80 m, collision reported loaded)"), 1);
   EXPECT_EQ(bookmarks::undoStack().size(), 3u);
   EXPECT_EQ(valueOf(bookmarks::teleportPage(), "Undo Last Teleport"), "1.5 km back");
+}
+
+// A distance on Saved Locations and Nearest to You is from where the player
+// is while the row is shown, not from where they stood when the page was built.
+TEST_F(Pages, DistancesAreFromWhereThePlayerIsNow) {
+  const auto shownNow = [](int32_t page, size_t rowIndex) {
+    std::string out = "(no row)";
+    onGame([&] {
+      if (rowIndex < ui::page(page).rows.size()) out = ui::Row::valueText(ui::page(page).rows[rowIndex]);
+    });
+    return out;
+  };
+  const int inside = indexOf("inside");
+  ASSERT_GE(inside, 0);
+  const game::Vector3 hotel = locations::mapSpot(locations::places()[(size_t)inside]);
+  place(me(), hotel.x, hotel.y, 30);
+  onGame([] { bookmarks::saveCurrent("At The Hotel"); });
+  place(me(), -650, 600, 30);
+  const int32_t saved = bookmarks::savedPage(), list = locations::listPage();
+  ASSERT_EQ(labels(saved)[2], "At The Hotel");
+  locations::listMode() = locations::kNearest;
+  ASSERT_EQ(labels(list)[0], "Tidewater Hotel");
+  EXPECT_EQ(shownNow(saved, 2), "50 m");
+  EXPECT_EQ(shownNow(list, 0), "50 m");
+  const struct {
+    const char* what;
+    float dx;
+    const char* shows;
+  } moves[] = {{"on the hotel", 0, "0 m"}, {"1.2 km east of it", 1200, "1.2 km"}};
+  for (const auto& m : moves) {
+    SCOPED_TRACE(m.what);
+    place(me(), hotel.x + m.dx, hotel.y, 30);
+    EXPECT_EQ(shownNow(saved, 2), m.shows) << "Saved Locations";
+    EXPECT_EQ(shownNow(list, 0), m.shows) << "Nearest to You";
+  }
 }
 
 TEST_F(Pages, SavedSpotsSaveRenameOverwriteAndDeleteTwice) {

@@ -1,6 +1,7 @@
 // The teleport job on the stand-in's terrain: land, water, no ground, the
 // exact spot, the sink watchdog, noclip and Freeze Player, refusals and the
 // undo stack.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -15,6 +16,8 @@
 #include "places/teleport.h"
 #include "places_fixture.h"
 #include "testgame/entities.h"
+#include "testgame/world.h"
+#include "testgame/world_custody.h"
 #include "player/freecam.h"
 #include "player/noclip.h"
 #include "player/player.h"
@@ -263,6 +266,47 @@ TEST_F(Teleport, SinkingIsPutBackTwiceThenSentBack) {
   EXPECT_FALSE(teleport::isBusy());
 }
 
+// An exact spot in the air (a saved camera spot, an undo entry taken in a
+// plane) is fallen from: only going below the ground or water under it sinks.
+TEST_F(Teleport, AFallFromAnExactSpotInTheAirIsNoSink) {
+  struct Case {
+    const char* what;
+    float x, y, z;
+    float landsAt;  // where the fall stops; NAN: the stand-in's floor swallows
+  };
+  const Case cases[] = {
+      {"20 m over the ground", 500, 500, plane(500, 500) + 21, plane(500, 500) + 1},
+      {"over the lake, into the water", 650, -200, 47, 27},
+      {"a floor that swallows under the spot", 4200, 0, 13, NAN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    place(me(), 130, -190, 31);
+    ASSERT_TRUE(go(exact(c.x, c.y, c.z, "Up")));
+    ASSERT_NEAR(where(me()).z, c.z, 1e-4);
+    if (!std::isnan(c.landsAt))
+      everyFrame([&c] {
+        entities::with(world::player(), [&c](entities::State& s) { s.pos[2] = std::max(c.landsAt, s.pos[2] - 1.5f); });
+      });
+    for (int i = 0; i < 120 && logLines("going back") == 0; ++i) tickFrames(1);
+    everyFrame(nullptr);
+    EXPECT_FALSE(teleport::watchdog().armed);
+    if (std::isnan(c.landsAt)) {
+      EXPECT_EQ(logLines("teleport: Up: sank to z "), 3);
+      EXPECT_TRUE(hasNotice("Up: the ground there wouldn't hold you, so you're back where you were"));
+      EXPECT_EQ(where(me()).x, 130);
+    } else {
+      EXPECT_EQ(logLines("sank to"), 0) << testing::PrintToString(logSince());
+      EXPECT_FALSE(hasNotice("Up: the ground there wouldn't hold you, so you're back where you were"));
+      const Pos p = where(me());
+      EXPECT_EQ(p.x, c.x);
+      EXPECT_NEAR(p.z, c.landsAt, 1e-4);
+    }
+    TearDown();
+  }
+}
+
 // A reload deletes the job mid-wait and the undo chain's step runs: whatever
 // the job held is put back where the jump started, with its heading, and let
 // go (kept frozen only for the player with Freeze Player on).
@@ -431,6 +475,56 @@ TEST_F(Teleport, NoclipIsNeverFrozenAndFreezePlayerKeepsOnlyThePed) {
   ASSERT_TRUE(go(exact(700, 500, 40)));
   EXPECT_FALSE(where(v).frozen) << "a vehicle is always released";
   EXPECT_EQ(where(v).z, 40);
+}
+
+// An undo entry belongs to the character who jumped: after a switch, Undo
+// takes the played character's own newest entry and never moves them to the
+// other's spot; the other's entries wait for them.
+TEST_F(Teleport, UndoTakesThePlayedCharactersOwnEntries) {
+  struct BackToJason {
+    ~BackToJason() {
+      world::setPlayer({0, 0});
+      custody::reset();
+    }
+  } back;
+  const game::Entity jason = me();
+  place(jason, 130, -190, 31);
+  ASSERT_TRUE(go(exact(1100, -100, 40)));
+  world::change("lucia", 1);
+  const game::Entity lucia = me();
+  ASSERT_FALSE(lucia == jason);
+  place(lucia, 140, -180, 31);
+  ui::clearNotices();
+  onGame([] { bookmarks::undoTeleport(); });
+  runJobs();
+  EXPECT_TRUE(hasNotice("No teleport to undo")) << "Lucia has not jumped";
+  EXPECT_EQ(where(lucia).x, 140);
+  EXPECT_EQ(where(lucia).y, -180);
+  ASSERT_EQ(bookmarks::undoStack().size(), 1u) << "Jason's entry kept";
+
+  // Lucia jumps twice; Jason's entry is the oldest, hers the newest.
+  ASSERT_TRUE(go(exact(1200, -100, 40)));
+  ASSERT_TRUE(go(exact(1300, -100, 40)));
+  ui::clearNotices();
+  onGame([] { bookmarks::undoTeleport(); });
+  EXPECT_TRUE(hasNotice("Back where you were (1 more to undo)"));
+  runJobs();
+  EXPECT_EQ(where(lucia).x, 1200);
+  onGame([] { bookmarks::undoTeleport(); });
+  runJobs();
+  EXPECT_EQ(where(lucia).x, 140);
+  EXPECT_EQ(where(jason).x, 1100) << "Jason stays where he jumped to";
+
+  // Back to Jason: his own entry.
+  world::setPlayer({jason.a, jason.b});
+  ui::clearNotices();
+  onGame([] { bookmarks::undoTeleport(); });
+  EXPECT_TRUE(hasNotice("Back where you were"));
+  runJobs();
+  EXPECT_EQ(where(jason).x, 130);
+  EXPECT_EQ(where(jason).y, -190);
+  EXPECT_EQ(where(lucia).x, 140);
+  EXPECT_TRUE(bookmarks::undoStack().empty());
 }
 
 TEST_F(Teleport, RefusalsAndTheUndoStack) {

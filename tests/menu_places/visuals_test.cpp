@@ -479,6 +479,42 @@ TEST_F(Visuals, DeadPedsAndDriversAsBlipCandidates) {
   EXPECT_TRUE(hasEntity(visuals::pedBlipCandidates(), driver));
 }
 
+// A car listed before the player gets in stays in the nearby list; neither it
+// nor the player (its driver, then on foot beside it) reaches a record list.
+TEST_F(Visuals, ThePlayerAndTheCarTheyAreInAreNeverListed) {
+  visuals::Settings& s = visuals::settings();
+  s.ped = s.veh = s.mm = s.info = s.infoCounts = true;
+  s.pedInVehicles = s.pedDead = true;
+  s.mmVehicles = false;
+  s.pedStory = s.pedOther = s.pedAnimals = true;
+  const game::Entity scanned = vehicle("vis_car", 5.0f), other = ped("vis_civ", 7.0f);
+  onGame([] { visuals::scan(); });
+  ASSERT_TRUE(hasEntity(visuals::nearbyVehicles(), scanned));
+  const game::Entity driver = ped("vis_civ", 5.0f);
+  struct Case {
+    const char* what;
+    int seat;  // the player's, -2: out of it
+    bool inside;
+  } cases[] = {{"driving the scanned car", -1, true},
+               {"a passenger of it", 0, true},
+               {"out of it again", -2, false}};
+  for (const Case& c : cases) {
+    seat(scanned, -1, c.seat == -1 ? me() : driver);
+    seat(scanned, 0, c.seat == 0 ? me() : game::Entity{});
+    for (int i = 0; i < 12; ++i) onGame([] { visuals::scan(); });  // every seat hop taken
+    EXPECT_FALSE(hasEntity(visuals::nearbyPeds(), me())) << c.what;
+    EXPECT_FALSE(hasEntity(visuals::peds(), me())) << c.what;
+    EXPECT_FALSE(hasEntity(visuals::pedBlipCandidates(), me())) << c.what;
+    EXPECT_TRUE(hasEntity(visuals::peds(), other)) << c.what;
+    bool carListed = false;
+    for (const auto& r : visuals::vehicles()) carListed = carListed || r.entity == scanned;
+    EXPECT_EQ(carListed, !c.inside) << c.what << ": the car they are in is left out, a car they left is not";
+    EXPECT_EQ(hasEntity(visuals::nearbyVehicles(), scanned), !c.inside) << c.what;
+    onGame([] { visuals::updateMinimapBlips(placesfx::now()); });
+    for (const auto& b : visuals::blips()) EXPECT_FALSE(b.entity == me()) << c.what << ": no blip for the player";
+  }
+}
+
 TEST_F(Visuals, TheSquadsGuardsAreBodyguards) {
   visuals::settings().ped = true;
   const game::Entity guard = ped("vis_cop", 5.0f), cop = ped("vis_cop", 6.0f);

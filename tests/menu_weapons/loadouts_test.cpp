@@ -369,3 +369,49 @@ TEST_F(Loadouts, SetupsAreFittedAndCountedInTheNotice) {
   EXPECT_EQ(lastNotice(), "You already carry Parts. Parts and finishes: 0 set, 1 the game didn't take");
   wmods::forcedCopy() = -1;
 }
+
+// A kept weapon whose kind is cleared (another of its kind is not kept) is
+// given back with the parts it had: taken by name, as Start From What I Carry
+// fills the builder, or left on Keep.
+TEST_F(Loadouts, AKeptWeaponKeepsItsPartsWhenItsKindIsCleared) {
+  constexpr uint32_t kKalinga = 0x29EB8AE0;
+  set("inv-guns", "1");
+  tgwallet::reset();
+  wallet::resetForTests();
+  wallet::resetItemsForTests();
+  carry({kDuke1922, kK17});
+  wmods::forcedCopy() = 2;
+  wmods::Setup custom;
+  custom.weapon = kDuke1922;
+  custom.pairs = {{tgguns::kMagwellSlot, tgguns::kFlared}};
+  int fitted = 0, refused = 0;
+  onGame([&] { fitted = wmods::applySetup(me(), custom, &refused); });
+  ASSERT_EQ(fitted, 1);
+  const auto hasFlared = [] {
+    wmods::Setup now;
+    bool read = false;
+    onGame([&] { read = wmods::captureSetup(me(), kDuke1922, now); });
+    for (const auto& p : now.pairs)
+      if (p.first == tgguns::kMagwellSlot && p.second == tgguns::kFlared) return read;
+    return false;
+  };
+  ASSERT_TRUE(hasFlared());
+  const struct {
+    const char* what;
+    std::vector<uint32_t> chosen;
+    uint32_t gone;
+  } cases[] = {
+      {"kept by name, the other handgun replaced", {kDuke1922, kKalinga}, kK17},
+      {"left on Keep", {kK17}, kKalinga},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int removals = worldfx::count(kRemove);
+    equip(loadout("Mine", c.chosen), true);
+    ASSERT_GT(worldfx::count(kRemove), removals) << "the handguns were cleared";
+    EXPECT_FALSE(tgarsenal::carries(c.gone));
+    EXPECT_TRUE(tgarsenal::carries(kDuke1922));
+    EXPECT_TRUE(hasFlared()) << "its parts kept";
+  }
+  wmods::forcedCopy() = -1;
+}

@@ -9,6 +9,7 @@
 
 #include "core/notices.h"
 #include "peds/models.h"
+#include "places/bookmarks.h"
 #include "testgame/arsenal.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
@@ -226,6 +227,48 @@ TEST_F(Tick, TheTeleportGunPutsYouOrYourCarAMetreAboveTheHit) {
   entities::position(car, c);
   EXPECT_NEAR(c[0], q[0] + 40, 1e-3);
   EXPECT_NEAR(c[2], q[2] + 1, 1e-3);
+}
+
+// Held fire is one run of shots and takes one undo entry, the spot before the
+// first; a shot after a pause, or after the stack changed, starts a new run.
+TEST_F(Tick, ARunOfTeleportGunShotsTakesOneUndoEntry) {
+  weapons::options().impactEffect = weapons::kTeleportGun;
+  onGame([] { bookmarks::resetForTests(); });
+  float start[4];
+  playerAt(start);
+  for (int shot = 0; shot < 10; ++shot) {
+    shootAt(10, 0, 0);
+    tick(0.1);
+  }
+  float end[4];
+  playerAt(end);
+  ASSERT_NEAR(end[0], start[0] + 100, 1e-2) << "every shot moved the player";
+  ASSERT_EQ(bookmarks::undoStack().size(), 1u);
+  EXPECT_NEAR(bookmarks::undoStack().back().position.x, start[0], 1e-3) << "the spot before the first shot";
+  set("player-shooting", "0");
+  tick(1.5);
+  shootAt(10, 0, 0);
+  tick(0.1);
+  ASSERT_EQ(bookmarks::undoStack().size(), 2u) << "a new run after a pause";
+  EXPECT_NEAR(bookmarks::undoStack().back().position.x, end[0], 1e-3);
+  onGame([] { bookmarks::dropLastUndo(); });
+  shootAt(10, 0, 0);
+  tick(0.1);
+  EXPECT_EQ(bookmarks::undoStack().size(), 2u) << "the stack changed under the run: a new entry";
+  // A full stack keeps its size: another jump's entry in the run shows by its spot.
+  while (bookmarks::undoStack().size() < 10) onGame([] { bookmarks::pushUndo(); });
+  shootAt(10, 0, 0);
+  tick(0.1);
+  onGame([] { bookmarks::pushUndo(); });  // as the freecam's jump does, then it moves the player
+  entities::with(world::player(), [](entities::State& s) { s.pos[1] += 500; });
+  float before[4];
+  playerAt(before);
+  shootAt(10, 0, 0);
+  tick(0.1);
+  ASSERT_EQ(bookmarks::undoStack().size(), 10u);
+  EXPECT_NEAR(bookmarks::undoStack().back().position.x, before[0], 1e-3) << "the spot before this shot";
+  EXPECT_NEAR(bookmarks::undoStack().back().position.y, before[1], 1e-3);
+  set("player-shooting", "0");
 }
 
 TEST_F(Tick, TheForceGunPushesAlongTheShot) {

@@ -2,6 +2,7 @@
 // undo-teleport stack and the two hotkeys.
 #include "places/bookmarks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "core/folders.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "core/story.h"
 #include "core/text.h"
 #include "core/world.h"
 #include "places/teleport.h"
@@ -32,6 +34,14 @@ UndoEntry g_dropped;
 int32_t g_selected = -1;
 
 std::wstring filePath() { return util::dataFolder() + L"bookmarks.txt"; }
+
+// The index of the played character's newest undo entry, -1 for none.
+int newestUndoIndex() {
+  const int who = game::leadCharacter();
+  for (size_t i = g_undo.size(); i-- > 0;)
+    if (g_undo[i].character == who) return (int)i;
+  return -1;
+}
 
 // The longest number at the start of the field (leading blanks allowed), 0 for none.
 float number(const std::string& field) { return strtof(field.c_str(), nullptr); }
@@ -91,7 +101,7 @@ std::vector<NamedSpot> list() {
 void pushUndo() {
   const game::Entity e = game::playerVehicleOrPed();
   if (!game::entityExists(e)) return;
-  g_undo.push_back({game::entityCoords(e), game::entityHeading(e)});
+  g_undo.push_back({game::entityCoords(e), game::entityHeading(e), game::leadCharacter()});
   g_hasDropped = g_undo.size() > kMaxUndo;
   if (g_hasDropped) {
     g_dropped = g_undo.front();
@@ -107,7 +117,8 @@ void dropLastUndo() {
 }
 
 void undoTeleport() {
-  if (g_undo.empty()) {
+  const int at = newestUndoIndex();
+  if (at < 0) {
     util::notify("No teleport to undo");
     return;
   }
@@ -115,8 +126,8 @@ void undoTeleport() {
     util::notify("Still teleporting");
     return;
   }
-  const UndoEntry entry = g_undo.back();
-  g_undo.pop_back();
+  const UndoEntry entry = g_undo[(size_t)at];
+  g_undo.erase(g_undo.begin() + at);
   g_hasDropped = false;
   teleport::Request r;
   r.position = entry.position;
@@ -125,13 +136,15 @@ void undoTeleport() {
   r.heading = entry.heading;
   r.quiet = true;
   if (!teleport::start(r)) {
-    g_undo.push_back(entry);
+    g_undo.insert(g_undo.begin() + at, entry);
     return;
   }
-  if (g_undo.empty())
+  const size_t left = (size_t)std::count_if(g_undo.begin(), g_undo.end(),
+                                            [&](const UndoEntry& u) { return u.character == entry.character; });
+  if (left == 0)
     util::notify("Back where you were");
   else
-    util::notify("Back where you were (%zu more to undo)", g_undo.size());
+    util::notify("Back where you were (%zu more to undo)", left);
 }
 
 void teleportToWaypoint() {
@@ -224,6 +237,10 @@ void resetForTests() {
 
 std::vector<Bookmark>& saved() { return g_saved; }
 const std::vector<UndoEntry>& undoStack() { return g_undo; }
+const UndoEntry* newestUndo() {
+  const int at = newestUndoIndex();
+  return at < 0 ? nullptr : &g_undo[(size_t)at];
+}
 int32_t& selected() { return g_selected; }
 
 }  // namespace bookmarks

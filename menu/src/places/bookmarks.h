@@ -21,6 +21,7 @@ struct Bookmark {
 struct UndoEntry {
   game::Vector3 position{};
   float heading = 0.0f;
+  int character = -1;  // who jumped (game::leadCharacter): only they undo it
 };
 
 int32_t registerPages();
@@ -55,6 +56,8 @@ int readCoordinates(const std::string& text, float out[3]);
 
 std::vector<Bookmark>& saved();
 const std::vector<UndoEntry>& undoStack();
+// The newest entry of the character played now (null: none).
+const UndoEntry* newestUndo();
 int32_t& selected();
 // The page indices (Teleport, Saved Locations, Bookmark).
 int32_t teleportPage();

@@ -62,13 +62,14 @@ void buildSaved(ui::Menu& m) {
     m.addInfo("No saved locations yet",
               "Save Current Location above keeps where you stand; Save Camera Location where the freecam is.",
               nullptr);
-  const game::Vector3 me = here();
   for (size_t i = 0; i < n; ++i) {
     const Bookmark& b = saved()[i];
     char help[96];
     snprintf(help, sizeof help, "%.1f, %.1f, %.1f", b.position.x, b.position.y, b.position.z);
-    const std::string value = distanceText(game::distance(me, b.position), "");
-    m.addLink(b.name, g_bookmarkPage, help, [i] { selected() = (int32_t)i; }).value([value] { return value; });
+    // From where the player is while the row is shown.
+    m.addLink(b.name, g_bookmarkPage, help, [i] { selected() = (int32_t)i; }).value([i] {
+      return i < saved().size() ? distanceText(game::distance(here(), saved()[i].position), "") : std::string();
+    });
   }
 }
 
@@ -103,8 +104,9 @@ void fillTeleport(int32_t index) {
               "Go back to where you were before your last teleport. Press again to keep going back, up to 10 jumps.",
               undoTeleport)
       .value([] {
-        if (undoStack().empty()) return i18n::tr("none");
-        return distanceText(game::distance(here(), undoStack().back().position), " back");
+        const UndoEntry* newest = newestUndo();
+        if (!newest) return i18n::tr("none");
+        return distanceText(game::distance(here(), newest->position), " back");
       });
   m.addLink("Locations", locations::pageId(),
             "1,400+ named places in Leonida: search, nearest, by region or category, interiors.", nullptr);

@@ -69,10 +69,11 @@ bool parseLine(const std::string& raw, Loc* out) {
   return true;
 }
 
-void addLines(const std::vector<std::string>& lines) {
+void addLines(const std::vector<std::string>& lines, bool fromAddon) {
   for (const std::string& line : lines) {
     Loc p;
     if (!parseLine(line, &p)) continue;
+    p.addon = fromAddon;
     addOnce(g_regions, p.region);
     addOnce(g_districts[p.region], p.district);
     addOnce(g_categories, p.category);
@@ -135,7 +136,7 @@ void load() {
   for (uint32_t i : g_recent) recentIds.push_back(idOf(i));
   clear();
   addLines(util::readLines(dataFile(L"locations.txt"), "no places are listed"));
-  addLines(addons::dataLines(kAddonLocations));
+  addLines(addons::dataLines(kAddonLocations), true);
   for (auto& [region, list] : g_districts) std::sort(list.begin(), list.end());
   std::sort(g_categories.begin(), g_categories.end());
   applyFixes(util::readLines(dataFile(L"locations_fixes.txt")));
@@ -156,8 +157,9 @@ void load() {
 void calibrate() {
   g_cal = Calibration{};
   std::vector<const Loc*> fixed;
+  // The fit is of the built-in list's error; an addon's places have none.
   for (const Loc& p : g_places)
-    if (p.checked) fixed.push_back(&p);
+    if (p.checked && !p.addon) fixed.push_back(&p);
   const int n = (int)fixed.size();
   g_cal.checkedCount = n;
   if (n == 0) return;
@@ -194,6 +196,7 @@ void calibrate() {
 
 game::Vector3 mapSpot(const Loc& p) {
   if (p.checked) return game::makeVector3(p.fixedX, p.fixedY, p.fixedZ);
+  if (p.addon) return game::makeVector3(p.x, p.y, p.z);
   const Calibration& c = g_cal;
   return game::makeVector3(c.A * p.x - c.B * p.y + c.shiftX, c.B * p.x + c.A * p.y + c.shiftY, p.z);
 }

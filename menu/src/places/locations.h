@@ -22,6 +22,7 @@ struct Loc {
   float x = 0, y = 0, z = 0;  // z 0 (or at most 1): height not known
   bool checked = false;
   float fixedX = 0, fixedY = 0, fixedZ = 0;
+  bool addon = false;  // an addon's place: at the game's own coordinates, never calibrated
 };
 
 struct Calibration {
@@ -42,9 +43,10 @@ game::Vector3 mapSpot(const Loc& place);
 std::vector<NamedSpot> searchNearest(const std::string& query, const float xy[2], size_t max);
 
 // The load's pieces: one line of locations.txt into a place (false: skipped),
-// the lines appended to the catalogue, and the fixes' lines applied.
+// the lines appended to the catalogue (an addon's marked as such), and the
+// fixes' lines applied.
 bool parseLine(const std::string& line, Loc* out);
-void addLines(const std::vector<std::string>& lines);
+void addLines(const std::vector<std::string>& lines, bool fromAddon = false);
 void applyFixes(const std::vector<std::string>& lines);
 std::string fixesText();
 // Empties the catalogue and the page state.

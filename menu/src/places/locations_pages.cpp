@@ -131,7 +131,16 @@ void buildList(ui::Menu& m) {
       for (size_t i = 0; i < all.size(); ++i) near.push_back({flatDistance(me, mapSpot(all[i])), (int)i});
       const size_t n = std::min(kNearestCount, near.size());
       std::partial_sort(near.begin(), near.begin() + n, near.end());
-      for (size_t k = 0; k < n; ++k) addPlaceRow(m, near[k].second, distanceText(near[k].first));
+      // In the order of when the page was built, each at its distance now.
+      for (size_t k = 0; k < n; ++k) {
+        const int index = near[k].second;
+        addPlaceRow(m, index, std::string());
+        m.value([index] {
+          if (index < 0 || (size_t)index >= places().size()) return std::string();
+          const game::Vector3 now = game::entityCoords(game::playerVehicleOrPed());
+          return distanceText(flatDistance(now, mapSpot(places()[(size_t)index])));
+        });
+      }
       break;
     }
     case kRecent:

@@ -120,6 +120,17 @@ void letGo() {
   g_held = {};
 }
 
+// Sinking from an exact spot means going below what is under it, not falling
+// from a spot in the air: the ground there less 4 m, the water less 10 m, and
+// never above 8 m under the spot.
+float exactFloor(const game::Vector3& spot) {
+  const float most = spot.z - 8.0f;
+  float under = 0.0f;
+  bool wet = false;
+  if (!game::surfaceBelow(spot, &under, &wet)) return most;
+  return std::min(most, under - (wet ? 10.0f : 4.0f));
+}
+
 void arm(const game::Entity& e, const game::Vector3& target, float floor, const game::Vector3& origin,
          float originHeading, const std::string& label, int32_t attempts) {
   g_watch = Watchdog{true, e, target, floor, origin, originHeading, label, now() + kWatchSeconds, attempts};
@@ -287,7 +298,7 @@ Result run(const Request& R) {
     if (!held && !valid(e)) return out;
     util::log("teleport: %s: exact spot (%.1f, %.1f, %.1f), collision %s in %d ms", label.c_str(), x, y, z,
               !held ? "not confirmed" : loaded ? "reported loaded" : "found by probe", msSince(t0));
-    arm(e, R.position, z - 8.0f, origin, originHeading, label, 0);
+    arm(e, R.position, exactFloor(R.position), origin, originHeading, label, 0);
     if (!R.quiet) util::notify("Teleported to %s", label.c_str());
     out.ok = true;
     out.groundZ = out.z = z;

@@ -124,6 +124,12 @@ void gatherNearby(const Entity& player, const engine::Vector3& pos, float pedRan
   }
   pruneNearby(g_nearbyPeds, pos, pedRange);
   pruneNearby(g_nearbyVehicles, pos, vehicleRange);
+  // The game's answers leave them out, but a car found before the player got
+  // in stays listed, and its driver's seat then names the player.
+  const Entity own = engine::vehicleOf(player);
+  g_nearbyPeds.erase(std::remove(g_nearbyPeds.begin(), g_nearbyPeds.end(), player), g_nearbyPeds.end());
+  if (!own.zero())
+    g_nearbyVehicles.erase(std::remove(g_nearbyVehicles.begin(), g_nearbyVehicles.end(), own), g_nearbyVehicles.end());
 }
 
 void scanRanges(float* pedRange, float* vehicleRange) {

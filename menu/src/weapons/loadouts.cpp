@@ -258,6 +258,8 @@ void runEquip(const EquipRequest& request) {
   sortByKind(loadout.weapons, lists, &noRoom);
   int changes = 0;
   std::vector<uint32_t> failed;
+  // What a cleared kind's kept weapons had fitted: they come back stock.
+  std::vector<wmods::Setup> keptBuilds;
   for (int kind = kLongGuns; kind <= kMelee; ++kind) {
     if (lists[kind].empty()) continue;
     const std::vector<uint32_t> carried = carriedOfKind(ped, kind);
@@ -266,6 +268,11 @@ void runEquip(const EquipRequest& request) {
       for (uint32_t w : carried)
         if (!contains(keep, w) && (int)keep.size() < kKindPlaces[kind]) keep.push_back(w);
     if (std::any_of(carried.begin(), carried.end(), [&](uint32_t w) { return !contains(keep, w); })) {
+      for (uint32_t w : carried) {
+        wmods::Setup setup;
+        if (contains(keep, w) && wmods::hasParts(w) && wmods::captureSetup(ped, w, setup))
+          keptBuilds.push_back(setup);
+      }
       ++changes;
       if (!clearKind(ped, kind, &went))
         util::log("weapons: loadout: %s not fully cleared; giving anyway", kKindNames[kind]);
@@ -285,6 +292,13 @@ void runEquip(const EquipRequest& request) {
     fillAmmo(ped, w);
   }
   int set = 0, untaken = 0;
+  // After every give; a build the loadout names for the weapon goes on over it.
+  for (const wmods::Setup& s : keptBuilds) {
+    if (!isCarrying(ped, s.weapon)) continue;
+    int n = 0;
+    set += wmods::applySetup(ped, s, &n);
+    untaken += n;
+  }
   for (const wmods::Setup& s : loadout.setups) {
     if (!isCarrying(ped, s.weapon)) continue;
     int n = 0;

@@ -3,6 +3,7 @@
 // player's shots land.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "core/aim.h"
@@ -35,6 +36,26 @@ game::Vector3 camCoord() {
   return game::readVector(game::call());
 }
 void setClip(const game::Entity& ped, bool on) { game::invokeNative(kInfiniteClip, ped, on); }
+
+// Teleport Gun shots less than this apart are one run with one undo entry,
+// the spot before its first shot, as long as nothing else changed the stack.
+constexpr double kRunGap = 1.0;
+double g_shotAt = 0, g_runLastShot = -1e9;
+size_t g_runStack = SIZE_MAX;
+game::Vector3 g_runTop{};
+bool runStackAsLeft() {
+  const std::vector<bookmarks::UndoEntry>& stack = bookmarks::undoStack();
+  if (stack.size() != g_runStack || stack.empty()) return false;
+  const game::Vector3& top = stack.back().position;
+  return top.x == g_runTop.x && top.y == g_runTop.y && top.z == g_runTop.z;
+}
+void undoEntryForRun() {
+  const bool goesOn = g_shotAt - g_runLastShot < kRunGap && g_shotAt >= g_runLastShot && runStackAsLeft();
+  if (!goesOn) bookmarks::pushUndo();
+  g_runLastShot = g_shotAt;
+  g_runStack = bookmarks::undoStack().size();
+  if (!bookmarks::undoStack().empty()) g_runTop = bookmarks::undoStack().back().position;
+}
 }  // namespace
 
 Options& options() { return g_options; }
@@ -42,6 +63,7 @@ Options& options() { return g_options; }
 void resetTickForTests() {
   g_options = Options{};
   g_nextRefill = g_nextEffect = 0;
+  g_shotAt = 0, g_runLastShot = -1e9, g_runStack = SIZE_MAX, g_runTop = {};
 }
 
 void tick(double now) {
@@ -61,6 +83,7 @@ void tick(double now) {
   if ((g_options.impactEffect != kEffectOff || g_options.oneHitKills) && now >= g_nextEffect &&
       (uint32_t)game::invokeNative(kIsShooting, ped) != 0) {
     g_nextEffect = now + 0.08;
+    g_shotAt = now;
     shotEffects();
   }
 }
@@ -109,7 +132,7 @@ void shotEffects() {
       game::invokeNative(kScriptFire, at, 25.0f, 0, 1.0f, 0);
       break;
     case kTeleportGun:
-      bookmarks::pushUndo();
+      undoEntryForRun();
       game::setEntityCoords(game::playerVehicleOrPed(), game::makeVector3(at.x, at.y, at.z + 1.0f));
       break;
     case kDeleteGun:
