@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "core/i18n.h"
 #include "core/log.h"
@@ -93,9 +94,48 @@ std::string trimmed(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
+// Key-downs the window guard saw that the key state did not show pressed
+// in their frame (the message came after the hook read the keys): they wait
+// one frame for it.
+std::vector<uint8_t> g_orderWaiting;
+
+void dropKeyDownOrder() {
+  uint8_t keys[64];
+  while (takeKeyDownOrder(keys, 64) > 0) {
+  }
+  g_orderWaiting.clear();
+}
+
+// The keys pressed this frame in the order they were pressed: as the game
+// window's key messages came (a key pressed twice in the frame is there
+// twice), then those the window did not see, in key-code order. The hook
+// reads the key state once a frame, so its events alone give code order.
+std::vector<int> framePressOrder() {
+  std::vector<uint8_t> seen;
+  seen.swap(g_orderWaiting);
+  const size_t carried = seen.size();
+  uint8_t fresh[64];
+  for (int n; (n = takeKeyDownOrder(fresh, 64)) > 0;) seen.insert(seen.end(), fresh, fresh + n);
+  std::vector<int> order;
+  bool taken[256] = {};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const int k = seen[i];
+    if (keyPressed(k)) {
+      order.push_back(k);
+      taken[k] = true;
+    } else if (i >= carried) {
+      g_orderWaiting.push_back(seen[i]);
+    }
+  }
+  for (int k = 1; k < 256; ++k)
+    if (keyPressed(k) && !taken[k]) order.push_back(k);
+  return order;
+}
+
 void resetState() {
   g_entry = TextEntry{};
   setTyping(false);
+  dropKeyDownOrder();
 }
 
 bool isModifier(int k) { return (k >= 16 && k <= 18) || (k >= 160 && k <= 165); }
@@ -334,8 +374,9 @@ void textEntryStep(double now) {
     if (r == 1) changed = true;
     if (r >= 2) end = r;
   };
-  for (int k = 1; k < 256 && !end; ++k) {
-    if (!keyPressed(k)) continue;
+  const std::vector<int> order = framePressOrder();
+  for (int k : order) {
+    if (end) break;
     note(textEntryKey(k, false, shift, ctrl, alt));
     const bool noRepeat = k == 9 || k == 13 || isModifier(k) || k == 27 || isPadKey(k) || (ctrl && !repeatsWithCtrl(k));
     if (!noRepeat) {
@@ -362,6 +403,9 @@ void textEntryStep(double now) {
       }
     }
   }
+  // The frame's keys were the entry's, those after its end too: none of
+  // them reaches a hotkey, a key binding or another reader of this frame.
+  for (int k : order) keyState().pressed[k] = false;
   if (changed && e.live && e.onChange) {
     auto onChange = e.onChange;
     onChange(e.text);
