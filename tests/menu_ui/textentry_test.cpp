@@ -418,6 +418,25 @@ TEST_F(TextEntryTest, TheHooksKeyToTextGivesTheCharacters) {
   EXPECT_EQ(e().text, "yz@:;6");
 }
 
+// Without the hook's keyToText the US table types, and Caps Lock counts.
+TEST_F(TextEntryTest, CapsLockMakesCapitalsWithTheUsTable) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[VK_CAPITAL] = 0x01;
+  SetKeyboardState(state);
+  oneShot();
+  type("ab");
+  keysfx::press(VK_SHIFT);
+  tap('C');
+  keysfx::release(VK_SHIFT);
+  frame();
+  tap('1');
+  state[VK_CAPITAL] = 0;
+  SetKeyboardState(state);
+  type("d");
+  EXPECT_EQ(e().text, "ABc1d");
+}
+
 TEST_F(TextEntryTest, KeysHeldAtTheEndStayFromTheGameUntilReleasedAndAMoment) {
   oneShot();
   keysfx::press('A');

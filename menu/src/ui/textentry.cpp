@@ -152,7 +152,9 @@ std::string keyCharacter(int key, bool shift) {
     }
     return std::string(buf, (size_t)n);
   }
-  return usLayoutChar(key, shift);
+  // Caps Lock makes capitals of the letters (Shift with it, small ones).
+  const bool caps = key >= 'A' && key <= 'Z' && (GetKeyState(VK_CAPITAL) & 1);
+  return usLayoutChar(key, shift != caps);
 }
 }  // namespace
 
