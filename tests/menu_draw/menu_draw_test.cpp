@@ -664,3 +664,29 @@ TEST_F(MenuDraw, TheMenuStaysWholeOnTheScreen) {
   EXPECT_NEAR(ui::menuFrame().x, 0.4f, 1e-6);
 }
 }  // namespace
+
+namespace {
+// A link whose value is a long path (a search result four pages deep): the
+// value is shortened to the value column and the label stays whole; a short
+// value is drawn as it is.
+TEST_F(MenuDraw, ALinksValueIsShortenedToFit) {
+  const std::string deep = "Vehicles > Los Santos Customs > Performance Upgrades > Engine Tuning";
+  const int32_t results = ui::addPage("Results", "results_page");
+  ui::page(results)
+      .addLink("Turbo Settings", p.deep, "", nullptr)
+      .value([deep] { return deep; })
+      .addLink("Weather", p.deep, "", nullptr)
+      .value([] { return std::string("World"); });
+  auto c = shot(results, 0);
+  const ui::ThemeValues& t = ui::themeValues();
+  EXPECT_GE(findText(c, "Turbo Settings"), 0) << "the label whole";
+  EXPECT_EQ(findText(c, deep), -1);
+  int shortened = -1;
+  for (size_t i = 0; i < c.size(); ++i)
+    if (c[i].kind == 'T' && c[i].text.rfind("Vehicles", 0) == 0) shortened = (int)i;
+  ASSERT_GE(shortened, 0);
+  EXPECT_LE(ui::textWidth(c[shortened].text, t.text_small), ui::pxToX(20) + 0.104f + 1e-6f) << c[shortened].text;
+  EXPECT_GE(findText(c, "World"), 0);
+  EXPECT_GE(findText(c, "Weather"), 0);
+}
+}  // namespace
