@@ -184,6 +184,8 @@ int takeKeyDownOrder(uint8_t* keys, int max) {
   return n;
 }
 
+bool textGuardWatching() { return g_state.load() == 1 && !g_windows.empty(); }
+
 int textGuardInside() { return (int)insideAll(g_windows); }
 
 int textGuardStep(bool typing) {
