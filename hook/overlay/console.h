@@ -41,6 +41,13 @@ void paste();
 void clearOutput();
 // Key state that no game-input block touches. Any thread.
 bool realDown(uint32_t vk);
+// The layout keyToText types with: ToUnicode, and MapVirtualKeyW's
+// MAPVK_VK_TO_CHAR (null: the system's own). Tests give a layout of their
+// own; a dead key waiting on this thread is dropped.
+using KeyToUnicode = int(__stdcall*)(unsigned vk, unsigned scan, const unsigned char* state, wchar_t* units,
+                                     int count, unsigned flags);
+using KeyToChar = unsigned(__stdcall*)(unsigned vk);
+void setKeyLayout(KeyToUnicode unicode, KeyToChar character);
 
 // What the window holds (tests and the command runner).
 const std::vector<ConsoleLine>& outputLines();

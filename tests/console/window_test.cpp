@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "clipboard.h"
 #include "core.h"
@@ -312,4 +314,140 @@ TEST_F(Window, HeldKeysRepeatButEnterDoesNot) {
   press(VK_RETURN, false);
   EXPECT_EQ(console::editLine(), "");
   EXPECT_EQ(console::pendingCount(), 0u);
+}
+
+namespace {
+// A Spanish-like layout as ToUnicode gives it: 0xDE is the dead acute
+// (Shift: the dead diaeresis); a dead key waits in the thread's keyboard
+// state unless flag 4 is given; Caps Lock's toggle makes letters capitals.
+struct FakeLayout {
+  wchar_t pending = 0;
+  int calls = 0;
+} g_layout;
+
+int __stdcall fakeToUnicode(unsigned vk, unsigned, const unsigned char* state, wchar_t* units, int, unsigned flags) {
+  ++g_layout.calls;
+  const bool shift = (state[VK_SHIFT] & 0x80) != 0, caps = (state[VK_CAPITAL] & 1) != 0;
+  const bool keep = (flags & 4) == 0;
+  wchar_t c = 0;
+  if (vk == 0xDE) {
+    const wchar_t mark = shift ? L'\u00A8' : L'\u00B4';
+    if (g_layout.pending) {
+      units[0] = g_layout.pending;
+      units[1] = mark;
+      if (keep) g_layout.pending = 0;
+      return 2;
+    }
+    units[0] = mark;
+    if (keep) g_layout.pending = mark;
+    return -1;
+  }
+  if (vk >= 'A' && vk <= 'Z') c = (wchar_t)(shift != caps ? vk : vk + 32);
+  else if (vk == VK_SPACE) c = L' ';
+  else if (vk == VK_RETURN) c = L'\r';
+  if (!c) return 0;
+  const wchar_t mark = g_layout.pending;
+  if (!mark) {
+    units[0] = c;
+    return 1;
+  }
+  if (keep) g_layout.pending = 0;
+  static const struct { wchar_t mark, base, out; } kMarks[] = {
+      {L'\u00B4', L'a', L'\u00E1'}, {L'\u00B4', L'e', L'\u00E9'}, {L'\u00B4', L'A', L'\u00C1'},
+      {L'\u00A8', L'u', L'\u00FC'}, {L'\u00B4', L' ', L'\u00B4'}};
+  for (const auto& m : kMarks)
+    if (m.mark == mark && m.base == c) {
+      units[0] = m.out;
+      return 1;
+    }
+  units[0] = mark;
+  units[1] = c;
+  return 2;
+}
+
+unsigned __stdcall fakeToChar(unsigned vk) {
+  if (vk == 0xDE) return 0x80000000u | 0xB4;
+  return vk >= 'A' && vk <= 'Z' ? vk : 0;
+}
+
+struct DeadKeys : Window {
+  void SetUp() override {
+    Window::SetUp();
+    g_layout = FakeLayout{};
+    console::setKeyLayout(fakeToUnicode, fakeToChar);
+  }
+  void TearDown() override { console::setKeyLayout(nullptr, nullptr); }
+  // The text of the keys in turn, as keyToText gives them.
+  static std::string typed(const std::vector<unsigned>& keys) {
+    std::string out;
+    for (unsigned k : keys) {
+      char buf[32];
+      if (keyToText(k, buf, sizeof buf) > 0) out += buf;
+    }
+    return out;
+  }
+};
+
+void setCapsLock(bool on) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[VK_CAPITAL] = on ? 0x01 : 0x00;
+  SetKeyboardState(state);
+}
+}  // namespace
+
+TEST_F(DeadKeys, ADeadKeyMarksTheNextLetterAsTheLayoutDoes) {
+  struct Case {
+    const char* name;
+    std::vector<unsigned> keys;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"acute then a", {0xDE, 'A'}, "\xC3\xA1"},
+      {"Fernandez", {'F', 'E', 'R', 'N', 0xDE, 'A', 'N', 'D', 'E', 'Z'}, "fern\xC3\xA1ndez"},
+      {"a mark the letter does not take", {0xDE, 'T'}, "\xC2\xB4t"},
+      {"the mark alone, by Space", {0xDE, VK_SPACE}, "\xC2\xB4"},
+      {"the dead key twice", {0xDE, 0xDE}, "\xC2\xB4\xC2\xB4"},
+      {"a key without text keeps the mark waiting", {0xDE, VK_F5, 'E'}, "\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(typed(c.keys), c.text);
+    EXPECT_EQ(g_layout.pending, 0) << "the thread's dead-key state is left as it was";
+  }
+  // The system already holds the mark when the dead key is asked about (the
+  // game's window translated it first): the dead key still types nothing,
+  // and the letter after it is the layout's accented one.
+  g_layout.pending = L'\u00B4';
+  EXPECT_EQ(typed({0xDE, 'A'}), "\xC3\xA1");
+  EXPECT_EQ(g_layout.pending, 0);
+  // With Shift the same key is the diaeresis.
+  press(VK_SHIFT, true);
+  char buf[8];
+  EXPECT_EQ(keyToText(0xDE, buf, sizeof buf), 0);
+  press(VK_SHIFT, false);
+  EXPECT_EQ(typed({'U'}), "\xC3\xBC");
+}
+
+TEST_F(DeadKeys, CapsLockCounts) {
+  setCapsLock(true);
+  const std::string on = typed({'A'});
+  press(VK_SHIFT, true);
+  const std::string shifted = typed({'A'});
+  press(VK_SHIFT, false);
+  setCapsLock(false);
+  EXPECT_EQ(on, "A");
+  EXPECT_EQ(shifted, "a");
+  EXPECT_EQ(typed({'A'}), "a");
+}
+
+// The system's own layout (US under the test's Wine): Caps Lock makes the
+// capital.
+TEST_F(Window, KeyTextFollowsCapsLock) {
+  setCapsLock(true);
+  char buf[8];
+  const int n = keyToText('Q', buf, sizeof buf);
+  setCapsLock(false);
+  EXPECT_EQ(n, 1);
+  EXPECT_STREQ(buf, "Q");
 }

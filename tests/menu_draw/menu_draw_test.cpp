@@ -623,3 +623,70 @@ TEST_F(MenuDraw, LiveSearchBarAndTheEntryBox) {
   EXPECT_NEAR(c[hint].y, by + 74 / H - (0.74f * t.text_footer), 1e-6);
   EXPECT_GE(findText(c, "My place"), 0);
 }
+
+namespace {
+// Position X and Menu Width at their largest, a narrow window and the
+// default size: the menu, its values, switches and scroll bar stay on the
+// screen, with the border; a menu that fits stays where it is set.
+TEST_F(MenuDraw, TheMenuStaysWholeOnTheScreen) {
+  struct Case {
+    float x, w;
+    float winW, winH;
+  };
+  const Case cases[] = {{0.75f, 0.34f, 1920, 1080}, {0.75f, 0.34f, 800, 1080}, {0.7f, 0.3f, 1920, 1080}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(testing::Message() << k.x << " + " << k.w << " at " << k.winW);
+    ui::setWindowSizeForTests(k.winW, k.winH);
+    ui::menuX = k.x;
+    ui::menuWidth = k.w;
+    auto c = shot(p.big, 0);
+    const ui::ThemeValues& t = ui::themeValues();
+    const float onePx = 1.0f / k.winW;
+    EXPECT_LE(ui::menuFrame().x + ui::menuFrame().w, 1.0f + 1e-6f);
+    EXPECT_GE(ui::menuFrame().x, 0.0f);
+    int scrollBars = 0;
+    for (const auto& d : c) {
+      if (d.kind == 'R' && t.glow_color && (d.rgba >> 8) == (t.glow_color >> 8)) continue;  // the glow may spill
+      if (d.kind == 'R') EXPECT_LE(d.x + d.w, 1.0f + onePx) << std::hex << d.rgba;
+      if (d.kind == 'T') EXPECT_LE(d.x, 1.0f) << d.text;
+      if (d.kind == 'R' && d.rgba == t.scrollbar) ++scrollBars;
+    }
+    EXPECT_GT(scrollBars, 0);
+    ui::close();
+    frame(0.2);
+    frame(0.2);
+  }
+  ui::setWindowSizeForTests(W, H);
+  // A menu that fits is drawn at its own x.
+  ui::menuX = 0.4f;
+  ui::menuWidth = 0.3f;
+  shot(p.big, 0);
+  EXPECT_NEAR(ui::menuFrame().x, 0.4f, 1e-6);
+}
+}  // namespace
+
+namespace {
+// A link whose value is a long path (a search result four pages deep): the
+// value is shortened to the value column and the label stays whole; a short
+// value is drawn as it is.
+TEST_F(MenuDraw, ALinksValueIsShortenedToFit) {
+  const std::string deep = "Vehicles > Los Santos Customs > Performance Upgrades > Engine Tuning";
+  const int32_t results = ui::addPage("Results", "results_page");
+  ui::page(results)
+      .addLink("Turbo Settings", p.deep, "", nullptr)
+      .value([deep] { return deep; })
+      .addLink("Weather", p.deep, "", nullptr)
+      .value([] { return std::string("World"); });
+  auto c = shot(results, 0);
+  const ui::ThemeValues& t = ui::themeValues();
+  EXPECT_GE(findText(c, "Turbo Settings"), 0) << "the label whole";
+  EXPECT_EQ(findText(c, deep), -1);
+  int shortened = -1;
+  for (size_t i = 0; i < c.size(); ++i)
+    if (c[i].kind == 'T' && c[i].text.rfind("Vehicles", 0) == 0) shortened = (int)i;
+  ASSERT_GE(shortened, 0);
+  EXPECT_LE(ui::textWidth(c[shortened].text, t.text_small), ui::pxToX(20) + 0.104f + 1e-6f) << c[shortened].text;
+  EXPECT_GE(findText(c, "World"), 0);
+  EXPECT_GE(findText(c, "Weather"), 0);
+}
+}  // namespace

@@ -93,6 +93,20 @@ TEST(TextEntryE2e, TypedKeysReachTheEntryButNotTheGame) {
   if (HasFailure()) ADD_FAILURE() << e2e::joined(dump) << "\n" << e2e::joined(log);
 }
 
+// Two keys pressed in one frame (sent one after the other): the hook reads
+// them in key-code order, the entry takes them in the order pressed; a
+// letter sent just before Enter is in the text.
+TEST(TextEntryE2e, KeysOfOneFrameTypeInTheOrderPressed) {
+  std::string keys;
+  keys += keyAt(5, 'T', true) + keyAt(15, 'T', false);
+  keys += keyAt(20, 'H', true) + keyAt(20, 'E', true) + keyAt(30, 'H', false) + keyAt(30, 'E', false);
+  keys += keyAt(35, 'X', true) + keyAt(35, VK_RETURN, true) + keyAt(45, 'X', false) + keyAt(45, VK_RETURN, false);
+  Typed t = typeKeys("text-order", "entry\nwait-guard\nstart-input LumicadeText\nwait-entry\n", keys, 120);
+  if (!e2e::keysHeldAsSent(t.dump)) GTEST_SKIP() << "the desktop let scripted keys go: " << e2e::joined(t.dump);
+  EXPECT_GE(find(t.log, "[Lumicade] driver: entered \"thex\""), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(t.dump) << "\n" << e2e::joined(t.log);
+}
+
 TEST(TextEntryE2e, AltF4StillClosesTheGameWhileTyping) {
   std::string keys = keyAt(5, VK_MENU, true) + keyAt(12, VK_F4, true) + keyAt(22, VK_F4, false) +
                      keyAt(30, VK_MENU, false);

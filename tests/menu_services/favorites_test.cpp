@@ -285,6 +285,42 @@ TEST_F(Favorites, MoveUpOnTheFirstKeepsTheSelection) {
   EXPECT_FALSE(favorites::moveEntry(1, 1));
 }
 
+// Moved from its own page, the favorite keeps the cursor on Organize
+// Favorites when the player goes back there.
+TEST_F(Favorites, TheOrganizeCursorFollowsTheFavoriteMoved) {
+  buildTree();
+  for (int r = 0; r < 3; ++r) {
+    openAt(g_player, r);
+    favorites::toggleRow();
+  }
+  ui::navStack().clear();
+  const int32_t org = ui::findPage("favorites_organize");
+  ui::openPage(org);
+  const std::vector<std::string> start = rowKeys();
+  ASSERT_EQ(start.size(), 3u);
+  struct Case {
+    int from;
+    const char* action;
+    int to;
+  };
+  const Case cases[] = {{1, "Move Up", 0}, {0, "Move Down", 1}, {2, "Move to Top", 0}, {0, "Move Up", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.action);
+    ui::selectRow(c.from);
+    const std::string moved = rowKeys()[(size_t)c.from];
+    enter();
+    const int32_t item = ui::currentPage();
+    ASSERT_EQ(ui::pageKey(item), "favorites_item");
+    ui::selectRow(ui::findRow(item, c.action));
+    enter();
+    ASSERT_EQ(rowKeys()[(size_t)c.to], moved);
+    ui::back();
+    ASSERT_EQ(ui::currentPage(), org);
+    EXPECT_EQ(ui::selectedRow(), c.to);
+    EXPECT_EQ(ui::page(org).rows[(size_t)ui::selectedRow()].key, moved);
+  }
+}
+
 TEST_F(Favorites, RemoveAllArmsPerAction) {
   buildTree();
   favorites::registerKind("vehicle", "Vehicles", "",

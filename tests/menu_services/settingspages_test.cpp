@@ -112,6 +112,20 @@ TEST_F(SettingsPages, LanguageRowSavesTheCode) {
   EXPECT_TRUE(hasNotice("Language saved: de-DE. Reload Lumicade to apply it."));
 }
 
+TEST_F(SettingsPages, ResetUiShowsEnglishOnTheLanguageRowAndSaysSo) {
+  settings::language = "de-DE";
+  settings::registerPages();
+  ui::Row& lang = row("menu_settings", "Language");
+  ASSERT_TRUE(lang.intTarget);
+  ASSERT_EQ(*lang.intTarget, i18n::languageIndex("de-DE"));
+  const ui::Row& reset = row("menu_appearance", "Reset UI");
+  EXPECT_NE(reset.help.find("language goes back to English"), std::string::npos) << reset.help;
+  reset.action();
+  EXPECT_EQ(settings::language, "en-US");
+  EXPECT_EQ(*lang.intTarget, i18n::languageIndex("en-US")) << "the row shows the language now in force";
+  EXPECT_EQ(ui::Row::valueText(lang), "English (US)");
+}
+
 TEST_F(SettingsPages, ResetHotkeysClearsKeysAndCombosAndNamesTheAutomaticOnes) {
   for (int id = 0; id < ui::kHotkeyCount; ++id) ui::hotkeyPadCombos[id] = 0;
   ui::hotkeyKeys[0] = 0x70;   // F1

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -303,6 +304,92 @@ TEST_F(TextEntryTest, TheMenuKeyClosesUnlessItTypesALetter) {
   EXPECT_EQ(e().text, "m");
 }
 
+// Keys that go down in one frame: the game window's key messages come in
+// the order they were pressed, the hook's key events in key-code order (it
+// reads the key state once a frame).
+void pressInOneFrame(const std::vector<int>& keys) {
+  for (int k : keys) ui::textGuardWndProc(nullptr, WM_KEYDOWN, (uintptr_t)k, 1);
+  std::vector<int> byCode = keys;
+  std::sort(byCode.begin(), byCode.end());
+  byCode.erase(std::unique(byCode.begin(), byCode.end()), byCode.end());
+  for (int k : byCode) keysfx::press(k);
+}
+void releaseAll(const std::vector<int>& keys) {
+  for (int k : keys) {
+    ui::textGuardWndProc(nullptr, WM_KEYUP, (uintptr_t)k, (intptr_t)0xC0000001);
+    keysfx::release(k);
+  }
+}
+
+TEST_F(TextEntryTest, KeysOfOneFrameTypeInTheOrderPressed) {
+  struct Case {
+    const char* name;
+    std::string before;
+    std::vector<int> keys;  // pressed in this order within one frame
+    std::string text;       // the text afterwards
+    bool ended;             // Enter came in that frame
+  };
+  const Case cases[] = {
+      {"a letter and Enter", "ab", {'X', VK_RETURN}, "abx", true},
+      {"two letters", "t", {'H', 'E'}, "the", false},
+      {"a letter pressed twice", "he", {'L', 'L', 'O'}, "hello", false},
+      {"Backspace after a letter", "ca", {'R', VK_BACK, 'T'}, "cat", false},
+      {"Left between letters", "", {'A', VK_LEFT, 'B'}, "ba", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    entered.clear();
+    oneShot(c.before);
+    frame();  // the guard takes the window's keys from the first frame on
+    pressInOneFrame(c.keys);
+    frame();
+    releaseAll(c.keys);
+    frame();
+    EXPECT_EQ(ui::isTyping(), !c.ended);
+    if (c.ended)
+      EXPECT_EQ(entered, std::vector<std::string>{c.text});
+    else
+      EXPECT_EQ(e().text, c.text);
+    ui::stopTyping();
+    frame();
+  }
+  // Without the window's messages (no guard on the window) the keys of a
+  // frame still all count, in key-code order.
+  oneShot();
+  frame();
+  keysfx::press('B');
+  keysfx::press('A');
+  frame();
+  EXPECT_EQ(e().text, "ab");
+  keysfx::release('A');
+  keysfx::release('B');
+  frame();
+}
+
+TEST_F(TextEntryTest, AKeyPressedWhileTypingNeverReachesAHotkey) {
+  ui::hotkeyKeys[5] = 'X';
+  // x and Enter in one frame, either way round: typing ends in that frame
+  // and x is not left pressed for the hotkeys that run after it.
+  for (const std::vector<int>& keys : {std::vector<int>{'X', VK_RETURN}, std::vector<int>{VK_RETURN, 'X'}}) {
+    oneShot("ab");
+    frame();
+    pressInOneFrame(keys);
+    frame();
+    EXPECT_FALSE(ui::isTyping());
+    EXPECT_FALSE(ui::keyPressed('X'));
+    EXPECT_FALSE(ui::hotkeyPressed(5));
+    releaseAll(keys);
+    frame();
+    EXPECT_FALSE(ui::hotkeyPressed(5));
+  }
+  // Pressed once typing is over, the hotkey fires as before.
+  keysfx::press('X');
+  frame();
+  EXPECT_TRUE(ui::hotkeyPressed(5));
+  keysfx::release('X');
+  frame();
+}
+
 TEST_F(TextEntryTest, TheHooksKeyToTextGivesTheCharacters) {
   ui::setKeyToText(fakeKeyToText);
   oneShot();
@@ -329,6 +416,25 @@ TEST_F(TextEntryTest, TheHooksKeyToTextGivesTheCharacters) {
   tap(0xBA);
   tap('6');
   EXPECT_EQ(e().text, "yz@:;6");
+}
+
+// Without the hook's keyToText the US table types, and Caps Lock counts.
+TEST_F(TextEntryTest, CapsLockMakesCapitalsWithTheUsTable) {
+  BYTE state[256];
+  GetKeyboardState(state);
+  state[VK_CAPITAL] = 0x01;
+  SetKeyboardState(state);
+  oneShot();
+  type("ab");
+  keysfx::press(VK_SHIFT);
+  tap('C');
+  keysfx::release(VK_SHIFT);
+  frame();
+  tap('1');
+  state[VK_CAPITAL] = 0;
+  SetKeyboardState(state);
+  type("d");
+  EXPECT_EQ(e().text, "ABc1d");
 }
 
 TEST_F(TextEntryTest, KeysHeldAtTheEndStayFromTheGameUntilReleasedAndAMoment) {

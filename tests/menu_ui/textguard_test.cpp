@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "hook_double.h"
 #include "keys_fixture.h"
@@ -160,6 +162,65 @@ TEST_F(TextGuard, KeysAreKeptWhileTypingAndTheirReleasesAfter) {
   EXPECT_EQ(g_up['B'], 1);
   // A raw input message that cannot be read is passed on.
   EXPECT_EQ(send(WM_INPUT, 0, 12345), 0);
+}
+
+// The hook reads keys down before the game's window has had their messages:
+// the entry waits a frame for them and takes them in the order the window
+// got them; keys whose messages never come are typed a frame late, in
+// key-code order. Until the window's messages come, keys do not wait.
+TEST_F(TextGuard, KeysTheWindowHasNotHadYetWaitAFrameForTheirOrder) {
+  std::vector<std::string> entered;
+  double now = 10.0;
+  auto frame = [&] {
+    now += 1.0 / 60;
+    ui::inputFrame(now);
+    ui::textEntryStep(now);
+    ui::textGuardStep(ui::isTyping());
+  };
+  ui::beginTextEntry("Name", "a", [&](const std::string& t) { entered.push_back(t); });
+  frame();  // the guard goes on the window in front
+  ASSERT_TRUE(ui::textGuardWatching()) << "the test window is not in front";
+  send(WM_KEYDOWN, 'B');
+  keysfx::press('B');
+  frame();
+  EXPECT_EQ(ui::textEntry().text, "ab");
+  keysfx::release('B');
+  send(WM_KEYUP, 'B');
+  keysfx::press('X');
+  keysfx::press(VK_RETURN);
+  frame();
+  EXPECT_TRUE(ui::isTyping());
+  EXPECT_EQ(ui::textEntry().text, "ab");
+  EXPECT_FALSE(ui::keyPressed('X')) << "the entry's key, kept from the hotkeys";
+  send(WM_KEYDOWN, 'X');
+  send(WM_KEYDOWN, VK_RETURN);
+  frame();
+  EXPECT_FALSE(ui::isTyping());
+  EXPECT_EQ(entered, std::vector<std::string>{"abx"});
+  keysfx::release('X');
+  keysfx::release(VK_RETURN);
+  send(WM_KEYUP, 'X');
+  send(WM_KEYUP, VK_RETURN);
+
+  ui::beginTextEntry("Name", "", nullptr);
+  frame();
+  ASSERT_TRUE(ui::textGuardWatching());
+  send(WM_KEYDOWN, 'C');
+  keysfx::press('C');
+  frame();
+  keysfx::release('C');
+  send(WM_KEYUP, 'C');
+  ASSERT_EQ(ui::textEntry().text, "c");
+  keysfx::press('B');
+  keysfx::press('A');
+  frame();
+  EXPECT_EQ(ui::textEntry().text, "c");
+  frame();
+  EXPECT_EQ(ui::textEntry().text, "cab");
+  keysfx::release('A');
+  keysfx::release('B');
+  ui::stopTyping();
+  frame();
 }
 
 // The key state reads a key up before its key-up message reaches the window

@@ -221,6 +221,15 @@ void buildOrganizePage(ui::Menu& m) {
   });
 }
 
+// After a move from a favorite's own page, Organize Favorites below it in
+// the stack keeps its cursor on that favorite (its rows are the entries in
+// order), as Shift+Up / Shift+Down on the list does.
+void followOnOrganize() {
+  auto& stack = ui::navStack();
+  for (size_t i = 0; i + 1 < stack.size(); ++i)
+    if (stack[i].page == g_organizePage && g_selected >= 0) stack[i].selected = g_selected;
+}
+
 void buildItemPage(ui::Menu& m) {
   if (g_selected < 0 || g_selected >= entryCount()) {
     m.addInfo("Gone", "That favorite isn't there any more.", nullptr);
@@ -235,14 +244,17 @@ void buildItemPage(ui::Menu& m) {
   });
   m.addAction("Move Up", "One place up in Favorites.", [] {
     if (moveEntry(g_selected, g_selected - 1)) --g_selected;
+    followOnOrganize();
     ui::refresh();
   });
   m.addAction("Move Down", "One place down in Favorites.", [] {
     if (moveEntry(g_selected, g_selected + 1)) ++g_selected;
+    followOnOrganize();
     ui::refresh();
   });
   m.addAction("Move to Top", "First in Favorites.", [] {
     if (moveEntry(g_selected, 0)) g_selected = 0;
+    followOnOrganize();
     ui::refresh();
   });
   const std::string custom = e.customName;

@@ -148,7 +148,7 @@ void fillAppearance(ui::Menu& m) {
   });
   m.addFloat("Text Vertical Nudge", &ui::textNudge, -0.3f, 0.3f, 0.02f, "%+.2f",
              "Raise or lower text inside its rows if it sits off-centre on your setup.", saveNow);
-  m.addAction("Reset UI", "Default position, size and colours.", resetUi);
+  m.addAction("Reset UI", "Default position, size and colours; the language goes back to English.", resetUi);
 }
 
 void fillAdvanced(ui::Menu& m, int32_t diagnostics) {
@@ -292,6 +292,7 @@ void resetUi() {
   ui::padComboWindow = 150;
   app::cleanRecording = false;
   language = "en-US";
+  g_language = i18n::languageIndex(language);  // the Language row shows it
   picturePreviews = true;
   updateBanner = 0;
   save();

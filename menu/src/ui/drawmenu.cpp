@@ -40,6 +40,14 @@ struct DescriptionCache {
 
 bool blinkOn() { return std::fmod(util::now(), 1.0) < 0.55; }
 float px(float n) { return pxToX(n); }
+
+// The menu's left edge: its setting, moved left as far as it takes to keep
+// the whole menu and its border on the screen (Position X and Menu Width
+// together may reach past the right edge).
+float keptMenuX(const ThemeValues& t) {
+  const float border = t.border_width > 0 && (t.border_color & 0xFF) ? px(t.border_width * drawH()) : 0.0f;
+  return std::clamp(menuX, 0.0f, std::max(0.0f, 1.0f - menuWidth - border));
+}
 float py(float n) { return pxToY(n); }
 
 }  // namespace
@@ -327,7 +335,7 @@ void drawMenu() {
   const float f = std::clamp(fade(), 0.0f, 1.0f);
   const float opacity = 1.0f - (1.0f - f) * (1.0f - f);
   setDrawOpacity(opacity);
-  const float x = menuX - (1.0f - opacity) * 0.015f, w = menuWidth;
+  const float x = keptMenuX(t) - (1.0f - opacity) * 0.015f, w = menuWidth;
   g_frame.x = x;
   g_frame.w = w;
   g_frame.holiday = chosenTheme == kHolidayTheme;
@@ -400,7 +408,7 @@ NoticeLook noticeLook() {
   l.badgeExp = t.badge_exp;
   l.accent = t.accent;
   l.text = t.text;
-  l.menuX = menuX;
+  l.menuX = keptMenuX(t);
   l.menuWidth = menuWidth;
   l.textNudge = textNudge;
   l.pxX = pxToX(1);

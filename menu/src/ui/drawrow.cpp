@@ -84,7 +84,8 @@ float drawRowValue(const Row& row, float right, float y0, float cy, bool selecte
       drawText(">", r, cy, t.text_row, arrow, 2);
       r -= px(18);
       if (row.valueProvider) {
-        const std::string v = row.valueProvider();
+        // Shortened like an action's: a long path must not push the label out.
+        const std::string v = fitText(row.valueProvider(), px(20) + 0.104f, t.text_small);
         if (!v.empty()) {
           drawText(v, r, cy, t.text_small, t.text_muted, 2);
           r -= textWidth(v, t.text_small) + px(8);

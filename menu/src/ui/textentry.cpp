@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "core/i18n.h"
 #include "core/log.h"
@@ -93,9 +94,80 @@ std::string trimmed(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
+// Key-downs the window guard saw that the key state did not show pressed
+// in their frame (the key went down after the hook read the keys): they
+// wait one frame for it.
+std::vector<uint8_t> g_orderWaiting;
+// Keys the key state showed pressed before the window's message of them
+// came (the hook read the key before the game's window got its message):
+// they wait one frame for their place in the order.
+std::vector<int> g_keysWaiting;
+// The window's key messages have come during this entry: from then on a key
+// without its message waits for it.
+bool g_messagesCome = false;
+
+void dropKeyDownOrder() {
+  uint8_t keys[64];
+  while (takeKeyDownOrder(keys, 64) > 0) {
+  }
+  g_orderWaiting.clear();
+  g_keysWaiting.clear();
+  g_messagesCome = false;
+}
+
+// The keys the entry takes this frame in the order they were pressed. The
+// hook reads the key state once a frame, so its events alone give key-code
+// order; the game window's key messages, which the guard notes while typing,
+// give the order pressed (a key pressed twice in the frame is there twice).
+// Once the window's messages come, a key the window has not had yet waits a
+// frame for its own; those that waited and still have none come first, the
+// rest in key-code order.
+std::vector<int> framePressOrder() {
+  std::vector<uint8_t> seen;
+  seen.swap(g_orderWaiting);
+  const size_t carried = seen.size();
+  uint8_t fresh[64];
+  for (int n; (n = takeKeyDownOrder(fresh, 64)) > 0;) {
+    seen.insert(seen.end(), fresh, fresh + n);
+    g_messagesCome = true;
+  }
+  // 1 waited a frame, 2 pressed now; 0 not a key of this frame.
+  uint8_t kind[256] = {};
+  std::vector<int> waited;
+  waited.swap(g_keysWaiting);
+  for (int k : waited) kind[k] = 1;
+  for (int k = 1; k < 256; ++k)
+    if (keyPressed(k) && !kind[k]) kind[k] = 2;
+  bool taken[256] = {};
+  std::vector<int> inOrder;
+  for (size_t i = 0; i < seen.size(); ++i) {
+    const int k = seen[i];
+    if (kind[k]) {
+      inOrder.push_back(k);
+      taken[k] = true;
+    } else if (i >= carried) {
+      g_orderWaiting.push_back(seen[i]);
+    }
+  }
+  std::vector<int> order;
+  for (int k : waited)
+    if (!taken[k]) order.push_back(k);
+  order.insert(order.end(), inOrder.begin(), inOrder.end());
+  const bool watching = g_messagesCome && textGuardWatching();
+  for (int k = 1; k < 256; ++k) {
+    if (kind[k] != 2 || taken[k]) continue;
+    if (watching && !isPadKey(k))
+      g_keysWaiting.push_back(k);
+    else
+      order.push_back(k);
+  }
+  return order;
+}
+
 void resetState() {
   g_entry = TextEntry{};
   setTyping(false);
+  dropKeyDownOrder();
 }
 
 bool isModifier(int k) { return (k >= 16 && k <= 18) || (k >= 160 && k <= 165); }
@@ -112,7 +184,9 @@ std::string keyCharacter(int key, bool shift) {
     }
     return std::string(buf, (size_t)n);
   }
-  return usLayoutChar(key, shift);
+  // Caps Lock makes capitals of the letters (Shift with it, small ones).
+  const bool caps = key >= 'A' && key <= 'Z' && (GetKeyState(VK_CAPITAL) & 1);
+  return usLayoutChar(key, shift != caps);
 }
 }  // namespace
 
@@ -164,6 +238,7 @@ void endTyping() {
   g_entry.typing = false;
   g_entry.live = false;
   g_entry.repeatKey = 0;
+  dropKeyDownOrder();
   setTyping(false);
   bool any = false;
   for (int k = 1; k < 256; ++k) {
@@ -334,8 +409,9 @@ void textEntryStep(double now) {
     if (r == 1) changed = true;
     if (r >= 2) end = r;
   };
-  for (int k = 1; k < 256 && !end; ++k) {
-    if (!keyPressed(k)) continue;
+  const std::vector<int> order = framePressOrder();
+  for (int k : order) {
+    if (end) break;
     note(textEntryKey(k, false, shift, ctrl, alt));
     const bool noRepeat = k == 9 || k == 13 || isModifier(k) || k == 27 || isPadKey(k) || (ctrl && !repeatsWithCtrl(k));
     if (!noRepeat) {
@@ -362,6 +438,9 @@ void textEntryStep(double now) {
       }
     }
   }
+  // The frame's keys were the entry's, those after its end too: none of
+  // them reaches a hotkey, a key binding or another reader of this frame.
+  for (int k = 1; k < 256; ++k) keyState().pressed[k] = false;
   if (changed && e.live && e.onChange) {
     auto onChange = e.onChange;
     onChange(e.text);

@@ -78,6 +78,12 @@ void shutdown(bool processEnding = false);
 
 // The guard's window procedure (the forwarders' handler).
 intptr_t __stdcall textGuardWndProc(void* window, unsigned int message, uintptr_t wParam, intptr_t lParam);
+// The keys whose key-down messages the guard took while typing since the
+// last call, in the order the window got them (auto-repeats left out); at
+// most `max`, the rest stay for the next call.
+int takeKeyDownOrder(uint8_t* keys, int max);
+// The guard takes a window's key messages now (typing, a window guarded).
+bool textGuardWatching();
 // Window messages inside the guarded windows' forwarders' handler now.
 int textGuardInside();
 // How long shutdown waits for them, in ms (tests shorten it).

@@ -57,6 +57,19 @@ spooner::WndProcForwarder* forwarderOf(HWND w) {
   return static_cast<spooner::WndProcForwarder*>(GetPropW(w, kProperty));
 }
 
+// Key-downs taken while typing, in the order the window got them: slot i of
+// the ring holds (i << 8 | key) once written, so the reader never takes a
+// slot a second window thread has claimed but not yet filled.
+constexpr uint32_t kOrderSlots = 64;
+std::atomic<uint32_t> g_orderHead{0};
+std::atomic<uint32_t> g_order[kOrderSlots];
+uint32_t g_orderTail = 0;  // script thread
+
+void noteKeyDown(int vk) {
+  const uint32_t at = g_orderHead.fetch_add(1);
+  g_order[at % kOrderSlots].store(at << 8 | (uint32_t)vk);
+}
+
 // When the menu first saw a marked key up (script thread); 0 while down.
 ULONGLONG g_upSince[256];
 // A key-up message can reach the window after the key state reads the key
@@ -93,6 +106,7 @@ LRESULT guardMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       if (m == WM_SYSKEYDOWN && vk == VK_F4) return passOn(w, m, wp, lp);
       if (state == 1) {
         g_swallowedDown[vk].store(true);
+        if (!(lp & 0x40000000)) noteKeyDown(vk);  // not the window's auto-repeat
         return 0;
       }
       if (state == 2 && g_swallowedDown[vk].load()) return 0;
@@ -155,6 +169,22 @@ bool anyMarked() {
 intptr_t __stdcall textGuardWndProc(void* window, unsigned int message, uintptr_t wParam, intptr_t lParam) {
   return guardProc(static_cast<HWND>(window), message, wParam, lParam);
 }
+
+int takeKeyDownOrder(uint8_t* keys, int max) {
+  const uint32_t head = g_orderHead.load();
+  // Slots overwritten before they were read are gone.
+  if (head - g_orderTail > kOrderSlots) g_orderTail = head - kOrderSlots;
+  int n = 0;
+  while (g_orderTail != head && n < max) {
+    const uint32_t v = g_order[g_orderTail % kOrderSlots].load();
+    if (v >> 8 != (g_orderTail & 0xFFFFFFu)) break;  // claimed, not yet written
+    keys[n++] = (uint8_t)(v & 0xFF);
+    ++g_orderTail;
+  }
+  return n;
+}
+
+bool textGuardWatching() { return g_state.load() == 1 && !g_windows.empty(); }
 
 int textGuardInside() { return (int)insideAll(g_windows); }
 
