@@ -16,8 +16,10 @@
 #include "peds/peds.h"
 #include "peds/wearlook.h"
 #include "peds_fixture.h"
+#include "player/weatherfix.h"
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
+#include "testgame/weatherfix.h"
 #include "testgame/world_custody.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/storywardrobe.h"
@@ -294,6 +296,51 @@ TEST_F(Holding, ThroughEveryWayBackFromALook) {
     EXPECT_EQ(g_holds.back(), 0u);
     t += 10;
   }
+  dataFile(L"wear_look.ini", "");
+  wearlook::resetState();
+}
+
+// A look on through a long mission: the notice after a minute tells what holds
+// and sends nobody to a restore; the save goes ahead once the mission ends.
+// Whether a mission runs, once the stand-in's next few frames have passed.
+int missionAfterFrames() {
+  int mission = -1;
+  onGameLong([&] {
+    hookapi::scriptWait(0);
+    hookapi::scriptWait(0);
+    hookapi::scriptWait(0);
+    mission = weatherfix::missionRunning();
+  });
+  return mission;
+}
+
+TEST_F(Holding, ALookThroughALongMissionTellsWhatHolds) {
+  dataFile(L"wear_look.ini", "");
+  wearlook::resetState();
+  worldtest::onGame([] { wearlook::load(); });
+  wearlook::wornLook(wearlook::kJason).model = 0x1111;
+  wearlook::wornLook(wearlook::kJason).on = true;
+  setting("mission-at", std::to_string(::world::frame() + 2));
+  ASSERT_EQ(missionAfterFrames(), 1);
+  double t = 1000;
+  for (; t <= 1006; t += 2) tickAt(t);
+  g_waiting = 1;
+  for (; t <= 1066; t += 2) tickAt(t);
+  EXPECT_EQ(logCount("failsafe: a save of the game's waits (a look of Wear Their Look is on, 0x1)"), 1);
+  EXPECT_EQ(logCount("failsafe: the save goes ahead"), 0) << "not during a mission";
+  tickAt(t += 2);
+  EXPECT_TRUE(worldtest::hasNotice("The game's autosave waits while you wear a look of Wear Their Look in a mission: "
+                                   "it goes ahead once the mission ends"));
+  EXPECT_FALSE(worldtest::hasNotice(
+      "The game's autosave waits until your character has a head and body again (Model Changer > Restore Character)"));
+  EXPECT_FALSE(failsafe::restoreBusy());
+  EXPECT_TRUE(wearlook::wornLook(wearlook::kJason).on) << "the look stays on";
+  setting("mission-end-at", std::to_string(::world::frame() + 2));
+  ASSERT_EQ(missionAfterFrames(), 0);
+  tickAt(t += 2);
+  EXPECT_EQ(logCount("failsafe: the save goes ahead, with Jason and Lucia as themselves in it"), 1);
+  tgweatherfix::reset();
+  weatherfix::resetState();
   dataFile(L"wear_look.ini", "");
   wearlook::resetState();
 }

@@ -294,12 +294,14 @@ void holdSaves(double now) {
   }
   if (!h.noticeShown && now - h.waitStart > 60) {
     h.noticeShown = true;
-    util::notify("%s", i18n::tr(reason == 3 ? "The game's autosave waits until you're Jason or Lucia again (a save made "
-                                              "as someone else loads wrong). To save anyway: Restore Character "
-                                              "(Failsafe) > Hold Saves While a Model"
-                                            : "The game's autosave waits until your character has a head and body "
-                                              "again (Model Changer > Restore Character)")
-                           .c_str());
+    const char* text = reason == 3 ? "The game's autosave waits until you're Jason or Lucia again (a save made as "
+                                     "someone else loads wrong). To save anyway: Restore Character (Failsafe) > Hold "
+                                     "Saves While a Model"
+                       : reason == 1 ? "The game's autosave waits while you wear a look of Wear Their Look in a "
+                                       "mission: it goes ahead once the mission ends"
+                                     : "The game's autosave waits until your character has a head and body again "
+                                       "(Model Changer > Restore Character)";
+    util::notify("%s", i18n::tr(text).c_str());
   }
 }
 
