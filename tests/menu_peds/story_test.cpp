@@ -310,6 +310,25 @@ TEST_F(Starred, AFileThatCannotBeWrittenKeepsTheList) {
   EXPECT_EQ(readData(kLooksFile), text);
 }
 
+// Become This Look in Become Them mode puts the starred look on, Look 0 as
+// any other, also when the player is that model already.
+TEST_F(Starred, BecomeThisLookPutsThatLookOn) {
+  const int looks[] = {0, 1, 0};
+  int wore[2] = {0, 0};
+  for (const int look : looks) {
+    SCOPED_TRACE(look);
+    ui::clearNotices();
+    worldtest::onGame([look] { peds::queueBecomeLook(kAmbient, look); });
+    drain();
+    uint64_t model = 0;
+    worldtest::onGame([&] { model = game::entityModel(game::playerPed()); });
+    EXPECT_EQ(model, kAmbient);
+    ++wore[look];
+    EXPECT_EQ(logCount(util::format(" in look %d after ", look)), wore[look]);
+    for (const ui::Notice& n : ui::noticeList()) EXPECT_NE(n.text.rfind("You are now ", 0), 0u) << n.text;
+  }
+}
+
 TEST_F(Starred, SavedLooksPages) {
   ui::resetPages();
   peds::registerPages();

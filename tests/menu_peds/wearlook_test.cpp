@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <set>
 
+#include "core/hookapi.h"
 #include "peds/looks.h"
+#include "peds/metaped.h"
+#include "player/weatherfix.h"
 #include "wearlook_fixture.h"
 
 using namespace wearlooktest;
@@ -176,6 +179,60 @@ TEST_F(WearLook, GamePicksWhileTheLookWasOffAreKeptWithIt) {
     EXPECT_EQ(logCount(c.log), 1);
     drain();
   }
+}
+
+// What the game puts on as a mission starts and again as it ends is never
+// the player's picks: the set seen in the mission is the mission's outfit.
+TEST_F(WearLook, TheRedressAtAMissionsStartAndEndIsNotPicked) {
+  const auto missionAfterFrames = [](const char* key) {
+    setting(key, std::to_string(::world::frame() + 2));
+    int mission = -1;
+    onGameLong([&] {
+      for (int i = 0; i < 5; ++i) hookapi::scriptWait(0);
+      mission = weatherfix::missionRunning();
+    });
+    return mission;
+  };
+  const uint64_t sailor = key("tg_wl_sailor_00");
+  std::string reason;
+  ASSERT_EQ(wear(sailor, 0, &reason), 1) << reason;
+  // The mission's outfit: Jason's own without one piece, a helmet on.
+  ASSERT_EQ(missionAfterFrames("mission-at"), 1);
+  redress();
+  const std::vector<tgclothing::Piece> own = tgclothing::worn(::world::player());
+  const std::vector<tgclothing::Piece> look = tgclothing::lookPieces(sailor, 0);
+  std::vector<tgclothing::Piece> missionOutfit;
+  uint32_t dropped = 0;
+  for (const tgclothing::Piece& p : own) {
+    const bool inLook = std::any_of(look.begin(), look.end(), [&](const tgclothing::Piece& l) { return l.item == p.item; });
+    if (!dropped && !inLook && metaped::isClothingCategory(p.category))
+      dropped = p.item;
+    else
+      missionOutfit.push_back(p);
+  }
+  ASSERT_NE(dropped, 0u);
+  missionOutfit.push_back(piece("tg_helmets_a"));
+  tgclothing::setPieces(::world::player(), missionOutfit);
+  bool built = false;
+  onGameLong([&] { built = wearlook::build(wearlook::kJason, me(), true); });
+  ASSERT_TRUE(built);
+  EXPECT_EQ(logCount(": a mission, not taken as picked"), 1);
+  // The mission ends and the game dresses him in his own outfit again.
+  ASSERT_EQ(missionAfterFrames("mission-end-at"), 0);
+  redress();
+  onGameLong([&] { built = wearlook::build(wearlook::kJason, me(), true); });
+  ASSERT_TRUE(built);
+  EXPECT_TRUE(wearlook::lookChanges(wearlook::kJason).keptOn.empty());
+  EXPECT_EQ(logCount("picked in the game"), 0);
+  EXPECT_EQ(logCount(": a mission's end, not taken as picked"), 1);
+  // A pick made after that counts again.
+  redress();
+  std::vector<tgclothing::Piece> pieces = tgclothing::worn(::world::player());
+  pieces.push_back(piece("tg_watches_a"));
+  tgclothing::setPieces(::world::player(), pieces);
+  onGameLong([&] { built = wearlook::build(wearlook::kJason, me(), true); });
+  ASSERT_TRUE(built);
+  EXPECT_EQ(logCount("picked in the game (weapon wheel or wardrobe): on watches:"), 1);
 }
 
 TEST_F(WearLook, AKeptOnShirtIsBuiltIntoTheLookUnlessTheBuildDropsAPiece) {

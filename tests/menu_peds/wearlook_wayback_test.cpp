@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "core/clock.h"
+#include "core/custody.h"
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/format.h"
@@ -19,6 +20,7 @@
 #include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
+#include "peds/peds.h"
 #include "peds/wearlook.h"
 #include "peds/wearlook_wayback.h"
 #include "peds_fixture.h"
@@ -573,6 +575,52 @@ TEST_F(Revert, RevertToYourselfWithALookOn) {
   EXPECT_TRUE(wearlook::wayBack(kJason).settledItems.empty());
   EXPECT_FALSE(wears(kJacket));
   EXPECT_EQ(logCount("way back: Jason is back exactly as "), 1);
+}
+
+// A look on Lucia, the player switched to Jason, then Restore Original
+// Character: Jason is left as he is, his held outfit too; Lucia's look goes
+// off, and its pieces come off her once she is played.
+TEST_F(Revert, RestoreEndsTheLookOnTheLeadWhoWearsIt) {
+  constexpr int kLucia = wearlook::kLucia;
+  wearlook::WornLook& l = wearlook::wornLook(kLucia);
+  l.model = kLookModel;
+  l.look = 1;
+  l.on = true;
+  wearlook::WayBackState& lucia = wearlook::wayBack(kLucia);
+  lucia.donorItems = {kJacket};
+  lucia.donorModel = kLookModel;
+  lucia.donorLook = 1;
+  lucia.baseReadAt = lucia.donorReadAt = util::now();
+  constexpr uint32_t kHeld = 0x5EED0001;
+  worldtest::onGame([] { wardrobe::setStoryOutfitOverride(game::kJasonId, kHeld); });
+  const game::Entity jason = player();
+  const std::vector<uint32_t> jasonWore = wornItems();
+  onGameLong([] { peds::runRestore(); });
+  EXPECT_EQ(player(), jason) << "Jason not built again";
+  EXPECT_EQ(wornItems(), jasonWore);
+  uint32_t held = 0;
+  worldtest::onGame([&] { held = wardrobe::storyOutfitOverride(game::kJasonId); });
+  EXPECT_EQ(held, kHeld) << "Jason's held outfit kept";
+  EXPECT_EQ(logCount("way back: Jason ("), 0);
+  EXPECT_FALSE(wearlook::wornLook(kLucia).on);
+  EXPECT_TRUE(wearlook::wayBack(kLucia).guard);
+  EXPECT_FALSE(wearlook::wayBack(kJason).guard) << "nothing armed on Jason";
+  worldtest::onGame([] { wardrobe::setStoryOutfitOverride(game::kJasonId, 0); });
+  // Lucia played, in the look's jacket: the guard takes it off.
+  bool ok = false;
+  std::string error;
+  onGameLong([&] { ok = game::switchLead(false, &error); });
+  ASSERT_TRUE(ok) << error;
+  putOn(kJacket, "jackets");
+  double t = util::now() + 10;
+  for (int i = 0; i < 3 && jobs::queued() == 0; ++i) {
+    t += 1;
+    worldtest::onGame([&] { wearlook::guardTick(t); });
+  }
+  ASSERT_EQ(jobs::queued(), 1u);
+  drain();
+  EXPECT_FALSE(wears(kJacket));
+  EXPECT_EQ(logCount("way back: Lucia is back exactly as "), 1);
 }
 
 TEST_F(Revert, TheRestoreFailsafesEntryPoints) {

@@ -3,6 +3,8 @@
 // off, the hook that can't hold saves, and the session-start point.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "body/failsafe.h"
 #include "core/hash.h"
 #include "core/hookapi.h"
@@ -11,9 +13,13 @@
 #include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
+#include "peds/peds.h"
+#include "peds/wearlook.h"
 #include "peds_fixture.h"
+#include "player/weatherfix.h"
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
+#include "testgame/weatherfix.h"
 #include "testgame/world_custody.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/storywardrobe.h"
@@ -239,4 +245,102 @@ TEST_F(Holding, AsAModelUnlessHoldSavesWhileAModelIsOff) {
   const size_t calls = g_holds.size();
   for (double t = 1002; t <= 1030; t += 2) tickAt(t);
   EXPECT_EQ(g_holds.size(), calls) << "nothing held while away";
+}
+
+// Each way back from a worn look: the saves stay held from the moment the look
+// goes off until the way back has ended, and the waiting save goes on after.
+TEST_F(Holding, ThroughEveryWayBackFromALook) {
+  struct Case {
+    const char* name;
+    std::function<void()> start;  // on the game thread
+  };
+  const Case cases[] = {
+      {"Revert to Yourself", [] { wearlook::revertToSelf(); }},
+      {"Restore Original Character", [] { peds::queueRestore(); }},
+      {"an outfit", [] { jobs::enqueue("outfit", [] { wearlook::revert(nullptr, 1); }); }},
+  };
+  double t = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dataFile(L"wear_look.ini", "");
+    wearlook::resetState();
+    worldtest::onGame([] { wearlook::load(); });
+    wearlook::wornLook(wearlook::kJason).model = 0x1111;
+    wearlook::wornLook(wearlook::kJason).look = 1;
+    wearlook::wornLook(wearlook::kJason).on = true;
+    g_waiting = 0;
+    const int wayBacksBefore = logCount("way back: Jason is back exactly as ");
+    for (const double end = t + 6; t <= end; t += 2) tickAt(t);
+    ASSERT_TRUE(failsafe::savesHeld()) << "a look on";
+    worldtest::onGame(c.start);
+    ASSERT_TRUE(jobs::busy());
+    g_waiting = 1;  // a save arrives as the look goes off, before the watch looks again
+    tickAt(t -= 1);
+    EXPECT_TRUE(failsafe::savesHeld());
+    EXPECT_EQ(g_holds.back(), 1500u);
+    // The failsafe's step beside the way back, its clock 2 s a frame: the
+    // watch looks at every frame of it (the stand-in's too). A release while
+    // the job runs lets the waiting save go.
+    bool letGo = false;
+    menufx::besideTheJob([&] {
+      failsafe::tick(t += 2);
+      if (g_holds.back() == 0 && jobs::busy()) letGo = true;
+    });
+    drain();
+    menufx::besideTheJob(nullptr);
+    EXPECT_EQ(logCount("way back: Jason is back exactly as "), wayBacksBefore + 1);
+    EXPECT_FALSE(letGo) << "a save went to the game during the way back";
+    // Once the new look is judged the waiting save goes on.
+    for (const double end = t + 24; t <= end && failsafe::savesHeld(); t += 2) tickAt(t);
+    EXPECT_FALSE(failsafe::savesHeld());
+    EXPECT_EQ(g_holds.back(), 0u);
+    t += 10;
+  }
+  dataFile(L"wear_look.ini", "");
+  wearlook::resetState();
+}
+
+// A look on through a long mission: the notice after a minute tells what holds
+// and sends nobody to a restore; the save goes ahead once the mission ends.
+// Whether a mission runs, once the stand-in's next few frames have passed.
+int missionAfterFrames() {
+  int mission = -1;
+  onGameLong([&] {
+    hookapi::scriptWait(0);
+    hookapi::scriptWait(0);
+    hookapi::scriptWait(0);
+    mission = weatherfix::missionRunning();
+  });
+  return mission;
+}
+
+TEST_F(Holding, ALookThroughALongMissionTellsWhatHolds) {
+  dataFile(L"wear_look.ini", "");
+  wearlook::resetState();
+  worldtest::onGame([] { wearlook::load(); });
+  wearlook::wornLook(wearlook::kJason).model = 0x1111;
+  wearlook::wornLook(wearlook::kJason).on = true;
+  setting("mission-at", std::to_string(::world::frame() + 2));
+  ASSERT_EQ(missionAfterFrames(), 1);
+  double t = 1000;
+  for (; t <= 1006; t += 2) tickAt(t);
+  g_waiting = 1;
+  for (; t <= 1066; t += 2) tickAt(t);
+  EXPECT_EQ(logCount("failsafe: a save of the game's waits (a look of Wear Their Look is on, 0x1)"), 1);
+  EXPECT_EQ(logCount("failsafe: the save goes ahead"), 0) << "not during a mission";
+  tickAt(t += 2);
+  EXPECT_TRUE(worldtest::hasNotice("The game's autosave waits while you wear a look of Wear Their Look in a mission: "
+                                   "it goes ahead once the mission ends"));
+  EXPECT_FALSE(worldtest::hasNotice(
+      "The game's autosave waits until your character has a head and body again (Model Changer > Restore Character)"));
+  EXPECT_FALSE(failsafe::restoreBusy());
+  EXPECT_TRUE(wearlook::wornLook(wearlook::kJason).on) << "the look stays on";
+  setting("mission-end-at", std::to_string(::world::frame() + 2));
+  ASSERT_EQ(missionAfterFrames(), 0);
+  tickAt(t += 2);
+  EXPECT_EQ(logCount("failsafe: the save goes ahead, with Jason and Lucia as themselves in it"), 1);
+  tgweatherfix::reset();
+  weatherfix::resetState();
+  dataFile(L"wear_look.ini", "");
+  wearlook::resetState();
 }

@@ -40,6 +40,8 @@ struct Holding {
   double lastBindTry = kNever;
   bool bound = false, cantHoldLogged = false, hookFailed = false, holding = false, announced = false,
        noticeShown = false, releasing = false;
+  int lastMask = 0;          // the worn looks seen the frame before
+  bool lookLeaving = false;  // a look went off; its way back may still be queued
   double waitStart = -1, releaseTime = 0;
   uint32_t heldOutfit[2] = {0, 0};  // Lucia, Jason
 } g_hold;
@@ -188,9 +190,23 @@ void watchHeadBody(double now) {
   }
 }
 
+// A way back or a rebuild under way: the player in the rebuild's stand-in, a
+// story outfit held by a way back or a restore, or a look just gone off while
+// the worker still runs (its way back queued or running).
+bool takingBack(Holding& h) {
+  const int mask = wearlook::onMask();
+  if (h.lastMask != 0 && mask == 0) h.lookLeaving = true;
+  h.lastMask = mask;
+  const game::Entity standIn = game::storyState().standIn;
+  const bool rebuilding = (!standIn.zero() && standIn == game::playerPed()) || wardrobe::storyOutfitHolds() > 0;
+  if (h.lookLeaving && !rebuilding && !jobs::busy()) h.lookLeaving = false;
+  return rebuilding || h.lookLeaving;
+}
+
 void holdSaves(double now) {
   Holding& h = g_hold;
   if (h.hookFailed) return;
+  const bool underWay = takingBack(h);
   if (h.releasing) {
     const int32_t r = h.bound ? hookapi::autosaveRunning() : -1;
     const double elapsed = now - h.releaseTime;
@@ -216,6 +232,7 @@ void holdSaves(double now) {
     const int c = game::storyCharacter();
     if (c >= 0 && g_watch.badSince[c] >= 0) reason = 2;
     else if (c >= 0 && g_watch.lastChange >= 0 && now - g_watch.lastChange < 20) reason = 4;
+    else if (underWay) reason = h.lookLeaving ? 1 : 4;
     else if (wearlook::onMask() != 0) reason = 1;
   }
   if (reason == 0) {
@@ -255,7 +272,7 @@ void holdSaves(double now) {
     h.waitStart = now;
     util::log("failsafe: a save of the game's waits (%s, 0x%X)", kReasons[reason], (unsigned)rc);
   }
-  if (reason == 1 && !jobs::busy() && !restoreBusy() && weatherfix::missionRunning() != 1) {
+  if (reason == 1 && !underWay && !jobs::busy() && !restoreBusy() && weatherfix::missionRunning() != 1) {
     const int mask = wearlook::onMask();
     const uint32_t ids[2] = {game::kLuciaId, game::kJasonId};
     for (int i = 0; i < 2; ++i) {
@@ -277,12 +294,14 @@ void holdSaves(double now) {
   }
   if (!h.noticeShown && now - h.waitStart > 60) {
     h.noticeShown = true;
-    util::notify("%s", i18n::tr(reason == 3 ? "The game's autosave waits until you're Jason or Lucia again (a save made "
-                                              "as someone else loads wrong). To save anyway: Restore Character "
-                                              "(Failsafe) > Hold Saves While a Model"
-                                            : "The game's autosave waits until your character has a head and body "
-                                              "again (Model Changer > Restore Character)")
-                           .c_str());
+    const char* text = reason == 3 ? "The game's autosave waits until you're Jason or Lucia again (a save made as "
+                                     "someone else loads wrong). To save anyway: Restore Character (Failsafe) > Hold "
+                                     "Saves While a Model"
+                       : reason == 1 ? "The game's autosave waits while you wear a look of Wear Their Look in a "
+                                       "mission: it goes ahead once the mission ends"
+                                     : "The game's autosave waits until your character has a head and body again "
+                                       "(Model Changer > Restore Character)";
+    util::notify("%s", i18n::tr(text).c_str());
   }
 }
 

@@ -190,7 +190,7 @@ void changeOrWearModel(uint64_t key, const std::string& name, int look) {
     if (lead == -1 || (!game::isAway() && lead == game::storyCharacter())) {
       if (*wearlook::modeOption() == 0 && !isAnimalKey(key)) {
         std::string reason;
-        const int worn = wearlook::wear(key, look, &reason);
+        const int worn = wearlook::wear(key, look == kNoLook ? 0 : look, &reason);  // none: its first look
         if (worn != 0) return;  // -1: it failed after its own notice
         util::log("wear look: %s: %s; becoming it instead", name.c_str(), reason.c_str());
         util::notify(i18n::tr("%s can't be worn as a look (%s): you became %s instead. Missions and the phone need "
@@ -198,7 +198,7 @@ void changeOrWearModel(uint64_t key, const std::string& name, int look) {
                          .c_str(),
                      name.c_str(), i18n::tr(reason).c_str(), name.c_str());
       }
-      if (look > 0) {
+      if (look != kNoLook) {
         wardrobe::becomeSavedLook(key, look);
         return;
       }
@@ -211,7 +211,7 @@ void changeOrWearModel(uint64_t key, const std::string& name, int look) {
       return;
     }
     becomeLead(lead == 1);
-    if (!(look > 0 && !game::isAway() && lead == game::storyCharacter())) return;
+    if (!(look != kNoLook && !game::isAway() && lead == game::storyCharacter())) return;
   }
   util::notify(i18n::tr("%s is not a ped model in this game build").c_str(), name.c_str());
 }
@@ -243,7 +243,7 @@ void becomeLead(bool isJason) {
 
 void queueModelChange(uint64_t key, const std::string& name) {
   jobs::enqueue(util::format("Changing model to %s", name.c_str()).c_str(),
-                [key, name] { changeOrWearModel(key, name, 0); });
+                [key, name] { changeOrWearModel(key, name, kNoLook); });
 }
 
 void resetState() {

@@ -62,7 +62,9 @@ void beginSpawnByName();
 // The model change job (Become / Wear the look of).
 void queueModelChange(uint64_t key, const std::string& name);
 
-// The job body of every model change; look above 0 becomes that look.
+// No look asked for: the model change alone (Character Looks number from 0).
+constexpr int kNoLook = -1;
+// The job body of every model change; a look of 0 or more becomes that look.
 void changeOrWearModel(uint64_t key, const std::string& name, int look);
 // Jason (true) or Lucia through the character swap.
 void becomeLead(bool isJason);

@@ -81,7 +81,7 @@ void becomeStoryCharacter(uint32_t id, const std::string& name) {
     notAvailable(name);
     return;
   }
-  changeOrWearModel(model, name, 0);
+  changeOrWearModel(model, name, kNoLook);
 }
 
 void queueSpawnStoryCharacter(uint32_t id, const std::string& name) {

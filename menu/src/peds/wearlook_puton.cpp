@@ -90,12 +90,15 @@ void takeGamePicks(int c, const game::Entity& ped, bool compare) {
       if (!hasItem(lw.seenPieces, p.item) && !hasItem(lw.lookPieces, p.item)) on.push_back(p);
     for (const metaped::Worn& p : lw.seenPieces)
       if (!hasItem(now, p.item) && hasItem(ch.keptOn, p.item)) off.push_back(p);
-    const bool mission = !(on.empty() && off.empty()) && weatherfix::missionRunning() == 1;
-    if (on.empty() && off.empty()) {
-    } else if (mission || on.size() + off.size() > 6) {
+    const bool changed = !(on.empty() && off.empty());
+    const bool mission = changed && weatherfix::missionRunning() == 1;
+    // Seen in a mission and compared after it: the game's redress at its end.
+    const bool missionEnd = changed && !mission && lw.seenInMission;
+    if (!changed) {
+    } else if (mission || missionEnd || on.size() + off.size() > 6) {
       util::log("wear look: the game dressed %s with %zu pieces changed (%s): %s, not taken as picked",
                 characterName(c), on.size() + off.size(), describePieces(on).c_str(),
-                mission ? "a mission" : "a whole outfit");
+                mission ? "a mission" : missionEnd ? "a mission's end" : "a whole outfit");
     } else {
       const auto drop = [&](const std::function<bool(const metaped::Worn&)>& gone) {
         ch.keptOn.erase(std::remove_if(ch.keptOn.begin(), ch.keptOn.end(), gone), ch.keptOn.end());
@@ -114,6 +117,7 @@ void takeGamePicks(int c, const game::Entity& ped, bool compare) {
   }
   lw.seenPieces = now;
   lw.seenValid = true;
+  lw.seenInMission = weatherfix::missionRunning() == 1;
 }
 
 void watchLanding(int c, const game::Entity& ped, const std::vector<TaggedPiece>& before,

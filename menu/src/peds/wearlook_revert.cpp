@@ -112,6 +112,8 @@ int revert(std::string* who, int flags) {
   const game::Entity ped = game::playerPed();
   const int c = characterOf(ped);
   if (who) *who = c >= 0 ? characterName(c) : "";
+  // Whose looks end: the way back runs on the character who wore one.
+  const bool wasOn[2] = {wornLook(kLucia).on, wornLook(kJason).on};
   if (!lookWasOn && c >= 0 && (byOutfit || wayBack(c).restored || !wayBack(c).beforeLook.empty())) {
     learnLookPieces(c, ped);
     std::vector<metaped::Worn> pieces;
@@ -130,6 +132,18 @@ int revert(std::string* who, int flags) {
   }
   save();
   if (c < 0) return lookWasOn ? 1 : 0;
+  if (lookWasOn && !wasOn[c]) {
+    // Only the other lead's look ended: the player stays as they are, and the
+    // guard takes the look's pieces off that lead once they are played.
+    const int other = c == kJason ? kLucia : kJason;
+    wayBack(other).guard = true;
+    save();
+    util::log("way back: %s's look is off; %s isn't played now: the look's pieces come off when you play %s, %s "
+              "stays as they are",
+              characterName(other), characterName(other), characterName(other), characterName(c));
+    ui::refresh();
+    return 1;
+  }
   WayBackState& s = wayBack(c);
   s.guard = true;
   game::Entity player = ped;
