@@ -167,6 +167,20 @@ TEST_F(VehiclesSpawn, AReloadMidSpawnLetsTheCarThePlayerSatInGo) {
   }
 }
 
+// High over the field (in a helicopter's seat or falling), Spawn Inside on:
+// no car is made in the air and the player stays where they are.
+TEST_F(VehiclesSpawn, NothingIsMadeInTheAir) {
+  const float high = plane(100, -200) + 31.0f;
+  place(me(), 100, -200, high, 90);
+  vehicles::queueSpawn(kCar, "Car", "", nullptr);
+  runJobs();
+  EXPECT_TRUE(vehicles::spawned().empty());
+  EXPECT_TRUE(playerVehicle().zero());
+  EXPECT_NEAR(where(me()).z, high, 0.01f);
+  EXPECT_TRUE(hasNotice("No clear spot near you for Car: move somewhere more open"))
+      << (notices().empty() ? std::string("no notice") : notices().back()) << " / " << logLine("spawn \"Car\": made");
+}
+
 TEST_F(VehiclesSpawn, SinkerPutBackOnce) {
   vehicles::spawner().spawnInside = false;
   vehicles::queueSpawn(worldvehicles::kSinkerModel, "Sinker", "", nullptr);

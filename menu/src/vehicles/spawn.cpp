@@ -212,7 +212,7 @@ void spawnNow(uint64_t key, const std::string& requested, const std::string& ver
   const bool moving = !current.zero() && speed > 3.0f && !seat;
 
   SpawnSpot spot;
-  if (!findSpawnSpot(extents, moving, spot)) {
+  if (!findSpawnSpot(extents, moving, spot, game::isBoatModel(key))) {
     unfreeze();
     game::releaseModel(key);
     util::notify("No clear spot near you for %s: move somewhere more open", name.c_str());

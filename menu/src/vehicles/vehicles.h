@@ -33,7 +33,9 @@ struct SpawnSpot {
   bool groundFound = false;
 };
 ModelExtents modelExtents(uint64_t model);
-bool findSpawnSpot(const ModelExtents& model, bool moving, SpawnSpot& spot);
+// A spot whose surface lies within 2.5 m of the player's level; water counts
+// only for a boat. False when none is clear.
+bool findSpawnSpot(const ModelExtents& model, bool moving, SpawnSpot& spot, bool boat = false);
 std::vector<Box> occupiedBoxes();
 bool boxesOverlap(const Box& a, const Box& b, float margin);
 // heading in degrees (the game's); the slots' headings are degrees too.
