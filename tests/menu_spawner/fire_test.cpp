@@ -79,6 +79,25 @@ TEST_F(FireTrailTest, RunningLeavesFiresSpacedApartAndTheOldestGoesAtTheSixth) {
   EXPECT_TRUE(sandbox::trail.marks.empty());
 }
 
+// Under a roof (a shop, a tunnel) the fires start on the street, the first
+// ground under the trail, not on the roof above it.
+TEST_F(FireTrailTest, UnderARoofTheFiresStartOnTheGroundBelow) {
+  sandbox::trail.on = true;
+  sandbox::trail.burnTime = 60;
+  auto street = [](float x, float y) { return 29.0f + 0.01f * (x - 100.0f) + 0.02f * (y + 200.0f); };
+  float x = 528;
+  place(me(), x, -200, street(x, -200) + 1.0f);
+  double t = 10;
+  for (int i = 0; i < 40; ++i) {
+    x -= 0.5f;  // 10 m/s west
+    place(me(), x, -200, street(x, -200) + 1.0f);
+    tickAt(t += 0.05);
+  }
+  ASSERT_FALSE(sandbox::trail.fires.empty());
+  for (const auto& f : sandbox::trail.fires)
+    EXPECT_NEAR(f.position.z, street(f.position.x, f.position.y), 0.01f) << f.position.x;
+}
+
 using IgnitionTest = Fixture;
 
 TEST_F(IgnitionTest, OnFootWithinTouchDistanceAndInAVehicleByTouchOrSpeed) {

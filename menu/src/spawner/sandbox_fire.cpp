@@ -88,8 +88,9 @@ void tickFireTrail(double now) {
   if (!trail.fires.empty() && horizontal(candidate->position, trail.fires.back().position) < trail.spacing) return;
   Vector3 at = candidate->position;
   at.z -= 1;
+  // The first ground under the trail: in a tunnel the road, not the one above.
   float ground = 0;
-  if (game::groundZ(at, &ground) && std::fabs(ground - at.z) <= 60) at.z = ground;
+  if (game::surfaceBelow(candidate->position, &ground, nullptr) && at.z - ground <= 60) at.z = ground;
   game::invokeNative(kStartScriptFire, at, 25.0f, false, 1.0f, int32_t(0));
   const int flame = effectAssetReady() ? startEffectAt(bonfire(), at, trail.flameSize) : 0;
   trail.fires.push_back({at, now, flame});
