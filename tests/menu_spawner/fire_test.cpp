@@ -131,6 +131,37 @@ TEST_F(IgnitionTest, OnFootWithinTouchDistanceAndInAVehicleByTouchOrSpeed) {
   }
 }
 
+// Nobody seated in the player's vehicle catches, whichever seat the player
+// has; a ped just beside it still does.
+TEST_F(IgnitionTest, NobodyInYourVehicleCatches) {
+  struct Case {
+    const char* what;
+    int seat;        // the ped's seat (-1 the driver's), or 9: beside the car
+    bool playerRides;  // the player in the front passenger seat
+    bool catches;
+  };
+  const Case cases[] = {
+      {"a passenger while you drive", 0, false, false},
+      {"the driver while you ride", -1, true, false},
+      {"a ped beside the car", 9, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    sandbox::ignite.on = true;
+    const Entity v = car();
+    pedscombat::setSpeed(w(v), 5);
+    const float x = where(v).x - where(me()).x;
+    const Entity ped = pedAt(x, c.seat == 9 ? 2.0f : 0.0f);
+    entities::with(w(v), [&](entities::State& s) {
+      if (c.playerRides) s.seats[1] = s.seats[0];
+      if (c.seat != 9) s.seats[c.seat + 1] = w(ped);
+    });
+    for (int i = 0; i < 5; ++i) tickAt(10 + 0.05 * i);
+    EXPECT_EQ(tgfires::isOnFire(w(ped)), c.catches);
+  }
+}
+
 TEST_F(IgnitionTest, TheBigFlameEndsAfterFlameTimeAndYouAreFireproof) {
   for (int i = 0; i < 4; ++i) onGame([] { sandbox::effectAssetReady(); });  // the asset loaded
   sandbox::ignite.on = true;
