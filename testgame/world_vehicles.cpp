@@ -51,6 +51,7 @@ const Node kNodes[] = {{60, -180, 90}, {70, -180, 90}, {80, -180, 90}, {97.5f, -
 
 struct Settings {
   bool water = false, noDimensions = false, noNodes = false, refuseSeat = false, physics = false;
+  bool riders = false;  // a deleted vehicle takes its riders; clearing a ped's tasks at once unseats it
   float upright = 1.0f, dt = 1.0f / 30;
   int deleteRefusals = 0;  // delete calls on vehicles still to turn away
 };
@@ -260,6 +261,22 @@ float restZ(uint64_t model, float x, float y, float z) {
   return g + origin(model);
 }
 
+// "vehicle-riders": the peds seated in a vehicle being deleted go with it (the
+// player and the story peds never do).
+static void takeRiders(const Entity& vehicle) {
+  entities::State s{};
+  if (!isVehicle(vehicle, &s)) return;
+  for (const Entity& who : s.seats)
+    if ((who.a || who.b) && !entities::isPlayer(who)) entities::remove(who);
+}
+static void unseat(const Entity& ped) {
+  for (const Entity& v : entities::all())
+    entities::with(v, [&](entities::State& s) {
+      for (Entity& x : s.seats)
+        if (x.a == ped.a && x.b == ped.b) x = {0, 0};
+    });
+}
+
 bool native(uint64_t id, NativeContext* ctx) {
   if (id == 0x61E3F9C208A4F29Dull) {  // SET_PED_INTO_VEHICLE: nothing happens while refused
     std::lock_guard<std::recursive_mutex> lock(mutex);
@@ -269,9 +286,18 @@ bool native(uint64_t id, NativeContext* ctx) {
     const Call k{ctx};
     const auto* e = (const Entity*)k.ptr(0);
     std::lock_guard<std::recursive_mutex> lock(mutex);
-    if (!e || settings.deleteRefusals <= 0 || !isVehicle(*e)) return false;
-    --settings.deleteRefusals;
-    return true;
+    if (!e || !isVehicle(*e)) return false;
+    if (settings.deleteRefusals > 0) {
+      --settings.deleteRefusals;
+      return true;
+    }
+    if (settings.riders) takeRiders(*e);
+    return false;
+  }
+  if (id == 0x834CDF67555CB075ull) {  // CLEAR_PED_TASKS_IMMEDIATELY: out of the seat (then counted as cleared)
+    std::lock_guard<std::recursive_mutex> lock(mutex);
+    if (settings.riders) unseat(Call{ctx}.e(0));
+    return false;
   }
   for (const Row& r : kRows) {
     if (r.id != id) continue;
@@ -310,12 +336,13 @@ int configure(const std::string& key, const std::string& value) {
     if (!ok || d < 0 || d > 7) return -1;
     of(car).tyres[(int)d] = true;
   } else if (key == "vehicle-water" || key == "no-model-dimensions" || key == "no-road-nodes" ||
-             key == "vehicle-seat-refuse" || key == "vehicle-physics") {
+             key == "vehicle-seat-refuse" || key == "vehicle-physics" || key == "vehicle-riders") {
     if (!ok || (d != 0 && d != 1)) return -1;
     (key == "vehicle-water"         ? settings.water
      : key == "no-road-nodes"       ? settings.noNodes
      : key == "vehicle-seat-refuse" ? settings.refuseSeat
      : key == "vehicle-physics"     ? settings.physics
+     : key == "vehicle-riders"      ? settings.riders
                                     : settings.noDimensions) = d != 0;
   } else if (key == "vehicle-delete-refuse") {
     if (!ok || d < 0) return -1;

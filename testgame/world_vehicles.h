@@ -20,7 +20,9 @@ bool native(uint64_t id, NativeContext* ctx);
 // vehicle-health H (engine, body and tank), vehicle-tyre-burst N (tyre N burst),
 // vehicle-water 0|1, vehicle-seat-refuse 0|1 (SET_PED_INTO_VEHICLE does nothing), vehicle-upright F, vehicle-dt SECONDS (a frame; the game
 // timer counts frames of it), no-model-dimensions 1, no-road-nodes 1,
-// vehicle-delete-refuse N (the next N delete calls on vehicles do nothing).
+// vehicle-delete-refuse N (the next N delete calls on vehicles do nothing),
+// vehicle-riders 0|1 (a deleted vehicle takes the peds seated in it, never the
+// player or a story ped; CLEAR_PED_TASKS_IMMEDIATELY takes a ped out of its seat).
 int configure(const std::string& key, const std::string& value);
 void frame(int64_t f);
 void reset();

@@ -192,6 +192,19 @@ TEST_F(Peds, SpawnsInFrontFacingThePlayer) {
   EXPECT_NEAR(std::fmod(st.heading - heading + 360.0f, 360.0f), 180.0f, 0.01);
 }
 
+// Under a roof (inside a shop, 3 m under its roof) the ped is made under the
+// spot, never on the roof over it.
+TEST_F(Peds, UnderARoofNeverOnIt) {
+  const float street = 29.0f + 0.01f * 405.0f, roof = street + 12.0f;  // at x 505, y -200
+  worldtest::onGame([&] { game::setEntityCoords(game::playerPed(), game::makeVector3(505.0f, -200.0f, roof - 3.0f)); });
+  spawn(kGuardia, "Guardia", nullptr);
+  ASSERT_EQ(peds::spawned().size(), 1u);
+  const game::Entity made = peds::lastSpawned();
+  entities::State st{};
+  ASSERT_TRUE(entities::with({made.a, made.b}, [&](entities::State& s) { st = s; }));
+  EXPECT_LT(st.pos[2], roof - 2.0f) << "at (" << st.pos[0] << ", " << st.pos[1] << ")";
+}
+
 TEST_F(Peds, NotAPedModel) {
   spawn(util::nameHash("tg_no_such_model"), "Nobody");
   EXPECT_TRUE(worldtest::hasNotice("Nobody is not a ped model in this game build"));

@@ -71,17 +71,22 @@ TEST_F(Objects, HeadingMissionFreezeAndGround) {
   e = spawnOne("tg_prop_cone_a");
   EXPECT_FALSE(frozen(e));
 
-  // Ground 4 m above the player's feet is taken (the game's settling only
-  // looks below the object) ...
+  // Ground a step above the spot is taken (the game's settling only looks
+  // below the object) ...
   spawnByHash::freezeObjects() = true;
-  place(me(), 100.0f, -200.0f, 25.0f, 0.0f);
+  place(me(), 100.0f, -200.0f, 28.3f, 0.0f);
   e = spawnOne("tg_prop_cone_a");  // 1.7 ahead: its extent 0.2 and 1.5
   EXPECT_NEAR(where(e).y, -198.3f, 0.01f);
   EXPECT_NEAR(where(e).z, 29.0f + 0.02f * 1.7f, 0.01f);
-  // ... the roof 12 m above the street is not: made at the player's height.
-  place(me(), 505.0f, -200.0f, 33.05f, 0.0f);
+  // ... ground 4 m above it is not: made at the player's height ...
+  place(me(), 100.0f, -200.0f, 25.0f, 0.0f);
   e = spawnOne("tg_prop_cone_a");
-  EXPECT_NEAR(where(e).z, 33.05f, 0.01f);
+  EXPECT_NEAR(where(e).z, 25.0f, 0.01f);
+  // ... and under a roof it lands on the street under the spot, never on the
+  // roof 12 m above it.
+  place(me(), 505.0f, -200.0f, 33.05f + 1.0f, 0.0f);
+  e = spawnOne("tg_prop_cone_a");
+  EXPECT_NEAR(where(e).z, 33.05f + 0.02f * 1.7f, 0.01f);
 }
 
 TEST_F(Objects, AFailedCreateIsTriedOnceMore) {

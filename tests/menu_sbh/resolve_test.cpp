@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/jobs.h"
+#include "core/world.h"
 #include "sbh_fixture.h"
 #include "spawner/spawnbyhash.h"
 #include "testgame/world.h"
+#include "vehicles/presets.h"
+#include "vehicles/trackers.h"
 
 using namespace sbhfx;
 using spawnByHash::Found;
@@ -189,12 +192,30 @@ TEST_F(Resolve, ActionRowsActWithTheirNotices) {
   EXPECT_EQ(rowOf(built(0), "Fit to Your Vehicle"), nullptr);
 }
 
+// Applied, the preset is recorded on the vehicle (Save Current Vehicle stores
+// it) and, a tracker preset with No Trackers on, its tracker is watched.
 TEST_F(Resolve, APresetIsAppliedToTheVehicleByAJob) {
+  onGame([] { trackers::resetForTests(); });  // the watches of earlier spawns
   world::change("driver", 1);
   typeIn("0x12345678", 7);
   press(0, "Apply to Your Vehicle");
   EXPECT_EQ(jobs::queued(), 1u);
   runJobs();
   EXPECT_TRUE(hasNotice("0x12345678 applied")) << notices();
+  game::Entity car;
+  onGame([&] { car = game::playerVehicle(); });
+  EXPECT_EQ(vehicles::appliedPreset(car), 0x12345678u);
+  EXPECT_TRUE(trackers::watched().empty());
+  trackers::noTrackers() = true;
+  typeIn("0x0B5A1C33", 7);  // a tracker preset
+  press(0, "Apply to Your Vehicle");
+  runJobs();
+  EXPECT_EQ(vehicles::appliedPreset(car), 0x0B5A1C33u);
+  ASSERT_EQ(trackers::watched().size(), 1u);
+  EXPECT_EQ(trackers::watched()[0].vehicle, car);
+  onGame([] {
+    vehicles::forgetAppliedPresets();
+    trackers::resetForTests();
+  });
 }
 }  // namespace

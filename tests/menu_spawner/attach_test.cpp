@@ -186,15 +186,39 @@ TEST_F(Attach, GrabbingASolidPropUndoesTheSolidAttachment) {
   EXPECT_TRUE(spooner::mode().dragging);
 }
 
+// A vehicle that goes (deleted, or replaced by Despawn Previous) lets its
+// solid props go as Detach does: they fall, can break, collide as their
+// record says and are frozen only when their record is.
 TEST_F(Attach, TheSolidStepLetsGoWhenTheVehicleGoes) {
-  const game::Entity truck = make(entities::kVehicle, kTruck, 100, -180, 30, 0);
-  const game::Entity prop = make(entities::kObject, kProp, 100, -178, 32, 20);
-  take(prop);
-  attach(prop, truck);
-  entities::remove(w(truck));
-  for (int i = 0; i < 6; ++i) onGame([] { spooner::tickSolidAttachments(0.1f); });
-  EXPECT_TRUE(recordOf(prop)->attachedTo.zero());
-  EXPECT_EQ(logLines("spooner: Ramp: the vehicle it was on is gone"), 1);
+  struct Case {
+    int style;  // 0 Fixed, 1 Moving
+    bool frozen;
+  } cases[] = {{0, false}, {0, true}, {1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "style " << c.style << (c.frozen ? ", frozen" : ", not frozen"));
+    SetUp();
+    spooner::settings().solidStyle = c.style;
+    const game::Entity truck = make(entities::kVehicle, kTruck, 100, -180, 30, 0);
+    const game::Entity prop = make(entities::kObject, kProp, 100, -178, 32, 20);
+    onGame([&] { spooner::track(prop, true, c.frozen); });
+    recordOf(prop)->collisionWhileAttached = false;
+    attach(prop, truck);
+    onGame([] { spooner::tickSolidAttachments(0.1f); });
+    ASSERT_TRUE(state(prop).noBreaking);
+    entities::remove(w(truck));
+    for (int i = 0; i < 6; ++i) onGame([] { spooner::tickSolidAttachments(0.1f); });
+    const spooner::Tracked* r = recordOf(prop);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->attachedTo.zero());
+    EXPECT_EQ(logLines("spooner: Ramp: the vehicle it was on is gone"), 1);
+    const entities::State st = state(prop);
+    EXPECT_EQ(st.frozen, c.frozen);
+    EXPECT_TRUE(st.gravity);
+    EXPECT_FALSE(st.noBreaking);
+    EXPECT_FALSE(st.invincible);
+    EXPECT_EQ(st.collision, r->collision);
+    EXPECT_FALSE(hasNotice("Detached Ramp"));
+  }
 }
 
 // A reload (or Unload) with a solid prop on the truck, Collision While

@@ -79,6 +79,25 @@ TEST_F(FireTrailTest, RunningLeavesFiresSpacedApartAndTheOldestGoesAtTheSixth) {
   EXPECT_TRUE(sandbox::trail.marks.empty());
 }
 
+// Under a roof (a shop, a tunnel) the fires start on the street, the first
+// ground under the trail, not on the roof above it.
+TEST_F(FireTrailTest, UnderARoofTheFiresStartOnTheGroundBelow) {
+  sandbox::trail.on = true;
+  sandbox::trail.burnTime = 60;
+  auto street = [](float x, float y) { return 29.0f + 0.01f * (x - 100.0f) + 0.02f * (y + 200.0f); };
+  float x = 528;
+  place(me(), x, -200, street(x, -200) + 1.0f);
+  double t = 10;
+  for (int i = 0; i < 40; ++i) {
+    x -= 0.5f;  // 10 m/s west
+    place(me(), x, -200, street(x, -200) + 1.0f);
+    tickAt(t += 0.05);
+  }
+  ASSERT_FALSE(sandbox::trail.fires.empty());
+  for (const auto& f : sandbox::trail.fires)
+    EXPECT_NEAR(f.position.z, street(f.position.x, f.position.y), 0.01f) << f.position.x;
+}
+
 using IgnitionTest = Fixture;
 
 TEST_F(IgnitionTest, OnFootWithinTouchDistanceAndInAVehicleByTouchOrSpeed) {
@@ -109,6 +128,37 @@ TEST_F(IgnitionTest, OnFootWithinTouchDistanceAndInAVehicleByTouchOrSpeed) {
       ASSERT_EQ(sandbox::ignite.burning.size(), 1u);
       EXPECT_EQ(logLines(c.inVehicle ? "(your vehicle)" : "sandbox: ignition touch: a ped at"), 1);
     }
+  }
+}
+
+// Nobody seated in the player's vehicle catches, whichever seat the player
+// has; a ped just beside it still does.
+TEST_F(IgnitionTest, NobodyInYourVehicleCatches) {
+  struct Case {
+    const char* what;
+    int seat;        // the ped's seat (-1 the driver's), or 9: beside the car
+    bool playerRides;  // the player in the front passenger seat
+    bool catches;
+  };
+  const Case cases[] = {
+      {"a passenger while you drive", 0, false, false},
+      {"the driver while you ride", -1, true, false},
+      {"a ped beside the car", 9, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    sandbox::ignite.on = true;
+    const Entity v = car();
+    pedscombat::setSpeed(w(v), 5);
+    const float x = where(v).x - where(me()).x;
+    const Entity ped = pedAt(x, c.seat == 9 ? 2.0f : 0.0f);
+    entities::with(w(v), [&](entities::State& s) {
+      if (c.playerRides) s.seats[1] = s.seats[0];
+      if (c.seat != 9) s.seats[c.seat + 1] = w(ped);
+    });
+    for (int i = 0; i < 5; ++i) tickAt(10 + 0.05 * i);
+    EXPECT_EQ(tgfires::isOnFire(w(ped)), c.catches);
   }
 }
 

@@ -17,6 +17,7 @@
 #include "spawner/spooner.h"
 #include "spawner/spooner_window.h"
 #include "spooner_fixture.h"
+#include "testgame/world.h"
 #include "testgame/worldtable.h"
 #include "ui/hotkeys.h"
 #include "ui/keys.h"
@@ -110,6 +111,29 @@ TEST_F(Mode, LeavingKeepsThePlayerFrozenUnderFreezePlayer) {
   EXPECT_FALSE(m().active);
   EXPECT_FALSE(m().requested);
   EXPECT_TRUE(state(me()).frozen);
+}
+
+// A switch to the other character in Spooner Mode: the character left is let
+// go at once, the one now played is held, and leaving lets that one go.
+TEST_F(Mode, ASwitchLetsTheCharacterLeftGoAndLeavingTheOneNowPlayed) {
+  enterRendering();
+  frames(2);
+  const game::Entity jason = me();
+  ASSERT_TRUE(state(jason).frozen);
+  world::change("lucia", 1);
+  struct Back {
+    ~Back() { world::setPlayer(world::storyPed()); }
+  } back;
+  const game::Entity lucia = me();
+  ASSERT_NE(lucia, jason);
+  frames(2);
+  EXPECT_FALSE(state(jason).frozen);
+  EXPECT_TRUE(state(lucia).frozen);
+  m().requested = false;
+  frames(1);
+  EXPECT_FALSE(m().active);
+  EXPECT_FALSE(state(jason).frozen);
+  EXPECT_FALSE(state(lucia).frozen);
 }
 
 TEST_F(Mode, TheDefaultCameraTypeNeverShowsAndEndsTheModeAfterItsCheck) {

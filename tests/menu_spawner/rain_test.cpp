@@ -14,6 +14,8 @@
 #include "world_settings.h"
 #include "spawner/sandbox.h"
 #include "spawner/sandbox_state.h"
+#include "testgame/entities.h"
+#include "core/notices.h"
 
 namespace {
 using namespace sandboxfx;
@@ -44,6 +46,13 @@ void vehicles() {
 }
 
 using Rain = Fixture;
+
+// The player out of the vehicle's seats.
+void outOf(const Entity& v) {
+  entities::with({v.a, v.b}, [](entities::State& st) {
+    for (world::Entity& x : st.seats) x = {0, 0};
+  });
+}
 
 TEST_F(Rain, VehiclePoolsFollowTheClassText) {
   vehicles();
@@ -114,6 +123,8 @@ TEST_F(Rain, DropsFallOverTheDiscAtTheHeight) {
   EXPECT_EQ(sandbox::carRain.fallen.size(), 12u);
 }
 
+// The one the player sits in stays, and stays listed over the cap until a
+// later drop, once the player is out, takes it.
 TEST_F(Rain, KeepOneDeletesThePreviousUnlessThePlayerSitsInIt) {
   vehicles();
   sandbox::carRain.on = true;
@@ -127,8 +138,15 @@ TEST_F(Rain, KeepOneDeletesThePreviousUnlessThePlayerSitsInIt) {
   onGame([&] { engine::putIntoVehicle(game::playerPed(), second, -1); });
   onGameLong([] { sandbox::rainDrop(sandbox::carRain); });
   EXPECT_TRUE(exists(second));
+  ASSERT_EQ(sandbox::carRain.fallen.size(), 2u);
+  EXPECT_EQ(sandbox::carRain.fallen.front(), second);
+  const Entity third = sandbox::carRain.fallen.back();
+  EXPECT_TRUE(exists(third));
+  outOf(second);
+  onGameLong([] { sandbox::rainDrop(sandbox::carRain); });
+  EXPECT_FALSE(exists(second));
+  EXPECT_FALSE(exists(third));
   EXPECT_EQ(sandbox::carRain.fallen.size(), 1u);
-  EXPECT_NE(sandbox::carRain.fallen.back(), second);
 }
 
 TEST_F(Rain, RemoveRainedCountsRealDeletions) {
@@ -147,6 +165,14 @@ TEST_F(Rain, RemoveRainedCountsRealDeletions) {
   EXPECT_TRUE(hasNotice("Removed 1"));
   EXPECT_TRUE(exists(mine));
   EXPECT_FALSE(exists(third));
+  // The one the player sits in stays listed: once they are out it goes too.
+  ASSERT_EQ(sandbox::carRain.fallen.size(), 1u);
+  EXPECT_EQ(sandbox::carRain.fallen.front(), mine);
+  outOf(mine);
+  ui::clearNotices();
+  onGame([] { sandbox::removeRained(sandbox::carRain); });
+  EXPECT_TRUE(hasNotice("Removed 1"));
+  EXPECT_FALSE(exists(mine));
   EXPECT_TRUE(sandbox::carRain.fallen.empty());
   onGame([] { sandbox::removeRained(sandbox::carRain); });
   EXPECT_TRUE(hasNotice("Removed 0"));

@@ -10,6 +10,7 @@
 #include "sandbox_fixture.h"
 #include "spawner/sandbox.h"
 #include "spawner/sandbox_state.h"
+#include "testgame/entities.h"
 #include "story_fixture.h"
 #include "testgame/tasks.h"
 #include "world_settings.h"
@@ -150,25 +151,33 @@ TEST_F(VehicleGun, KeepLaunchedCapsUnlessKeepAll) {
   runJobs();
   ASSERT_EQ(sandbox::launcher.launched.size(), 1u);
   EXPECT_EQ(madeOfKind(1).size(), 1u);
-  // The one the player sits in is forgotten, not deleted.
+  // The one the player sits in is not deleted and stays listed, over the cap.
   const Entity mine = sandbox::launcher.launched.back();
   onGame([&] { engine::putIntoVehicle(game::playerPed(), mine, -1); });
   onGame([] { sandbox::vehicleGunShot(); });
   runJobs();
   EXPECT_TRUE(exists(mine));
-  EXPECT_EQ(sandbox::launcher.launched.size(), 1u);
+  ASSERT_EQ(sandbox::launcher.launched.size(), 2u);
+  EXPECT_EQ(sandbox::launcher.launched.front(), mine);
   sandbox::launcher.keepAll = true;
   for (int i = 0; i < 3; ++i) onGame([] { sandbox::vehicleGunShot(); });
   runJobs();
-  EXPECT_EQ(sandbox::launcher.launched.size(), 4u);
+  EXPECT_EQ(sandbox::launcher.launched.size(), 5u);
   onGame([] {
-    Entity gone = sandbox::launcher.launched[1];
+    Entity gone = sandbox::launcher.launched[2];
     game::deleteEntity(gone);
   });
-  sandbox::launcher.launched.push_back(mine);
   onGame([] { sandbox::removeLaunched(); });
   EXPECT_TRUE(hasNotice("Removed 3 launched vehicles"));
   EXPECT_TRUE(exists(mine));
+  ASSERT_EQ(sandbox::launcher.launched.size(), 1u);
+  // Out of it, Remove Launched Vehicles reaches it.
+  entities::with({mine.a, mine.b}, [](entities::State& st) {
+    for (world::Entity& x : st.seats) x = {0, 0};
+  });
+  onGame([] { sandbox::removeLaunched(); });
+  EXPECT_TRUE(hasNotice("Removed 1 launched vehicles"));
+  EXPECT_FALSE(exists(mine));
   EXPECT_TRUE(sandbox::launcher.launched.empty());
 }
 

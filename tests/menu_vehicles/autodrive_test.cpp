@@ -300,6 +300,33 @@ TEST_F(AutoDrive, TakingTheWheelBack) {
   EXPECT_TRUE(hasNotice("Auto Drive off: you left the driver's seat"));
 }
 
+// A switch to the other character mid-drive: the drive ends on the character
+// left at the wheel (who stops driving), not on the one switched to.
+TEST_F(AutoDrive, ASwitchEndsTheDriveOnTheCharacterLeft) {
+  set("no-road-nodes", "1");
+  const game::Entity v = drivingCar();
+  const game::Entity jason = me();
+  const Pos p = where(v);
+  startTo(p.x + 500, p.y, "Far");
+  ASSERT_TRUE(autodrive::isActive());
+  ASSERT_EQ(task().kind, worlddriving::kToCoord);
+  world::change("lucia", 1);
+  struct Back {
+    ~Back() { world::setPlayer(world::storyPed()); }
+  } back;
+  ASSERT_NE(me(), jason);
+  frames(6);
+  EXPECT_FALSE(autodrive::isActive());
+  EXPECT_TRUE(hasNotice("Auto Drive off: you left the driver's seat"));
+  EXPECT_EQ(worlddriving::task({jason.a, jason.b}).kind, worlddriving::kNone);
+  // A drive started as Lucia ends on her.
+  const game::Entity hers = driving(kCar);
+  startTo(where(hers).x + 500, where(hers).y, "Far");
+  ASSERT_EQ(task().kind, worlddriving::kToCoord);
+  onGame(autodrive::stop);
+  EXPECT_EQ(task().kind, worlddriving::kNone);
+}
+
 TEST_F(AutoDrive, TheWaypointMovedOrRemoved) {
   set("no-road-nodes", "1");
   const game::Entity v = drivingCar();

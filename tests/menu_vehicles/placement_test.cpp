@@ -143,16 +143,49 @@ TEST_F(VehiclesPlacement, RoofLevelWinsOverTheStreet) {
   EXPECT_TRUE(spot.groundFound);
 }
 
-TEST_F(VehiclesPlacement, NoGroundAnywhereAssumesThePlayersLevel) {
-  place(me(), 7000, 0, 5.0f, 90);
-  vehicles::SpawnSpot spot;
-  bool ok = false;
-  onGame([&] { ok = vehicles::findSpawnSpot(kCarSize, false, spot); });
-  ASSERT_TRUE(ok);
-  EXPECT_FALSE(spot.groundFound);
-  EXPECT_NEAR(spot.groundZ, 4.0f, 0.01f);  // the ped's origin 1 m above its feet
-  EXPECT_NEAR(spot.position.x, 6995.0f, 0.01f);
-  EXPECT_NEAR(spot.position.z, 4.0f + 0.5f + 0.35f, 0.01f);
+// Nothing is placed where no surface lies within reach of the player's level:
+// in the air, past a roof's edge, or on water unless it is a boat.
+TEST_F(VehiclesPlacement, NoSurfaceWithinReachPlacesNothing) {
+  const vehicles::ModelExtents dinghy{2.5f, 1.2f, 0.5f};
+  struct Case {
+    const char* what;
+    float x, y, z;  // the player ped's origin
+    bool boat, blockRoof;
+    bool ok;
+    float surface, ahead;  // where the spot is when ok: its surface and x
+  } cases[] = {
+      {"30 m above the field", 100, -200, plane(100, -200) + 31.0f, false, false, false, 0, 0},
+      {"30 m above the field, a boat", 100, -200, plane(100, -200) + 31.0f, true, false, false, 0, 0},
+      {"swimming in the open sea", 7000, 0, 1.0f, false, false, false, 0, 0},
+      {"swimming in the open sea, a boat", 7000, 0, 1.0f, true, false, true, 0.0f, 6995.0f},
+      {"on a roof whose own spots are taken", 500, -200, plane(500, -200) + 13.0f, false, true, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    place(me(), c.x, c.y, c.z, 90);
+    if (c.blockRoof)
+      for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) {
+          const float x = 500 + 6.0f * i, y = -200 + 6.0f * j;
+          if ((i || j) && x >= 497 && x <= 530 && y >= -215 && y <= -185)
+            makeVehicle(worldvehicles::kHeavyModel, x, y);
+        }
+    const vehicles::ModelExtents& size = c.boat ? dinghy : kCarSize;
+    vehicles::SpawnSpot spot;
+    bool ok = !c.ok;
+    onGame([&] { ok = vehicles::findSpawnSpot(size, false, spot, c.boat); });
+    EXPECT_EQ(ok, c.ok) << "placed at (" << spot.position.x << ", " << spot.position.y << ", " << spot.position.z
+                        << ")";
+    if (ok && c.ok) {
+      EXPECT_NEAR(spot.groundZ, c.surface, 0.01f);
+      EXPECT_NEAR(spot.position.x, c.ahead, 0.01f);
+      EXPECT_NEAR(spot.position.z, c.surface + size.originHeight + 0.35f, 0.01f);
+    } else if (!ok) {
+      EXPECT_EQ(logLines("spawn: no spot beside you with ground (or, for a boat, water) within 2.5 m of your level"), 1);
+    }
+    TearDown();
+  }
 }
 
 TEST_F(VehiclesPlacement, BlockedEverywhereFails) {

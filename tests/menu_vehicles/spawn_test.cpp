@@ -8,8 +8,12 @@
 #include "core/hookapi.h"
 #include "menu_fixture.h"
 #include "core/jobs.h"
+#include "core/create.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "peds/models.h"
+#include "testgame/entities.h"
+#include "testgame/world.h"
 #include "testgame/world_vehicles.h"
 #include "vehicles/options.h"
 #include "vehicles/vehicles.h"
@@ -165,6 +169,115 @@ TEST_F(VehiclesSpawn, AReloadMidSpawnLetsTheCarThePlayerSatInGo) {
     EXPECT_EQ(logLines("spawn: a reload came"), 1);
     TearDown();
   }
+}
+
+// Who rides in a spawned car the menu removes. The stand-in deletes a car's
+// riders with it, as the game does, and CLEAR_PED_TASKS_IMMEDIATELY unseats.
+enum Rider { kGuard, kStranger, kLucia, kMissionPed };
+game::Entity seatRider(Rider r, const game::Entity& vehicle) {
+  game::Entity who;
+  if (r == kLucia) {
+    world::change("lucia-in", 1);
+    onGame([&] { who = game::characterPed(game::kLuciaId); });
+  } else {
+    const Pos at = where(vehicle);
+    const float p[3] = {at.x, at.y, at.z};
+    const world::Entity e = entities::create(entities::kPed, 0x1111, p, 0, 1.0f);
+    who = {e.a, e.b};
+    entities::with(e, [&](entities::State& s) { s.mission = r == kGuard || r == kMissionPed; });
+    if (r == kGuard) onGame([&] { game::noteMenuSpawned(who); });  // a bodyguard: the menu's own
+  }
+  seat(who, vehicle, 0);
+  return who;
+}
+bool seated(const game::Entity& ped) {
+  bool in = false;
+  for (const world::Entity& v : entities::all())
+    entities::with(v, [&](entities::State& s) {
+      for (const world::Entity& x : s.seats) in = in || (x.a == ped.a && x.b == ped.b);
+    });
+  return in;
+}
+
+// Despawn Previous (Spawn Inside off: the old car is the player's no more, or
+// on: the car swap), Spawn Limit and Delete Last Spawned take everyone out of
+// a car before it goes, and leave a car another story character or a
+// mission's ped sits in.
+TEST_F(VehiclesSpawn, RemovalsEmptyTheSeatsAndSpareStoryAndMissionRiders) {
+  enum How { kDespawn, kSwap, kLimit, kDeleteLast };
+  struct Case {
+    const char* what;
+    How how;
+    Rider rider;
+    bool carGoes;
+  } cases[] = {
+      {"Despawn Previous, a bodyguard in the old car", kDespawn, kGuard, true},
+      {"Despawn Previous, a stranger in the old car", kDespawn, kStranger, true},
+      {"Despawn Previous, Lucia in the old car", kDespawn, kLucia, false},
+      {"Despawn Previous, a mission's ped in the old car", kDespawn, kMissionPed, false},
+      {"the car swap, a bodyguard beside the player", kSwap, kGuard, true},
+      {"the car swap, Lucia beside the player", kSwap, kLucia, false},
+      {"Spawn Limit, a bodyguard in the oldest", kLimit, kGuard, true},
+      {"Spawn Limit, a mission's ped in the oldest", kLimit, kMissionPed, false},
+      {"Delete Last Spawned, a bodyguard in it", kDeleteLast, kGuard, true},
+      {"Delete Last Spawned, Lucia in it", kDeleteLast, kLucia, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    set("vehicle-riders", "1");
+    vehicles::spawner().spawnInside = c.how == kSwap;
+    vehicles::spawner().despawnPrevious = c.how != kLimit;
+    vehicles::spawner().spawnLimit = 2;
+    vehicles::queueSpawn(kCar, "Old", "", nullptr);
+    runJobs();
+    ASSERT_EQ(vehicles::spawned().size(), 1u);
+    const game::Entity old = vehicles::spawned()[0];
+    if (c.how == kSwap) {
+      ASSERT_EQ(playerVehicle(), old);
+    }
+    const game::Entity rider = seatRider(c.rider, old);
+    if (c.how == kDeleteLast) {
+      onGame([&] { vehicles::deleteVehicle(old, "Old"); });
+      runJobs();
+    } else {
+      if (c.how == kLimit) {
+        vehicles::queueSpawn(kCar, "Second", "", nullptr);
+        runJobs();
+      }
+      vehicles::queueSpawn(kCar, "New", "", nullptr);
+      runJobs();
+    }
+    EXPECT_EQ(exists(old), !c.carGoes);
+    EXPECT_TRUE(exists(rider)) << "the rider went with the car";
+    EXPECT_EQ(seated(rider), !c.carGoes);
+    EXPECT_FALSE(where(old).frozen);
+    if (c.how == kDeleteLast) {
+      EXPECT_TRUE(hasNotice(c.carGoes ? "Deleted Old" : "Old stays: a story character or a mission's ped is in it"));
+    }
+    if (c.how == kSwap) {
+      EXPECT_NE(playerVehicle(), old);
+      const std::string line = logLine("spawn \"New\": made at");
+      EXPECT_EQ(line.find("(the one you were in stayed: someone the menu leaves alone is in it)") != std::string::npos,
+                !c.carGoes)
+          << line;
+    }
+    TearDown();
+  }
+}
+
+// High over the field (in a helicopter's seat or falling), Spawn Inside on:
+// no car is made in the air and the player stays where they are.
+TEST_F(VehiclesSpawn, NothingIsMadeInTheAir) {
+  const float high = plane(100, -200) + 31.0f;
+  place(me(), 100, -200, high, 90);
+  vehicles::queueSpawn(kCar, "Car", "", nullptr);
+  runJobs();
+  EXPECT_TRUE(vehicles::spawned().empty());
+  EXPECT_TRUE(playerVehicle().zero());
+  EXPECT_NEAR(where(me()).z, high, 0.01f);
+  EXPECT_TRUE(hasNotice("No clear spot near you for Car: move somewhere more open"))
+      << (notices().empty() ? std::string("no notice") : notices().back()) << " / " << logLine("spawn \"Car\": made");
 }
 
 TEST_F(VehiclesSpawn, SinkerPutBackOnce) {

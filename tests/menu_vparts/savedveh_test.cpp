@@ -21,6 +21,7 @@
 #include "vehicles/modshop.h"
 #include "vehicles/presets.h"
 #include "vehicles/savedveh.h"
+#include "vehicles/vehiclemods.h"
 #include "vehicles/vehicles.h"
 #include "menu_fixture.h"
 #include "vparts_fixture.h"
@@ -148,6 +149,32 @@ TEST_F(Saved, TheCurrentVehicleIsSavedUnderTheTypedNameWithTheGamesListAndItsPar
   onGame([&] { savedveh::nameTyped(2, note, record, "   "); });
   EXPECT_EQ(savedveh::loadSlot(2).name, "0x0000000000002222");
   EXPECT_EQ(savedveh::usedText(), "2 / 10");
+}
+
+// The nitrous Unlimited Nitrous fits for the ride comes off when the player
+// leaves: a save never keeps it. Nitrous fitted by hand is the car's own.
+TEST_F(Saved, TheRidesNitrousIsNotSavedNitrousFittedByHandIs) {
+  const game::Entity car = vpfx::kitCar();
+  auto nitrousSaved = [&] {
+    savedveh::SavedVehicle record;
+    std::string note;
+    onGame([&] { savedveh::readVehicle(car, record, note); });
+    bool in = false;
+    for (uint32_t p : record.parts) in = in || p == vehiclemods::kBasicNitrous;
+    for (const auto& sp : record.slots) in = in || (sp.slot == vehiclemods::kNitrousSlot && sp.part);
+    return in;
+  };
+  EXPECT_FALSE(nitrousSaved());
+  vehiclemods::settings().unlimitedNitrous = true;
+  onGame([] { vehiclemods::holdNitrous(100.0); });
+  ASSERT_TRUE(vehiclemods::nitrousHold().fitted);
+  EXPECT_FALSE(nitrousSaved());
+  onGame([] { vehiclemods::toggleNitrous(); });  // off by hand
+  onGame([] { vehiclemods::toggleNitrous(); });  // on by hand: the car's own now
+  ASSERT_FALSE(vehiclemods::nitrousHold().fitted);
+  EXPECT_TRUE(nitrousSaved());
+  vehiclemods::settings().unlimitedNitrous = false;
+  onGame([] { vehiclemods::holdNitrous(101.0); });
 }
 
 TEST_F(Saved, OnFootOrFullNothingIsSaved) {

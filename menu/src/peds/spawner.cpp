@@ -74,8 +74,10 @@ void runSpawn(const Spawn& s) {
     return;
   }
   game::Vector3 at = game::offsetFromEntity(player, 0, 3, 0);
+  // The first ground under the spot (a step up counts), never the roof over it.
   float ground = 0;
-  if (game::groundZ(at, &ground) && ground > at.z - 4 && ground < at.z + 4) at.z = ground;
+  if (game::surfaceBelow(game::makeVector3(at.x, at.y, at.z + 1.0f), &ground, nullptr) && ground > at.z - 4)
+    at.z = ground;
   // Headings are degrees: turned half round, the ped faces the player.
   const float heading = std::fmod(game::entityHeading(player) + 180.0f, 360.0f);
   Entity made{};

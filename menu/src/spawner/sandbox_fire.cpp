@@ -20,6 +20,7 @@ constexpr uint64_t kStartEntityFire = 0x5BB297DD3B238BE7ull;  // START_ENTITY_FI
 constexpr uint64_t kStopEntityFire = 0x3BF3E1677C6F8AE2ull;   // STOP_ENTITY_FIRE
 constexpr uint64_t kIsOnFire = 0x31DA83C1E4283C8Eull;         // IS_ENTITY_ON_FIRE
 constexpr uint64_t kTouching = 0xB3C37BDC65DCFB59ull;         // IS_ENTITY_TOUCHING_ENTITY
+constexpr uint64_t kVehicleUsing = 0xE5D157829F6B52FEull;     // GET_VEHICLE_PED_IS_USING
 constexpr uint64_t kUsePtfx = 0x3DCB22ED5EF24F80ull;          // USE_PARTICLE_FX_ASSET
 constexpr uint64_t kLoopedOnEntity = 0x5841BD5608DDAE5Full;   // looped effect on an entity
 constexpr uint32_t kEffectAsset = 0xC27BFEA1u;
@@ -88,8 +89,9 @@ void tickFireTrail(double now) {
   if (!trail.fires.empty() && horizontal(candidate->position, trail.fires.back().position) < trail.spacing) return;
   Vector3 at = candidate->position;
   at.z -= 1;
+  // The first ground under the trail: in a tunnel the road, not the one above.
   float ground = 0;
-  if (game::groundZ(at, &ground) && std::fabs(ground - at.z) <= 60) at.z = ground;
+  if (game::surfaceBelow(candidate->position, &ground, nullptr) && at.z - ground <= 60) at.z = ground;
   game::invokeNative(kStartScriptFire, at, 25.0f, false, 1.0f, int32_t(0));
   const int flame = effectAssetReady() ? startEffectAt(bonfire(), at, trail.flameSize) : 0;
   trail.fires.push_back({at, now, flame});
@@ -123,6 +125,10 @@ void tickIgnition(double now) {
     const float o = game::distance(game::entityCoords(ped), touch);
     bool catches = o <= ignite.touch;
     if (inVehicle) {
+      // Those riding with the player are not touched by the car.
+      game::begin(kVehicleUsing);
+      game::push(ped);
+      if (game::readEntity(game::call()) == vehicle) continue;
       game::begin(kTouching);
       game::pushAll(vehicle, ped);
       catches = game::readBool(game::call()) || (fast && o < 3);

@@ -156,25 +156,11 @@ void rainDrop(Rain& rain) {
   launch(e, game::makeVector3(0, 0, -12));
   dropping.push_back({e, at.z, frameNow() + 5});
   rain.fallen.push_back(e);
-  while ((int)rain.fallen.size() > rain.keep) {
-    Entity old = rain.fallen.front();
-    rain.fallen.pop_front();
-    if (game::entityExists(old) && !(old == game::playerVehicle())) game::deleteEntity(old);
-  }
+  trimOldest(rain.fallen, rain.keep);
   rain.busy = false;
 }
 
-void removeRained(Rain& rain) {
-  const Entity vehicle = game::playerVehicle(), me = game::playerPed();
-  int count = 0;
-  while (!rain.fallen.empty()) {
-    Entity e = rain.fallen.front();
-    rain.fallen.pop_front();
-    if (!game::entityExists(e) || e == vehicle || e == me) continue;
-    if (game::deleteEntity(e)) ++count;
-  }
-  util::notify("Removed %d", count);
-}
+void removeRained(Rain& rain) { util::notify("Removed %d", removeAllListed(rain.fallen)); }
 
 void dropCash() {
   const int index = cashIndex();

@@ -150,6 +150,36 @@ void tick(double now) {
 
 void tickStep(double now, float) { tick(now); }
 
+void trimOldest(std::deque<Entity>& list, int keep) {
+  const Entity mine = game::playerVehicle();
+  // The one in use is kept over the cap: the others keep their number.
+  if (!mine.zero() && std::find(list.begin(), list.end(), mine) != list.end()) ++keep;
+  for (auto it = list.begin(); (int)list.size() > keep && it != list.end();) {
+    if (game::entityExists(*it) && *it == mine) {
+      ++it;
+      continue;
+    }
+    Entity old = *it;
+    it = list.erase(it);
+    if (game::entityExists(old)) game::deleteEntity(old);
+  }
+}
+
+int removeAllListed(std::deque<Entity>& list) {
+  const Entity mine = game::playerVehicle(), me = game::playerPed();
+  int count = 0;
+  for (auto it = list.begin(); it != list.end();) {
+    if (game::entityExists(*it) && *it == mine) {
+      ++it;
+      continue;
+    }
+    Entity e = *it;
+    it = list.erase(it);
+    if (game::entityExists(e) && !(e == me) && game::deleteEntity(e)) ++count;
+  }
+  return count;
+}
+
 void launch(const Entity& e, const Vector3& velocity) {
   game::invokeNative(kFreeze, e, false);
   game::invokeNative(kSetDynamic, e, true);

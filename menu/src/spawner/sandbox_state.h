@@ -341,6 +341,12 @@ void shakeCamera(uint32_t shakeName, float amplitude);
 void saveState(double now);
 std::vector<Entity> madeEntities();
 void launch(const Entity& e, const Vector3& velocity);
+// Deletes the oldest entries past keep; the vehicle the player uses stays
+// listed, over the cap, until a later trim or removal can take it.
+void trimOldest(std::deque<Entity>& list, int keep);
+// Deletes every entry but the vehicle the player uses, which stays listed;
+// the number deleted.
+int removeAllListed(std::deque<Entity>& list);
 void push(const Entity& e, const Vector3& force);
 bool effectAssetReady();
 int startEffectAt(uint32_t effect, const Vector3& position, float scale);

@@ -111,12 +111,7 @@ bool fireFromMagazine(Vector3 cameraPosition, Vector3 direction, Vector3 cameraR
 
 void keepLaunched(const Entity& v) {
   launcher.launched.push_back(v);
-  if (launcher.keepAll) return;
-  while ((int)launcher.launched.size() > launcher.keep) {
-    Entity old = launcher.launched.front();
-    launcher.launched.pop_front();
-    if (game::entityExists(old) && !(old == game::playerVehicle())) game::deleteEntity(old);
-  }
+  if (!launcher.keepAll) trimOldest(launcher.launched, launcher.keep);
 }
 
 void emptyMagazine() {
@@ -219,15 +214,6 @@ void fireLaunches() {
   launcher.fireBusy = false;
 }
 
-void removeLaunched() {
-  const Entity mine = game::playerVehicle();
-  int count = 0;
-  while (!launcher.launched.empty()) {
-    Entity v = launcher.launched.front();
-    launcher.launched.pop_front();
-    if (game::entityExists(v) && !(v == mine) && game::deleteEntity(v)) ++count;
-  }
-  util::notify("Removed %d launched vehicles", count);
-}
+void removeLaunched() { util::notify("Removed %d launched vehicles", removeAllListed(launcher.launched)); }
 
 }  // namespace sandbox

@@ -474,6 +474,7 @@ void applyPreset(uint32_t hash, const std::string& title) {
   jobs::enqueue(util::format("Applying %s", title.c_str()).c_str(), [v, hash, title] {
     if (!game::entityExists(v)) return;
     if (presets::apply(v, hash)) {
+      vehicles::presetPutOn(v, hash, title);
       modshop::dropKitCache();
       util::notify("%s applied", title.c_str());
     } else {

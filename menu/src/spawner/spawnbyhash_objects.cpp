@@ -67,8 +67,10 @@ void placeObject(uint64_t key, const std::string& title) {
   }
   const float distance = distanceFor(key);
   game::Vector3 pos = game::offsetFromEntity(p, 0.0f, distance, 0.0f);
+  // The first ground under the spot (a step up counts), never the roof over it.
   float ground = 0.0f;
-  if (game::groundZ(pos, &ground) && std::fabs(ground - pos.z) < 6.0f) pos.z = ground;
+  if (game::surfaceBelow(game::makeVector3(pos.x, pos.y, pos.z + 1.0f), &ground, nullptr) && pos.z - ground < 6.0f)
+    pos.z = ground;
   game::Entity made;
   bool ok = game::createObject(key, pos, &made);
   if (!ok && !vspawn::gaveUp()) {

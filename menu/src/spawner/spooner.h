@@ -48,6 +48,7 @@ struct PadRepeat {
 struct ModeState {
   bool requested = false, active = false, typing = false;
   int32_t camera = -1;
+  Entity heldPed;  // the player ped the mode keeps frozen (let go at a switch and when it ends)
   Vector3 cameraPosition{};
   float pitch = 0, yaw = 0;  // radians
   bool cameraDegrees = false, cameraConfirmed = false;

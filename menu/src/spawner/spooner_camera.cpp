@@ -134,7 +134,9 @@ void leave() {
   game::renderScriptCams(false);
   call::word(nid::kClearFocus);
   const Entity player = game::playerPed();
-  if (game::entityExists(player) && !player::options().freeze) call::word(nid::kFreeze, player, false);
+  const Entity held = g.heldPed.zero() ? player : g.heldPed;
+  if (game::entityExists(held) && !(held == player && player::options().freeze)) call::word(nid::kFreeze, held, false);
+  g.heldPed = Entity{};
   g.capture.exchange(false);
   setBrowserOpen(false);
   g.requested = g.active = g.pressing = false;
@@ -241,6 +243,7 @@ void probe() {
 
 void resetModeForTests() {
   g.camera = -1;
+  g.heldPed = Entity{};
   g.velocity = g.aimPoint = g.lastGameplayRotation = Vector3{};
   g.cameraDegrees = g.cameraConfirmed = g.gameplayRotationRead = false;
   g.cameraCheckAt = 0;
@@ -290,6 +293,11 @@ void modeStep(double now, float d) {
   if (menuOpen) consumePad();
   call::word(kDisableFiring, int32_t(game::playerIndex()), true);
   g.capture.exchange(!menuOpen && gameWindowFocused());
+  // At a switch the character left is let go; the one now played is held.
+  if (g.heldPed != player) {
+    if (game::entityExists(g.heldPed)) call::word(nid::kFreeze, g.heldPed, false);
+    g.heldPed = player;
+  }
   call::word(nid::kFreeze, player, true);
   if (!g.cameraConfirmed && now >= g.cameraCheckAt) {
     const bool rendering = call::yes(game::kIsCamRendering, g.camera);

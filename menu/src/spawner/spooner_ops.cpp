@@ -309,8 +309,9 @@ void deleteAllSpawned() {
     util::notify("Nothing to delete");
 }
 
-void detach(Tracked& r) {
-  if (r.attachedTo.zero()) return;
+namespace {
+// What an attachment set on the entity undone, the record's own flags back.
+void letGo(Tracked& r) {
   const Entity& e = r.entity;
   if (call::yes(nid::kIsAttached, e)) call::word(nid::kDetach, e, true, r.collision);
   if (r.solid) {
@@ -322,6 +323,12 @@ void detach(Tracked& r) {
   r.attachedTo = Entity{};
   call::word(nid::kFreeze, e, r.frozen);
   mode().pagesDirty = true;
+}
+}  // namespace
+
+void detach(Tracked& r) {
+  if (r.attachedTo.zero()) return;
+  letGo(r);
   util::notify("Detached %s", r.name.c_str());
 }
 
@@ -458,7 +465,9 @@ void tickSolidAttachments(float dt) {
       ++g_goneLogs;
       util::log("spooner: %s: %s", r.name.c_str(), entityThere ? "the vehicle it was on is gone" : "gone while attached");
     }
-    if (!vehicleThere) {
+    if (!vehicleThere && entityThere) {
+      letGo(r);
+    } else if (!vehicleThere) {
       r.attachedTo = Entity{};
       mode().pagesDirty = true;
     }

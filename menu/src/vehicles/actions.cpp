@@ -196,8 +196,7 @@ void stepPreset(int step) {
     jobs::enqueue(i18n::tr("Applying a preset").c_str(), [v, preset] { presets::apply(v, preset); });
   else
     presets::applyPlain(v, preset);
-  noteAppliedPreset(v, preset);
-  if (trackers::noTrackers() && trackers::isTrackerPreset(preset)) trackers::watchVehicle(v, true, name, false);
+  presetPutOn(v, preset, name);
   g_presetStep = util::format("%d of %d", index + 1, count);
   util::log("presets: %s preset 0x%08X (%d of %d)", name.c_str(), (unsigned)preset, index + 1, count);
   util::notify("%s: preset %s", name.c_str(), g_presetStep.c_str());

@@ -55,6 +55,8 @@ int32_t g_speed = 90;
 int g_savedSpeed = -1, g_savedStyle = -1;
 std::string g_destinationName;
 double g_stillSince = -1;
+// The ped the drive was given to: after a character switch, the one left.
+game::Entity g_driver;
 
 template <typename... A>
 const uint64_t* run(uint64_t id, const A&... args) {
@@ -79,11 +81,12 @@ bool takingOver() {
   return std::abs((int)pad.leftX) > 16000 || std::abs((int)pad.leftY) > 16000 || pad.leftTrigger > 60 ||
          pad.rightTrigger > 60;
 }
-// Ends the drive: the driver's tasks cleared, the vehicle forgotten.
+// Ends the drive: the tasks of the ped it was given to cleared (not those of
+// a character switched to since), the vehicle forgotten.
 void end() {
   g_drive.state = kOff;
-  const game::Entity ped = game::playerPed();
-  if (game::entityExists(ped)) run(kClearTasks, ped, false, false);
+  if (game::entityExists(g_driver)) run(kClearTasks, g_driver, false, false);
+  g_driver = game::Entity{};
   g_drive.vehicle = game::Entity{};
 }
 void stuckWatch(const game::Entity& ped, const game::Entity& vehicle, float speedNow, double now);
@@ -221,7 +224,8 @@ void start(int mode, const game::Vector3& destination, const std::string& name) 
     util::notify("You're already there");
     return;
   }
-  if (g_drive.state != kOff) run(kClearTasks, ped, false, false);
+  if (g_drive.state != kOff && game::entityExists(g_driver)) run(kClearTasks, g_driver, false, false);
+  g_driver = ped;
   g_drive.mode = mode;
   g_destinationName = name;
   g_drive.slowed = false;
@@ -446,6 +450,7 @@ void resetForTests() {
   g_savedSpeed = g_savedStyle = -1;
   g_destinationName.clear();
   g_stillSince = -1;
+  g_driver = game::Entity{};
 }
 
 }  // namespace autodrive

@@ -23,7 +23,6 @@
 namespace vehicles {
 
 namespace {
-constexpr uint64_t kClearTasksNow = 0x834CDF67555CB075ull;
 std::map<uint64_t, int> g_rotation;
 
 // The file ends in a byte other than LF (an empty or missing file does not).
@@ -122,14 +121,9 @@ std::string applyVersion(const game::Entity& vehicle, uint64_t model, const std:
 void deleteAllSpawned() {
   pruneSpawned();
   const std::vector<game::Entity> list = spawned();
-  const game::Entity own = game::playerVehicle();
   int deleted = 0;
   for (const game::Entity& e : list) {
-    if (!own.zero() && e == own) {
-      game::begin(kClearTasksNow);
-      game::pushAll(game::playerPed(), false, false);
-      game::call();
-    }
+    if (!emptyForRemoval(e)) continue;
     game::Entity copy = e;
     deleted += game::deleteEntity(copy) ? 1 : 0;
   }

@@ -175,7 +175,7 @@ std::vector<Offset> besideOffsets(const ModelExtents& o, const ModelExtents& m, 
   return out;
 }
 
-bool findSpawnSpot(const ModelExtents& m, bool moving, SpawnSpot& spot) {
+bool findSpawnSpot(const ModelExtents& m, bool moving, SpawnSpot& spot, bool boat) {
   const game::Entity ped = game::playerPed();
   if (ped.zero() || !game::entityExists(ped)) return false;
   const game::Entity vehicle = game::playerVehicle();
@@ -199,32 +199,25 @@ bool findSpawnSpot(const ModelExtents& m, bool moving, SpawnSpot& spot) {
     util::log("spawn: no clear road slot nearby (or no road node from the game): placing it beside you");
   }
 
-  int best = 3;
+  // Only a spot whose surface lies within reach of the player's level: never
+  // in the air, past a roof's edge or, for anything but a boat, on water.
   for (const Offset& c : besideOffsets(ox, m, moving)) {
     const float x = o.x + c.right * std::cos(h) - c.forward * std::sin(h);
     const float y = o.y + c.right * std::sin(h) + c.forward * std::cos(h);
-    int quality;
-    float z;
-    float found = 0;
-    if (!game::groundZ(game::makeVector3(x, y, o.z), &found)) {
-      quality = 1, z = reference;
-    } else if (found > reference + 2.5f) {
-      continue;
-    } else if (found > reference - 2.5f) {
-      quality = 0, z = found;
-    } else {
-      quality = 2, z = reference;
-    }
-    if (quality >= best) continue;
+    float top = 0, z = 0;
+    bool wet = false;
+    if (game::groundZ(game::makeVector3(x, y, o.z), &top) && top > reference + 2.5f) continue;
+    if (!game::surfaceBelow(game::makeVector3(x, y, reference + 2.5f), &z, &wet)) continue;
+    if (z <= reference - 2.5f || (wet && !boat)) continue;
     if (!clear({x, y, z + m.originHeight, h, m.halfLength, m.halfWidth}, boxes)) continue;
     spot.position = game::makeVector3(x, y, z + m.originHeight + 0.35f);
     spot.heading = heading;
     spot.groundZ = z;
-    spot.groundFound = quality == 0;
-    best = quality;
-    if (best == 0) break;
+    spot.groundFound = true;
+    return true;
   }
-  return best < 3;
+  util::log("spawn: no spot beside you with ground (or, for a boat, water) within 2.5 m of your level");
+  return false;
 }
 
 void resetPlacementForTests() {

@@ -12,6 +12,7 @@
 #include "core/readable.h"
 #include "core/world.h"
 #include "peds/models.h"
+#include "vehicles/trackers.h"
 #include "vehicles/vmods.h"
 
 namespace presets {
@@ -174,6 +175,11 @@ void noteAppliedPreset(const game::Entity& vehicle, uint32_t preset) {
                                  [&](const Applied& r) { return same(r.vehicle, vehicle) || !game::entityExists(r.vehicle); }),
                   g_applied.end());
   if (preset) g_applied.push_back({vehicle, preset});
+}
+
+void presetPutOn(const game::Entity& vehicle, uint32_t preset, const std::string& name) {
+  noteAppliedPreset(vehicle, preset);
+  if (trackers::noTrackers() && trackers::isTrackerPreset(preset)) trackers::watchVehicle(vehicle, true, name, false);
 }
 
 uint32_t appliedPreset(const game::Entity& vehicle) {

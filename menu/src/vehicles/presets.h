@@ -45,6 +45,9 @@ namespace vehicles {
 std::string versionKey(const models::Model& model, const presets::Version& version);
 std::string versionName(const models::Model& model, const presets::Version& version, const std::string& fallback);
 void noteAppliedPreset(const game::Entity& vehicle, uint32_t preset);
+// A preset the menu put on the vehicle: recorded (Saved Vehicles store it)
+// and, with No Trackers on, a tracker preset's tracker watched for removal.
+void presetPutOn(const game::Entity& vehicle, uint32_t preset, const std::string& name);
 uint32_t appliedPreset(const game::Entity& vehicle);
 // Tests: the applied-preset memory empty.
 void forgetAppliedPresets();

@@ -20,6 +20,7 @@
 #include "ui/textentry.h"
 #include "vehicles/modshop.h"
 #include "vehicles/presets.h"
+#include "vehicles/vehiclemods.h"
 #include "vehicles/vehicles.h"
 #include "vehicles/vmods.h"
 
@@ -107,8 +108,12 @@ void readVehicle(const game::Entity& vehicle, SavedVehicle& r, std::string& note
     r.kit = vmods::kitHash(mods);
   else
     slots = modshop::allSlots();
+  // The nitrous Unlimited Nitrous fitted for this ride is not the car's own.
+  const bool ride = vehiclemods::rideNitrous(vehicle);
+  auto rideOnly = [&](int64_t part) { return ride && part == (int64_t)vehiclemods::kBasicNitrous; };
   for (uint32_t slot : slots) {
-    const int64_t part = modshop::fittedPart(vehicle, slot);
+    int64_t part = modshop::fittedPart(vehicle, slot);
+    if (slot == vehiclemods::kNitrousSlot && rideOnly(part)) part = 0;
     if (part < 0 || (part == 0 && !gameList)) continue;
     r.slots.push_back({slot, (uint32_t)part});
   }
@@ -116,6 +121,7 @@ void readVehicle(const game::Entity& vehicle, SavedVehicle& r, std::string& note
   if (read && vmods::fittedItems(mods, items))
     for (const vmods::FittedItem& i : items) {
       if (r.parts.size() >= kMaxParts) break;
+      if (rideOnly(i.item)) continue;
       r.parts.push_back(i.item);
     }
   if (r.slots.empty() && r.parts.empty() && !r.preset)

@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/made.h"
 #include "core/format.h"
+#include "core/story.h"
 #include "core/vspawn.h"
 #include "core/world.h"
 #include "peds/models.h"
@@ -35,6 +36,7 @@ constexpr uint64_t kForwardSpeed = 0x60ED09180606D50Bull;
 constexpr uint64_t kVelocity = 0x91692E90E3664484ull;
 constexpr uint64_t kSeatPed = 0x8F49AC9944BF22DDull;
 constexpr uint64_t kClearTasksNow = 0x834CDF67555CB075ull;
+constexpr uint64_t kIsMission = 0xB24B442EEC7E6F09ull;  // IS_ENTITY_A_MISSION_ENTITY
 constexpr size_t kMostWaiting = 8;
 
 struct SinkWatch {
@@ -81,7 +83,32 @@ void drop(std::vector<game::Entity>& list, const game::Entity& e) {
     if (x != e) kept.push_back(x);
   list.swap(kept);
 }
+
+// A story character the player isn't, or a ped a mission of the game holds.
+bool mustStay(const game::Entity& who) {
+  if (who == game::playerPed()) return false;
+  if (who == game::characterPed(game::kJasonId) || who == game::characterPed(game::kLuciaId)) return true;
+  const uint32_t id = game::pedCharacterId(who);
+  if (id == game::kJasonId || id == game::kLuciaId) return true;
+  return game::readBool(run(kIsMission, who)) && !game::isMenuSpawned(who);
+}
 }  // namespace
+
+bool emptyForRemoval(const game::Entity& vehicle, bool* playerIn) {
+  std::vector<game::Entity> riders;
+  for (int32_t seat = -1; seat <= 7; ++seat) {
+    const game::Entity who = game::readEntity(run(kSeatPed, vehicle, seat));
+    if (who.zero() || !game::entityExists(who)) continue;
+    if (mustStay(who)) return false;
+    riders.push_back(who);
+  }
+  const game::Entity ped = game::playerPed();
+  for (const game::Entity& who : riders) {
+    if (playerIn && who == ped) *playerIn = true;
+    run(kClearTasksNow, who, false, false);
+  }
+  return true;
+}
 
 const std::vector<game::Entity>& spawned() { return g_spawned; }
 game::Entity lastSpawned() { return g_last; }
@@ -132,7 +159,7 @@ std::vector<game::Entity> removeOld(const std::vector<game::Entity>& list) {
   const game::Entity own = game::playerVehicle();
   for (const game::Entity& e : list) {
     if (!game::entityExists(e)) continue;
-    if (e == own) {
+    if (e == own || !emptyForRemoval(e)) {
       stayed.push_back(e);
       continue;
     }
@@ -212,7 +239,7 @@ void spawnNow(uint64_t key, const std::string& requested, const std::string& ver
   const bool moving = !current.zero() && speed > 3.0f && !seat;
 
   SpawnSpot spot;
-  if (!findSpawnSpot(extents, moving, spot)) {
+  if (!findSpawnSpot(extents, moving, spot, game::isBoatModel(key))) {
     unfreeze();
     game::releaseModel(key);
     util::notify("No clear spot near you for %s: move somewhere more open", name.c_str());
@@ -245,8 +272,11 @@ void spawnNow(uint64_t key, const std::string& requested, const std::string& ver
     run(kIntoVehicle, ped, made, (int32_t)-1);
     for (int i = 0; i < 20 && game::playerVehicle() != made; ++i) hookapi::scriptWait(0);
   }
-  bool deleted = false;
+  bool deleted = false, held = false;
   if (wasSpawned && game::entityExists(current) && game::playerVehicle() != current) {
+    held = !emptyForRemoval(current);
+  }
+  if (wasSpawned && !held && game::entityExists(current) && game::playerVehicle() != current) {
     game::Entity copy = current;
     deleted = game::deleteEntity(copy);
     if (deleted) {
@@ -265,7 +295,10 @@ void spawnNow(uint64_t key, const std::string& requested, const std::string& ver
   util::log("spawn \"%s\": made at (%.1f, %.1f, %.1f) heading %.2f, ground %s %.1f, %d earlier removed%s, %s",
             name.c_str(), spot.position.x, spot.position.y, spot.position.z, spot.heading,
             spot.groundFound ? "found at" : "assumed at", spot.groundZ, removed,
-            wasSpawned && !deleted ? " (the one you were in stayed: you're still in it)" : "", seatText.c_str());
+            held                    ? " (the one you were in stayed: someone the menu leaves alone is in it)"
+            : wasSpawned && !deleted ? " (the one you were in stayed: you're still in it)"
+                                     : "",
+            seatText.c_str());
   util::notify("Spawned %s", name.c_str());
   g_sinks.push_back({made, spot.position, spot.heading, spot.groundZ, spot.groundFound, name, util::now() + 1.0});
 }
@@ -311,11 +344,9 @@ void deleteVehicleJob(game::Entity vehicle, const std::string& name) {
   }
   const game::Entity ped = game::playerPed();
   bool playerIn = false;
-  for (int32_t seat = -1; seat <= 7; ++seat) {
-    const game::Entity who = game::readEntity(run(kSeatPed, vehicle, seat));
-    if (who.zero() || !game::entityExists(who)) continue;
-    playerIn = playerIn || who == ped;
-    run(kClearTasksNow, who, false, false);
+  if (!emptyForRemoval(vehicle, &playerIn)) {
+    util::notify("%s stays: a story character or a mission's ped is in it", name.c_str());
+    return;
   }
   if (playerIn) {
     hookapi::scriptWait(0);

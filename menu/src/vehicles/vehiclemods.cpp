@@ -131,6 +131,7 @@ PaintSettings& settings() { return g_settings; }
 const PaintMemory& paintMemory() { return g_memory; }
 const PendingFitCheck& pendingCheck() { return g_check; }
 const NitrousHold& nitrousHold() { return g_hold; }
+bool rideNitrous(const game::Entity& vehicle) { return g_hold.fitted && !vehicle.zero() && vehicle == g_hold.vehicle; }
 
 int32_t registerPage(const std::function<void(ui::Menu&)>& extraRows) {
   if (g_modsPage >= 0) return g_modsPage;

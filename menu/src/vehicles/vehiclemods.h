@@ -56,6 +56,9 @@ struct NitrousHold {
   double fitTime = 0, nextCheck = 0;
 };
 const NitrousHold& nitrousHold();
+// True when the vehicle's nitrous is the one Unlimited Nitrous fitted for the
+// ride (it comes off when the player leaves): no save keeps it.
+bool rideNitrous(const game::Entity& vehicle);
 
 // The Vehicle Modifications and Paint pages, made on the first call; the
 // extra rows go right after the Paint link. The Vehicle Modifications page.

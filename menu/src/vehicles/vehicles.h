@@ -33,7 +33,9 @@ struct SpawnSpot {
   bool groundFound = false;
 };
 ModelExtents modelExtents(uint64_t model);
-bool findSpawnSpot(const ModelExtents& model, bool moving, SpawnSpot& spot);
+// A spot whose surface lies within 2.5 m of the player's level; water counts
+// only for a boat. False when none is clear.
+bool findSpawnSpot(const ModelExtents& model, bool moving, SpawnSpot& spot, bool boat = false);
 std::vector<Box> occupiedBoxes();
 bool boxesOverlap(const Box& a, const Box& b, float margin);
 // heading in degrees (the game's); the slots' headings are degrees too.
@@ -58,6 +60,10 @@ void spawnNow(uint64_t model, const std::string& name, const std::string& versio
 void runSpawnQueue();
 void pruneSpawned();
 std::vector<game::Entity> removeOld(const std::vector<game::Entity>& list);
+// Takes everyone out of a vehicle about to be removed; false, and nobody
+// moved, when a story character other than the player or a mission's ped
+// (not the menu's) sits in it: then the vehicle stays.
+bool emptyForRemoval(const game::Entity& vehicle, bool* playerIn = nullptr);
 void deleteVehicle(const game::Entity& vehicle, std::string name);
 void deleteVehicleJob(game::Entity vehicle, const std::string& name);
 // A captured version put on a new vehicle; the name to show.
