@@ -68,23 +68,25 @@ bool refusedForTests() {
 }
 
 namespace {
-thread_local Pass::State* current = nullptr;
+// Kept where the fault guard puts it back: a pass a fault unwinds through ends
+// though its destructor never runs.
+Pass::State* current() { return static_cast<Pass::State*>(core::passOfThread); }
 LONG serials = 0;
 }  // namespace
 
 Pass::Pass(const char* what) {
-  if (current) return;
+  if (current()) return;
   state_ = {what, kPassMs, (unsigned)InterlockedIncrement(&serials), false};
-  current = &state_;
+  core::passOfThread = &state_;
   mine_ = true;
 }
 Pass::~Pass() {
-  if (mine_) current = nullptr;
+  if (mine_) core::passOfThread = nullptr;
 }
-unsigned passSerial() { return current ? current->serial : 0; }
+unsigned passSerial() { return current() ? current()->serial : 0; }
 
 MH_STATUS retried(MH_STATUS (*change)(void*), void* target, unsigned ms) {
-  Pass::State* pass = current;
+  Pass::State* pass = current();
   if (pass && pass->left == 0 && !pass->told) {
     pass->told = true;
     core::log("hooks: a thread could not be held for %u ms in %s: its later hook changes get one try each", kPassMs,

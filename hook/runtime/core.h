@@ -84,6 +84,10 @@ void standDownHooks(const wchar_t* module);
 
 // ---- guard (guard.cpp) ----
 uint32_t callGuarded(void (*fn)(void*), void* arg);
+// This thread's code-change pass (codewrite's): a fault unwinds the guarded
+// call's frames without their destructors, so callGuarded puts it back as it
+// was before the call when the call faulted.
+extern thread_local void* passOfThread;
 // memcpy inside the guard: 0, or the code of the fault that stopped it.
 uint32_t copyGuarded(void* to, const void* from, size_t n);
 }  // namespace core

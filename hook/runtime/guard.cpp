@@ -5,7 +5,14 @@
 #include <cstring>
 
 namespace core {
-uint32_t callGuarded(void (*fn)(void*), void* arg) { return guard::callGuarded(fn, arg); }
+thread_local void* passOfThread = nullptr;
+
+uint32_t callGuarded(void (*fn)(void*), void* arg) {
+  void* const pass = passOfThread;
+  const uint32_t code = guard::callGuarded(fn, arg);
+  if (code) passOfThread = pass;
+  return code;
+}
 
 namespace {
 struct Copy {

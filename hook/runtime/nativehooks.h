@@ -100,4 +100,6 @@ void tick();
 uint32_t heldBits();
 // Tests: the millisecond clock (GetTickCount64 when null).
 void setClock(uint64_t (*now)());
+// Tests: nothing set up (the hooks made stay in the game).
+void resetSetUpForTests();
 }  // namespace saves

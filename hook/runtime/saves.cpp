@@ -24,18 +24,37 @@ uint64_t now() {
   return fn ? fn() : GetTickCount64();
 }
 
-NativeHook* hookSaveNative(uint64_t id, const char* what) {
+// A native whose hook the thread hold refused all through its bound: tried
+// again (one try) at each later hold until it is on.
+std::atomic<bool> saveRefused{false};
+std::atomic<bool> autoRefused{false};
+
+NativeHook* hookSaveNative(uint64_t id, const char* what, unsigned ms, bool tell, std::atomic<bool>& refused) {
+  refused = false;
   NativeHook* rec = nativehooks::hookFor(id);
   if (!rec) {
-    core::log("saves: %s could not be hooked (%d): those saves can't be held", what, -1);
+    if (tell) core::log("saves: %s could not be hooked (%d): those saves can't be held", what, -1);
     return nullptr;
   }
-  const MH_STATUS st = codewrite::switchOn(rec->target, codewrite::kRetryMs);
+  const MH_STATUS st = codewrite::switchOn(rec->target, ms);
   if (st != MH_OK && st != MH_ERROR_ENABLED) {
-    core::log("saves: %s could not be hooked (%d): those saves can't be held", what, (int)st);
+    refused = st == MH_ERROR_MEMORY_ALLOC;
+    if (tell) core::log("saves: %s could not be hooked (%d): those saves can't be held", what, (int)st);
     return nullptr;
   }
   return rec;
+}
+
+const char* const kSaveWhat = "_QUEUE_SAVEGAME_OPERATION";
+const char* const kAutoWhat = "the free-roam autosave _0xC558FB942845F764";
+
+// The set-up again for the natives a refused hold left off.
+void hookRefusedAgain() {
+  const bool before = saveRec.load() || autoRec.load();
+  if (saveRefused.load() && !saveRec.load()) saveRec = hookSaveNative(kSaveNative, kSaveWhat, 0, false, saveRefused);
+  if (autoRefused.load() && !autoRec.load())
+    autoRec = hookSaveNative(kAutosaveNative, kAutoWhat, 0, false, autoRefused);
+  if (!before && (saveRec.load() || autoRec.load())) core::log("saves: the game's save requests can be held now");
 }
 
 struct Handing {
@@ -88,6 +107,16 @@ uint32_t heldBits() { return held.load(); }
 
 void setClock(uint64_t (*fn)()) { clockFn = fn; }
 
+void resetSetUpForTests() {
+  saveRec = nullptr;
+  autoRec = nullptr;
+  saveRefused = autoRefused = false;
+  setUpDone = false;
+  holdEnd = 0;
+  held = 0;
+  refusedSince = 0;
+}
+
 void tick() {
   if (held.load() == 0) {
     refusedSince = 0;
@@ -126,10 +155,12 @@ TORVALEN_API int32_t holdGameSaves(uint32_t ms) {
   if (!setUpDone.load()) {
     if (ms == 0) return 0;
     holdEnd = now() + ms;
-    saveRec = hookSaveNative(kSaveNative, "_QUEUE_SAVEGAME_OPERATION");
-    autoRec = hookSaveNative(kAutosaveNative, "the free-roam autosave _0xC558FB942845F764");
+    saveRec = hookSaveNative(kSaveNative, kSaveWhat, codewrite::kRetryMs, true, saveRefused);
+    autoRec = hookSaveNative(kAutosaveNative, kAutoWhat, codewrite::kRetryMs, true, autoRefused);
     setUpDone = true;
     if (saveRec.load() || autoRec.load()) core::log("saves: the game's save requests can be held now");
+  } else if (ms > 0) {
+    hookRefusedAgain();
   }
   if (!saveRec.load() && !autoRec.load()) return -1;
   if (ms > 0) {

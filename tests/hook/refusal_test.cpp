@@ -171,6 +171,43 @@ TEST(Refusals, AReloadWhoseEveryHoldIsRefusedWaitsForOneBoundInAll) {
   harness::clearPlugins();
 }
 
+namespace {
+int g_refusals = 0;
+MH_STATUS refusedAFewTimes(void*) { return g_refusals-- > 0 ? MH_ERROR_MEMORY_ALLOC : MH_OK; }
+MH_STATUS alwaysRefused(void*) { return MH_ERROR_MEMORY_ALLOC; }
+unsigned g_innerSerial = 0;
+// A pass whose budget is spent, left by a hardware fault.
+__attribute__((noipa)) void faultInsideAPass(void*) {
+  codewrite::Pass pass("a pass a fault leaves");
+  g_innerSerial = codewrite::passSerial();
+  codewrite::retried(alwaysRefused, nullptr, codewrite::kRetryMs);
+  volatile int* nowhere = nullptr;
+  *nowhere = 1;
+}
+}  // namespace
+
+// A fault that unwinds through a pass ends it: the next pass is a pass of its
+// own with its whole budget; a pass made outside the guarded call stays.
+TEST(Refusals, APassEndsWhenAFaultUnwindsThroughIt) {
+  {
+    codewrite::Pass outer("an outer pass");
+    const unsigned serial = codewrite::passSerial();
+    ASSERT_NE(serial, 0u);
+    EXPECT_NE(core::callGuarded(faultInsideAPass, nullptr), 0u);
+    EXPECT_EQ(g_innerSerial, serial) << "inside the outer pass";
+    EXPECT_EQ(codewrite::passSerial(), serial) << "the outer pass goes on";
+  }
+  EXPECT_EQ(codewrite::passSerial(), 0u);
+  EXPECT_NE(core::callGuarded(faultInsideAPass, nullptr), 0u);
+  const unsigned dead = g_innerSerial;
+  ASSERT_NE(dead, 0u);
+  EXPECT_EQ(codewrite::passSerial(), 0u) << "no pass is left set after the fault";
+  codewrite::Pass next("the next pass");
+  EXPECT_GT(codewrite::passSerial(), dead) << "a pass of its own";
+  g_refusals = 3;
+  EXPECT_EQ(codewrite::retried(refusedAFewTimes, nullptr, codewrite::kRetryMs), MH_OK) << "its budget holds";
+}
+
 TEST(Refusals, AStandDownEndsInItsBoundAndSaysWhetherTheHooksWentOff) {
   codewrite::start();
   const MH_STATUS st = MH_Initialize();

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "body/bodyshape.h"
 #include "body/pose.h"
@@ -601,6 +602,65 @@ TEST_F(Controls, ASaveTheDiskRefusedStaysPendingUntilItLands) {
     util::flushWrites();
   }
   refuse(false);
+  ui::clearNotices();
+}
+
+namespace {
+// The moves of bodyshape.ini's writes, refused, at the fixture's clock.
+std::vector<double> g_tries;
+const double* g_clock = nullptr;
+BOOL WINAPI countedRefusal(LPCWSTR from, LPCWSTR to, DWORD flags) {
+  if (wcsstr(to, L"bodyshape.ini")) g_tries.push_back(*g_clock);
+  return util::refusedMove(from, to, flags);
+}
+}  // namespace
+
+// A save the disk keeps refusing is tried 5 s later, then less and less often
+// (the wait doubles up to a minute), and logged the first time only; with
+// bodyshape.ini held in memory (it could not be read) nothing is tried again.
+TEST_F(Controls, ARefusedSaveBacksOffAndAFileHeldInMemoryIsNotTriedAgain) {
+  g_tries.clear();
+  g_clock = &now;
+  dataFile(L"bodyshape.ini", "");
+  const int logged = logCount("could not write");
+  util::writeCalls().move = countedRefusal;
+  bodyshape::character(1).size = 120.0f;
+  bodyshape::saveSchedule().pending = true;
+  bodyshape::saveSchedule().due = now + 1.0;
+  ticks(420, 0.5);  // 210 s
+  util::writeCalls().move = util::WriteCalls{}.move;
+  EXPECT_EQ(g_tries.size(), 7u) << "at 1 s, then 5, 10, 20, 40, 60 and 60 s after the one before";
+  const double gaps[] = {5, 10, 20, 40, 60, 60};
+  for (size_t i = 0; i < 6 && i + 1 < g_tries.size(); ++i) EXPECT_NEAR(g_tries[i + 1] - g_tries[i], gaps[i], 0.6) << i;
+  EXPECT_EQ(logCount("could not write") - logged, 2) << "the first failure's two lines only";
+  EXPECT_TRUE(bodyshape::saveSchedule().pending);
+  ticks(130, 0.5);
+  EXPECT_FALSE(bodyshape::saveSchedule().pending) << "landed at the next try";
+  EXPECT_TRUE(fileThere());
+  util::flushWrites();
+
+  // Unreadable: its text stays in memory, nothing is written or tried again.
+  dataFile(L"bodyshape.ini", "jason.size=110\n");
+  bodyshape::resetState();
+  util::setReadRetries(1, 0);
+  HANDLE held = CreateFileW(bodyshape::iniPath().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  g_tries.clear();
+  util::writeCalls().move = countedRefusal;
+  ticks(1, 0.5);  // loads
+  ASSERT_TRUE(util::inMemoryOnly(bodyshape::iniPath()));
+  const int before = logCount("could not write");
+  bodyshape::character(1).size = 130.0f;
+  bodyshape::saveSchedule().pending = true;
+  bodyshape::saveSchedule().due = now + 1.0;
+  ticks(120, 0.5);
+  util::writeCalls().move = util::WriteCalls{}.move;
+  CloseHandle(held);
+  EXPECT_TRUE(g_tries.empty());
+  EXPECT_EQ(logCount("could not write") - before, 0);
+  EXPECT_FALSE(bodyshape::saveSchedule().pending);
+  util::forgetInMemoryPaths();
+  util::setReadRetries(10, 100);
   ui::clearNotices();
 }
 

@@ -13,6 +13,13 @@
 //                                    write lock), queuelock (a thread holds the
 //                                    queue lock); 1: not kept, 3: the writer
 //                                    still runs, 4: the probe is not there
+//   menu_core_child handedexit PROBE PATH
+//                                    a copy of the menu keeps a refused text
+//                                    for PATH and hands it on at a reload; the
+//                                    next copy loads, takes nothing (no read,
+//                                    no write), and main returns; 1: not
+//                                    kept, 3: the writer still runs, 4: the
+//                                    probe is not there, 6: it stays loaded
 #include <windows.h>
 
 #include <shellapi.h>
@@ -76,6 +83,25 @@ int main() {
     if (how == L"stuck" && !stuck((path + L"_other").c_str(), "stuck=1\n")) return 5;
     if (how == L"queuelock" && !holdQueue()) return 5;
     return 0;
+  }
+  if (mode == L"handedexit" && argc >= 4) {
+    HMODULE probe = LoadLibraryW(argv[2]);
+    if (!probe) return 4;
+    const auto proc = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(probe, name)); };
+    auto refuse = reinterpret_cast<void (*)(int)>(proc("probeRefuse"));
+    auto queue = reinterpret_cast<void (*)(const wchar_t*, const char*, size_t)>(proc("probeQueue"));
+    auto idle = reinterpret_cast<int (*)()>(proc("probeIdle"));
+    auto reload = reinterpret_cast<void (*)()>(proc("probeReload"));
+    if (!refuse || !queue || !idle || !reload) return 4;
+    refuse(1);
+    queue(argv[3], "kept=1\n", 7);
+    for (int i = 0; i < 5000 && !idle(); ++i) Sleep(1);
+    if (!idle()) return 3;
+    reload();
+    FreeLibrary(probe);
+    for (int i = 0; i < 5000 && GetModuleHandleW(L"menu_core_probe.dll"); ++i) Sleep(1);
+    if (GetModuleHandleW(L"menu_core_probe.dll")) return 6;
+    return LoadLibraryW(argv[2]) ? 0 : 4;
   }
   return 2;
 }

@@ -801,6 +801,72 @@ TEST(Writer, AtAProcessEndAKeptTextIsTriedOnceMore) {
   }
 }
 
+// A text handed on at a reload that the next copy never took (it read and
+// wrote nothing) is tried at a clean process end by that copy.
+TEST(Writer, AtAProcessEndATextHandedOnThatNoCopyTookIsTried) {
+  const std::wstring p = work() + L"exit_handed.ini";
+  DeleteFileW(p.c_str());
+  DWORD code = 99;
+  const DWORD waited = runChild(L"\"" + exeDir() + L"child\\menu_core_child.exe\" handedexit \"" + exeDir() +
+                                    L"menu_core_probe.dll\" \"" + p + L"\"",
+                                &code);
+  EXPECT_EQ(waited, (DWORD)WAIT_OBJECT_0) << "the exit waited";
+  EXPECT_EQ(code, 0u) << "1: not kept; 3: the writer kept trying; 4: no probe; 6: the probe stayed loaded";
+  EXPECT_EQ(readFile(p), "kept=1\n");
+  EXPECT_EQ(tmpCount(p), 0);
+}
+
+// The block of texts handed on is read only in the copy's own layout: one of
+// the first layout (it had no version) or of a later version is not taken,
+// and the file is read from the disk.
+TEST(Writer, ACopyTakesOnlyTextsHandedOnInItsOwnLayout) {
+  const std::wstring p = work() + L"layout.ini";
+  const std::string text = "handed=1\n";
+  struct Row {
+    const char* what;
+    bool versioned;
+    uint32_t version;
+    const char* seen;
+  } rows[] = {
+      {"this layout", true, 2, "handed=1\n"},
+      {"the first layout, without a version", false, 0, "disk=1\n"},
+      {"a later version", true, 3, "disk=1\n"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    writeRaw(p, "disk=1\n");
+    std::string b;
+    const auto put = [&b](const void* v, size_t n) { b.append(static_cast<const char*>(v), n); };
+    const uint32_t magic = 0x5450454B, pid = GetCurrentProcessId(), zero = 0;
+    const uint64_t count = 1, units = p.size(), bytesOfText = text.size();
+    const uint64_t bytes = (r.versioned ? 32 : 24) + 16 + units * 2 + bytesOfText;
+    put(&magic, 4);
+    if (r.versioned) put(&r.version, 4);
+    put(&pid, 4);
+    if (r.versioned) put(&zero, 4);
+    put(&bytes, 8);
+    put(&count, 8);
+    put(&units, 8);
+    put(&bytesOfText, 8);
+    put(p.data(), units * 2);
+    put(text.data(), text.size());
+    ASSERT_EQ(b.size(), bytes);
+    void* block = VirtualAlloc(nullptr, b.size(), MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    ASSERT_NE(block, nullptr);
+    memcpy(block, b.data(), b.size());
+    wchar_t value[40];
+    swprintf(value, 40, L"%llx", (unsigned long long)(uintptr_t)block);
+    const std::wstring name = L"LUMICADE_KEPT_TEXTS_" + std::to_wstring(pid);
+    ASSERT_TRUE(SetEnvironmentVariableW(name.c_str(), value));
+    Copy c;
+    ASSERT_TRUE(c.load());
+    EXPECT_EQ(c.text(p), r.seen);
+    ASSERT_TRUE(c.reload());
+    EXPECT_EQ(readFile(p), r.seen) << "the reload's flush writes a text taken";
+    EXPECT_EQ(GetEnvironmentVariableW(name.c_str(), value, 40), 0u) << "looked at once";
+  }
+}
+
 TEST(Writer, QueuedWriteLandsAfterThePluginIsFreed) {
   std::wstring dll = exeDir() + L"menu_core_probe.dll";
   std::wstring p = work() + L"unload.ini";

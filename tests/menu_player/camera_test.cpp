@@ -343,7 +343,8 @@ TEST_F(Camera, TheChainAndUnloadPutAFlyingPlayerOnTheGround) {
 // or the water's surface when that is higher; never on a lake's bed under its
 // surface, nor on the roof or the ground over it. The stand-in: a lake at x
 // 600-700 (its bed 20, its surface 27), a roof 12 m over the street at x
-// 497-530, the open sea at x 6000-9000 (its surface 0, no ground).
+// 497-530, the open sea at x 6000-9000 (its surface 0, no ground), a seabed
+// at x 3000-3400 (-3, no surface from the water native), nothing beyond 12 km.
 TEST_F(Camera, ThePutDownLandsOnWhatIsUnderTheFlight) {
   enum Ride { kOnFoot, kInCar, kInBoat };
   struct Case {
@@ -364,9 +365,16 @@ TEST_F(Camera, ThePutDownLandsOnWhatIsUnderTheFlight) {
       {"under the roof, on foot", kOnFoot, 505, -200, 40, street + 1.0f, "put on the ground under it"},
       {"under the roof, in a car", kInCar, 505, -200, 40, street + 0.5f, "put on the ground under it"},
       {"over the roof, on foot", kOnFoot, 505, -200, 60, street + 13.0f, "put on the ground under it"},
-      // Under the street: nothing under it, and the roof above is not taken.
-      {"under the street, nothing under it", kOnFoot, 505, -200, street - 1.0f, street - 1.0f,
-       "put down where it is"},
+      // Nothing under it (under the map, inside the terrain): the first ground
+      // from above, the roof where there is one.
+      {"under the street, nothing under it", kOnFoot, 505, -200, street - 1.0f, street + 13.0f,
+       "nothing under it: put on the ground over it"},
+      {"inside the terrain, on foot", kOnFoot, 400, -200, 29.0f + 3.0f - 1.0f, 29.0f + 3.0f + 1.0f,
+       "nothing under it: put on the ground over it"},
+      // A seabed the water native gives no surface for: at sea level.
+      {"over a seabed with no surface, on foot", kOnFoot, 3200, 0, 40, 1.0f, "put on the water under it"},
+      // Nothing at all: put down where it is.
+      {"off the map", kOnFoot, 20000, 0, 50, 50, "put down where it is"},
   };
   for (const Case& c : cases)
     for (const bool unload : {false, true}) {

@@ -6,7 +6,10 @@
 
 #include <windows.h>
 
+#include "app/alloff.h"
+#include "core/process.h"
 #include "core/clock.h"
+#include "core/files.h"
 #include "core/folders.h"
 #include "core/format.h"
 #include "core/text.h"
@@ -14,8 +17,11 @@
 #include "testgame/world.h"
 #include "testgame/world_vehicles.h"
 #include "ui/menu.h"
+#include "services/remember.h"
+#include "services/settings.h"
 #include "ui/nav.h"
 #include "vehicles/modshop.h"
+#include "vehicles/vehicles.h"
 #include "menu_fixture.h"
 #include "vparts_fixture.h"
 
@@ -285,5 +291,78 @@ TEST_F(ShopPages, WheelsAndTiresFixesEightTyresAndBulletproofOffLetsThemBurst) {
   press(wheels, "Fix Tires");
   EXPECT_TRUE(vehfx::hasNotice("Get in a vehicle first"));
   EXPECT_EQ(worldvehicles::state({car.a, car.b}).tyreFixes, 8);
+}
+}  // namespace
+
+namespace {
+std::string settingsText() {
+  util::flushWrites();
+  return util::readFile(settings::iniPath()).text;
+}
+
+// Bulletproof Tires remembered, the restore with the player on foot (the
+// page has no such row then): the page built later in a car switches them
+// on, the car's tyres stop bursting, and settings.ini keeps the line.
+TEST_F(ShopPages, RememberedBulletproofTiresRestoredOnFootHoldOnceThePageIsBuiltInACar) {
+  util::writeFileNow(settings::iniPath(), "remember_options=1\nremember.vehicle_shop.Bulletproof Tires=1\n");
+  const game::Entity car = vpfx::kitCar();
+  world::change("driver", 0);
+  remember::resetRemember();
+  remember::load();
+  remember::walkAllPages();
+  double t = util::now();
+  const auto run = [&](double seconds) {
+    onGame([&] {
+      for (const double end = t + seconds; t <= end; t += 0.25) {
+        remember::tick(t);
+        modshop::tick(t);
+      }
+    });
+  };
+  run(6);
+  EXPECT_EQ(vehfx::logLines("remember: 0 option(s) restored"), 1);
+  EXPECT_FALSE(modshop::bulletproofTires);
+  vehfx::seat(vehfx::me(), car);
+  run(1);
+  EXPECT_NE(settingsText().find("\nremember.vehicle_shop.Bulletproof Tires=1\n"), std::string::npos);
+  EXPECT_TRUE(labels(wheels) == (L{"0x0000000000002222", "Wheels", "Bulletproof Tires", "Fix Tires", "Show Every Slot"}));
+  run(4);
+  EXPECT_TRUE(modshop::bulletproofTires);
+  EXPECT_FALSE(worldvehicles::state({car.a, car.b}).tyresCanBurst);
+  EXPECT_NE(settingsText().find("\nremember.vehicle_shop.Bulletproof Tires=1\n"), std::string::npos);
+  DeleteFileW(settings::iniPath().c_str());
+  remember::resetRemember();
+}
+
+// Turn Everything Off, and Unload's sequence with the undo chain's give-back
+// after it: Bulletproof Tires off, the car's tyres can burst again.
+TEST_F(ShopPages, TurnEverythingOffAndUnloadLetTheTyresBurstAgain) {
+  struct Case {
+    const char* what;
+    void (*off)();
+  } cases[] = {
+      {"Turn Everything Off", vehicles::turnOff},
+      {"Unload",
+       [] {
+         app::allOff();
+         app::unloaded = true;
+         vehicles::giveBackCars(remember::nextCopyValue);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const game::Entity car = vpfx::kitCar();
+    modshop::bulletproofTires = true;
+    after(1);
+    ASSERT_FALSE(worldvehicles::state({car.a, car.b}).tyresCanBurst);
+    onGame(c.off);
+    app::unloaded = false;
+    EXPECT_FALSE(modshop::bulletproofTires);
+    EXPECT_TRUE(worldvehicles::state({car.a, car.b}).tyresCanBurst);
+    after(2);
+    EXPECT_TRUE(worldvehicles::state({car.a, car.b}).tyresCanBurst);
+    TearDown();
+  }
 }
 }  // namespace

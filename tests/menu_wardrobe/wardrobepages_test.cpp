@@ -8,11 +8,14 @@
 
 #include "body/shapepages.h"
 #include "core/custody.h"
+#include "core/files.h"
 #include "core/format.h"
 #include "core/hash.h"
 #include "core/jobs.h"
 #include "core/story.h"
 #include "menu_fixture.h"
+#include "services/remember.h"
+#include "services/settings.h"
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
@@ -22,6 +25,7 @@
 #include "wardrobe/bodylayers.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/layerspage.h"
+#include "wardrobe/lookups.h"
 #include "wardrobe/outfit.h"
 #include "wardrobe/pages.h"
 #include "wardrobe/pedpage.h"
@@ -197,6 +201,45 @@ TEST_F(Pages, TheRootPageAsAnotherModel) {
   for (const ui::Row& r : direct.rows) want.push_back(r.label);
   EXPECT_EQ(labels(rows), want);
   EXPECT_EQ(row(rows, "Items Owned"), nullptr) << "no story rows";
+}
+
+// The story wardrobe's Both Genders and the one of the Clothing page for any
+// ped (on the Wardrobe page while the player is another model) are two
+// options with two keys: the old key stays the story wardrobe's, and a
+// restore while the player is another model leaves the ped page's alone.
+TEST_F(Pages, EachBothGendersHasItsOwnRememberKey) {
+  const auto keyOfBothGenders = [](const char* id) {
+    std::string key = "(no row)";
+    worldtest::onGame([&] {
+      const int32_t p = ui::findPage(id);
+      ui::buildPage(p);
+      std::vector<std::string> keys(ui::page(p).rows.size());
+      remember::pageKeys(p, keys.data(), keys.size());
+      for (size_t i = 0; i < keys.size(); ++i)
+        if (ui::page(p).rows[i].label == "Both Genders") key = keys[i];
+    });
+    return key;
+  };
+  EXPECT_EQ(keyOfBothGenders("wardrobe"), "wardrobe.Both Genders") << "Jason: the story wardrobe's";
+  util::writeFileNow(settings::iniPath(), "remember_options=1\nremember.wardrobe.Both Genders=1\n");
+  bool changed = false;
+  onGameLong([&] { changed = game::changeModel(kModel); });
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(keyOfBothGenders("wardrobe"), "wardrobe_ped.Both Genders") << "another model: the ped page's";
+  worldtest::onGame([] { wardrobe::pedClothingPage(); });
+  EXPECT_EQ(keyOfBothGenders("wardrobe_ped"), "wardrobe_ped.Both Genders");
+  remember::resetRemember();
+  remember::load();
+  remember::walkAllPages();
+  worldtest::onGame([] {
+    remember::tick(100.0);
+    remember::tick(105.5);
+  });
+  EXPECT_FALSE(wardrobe::showEveryPiece()) << "the story wardrobe's value is not the ped page's";
+  EXPECT_FALSE(wardrobe::bothGenders());
+  wardrobe::showEveryPiece() = wardrobe::bothGenders() = false;
+  remember::resetRemember();
+  DeleteFileW(settings::iniPath().c_str());
 }
 
 // Links per body: Jason sees men's and either pieces, Lucia women's and

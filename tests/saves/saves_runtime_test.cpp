@@ -223,3 +223,28 @@ TEST_F(Saves, DroppedRequestsNeverReachTheGame) {
   EXPECT_TRUE(same(reached, {{0, 1, 1}})) << show(reached);
   EXPECT_EQ(saves::heldBits(), 0u);
 }
+
+// A set-up whose every hold is refused through its bound holds nothing then,
+// and is tried again at the next hold: the saves asked for after it wait.
+TEST_F(Saves, ASetUpRefusedThroughItsBoundIsTriedAgainAtTheNextHold) {
+  saves::resetSetUpForTests();
+  uint64_t m = harness::mark();
+  codewrite::refuseForTests(-1);
+  EXPECT_EQ(hold(5000), -1);
+  EXPECT_EQ(hold(5000), -1) << "refused again: one try";
+  codewrite::refuseForTests(0);
+  EXPECT_EQ(harness::countLines(m, "could not be hooked (" + std::to_string((int)MH_ERROR_MEMORY_ALLOC) + ")"), 2)
+      << "told once for each native";
+  EXPECT_EQ(gameSave(0), 1u);
+  EXPECT_TRUE(same(reached, {{0, 1, 0}})) << "nothing held yet";
+  reached.clear();
+  EXPECT_EQ(hold(5000), 0);
+  EXPECT_EQ(harness::countLines(m, "saves: the game's save requests can be held now"), 1);
+  EXPECT_EQ(harness::countLines(m, "could not be hooked"), 2);
+  EXPECT_EQ(gameSave(0), 1u);
+  EXPECT_EQ(gameSave(-1), 1u);
+  EXPECT_TRUE(reached.empty()) << show(reached);
+  EXPECT_EQ(saves::heldBits(), 0x5u);
+  EXPECT_EQ(hold(0), 5);
+  EXPECT_TRUE(same(reached, {{0, 1, 1}, {-1, 0, 1}})) << show(reached);
+}

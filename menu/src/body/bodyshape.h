@@ -83,12 +83,17 @@ Changes& changes();
 struct SaveSchedule {
   bool pending = false;
   double due = 0;
+  // Since the last write that landed: the wait before the next try of a
+  // refused one (0: none refused), and whether a refusal was logged.
+  double backOff = 0;
+  bool refused = false;
 };
 SaveSchedule& saveSchedule();
 
 void loadIni();
 // False when the disk refused it: the text stays the file's and the player
-// is told (once until a write lands).
+// is told (once until a write lands; the tries after it are quiet). False
+// too, with nothing tried, while the file is held in memory (unreadable).
 bool saveIni();
 std::wstring iniPath();
 // The file's keys for both records, in the order they are written.

@@ -13,6 +13,7 @@
 #include "body/shapehooks.h"
 #include "body/shapepages.h"
 #include "common/guard/guard.h"
+#include "core/files.h"
 #include "core/log.h"
 #include "core/world.h"
 #include "peds/metaped.h"
@@ -27,7 +28,8 @@ constexpr uint32_t kEntryTag = 0x2DEEFADD;
 constexpr int kMostRewrites = 45;
 constexpr double kFightWindow = 3.0;
 // Seconds before a save of bodyshape.ini the disk refused is tried again.
-constexpr double kSaveRetry = 5.0;
+// The wait doubles at each refusal, up to kSaveRetryMost.
+constexpr double kSaveRetry = 5.0, kSaveRetryMost = 60.0;
 
 struct Fight {
   int count = 0;
@@ -323,12 +325,15 @@ void tick(double now) {
   loadIni();
   SaveSchedule& save = saveSchedule();
   // Pending until the write lands: a refused one is tried again a few
-  // seconds later, not every frame.
+  // seconds later, then less and less often. A file held in memory (it could
+  // not be read) keeps the text there: nothing to try again.
   if (save.pending && now >= save.due) {
-    if (saveIni())
+    if (saveIni() || util::inMemoryOnly(iniPath())) {
       save.pending = false;
-    else
-      save.due = now + kSaveRetry;
+    } else {
+      save.backOff = save.backOff > 0 ? std::min(save.backOff * 2, kSaveRetryMost) : kSaveRetry;
+      save.due = now + save.backOff;
+    }
   }
   if (!bind()) return;
   if (g.off) {

@@ -9,6 +9,7 @@
 #include "body/bodyshape.h"
 #include "body/failsafe.h"
 #include "core/clock.h"
+#include "core/files.h"
 #include "core/folders.h"
 #include "core/log.h"
 
@@ -116,8 +117,18 @@ void loadIni() {
 }
 
 bool saveIni() {
-  if (util::saveIni(fileIni(), iniPath(), kIniHeader)) return true;
-  util::log("bodyshape: could not write bodyshape.ini");
+  const std::wstring path = iniPath();
+  const std::string text = util::iniText(fileIni(), kIniHeader);
+  // Once refused, the later tries replace the kept text without a word.
+  const bool ok = g_save.refused ? util::writeFileNow(path, text) : util::saveFileNow(path, text);
+  if (ok) {
+    g_save.refused = false;
+    g_save.backOff = 0;
+    return true;
+  }
+  if (util::inMemoryOnly(path)) return false;
+  if (!g_save.refused) util::log("bodyshape: could not write bodyshape.ini");
+  g_save.refused = true;
   return false;
 }
 

@@ -109,11 +109,16 @@ void tellNotSaved(const std::wstring& path) {
 // with it), found through an environment variable named with the process id
 // (a child process inherits the variable, not the block). The block: a
 // header, then per text its path's length in units, its length in bytes, the
-// path and the text.
+// path and the text. A copy takes only a block of its own layout version; the
+// first layout had no version, and the process id (a multiple of 4) where the
+// version now stands, so neither reads the other's block.
 constexpr uint32_t kKeptMagic = 0x5450454B;  // "KEPT"
+constexpr uint32_t kKeptVersion = 2;
 struct KeptHeader {
   uint32_t magic;
+  uint32_t version;
   uint32_t process;
+  uint32_t reserved;
   uint64_t bytes;  // the whole block
   uint64_t count;
 };
@@ -127,8 +132,9 @@ std::wstring keptVariable() { return L"LUMICADE_KEPT_TEXTS_" + std::to_wstring(G
 // Once per copy, before its first read or write: what the copy before handed
 // on becomes this copy's texts of those files, kept (written with the next
 // write or flush of each). A block that is not one the menu made is left
-// alone. Queue lock held; the paths taken over are returned for the log.
-void takeOverKept(std::vector<std::wstring>* taken) {
+// alone; one of another layout version is freed unread (otherLayout). Queue
+// lock held; the paths taken over are returned for the log.
+void takeOverKept(std::vector<std::wstring>* taken, bool* otherLayout) {
   if (g_keptTakenOver) return;
   g_keptTakenOver = true;
   const std::wstring name = keptVariable();
@@ -145,8 +151,14 @@ void takeOverKept(std::vector<std::wstring>* taken) {
   const uint8_t* block = reinterpret_cast<const uint8_t*>(at);
   KeptHeader h;
   memcpy(&h, block, sizeof h);
-  if (h.magic != kKeptMagic || h.process != GetCurrentProcessId() || h.bytes < sizeof h || h.bytes > mbi.RegionSize)
+  if (h.magic != kKeptMagic) return;
+  if (h.version != kKeptVersion) {
+    // The menu's, of another build: its texts cannot be read here.
+    *otherLayout = true;
+    VirtualFree(reinterpret_cast<void*>(at), 0, MEM_RELEASE);
     return;
+  }
+  if (h.process != GetCurrentProcessId() || h.bytes < sizeof h || h.bytes > mbi.RegionSize) return;
   size_t off = sizeof h;
   for (uint64_t i = 0; i < h.count && h.bytes - off >= sizeof(KeptEntry); ++i) {
     KeptEntry e;
@@ -167,7 +179,9 @@ void takeOverKept(std::vector<std::wstring>* taken) {
   VirtualFree(reinterpret_cast<void*>(at), 0, MEM_RELEASE);
 }
 
-void logTakenOver(const std::vector<std::wstring>& taken) {
+void logTakenOver(const std::vector<std::wstring>& taken, bool otherLayout) {
+  if (otherLayout)
+    log("the texts the copy before the reload could not write are of another build's layout: not taken");
   for (const std::wstring& path : taken)
     log("%s: its text the copy before the reload could not write is kept, written with the next save",
         toUtf8(path).c_str());
@@ -176,11 +190,12 @@ void logTakenOver(const std::vector<std::wstring>& taken) {
 // Takes over the copy before's texts if this copy has not yet looked.
 void takeOverKeptOnce() {
   std::vector<std::wstring> taken;
+  bool otherLayout = false;
   {
     QueueLock lock;
-    takeOverKept(&taken);
+    takeOverKept(&taken, &otherLayout);
   }
-  logTakenOver(taken);
+  logTakenOver(taken, otherLayout);
 }
 
 // Runs body with the write lock held. A fault inside lets go of the write
@@ -563,16 +578,17 @@ void handKeptTexts() {
   std::vector<std::wstring> taken;
   std::vector<std::pair<std::wstring, std::string>> kept;
   uint64_t bytes = sizeof(KeptHeader);
+  bool otherLayout = false;
   {
     QueueLock lock;
-    takeOverKept(&taken);
+    takeOverKept(&taken, &otherLayout);
     for (const auto& [path, p] : g_pending)
       if (p.failed) {
         kept.emplace_back(path, p.text);
         bytes += sizeof(KeptEntry) + path.size() * sizeof(wchar_t) + p.text.size();
       }
   }
-  logTakenOver(taken);
+  logTakenOver(taken, otherLayout);
   if (kept.empty()) return;
   uint8_t* block = static_cast<uint8_t*>(VirtualAlloc(nullptr, (SIZE_T)bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
   if (!block) {
@@ -580,7 +596,7 @@ void handKeptTexts() {
         kept.size(), (unsigned long)GetLastError());
     return;
   }
-  const KeptHeader h{kKeptMagic, (uint32_t)GetCurrentProcessId(), bytes, kept.size()};
+  const KeptHeader h{kKeptMagic, kKeptVersion, (uint32_t)GetCurrentProcessId(), 0, bytes, kept.size()};
   memcpy(block, &h, sizeof h);
   size_t off = sizeof h;
   for (const auto& [path, text] : kept) {
@@ -627,6 +643,10 @@ void writeAtProcessEnd(DWORD budgetMs) {
     if (writeLock) ReleaseSRWLockExclusive(&g_writeLock);
     return;
   }
+  // Texts the copy before handed on that this copy never took are tried too.
+  std::vector<std::wstring> taken;
+  bool otherLayout = false;
+  takeOverKept(&taken, &otherLayout);
   const ULONGLONG end = GetTickCount64() + budgetMs;
   for (const auto& [path, p] : g_pending) {
     if (GetTickCount64() >= end) break;

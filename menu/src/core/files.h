@@ -78,8 +78,9 @@ void handKeptTexts();
 // Tells the player once per file of each text taken over from the copy
 // before (the start-up, once the language is known).
 void tellKeptTexts();
-// The clean process end: each text still queued or kept is tried once more
-// on the caller's thread, within about budgetMs. Other threads are gone by
+// The clean process end: each text still queued or kept, and each the copy
+// before handed on that this copy never took, is tried once more on the
+// caller's thread, within about budgetMs. Other threads are gone by
 // then and may have died holding a lock: none is waited on; nothing is logged.
 void writeAtProcessEnd(DWORD budgetMs = 2000);
 // Tests: the writer's state as a new copy of the menu starts it (nothing

@@ -129,18 +129,33 @@ void endRelease() {
 
 // The released target, still in the air, onto what is under it (the first
 // ground below it, or the water's surface when higher; never the roof or the
-// hill over it): 0 when neither is found, 1 on the ground, 2 on the water.
+// hill over it): 0 when nothing is found, 1 on the ground, 2 on the water.
+// A seabed below sea level with no surface from the water native is the
+// sea's: put at sea level, as a teleport does. With nothing under it (under
+// the map, inside the terrain) it goes onto the first ground from above
+// instead of falling through the world: 3.
 int onGround(const game::Entity& e) {
   if (!game::entityExists(e) || !pcall::yes(pid::kInAir, e)) return 0;
   const game::Vector3 p = game::entityCoords(e);
   pcall::word(pid::kRequestCollision, p);
   float g;
   bool water = false;
-  if (!game::surfaceBelow(p, &g, &water)) return 0;
+  int down = 0;
+  if (game::surfaceBelow(p, &g, &water)) {
+    if (!water && g < -0.5f && p.z >= 0.0f) {
+      g = 0.0f;
+      water = true;
+    }
+    down = water ? 2 : 1;
+  } else if (game::groundZ(p, &g)) {
+    down = 3;
+  } else {
+    return 0;
+  }
   game::setEntityCoords(e, game::makeVector3(p.x, p.y, g + 1.0f));
   if (!water && !game::isPed(e)) pcall::word(pid::kVehicleOnGround, e);
   pcall::word(pid::kSetVelocity, e, game::makeVector3(0, 0, 0));
-  return water ? 2 : 1;
+  return down;
 }
 
 float axis(int plus, int minus) { return (ui::keyDown(plus) ? 1.0f : 0.0f) - (ui::keyDown(minus) ? 1.0f : 0.0f); }
@@ -324,7 +339,8 @@ void shutdown() {
   const int down = putDown();
   if (down < 0) return;
   util::log("noclip: a reload came while %s: %s", flying ? "flying" : "the player was still falling",
-            down == 2   ? "put on the water under it"
+            down == 3   ? "nothing under it: put on the ground over it"
+            : down == 2 ? "put on the water under it"
             : down == 1 ? "put on the ground under it"
             : flying    ? "put down where it is"
                         : "no longer invincible");

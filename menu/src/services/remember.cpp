@@ -1,12 +1,14 @@
 // Remember Options: start values, collecting, saving and the restore.
 #include "services/remember.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -34,6 +36,13 @@ std::unordered_map<std::string, std::string> g_firstStart;
 std::map<std::string, std::string> g_adopted;
 // The options this copy's undo chain keeps in the game for the next copy.
 std::map<std::string, std::string> g_kept;
+// Remembered keys whose rows were not on their pages at the restore (a row
+// built only in a car, an experimental row while those are off, another
+// model's rows): neither collected nor written over, and applied when the row
+// first shows its start value.
+std::set<std::string> g_pending;
+// Pages rebuilt since the tick last looked for pending rows on them.
+std::vector<int32_t> g_pendingPages;
 int32_t g_pagesRecorded = 0;
 std::vector<std::string> g_pageNames;
 bool g_loaded = false, g_walked = false, g_restored = false, g_changeNoted = false;
@@ -104,6 +113,7 @@ void resetDefaults(int32_t p) {
 void collectPage(int32_t p) {
   walk(p, [](ui::Row& r, const std::string& key, size_t) {
     if (r.availability == 1 && !ui::experimentalOptions) return;
+    if (g_pending.count(key)) return;
     const std::string now = valueText(r);
     auto s = g_start.find(key);
     if (s != g_start.end() && s->second == now)
@@ -121,6 +131,50 @@ void recordNewPages() {
 
 void collectAll() {
   for (int32_t p = 0; p < ui::pageCount(); ++p) collectPage(p);
+}
+
+// The remembered value of a row that was not there at the restore, once the
+// row is on page p: applied as the restore applies it when the row holds its
+// start value; a row changed first keeps its value. One row at a time, found
+// again after each change action (an action may rebuild the page).
+void applyPending(int32_t p) {
+  if (p < 0 || p >= ui::pageCount()) return;
+  for (;;) {
+    if (g_pending.empty() || !ui::page(p).remember) return;
+    std::string key;
+    size_t index = 0;
+    walk(p, [&](ui::Row& r, const std::string& k, size_t i) {
+      if (!key.empty() || !g_pending.count(k) || (r.availability == 1 && !ui::experimentalOptions)) return;
+      key = k;
+      index = i;
+    });
+    if (key.empty()) return;
+    g_pending.erase(key);
+    ui::Row& r = ui::page(p).rows[index];
+    const auto s = g_start.find(key);
+    const auto v = g_values.find(key);
+    if (v == g_values.end() || (s != g_start.end() && s->second != valueText(r))) continue;
+    const std::string text = v->second;
+    if (!parseValue(r, text, true)) continue;
+    util::log("remember: %s = %s", key.c_str(), text.c_str());
+    if (!r.quietRestore && r.action) {
+      auto action = r.action;
+      action();
+    }
+  }
+}
+
+void applyPendingEverywhere() {
+  for (int32_t p = 0; p < ui::pageCount() && !g_pending.empty(); ++p) applyPending(p);
+}
+
+// Start values of new pages, then every page's values; written when they
+// differ from the written copy.
+void collectAndSave() {
+  recordNewPages();
+  collectAll();
+  if (g_values == g_written) return;
+  save();
 }
 
 bool hasKeyWithPrefix(const std::string& prefix) {
@@ -252,15 +306,16 @@ void walkAllPages() {
 void walkPage(int32_t p) {
   if (!g_walked || p < 0 || p >= ui::pageCount()) return;
   recordDefaults(p);
+  if (!g_pending.empty() && std::find(g_pendingPages.begin(), g_pendingPages.end(), p) == g_pendingPages.end())
+    g_pendingPages.push_back(p);
 }
 
 void noteChange() { g_changeNoted = true; }
 
 void check() {
   recordNewPages();
-  collectAll();
-  if (g_values == g_written) return;
-  save();
+  if (!app::unloaded) applyPendingEverywhere();
+  collectAndSave();
 }
 
 void save() {
@@ -276,6 +331,8 @@ void save() {
 void restore() {
   recordNewPages();
   int restored = 0;
+  // Keys whose rows the restore found (restored or not); the others wait.
+  std::set<std::string> found;
   for (int32_t p = 0; p < ui::pageCount(); ++p) {
     if (!ui::page(p).remember) continue;
     if (ui::page(p).builder) {
@@ -293,6 +350,7 @@ void restore() {
       if (i >= m.rows.size()) break;
       ui::Row& r = m.rows[i];
       if (r.availability == 1 && !ui::experimentalOptions) continue;
+      found.insert(key);
       // An option taken over from the copy before counts as changed when it
       // no longer holds what it was taken with.
       const auto a = g_adopted.find(key);
@@ -312,6 +370,10 @@ void restore() {
     }
   }
   g_adopted.clear();
+  g_pending.clear();
+  g_pendingPages.clear();
+  for (const auto& [key, text] : g_values)
+    if (!found.count(key)) g_pending.insert(key);
   util::log("remember: %d option(s) restored", restored);
   if (restored == 1)
     util::notify("Restored %d option from last time (Settings > Remember Options)", restored);
@@ -334,6 +396,11 @@ void tick(double now) {
     restore();
     g_nextCheck = 0.0;
   }
+  if (!g_pendingPages.empty()) {
+    std::vector<int32_t> pages;
+    pages.swap(g_pendingPages);
+    for (int32_t p : pages) applyPending(p);
+  }
   if ((g_changeNoted && now - g_lastCheck >= 0.5) || now >= g_nextCheck) {
     g_lastCheck = now;
     g_changeNoted = false;
@@ -346,6 +413,7 @@ void setEnabled(bool on) {
   g_enabled = on;
   if (on) {
     g_values.clear();
+    g_pending.clear();
     g_restored = true;
   }
   recordNewPages();
@@ -355,6 +423,7 @@ void setEnabled(bool on) {
 
 void forgetAll() {
   g_values.clear();
+  g_pending.clear();
   for (int32_t p = 0; p < ui::pageCount(); ++p) resetDefaults(p);
   save();
   util::log("remember: everything forgotten");
@@ -446,9 +515,17 @@ ui::Row* rowOf(const std::string& wanted) {
 }
 }  // namespace
 
+// Pending values stay as they are: nothing is switched on in the chain.
 void saveBeforeUnload() {
-  if (writtenBeforeUnload()) check();
+  if (writtenBeforeUnload()) collectAndSave();
 }
+
+void dropPending() {
+  g_pending.clear();
+  g_pendingPages.clear();
+}
+
+bool pending(const std::string& key) { return g_pending.count(key) != 0; }
 
 bool nextCopyValue(const void* value, double* out) {
   double now = 0, start = 0;
@@ -522,6 +599,8 @@ void resetRemember() {
   g_firstStart.clear();
   g_adopted.clear();
   g_kept.clear();
+  g_pending.clear();
+  g_pendingPages.clear();
   g_pagesRecorded = 0;
   g_pageNames.clear();
   g_loaded = g_walked = g_restored = g_changeNoted = false;

@@ -25,6 +25,11 @@ bool* enabledFlag();
 // now are written, so that the next copy restores what is on; after Unload
 // nothing is written.
 void saveBeforeUnload();
+// Turn Everything Off, Unload and Reset: the values still waiting for their
+// rows are applied no more (their keys stay until their rows show them).
+void dropPending();
+// True while the key's row has not been on its page since the restore.
+bool pending(const std::string& key);
 // The value the next copy's remembered row bound at value holds once its
 // restore has run, as a number (a toggle 0 or 1, a list its index): the value
 // it restores from what it reads (what the undo chain writes once this copy

@@ -299,7 +299,10 @@ void resetUi() {
   util::notify("Menu UI reset");
 }
 
-void allOffSequence() { call::allOff(); }
+void allOffSequence() {
+  remember::dropPending();
+  call::allOff();
+}
 
 void turnEverythingOff() {
   allOffSequence();

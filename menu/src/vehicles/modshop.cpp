@@ -321,6 +321,12 @@ void tick(double now) {
   }
 }
 
+void bulletproofTiresOff() {
+  bulletproofTires = false;
+  const game::Entity v = game::playerVehicle();
+  if (game::entityExists(v)) run(kTyresCanBurst, v, true);
+}
+
 void resetForTests() {
   resetNamesForTests();
   forgetColoursForTests();

@@ -89,6 +89,8 @@ const std::vector<PendingCheck>& pendingChecks();
 const std::vector<Batch>& batches();
 // Bulletproof Tires (shown as a toggle by the Mod Shop pages).
 extern bool bulletproofTires;
+// Bulletproof Tires off: the current car's tyres can burst again.
+void bulletproofTiresOff();
 // The "Every Part in the Game" page (its id once the pages made it; -1 before).
 extern int32_t everyPartPage;
 void tick(double now);

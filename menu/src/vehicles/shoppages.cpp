@@ -23,7 +23,6 @@ bool showEverySlot = false;
 
 namespace {
 constexpr uint64_t kTyreFixed = 0xE96DF8FD94B93678ull;
-constexpr uint64_t kTyresCanBurst = 0xCAEF901A142F5B16ull;
 constexpr size_t kSlotPageCatalog = 300, kEveryPartRows = 800;
 const char* const kNotReadable = "The parts list is read from the game: build 1.0.2.1 only.";
 
@@ -271,11 +270,7 @@ void buildWheelsPage(ui::Menu& m) {
   addSlotLinks(m, slotsOfCategory(kWheels));
   m.addToggle("Bulletproof Tires", &bulletproofTires,
               "Your vehicle's tires can't burst (any vehicle you get into while this is on).", [] {
-                const game::Entity v = game::playerVehicle();
-                if (bulletproofTires || !game::entityExists(v)) return;
-                game::begin(kTyresCanBurst);
-                game::pushAll(v, true);
-                game::call();
+                if (!bulletproofTires) bulletproofTiresOff();
               });
   m.addAction("Fix Tires", "Repairs every tire.", [] {
     const game::Entity v = game::playerVehicle();

@@ -309,6 +309,7 @@ void turnOff() {
   fuel::turnOff();
   vehiclemods::settings().unlimitedNitrous = false;
   vehiclemods::releaseNitrousVehicle();
+  if (modshop::bulletproofTires) modshop::bulletproofTiresOff();
   // The current car for the options that were on, then every car they
   // were held on, the ones the player left too.
   putBackCars(power, guarded, boosted);

@@ -140,10 +140,13 @@ void buildPedClothingPage(ui::Menu& m) {
                 dressMeLikePed)
         .experimental();
   }
+  // Remembered under the ped page's key wherever it is built: on the Wardrobe
+  // page (the player another model) it is not the story wardrobe's option.
   m.addToggle("Both Genders", &showEveryPiece(),
               "Also list pieces made for the other gender (they may not fit). Each tagged piece then shows (Men's) or "
               "(Women's).",
-              ui::refresh);
+              ui::refresh)
+      .rememberAs("wardrobe_ped");
   m.addInfo("Note",
             "Put any catalog piece on any ped. A piece made for another body may not show. The game may redress "
             "ambient peds; peds you spawned keep their clothes.",
