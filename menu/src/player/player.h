@@ -37,8 +37,8 @@ void turnOffInGame();
 // Before the copy goes (the undo chain): every switch and value whose address
 // kept does not name back to its start, and the change undone on the ped.
 void turnOffExcept(bool (*kept)(const void* value));
-// A ped the player leaves for the world: what god mode, invisibility and
-// freezing did to it is undone.
+// A ped the player leaves for the world (an NPC given back, the story
+// character left at a switch): what the options held on it is undone.
 void undoOptionsOn(const game::Entity& ped);
 void tick(double now);
 // The UI script's step "player::tick".
