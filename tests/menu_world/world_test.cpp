@@ -3,6 +3,8 @@
 // trains and boats, Turn Everything Off and Reveal Map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/create.h"
 #include "core/jobs.h"
 #include "harness.h"
@@ -10,6 +12,7 @@
 #include "player/player.h"
 #include "player/world.h"
 #include "player/world_natives.h"
+#include "testgame/world_custody.h"
 #include "testgame/world_population.h"
 #include "world_fixture.h"
 #include "core/notices.h"
@@ -222,6 +225,72 @@ TEST_F(World, FreezeSparesYourPassengerAndRiotWithOneCandidateGivesNoTarget) {
   EXPECT_FALSE(frozen);
   EXPECT_EQ(lastWords(ids::kBlockNonTemporaryEvents).back(), 0u);
   EXPECT_EQ(count(ids::kClearPedTasks), 1);
+}
+
+// The story character the player is not, standing beside them: no sweep
+// deletes, freezes or arms them.
+TEST_F(World, EverySweepSparesTheOtherStoryCharacter) {
+  struct Case {
+    const char* sweep;
+    void (*run)();
+    // The sweep reached the ambient ped beside them.
+    bool (*reached)(const game::Entity& other);
+  } cases[] = {
+      {"Clear Area", [] { onGame([] { ::world::clearArea(50.0f, 0, 10, false, false); }); },
+       [](const game::Entity& o) { return !exists(o); }},
+      {"Keep Area Clear",
+       [] {
+         ::world::options().keepAreaClear = true;
+         tick();
+       },
+       [](const game::Entity& o) { return !exists(o); }},
+      {"Pedestrian Density None",
+       [] {
+         ::world::options().pedDensity = 0;
+         tick();
+       },
+       [](const game::Entity& o) { return !exists(o); }},
+      {"Freeze Traffic & Peds",
+       [] {
+         ::world::options().freeze = true;
+         tick();
+       },
+       [](const game::Entity& o) {
+         bool frozen = false;
+         setState(o, [&](entities::State& s) { frozen = s.frozen; });
+         return frozen;
+       }},
+      {"Riot",
+       [] {
+         ::world::options().riot = true;
+         tick();
+       },
+       [](const game::Entity& o) {
+         const std::vector<game::Entity>& r = ::world::runtime().rioters;
+         return std::find(r.begin(), r.end(), o) != r.end();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sweep);
+    SetUp();
+    ui::experimentalOptions = false;  // the menu's own rules, without the game's clear
+    custody::reset();
+    const world::Entity l = custody::bringIn(custody::kLucia);
+    const game::Entity lucia{l.a, l.b};
+    const game::Entity other = make(entities::kPed, 6, 0);
+    c.run();
+    EXPECT_TRUE(c.reached(other)) << "the sweep ran";
+    EXPECT_TRUE(exists(lucia)) << "deleted";
+    bool frozen = false;
+    if (exists(lucia)) setState(lucia, [&](entities::State& s) { frozen = s.frozen; });
+    EXPECT_FALSE(frozen);
+    int armed = 0;
+    for (const worldfx::Call& call : worldfx::calls())
+      armed += call.id == kGiveLoadout && call.words[0] == lucia.a && call.words[1] == lucia.b;
+    EXPECT_EQ(armed, 0);
+    ::world::resetState();
+  }
+  custody::reset();
 }
 
 TEST_F(World, RiotSetsCandidatesOnEachOther) {
