@@ -376,6 +376,7 @@ void tick(double now) {
     const int what = o.trafficDensity == 0 && o.pedDensity == 0 ? 0 : o.trafficDensity == 0 ? 2 : 1;
     clearArea(100.0f, what, 2, false, true);
   }
+  clockTick(now);
   weather::tick(now);
   weatherfix::tick(now);
   if (o.freeze && now >= rt.nextFreeze) {

@@ -38,6 +38,8 @@ constexpr uint64_t kFogReveal = 0xA99134918CCB7BFDull;
 constexpr uint64_t kFogUpdate = 0x0815AC2C9CD55EF4ull;
 constexpr uint64_t kSetClockTime = 0x04D21127C5AD3A60ull;
 constexpr uint64_t kPauseClock = 0x6D40C881B2E5A6F3ull;
+constexpr uint64_t kClockHours = 0x3D4E6E6637D30DF7ull;    // GET_CLOCK_HOURS
+constexpr uint64_t kClockMinutes = 0x47DC2440B1E9DDCEull;  // GET_CLOCK_MINUTES
 constexpr uint64_t kSetEntityHealth = 0x742054EA53D89812ull;
 }  // namespace natives
 }  // namespace world
