@@ -122,6 +122,17 @@ TEST_F(Switch, ALockKeepsTheAmountOfTheCharacterItWasTakenOn) {
   EXPECT_EQ(g_wallets.bank[0], 1000);
   EXPECT_EQ(g_wallets.cash[1], 15000);
   EXPECT_EQ(player::locks().cashAmount, 2000);
+
+  // A refill queued on Jason and run once the player is Lucia pays nobody in.
+  g_wallets.bank[0] = 100;
+  run(3 * 30, kFrame, [](double t) { player::tick(t); });
+  ASSERT_EQ(jobs::queued(), 1u);
+  toLucia();
+  const int64_t hers = g_wallets.bank[1];
+  step(0, [] { while (jobs::runNext()) {} });
+  EXPECT_EQ(g_wallets.bank[1], hers);
+  EXPECT_EQ(g_wallets.bank[0], 100);
+  EXPECT_FALSE(player::locks().buckMeBusy);
 }
 
 // The words after the ped of the last call of the native made on that ped

@@ -58,7 +58,8 @@ void buckMeJob(double queuedAt) {
   Locks& l = g_locks;
   int64_t b[4] = {};
   const int64_t bal = walletcalls::balances(b) == 0 ? b[1] : -1;
-  if (l.buckMe && bal >= 0 && bal < l.buckMeAmount) {
+  // A switch since the job was queued: the account is another character's.
+  if (l.buckMe && bal >= 0 && bal < l.buckMeAmount && isWalletOf(l.buckMeOwner)) {
     int64_t reached = bal;
     const int code = walletcalls::payBuckMe(l.buckMeAmount - bal, nullptr, &reached);
     util::log("player: BuckMe %lld while locked on %lld: now %lld (%s)", (long long)bal, (long long)l.buckMeAmount,
