@@ -58,6 +58,8 @@ std::vector<std::pair<uint32_t, uint32_t>> given;
 std::vector<std::pair<uint32_t, uint32_t>> givenClothes;
 std::recursive_mutex mutex;
 Settings s;
+// Lucia's own wallet: her cash item's amount (-1: none, the default).
+int64_t luciaCash = -1;
 // The collection's found counts by item hash.
 std::unordered_map<uint32_t, int> found;
 void resetFound() {
@@ -173,6 +175,12 @@ void buildLucia() {
   items->clear();
   const int root = add(-1, 0x0B1B0002, 0);
   if (!s.noWardrobe) add(root, 0x350BCC77, 0x3DABBFA7);
+  if (luciaCash >= 0) {
+    const int cash = add(root, 0x7C407083, 0xF8248DC6);
+    const uint8_t guid[16] = {0xCA, 0x55, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    memcpy(&(*items)[cash].lo, guid, 8);
+    memcpy(&(*items)[cash].hi, guid + 8, 8);
+  }
   const int jason = add(root, 0x4F31C2D3, 1);
   const int lucia = add(root, 0x4F31C2D3, 0);
   add(root, 0xA0000004, 0);
@@ -245,7 +253,7 @@ void fill(const std::vector<Item>& items, int i, void* out) {
   memcpy(b + 36, &it.slot, 4);
   b[40] = it.equipped;
   if (it.hash == 0x7C407083) {
-    const int32_t amount = (int32_t)tgwallet::walletCash();
+    const int32_t amount = (int32_t)(&items == &trees[1] ? luciaCash : tgwallet::walletCash());
     memcpy(b + 48, &amount, 4);
   }
   const uint32_t n = (uint32_t)it.children.size();
@@ -336,7 +344,7 @@ bool native(uint64_t id, NativeContext* c) {
 }
 
 int configure(const std::string& key, const std::string& value) {
-  if (key != "wallet-cash" && key != "inv-no-wardrobe" && key != "inv-wide" && key != "inv-deep" &&
+  if (key != "wallet-cash" && key != "lucia-wallet-cash" && key != "inv-no-wardrobe" && key != "inv-wide" && key != "inv-deep" &&
       key != "inv-wardrobes" && key != "inv-root-children" && key != "inv-wardrobe-entries" &&
       key != "inv-catalogue" && key != "inv-count-extra" && key != "inv-guns" &&
       key != "guns-variant-room" && key != "guns-variant-once" && key != "inv-equip-frames" &&
@@ -348,6 +356,7 @@ int configure(const std::string& key, const std::string& value) {
   if (value.empty() || *end) return -1;
   std::lock_guard<std::recursive_mutex> lock(mutex);
   if (key == "wallet-cash") tgwallet::setWalletCash(n);
+  if (key == "lucia-wallet-cash") luciaCash = n < 0 ? -1 : n;
   if (key == "inv-guns") s.guns = (int)n;
   if (key == "guns-variant-room") s.variantRoom = (int)n;
   if (key == "guns-variant-once") s.variantOnce = n != 0;
@@ -378,6 +387,7 @@ int configure(const std::string& key, const std::string& value) {
 void reset() {
   std::lock_guard<std::recursive_mutex> lock(mutex);
   s = Settings{};
+  luciaCash = -1;
   equips.clear();
   given.clear();
   givenClothes.clear();

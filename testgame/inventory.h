@@ -16,7 +16,8 @@ namespace tginventory {
 constexpr uint32_t kPlayerInventory = 7, kLuciaInventory = 8;
 constexpr uint32_t kPhoneType = 0x851847C4;
 bool native(uint64_t id, NativeContext* ctx);
-// wallet-cash N (the cash item's amount, -1 no cash item), inv-no-wardrobe 0|1,
+// wallet-cash N (the cash item's amount, -1 no cash item), lucia-wallet-cash N
+// (Lucia's own cash item in her inventory, -1 none: the default), inv-no-wardrobe 0|1,
 // inv-wide N (a bag of N items under the character's node), inv-deep N (a
 // chain of N nested items under it), inv-wardrobes N (1: each character's
 // wardrobe under their node; 2: also one of Lucia's under her node in Jason's

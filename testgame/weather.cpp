@@ -62,6 +62,9 @@ int32_t gravity = 0;
 int64_t epoch = 1000000;
 bool paused = false;
 int clockHour = -1, clockMinute = -1;
+// SET_CLOCK_TIME calls ever made (never reset) and the epoch of the last.
+uint64_t clockSets = 0;
+int64_t clockSetEpoch = 0;
 uint64_t fog = 0, fogInFrame = 0, fogFramesSeen = 0, fogMost = 0, fogUpdates = 0;
 int64_t fogLastFrame = -1, currentFrame = 0;
 bool loading = false;
@@ -136,6 +139,8 @@ bool native(uint64_t id, NativeContext* c) {
       clockHour = (int)arg(c, 0);
       clockMinute = (int)arg(c, 1);
       epoch = epoch - epoch % 86400 + clockHour * 3600 + clockMinute * 60;
+      ++clockSets;
+      clockSetEpoch = epoch;
       return true;
     case kPauseClock:
       paused = (uint32_t)arg(c, 0) != 0;
@@ -254,6 +259,13 @@ float wind() { return windSpeed; }
 int32_t gravityLevel() { return gravity; }
 uint32_t timecycleModifier() { return modifier; }
 int64_t epochSeconds() { return epoch; }
+bool lastClockSet(uint64_t* serial, int* hour, int* minute, int64_t* at) {
+  std::lock_guard<std::mutex> lock(mutex);
+  *serial = clockSets;
+  if (clockHour < 0) return false;
+  *hour = clockHour, *minute = clockMinute, *at = clockSetEpoch;
+  return true;
+}
 uint64_t fogPoints() { return fog; }
 uint64_t fogFrames() { return fogFramesSeen; }
 uint64_t fogMostInAFrame() { return fogMost; }

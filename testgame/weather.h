@@ -25,6 +25,9 @@ float wind();
 int32_t gravityLevel();
 uint32_t timecycleModifier();
 int64_t epochSeconds();
+// The SET_CLOCK_TIME calls made so far (serial, never reset) and, when one was
+// made since the reset, the time it set and the epoch it set it at.
+bool lastClockSet(uint64_t* serial, int* hour, int* minute, int64_t* at);
 uint64_t fogPoints();
 // Frames in which fog points were revealed, and the most in one frame.
 uint64_t fogFrames();

@@ -23,6 +23,7 @@ constexpr uint64_t kRecordOfPed = 0xC2AFEF69CD5E1C47ull;
 constexpr uint64_t kCharacterHash = 0xE14D40F7F7B2B95Dull;
 constexpr uint64_t kModelName = 0x39FE8C2E5FF208F9ull;
 constexpr uint64_t kPlayerCharacter = 0x6BB683FC651CCE47ull;
+constexpr uint64_t kSecondaryPlayerPed = 0xDA47D31E9BE29968ull;
 constexpr uint64_t kScreenFaded = 0x20D007B80AB8D37Full;
 constexpr uint64_t kSwitchActive = 0xAD6886E212DF34E0ull;
 constexpr uint64_t kIsValid = 0x6ECCAA0C7FF20C03ull;
@@ -185,6 +186,16 @@ bool native(uint64_t id, NativeContext* c) {
       for (const Record& r : records)
         if (r.valid && same(pedOf(r), world::player())) who = r.id;
       put(c, 0, who);
+      return true;
+    }
+    case kSecondaryPlayerPed: {
+      // The story character in the world that the player is not.
+      world::Entity out{0, 0};
+      for (const Record& r : {records[0], records[1]}) {
+        const world::Entity p = pedOf(r);
+        if (r.valid && (p.a || p.b) && !same(p, world::player()) && !(out.a || out.b)) out = p;
+      }
+      putEntity(c, out);
       return true;
     }
     case kIsValid: {

@@ -17,6 +17,7 @@
 #include "testgame/world_custody.h"
 #include "testgame/gameobjects.h"
 #include "testgame/modeltable.h"
+#include "testgame/weather.h"
 #include "testgame/world_placement.h"
 
 namespace worldtable {
@@ -77,6 +78,9 @@ struct Settings {
   bool waypoint = false;
   float waypointAt[3] = {250.0f, -420.0f, 0.0f};
   int32_t clock = 1230;
+  bool clockRuns = false;    // the clock runs on with the clock's epoch
+  int64_t clockEpoch = 0;    // the epoch when clock or clock-runs was set
+  uint64_t clockSerial = 0;  // SET_CLOCK_TIME calls made before that
   int64_t modelFrames = 3;
   float fov = 50.0f;
   bool camAway = false;
@@ -93,6 +97,20 @@ struct Settings {
 
 std::mutex mutex;
 Settings settings;
+
+// The time of day: the clock setting, or what a SET_CLOCK_TIME since set; with
+// clock-runs on it runs on with the clock's epoch (and stands while paused).
+int32_t clockNow() {
+  int32_t base = settings.clock;
+  int64_t from = settings.clockEpoch;
+  uint64_t serial = 0;
+  int h = 0, m = 0;
+  int64_t at = 0;
+  if (tgweather::lastClockSet(&serial, &h, &m, &at) && serial > settings.clockSerial) base = h * 100 + m, from = at;
+  if (!settings.clockRuns) return base;
+  const int64_t minutes = (base / 100) * 60 + base % 100 + std::max<int64_t>(0, tgweather::epochSeconds() - from) / 60;
+  return (int32_t)((minutes / 60 % 24) * 100 + minutes % 60);
+}
 std::map<uint64_t, int64_t> requested;  // model: frame first requested
 std::vector<ShapeTest> tests;
 uint64_t modelAsks = 0;
@@ -718,8 +736,8 @@ const Row kRows[] = {
        write(k.ptr(1), e);
        k.putBool(true);
      }},
-    {0x3D4E6E6637D30DF7ull, "GET_CLOCK_HOURS", [](const Call& k) { k.putInt(settings.clock / 100); }},
-    {0x47DC2440B1E9DDCEull, "GET_CLOCK_MINUTES", [](const Call& k) { k.putInt(settings.clock % 100); }},
+    {0x3D4E6E6637D30DF7ull, "GET_CLOCK_HOURS", [](const Call& k) { k.putInt(clockNow() / 100); }},
+    {0x47DC2440B1E9DDCEull, "GET_CLOCK_MINUTES", [](const Call& k) { k.putInt(clockNow() % 100); }},
     {0xB41E31626C906982ull, "IS_PLAYER_FREE_AIMING", [](const Call& k) { k.putBool(settings.freeAiming); }},
     {0x3954A11BDFD4E440ull, "IS_WAYPOINT_ACTIVE", [](const Call& k) { k.putBool(settings.waypoint); }},
     {0x3C0878C4D64CF2F8ull, "_GET_WAYPOINT_COORDS",
@@ -857,9 +875,14 @@ int configure(const std::string& key, const std::string& value) {
   } else if (key == "aim-at") {
     if (!ok || n < -1) return -1;
     settings.aimAt = n;
-  } else if (key == "clock") {
-    if (!ok || n < 0 || n > 2359 || n % 100 > 59) return -1;
-    settings.clock = (int32_t)n;
+  } else if (key == "clock" || key == "clock-runs") {
+    if (!ok || (key == "clock" ? n < 0 || n > 2359 || n % 100 > 59 : n != 0 && n != 1)) return -1;
+    settings.clock = key == "clock" ? (int32_t)n : clockNow();
+    if (key == "clock-runs") settings.clockRuns = n != 0;
+    settings.clockEpoch = tgweather::epochSeconds();
+    int h = 0, m = 0;
+    int64_t at = 0;
+    tgweather::lastClockSet(&settings.clockSerial, &h, &m, &at);
   } else if (key == "cam-fov") {
     const double f = strtod(value.c_str(), &end);
     if (value.empty() || *end) return -1;
@@ -939,6 +962,9 @@ bool place(const std::string& key, int64_t n) {
 void reset() {
   std::lock_guard<std::mutex> lock(mutex);
   settings = Settings{};
+  int h = 0, m = 0;
+  int64_t at = 0;
+  tgweather::lastClockSet(&settings.clockSerial, &h, &m, &at);  // a set before the reset is gone
   requested.clear();
   tests.clear();
   modelAsks = 0;
@@ -980,8 +1006,8 @@ void dump(FILE* f) {
   int streamed = 0;
   for (int64_t a : streamAsked) streamed += a >= 0;
   fprintf(f, "terrain streamed-areas %d\n", streamed);
-  fprintf(f, "world-clock %02d:%02d waypoint %d shape-tests %zu models-requested %zu\n", settings.clock / 100,
-          settings.clock % 100, settings.waypoint ? 1 : 0, tests.size(), requested.size());
+  const int32_t clock = clockNow();
+  fprintf(f, "world-clock %02d:%02d waypoint %d shape-tests %zu models-requested %zu\n", clock / 100, clock % 100, settings.waypoint ? 1 : 0, tests.size(), requested.size());
 }
 
 }  // namespace worldtable

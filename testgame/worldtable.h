@@ -21,7 +21,10 @@ const uint64_t* ids(size_t* count);
 // nearby-unreadable 0|1, cam-radians 0|1, cam-rendering 0|1, aim-at N (the
 // N-th entity made, 0 none, -1 the player's ped), free-aiming 0|1 (the
 // player aims freely), vehicle-at DX,DY,HEADING (a vehicle 0x2222 placed
-// that far from the player, turned so), waypoint 0|1, clock HHMM,
+// that far from the player, turned so), waypoint 0|1, clock HHMM (the time
+// of day GET_CLOCK_HOURS and GET_CLOCK_MINUTES give until a SET_CLOCK_TIME),
+// clock-runs 0|1 (the clock runs on with VI_GET_CLOCK_EPOCH_SECONDS' clock,
+// a minute every 30 frames, and stands while PAUSE_CLOCK holds it),
 // model-frames N (frames a requested model takes to load), cam-fov F,
 // cam-away 0|1, blip-attach N (1: the bind makes a new blip that follows the
 // entity; else N is the answer), blip-drop-bound N (bound blips dropped after

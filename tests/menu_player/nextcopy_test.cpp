@@ -14,6 +14,7 @@
 #include "core/notices.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "player/freecam.h"
 #include "player/player.h"
 #include "player/world.h"
 #include "testgame/arsenal.h"
@@ -133,6 +134,53 @@ TEST_F(NextCopy, TheOptionsStepTurnsOffInTheGameOnly) {
     }
     TearDown();
   }
+}
+
+// Ghost Observer's switches are its own for the moment: the check keeps what
+// the player set, so a quit during it brings none of them back next time.
+TEST_F(NextCopy, AQuitDuringGhostObserverRestoresNoneOfItsSwitches) {
+  remember::setHeldValues(freecam::playerSetValue);
+  const auto pageOfSwitches = [] {
+    player::Options& o = player::options();
+    const int32_t page = ui::addPage("Player", "player");
+    ui::page(page).rememberGroup = "player";
+    ui::page(page)
+        .addToggle("God Mode", &o.godMode, "", nullptr)
+        .addToggle("Invisible", &o.invisible, "", nullptr)
+        .addToggle("Freeze Player", &o.freeze, "", nullptr)
+        .addToggle("Police Ignore You", &o.policeIgnore, "", nullptr)
+        .addToggle("Everyone Ignores You", &o.everyoneIgnores, "", nullptr);
+    remember::load();
+    remember::walkAllPages();
+  };
+  pageOfSwitches();
+  double t = now();
+  step(0, [t] { remember::tick(t); });
+  step(5.0, [t] { remember::tick(t + 5.0); });
+  player::options().godMode = true;
+  player::options().freeze = true;  // the player's own, kept through Ghost Observer
+  step(0, [] { freecam::setGhostObserver(true); });
+  ASSERT_TRUE(player::options().invisible && player::options().everyoneIgnores);
+  run(4 * 30, kFrame, [](double at) { remember::tick(at); });
+  const std::string ini = text(settingsPath());
+  EXPECT_EQ(line(ini, "remember.player.God Mode"), "remember.player.God Mode=1") << ini;
+  EXPECT_EQ(line(ini, "remember.player.Freeze Player"), "remember.player.Freeze Player=1") << ini;
+  for (const char* held : {"Invisible", "Police Ignore You", "Everyone Ignores You"})
+    EXPECT_EQ(line(ini, std::string("remember.player.") + held), "") << ini;
+
+  // The next start, from that file.
+  freecam::resetForTests();
+  ui::resetPages();
+  remember::resetRemember();
+  player::options() = player::Options{};
+  pageOfSwitches();
+  t = now();
+  step(0, [t] { remember::tick(t); });
+  step(5.0, [t] { remember::tick(t + 5.0); });
+  const player::Options& o = player::options();
+  EXPECT_TRUE(o.godMode && o.freeze);
+  EXPECT_FALSE(o.invisible || o.policeIgnore || o.everyoneIgnores);
+  remember::setHeldValues(nullptr);
 }
 
 // Never remembered, whatever Remember Options says: the frozen crowd, the

@@ -105,6 +105,80 @@ TEST_F(VehiclesTick, AutoRepairAndTopSpeed) {
   EXPECT_FLOAT_EQ(worldvehicles::state({v.a, v.b}).topSpeed, 20.0f);
 }
 
+// Engine Power and Top Speed Boost hold on the car the player drives only: a
+// car they ride in is the game's, until they take its wheel; when they move
+// over, it is put back as any car the options leave.
+TEST_F(VehiclesTick, EnginePowerAndTopSpeedAreTheDriversOnly) {
+  const game::Entity v = makeVehicle(0x2222, 95, -200);
+  const float at[3] = {95, -198, 0};
+  const world::Entity driver = entities::create(entities::kPed, 0x1111, at, 0, 1.0f);
+  seat({driver.a, driver.b}, v, -1);
+  seat(me(), v, 0);
+  vehicles::options().enginePower = 4;
+  vehicles::options().topSpeedBoost = 20;
+  vehicles::options().indestructible = true;
+  double t = now();
+  const auto half = [&] { onGame([&] { vehicles::tick(t += 0.6); }); };
+  half();
+  half();
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).power, 1.0f) << "a passenger's car keeps its power";
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).topSpeedCalls, 0);
+  bool invincible = false;
+  entities::with({v.a, v.b}, [&](entities::State& e) { invincible = e.invincible; });
+  EXPECT_TRUE(invincible) << "Indestructible is your vehicle's, driver or not";
+  worldfx::clear();
+  onGame([] {
+    vehicles::options().topSpeedBoost = 30;
+    vehicles::topSpeedChanged();
+  });
+  EXPECT_EQ(worldfx::count(0x8B353295CA526C73ull), 0) << "a change as a passenger leaves the car alone";
+  onGame([] {
+    vehicles::options().enginePower = 0;
+    vehicles::enginePowerChanged();
+  });
+  EXPECT_EQ(worldfx::count(kCheatPower), 0) << "nothing of the options to put back";
+
+  // At the wheel: the options hold.
+  vehicles::options().enginePower = 4;
+  seat({0, 0}, v, 0);
+  seat(me(), v, -1);
+  half();
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).power, 5.0f);
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).topSpeed, 30.0f);
+  // Over to the passenger seat: left as it is, put back when the row goes off.
+  seat({driver.a, driver.b}, v, -1);
+  seat(me(), v, 0);
+  worldfx::clear();
+  half();
+  EXPECT_EQ(worldfx::count(kCheatPower), 0);
+  onGame([] {
+    vehicles::options().enginePower = 0;
+    vehicles::enginePowerChanged();
+    vehicles::options().topSpeedBoost = 0;
+    vehicles::topSpeedChanged();
+  });
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).power, 1.0f);
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).topSpeed, 0.0f);
+}
+
+// A Top Speed Boost changed on foot reaches the car the player gets back into.
+TEST_F(VehiclesTick, TopSpeedChangedOnFootReachesTheCarTheyGetBackInto) {
+  const game::Entity v = groundedCar();
+  vehicles::options().topSpeedBoost = 20;
+  double t = now();
+  const auto half = [&] { onGame([&] { vehicles::tick(t += 0.6); }); };
+  half();
+  ASSERT_EQ(worldvehicles::state({v.a, v.b}).topSpeed, 20.0f);
+  seat({0, 0}, v, -1);
+  onGame([] {
+    vehicles::options().topSpeedBoost = 40;
+    vehicles::topSpeedChanged();
+  });
+  seat(me(), v, -1);
+  half();
+  EXPECT_EQ(worldvehicles::state({v.a, v.b}).topSpeed, 40.0f);
+}
+
 // Every car the held options were written to is put back, the ones the
 // player left as well as the current one: at Turn Everything Off (and so at
 // Unload), in the undo chain of a reload with nothing restored next time, and

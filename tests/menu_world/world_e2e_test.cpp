@@ -66,7 +66,7 @@ TEST(WorldDriver, SlowMotionClockAndForceMissionFail) {
   EXPECT_GE(times(p.dump, "SET_TIME_SCALE", "3E800000"), 25) << "0.25x held every frame";
   EXPECT_EQ(times(p.dump, "SET_TIME_SCALE", "3F800000"), 1) << "1.0x sent once";
   EXPECT_EQ(times(p.dump, "SET_CLOCK_TIME", "17 37 0 0"), 1) << "23:55, Minute stopping at 55";
-  EXPECT_EQ(times(p.dump, "SET_CLOCK_TIME", "17 0 0 0"), 1);
+  EXPECT_EQ(times(p.dump, "SET_CLOCK_TIME", "17 1E 0 0"), 1) << "23:30: the rows move from the game's 12:30";
   EXPECT_EQ(count(p.log, "[Lumicade] Press Force Mission Fail again within 3 s to confirm"), 2)
       << "3.5 s apart only asks again";
   EXPECT_EQ(times(p.dump, "SET_ENTITY_HEALTH", "100000001 2 0 0 0 0 0"), 1) << "the second press within 3 s";

@@ -3,6 +3,8 @@
 // trains and boats, Turn Everything Off and Reveal Map.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/create.h"
 #include "core/jobs.h"
 #include "harness.h"
@@ -10,11 +12,14 @@
 #include "player/player.h"
 #include "player/world.h"
 #include "player/world_natives.h"
+#include "testgame/weather.h"
+#include "testgame/world_custody.h"
 #include "testgame/world_population.h"
 #include "world_fixture.h"
 #include "core/notices.h"
 #include "ui/menu.h"
 #include "world_natives.h"
+#include "world_settings.h"
 
 using namespace worldtest;
 namespace ids = ::world::natives;
@@ -224,6 +229,72 @@ TEST_F(World, FreezeSparesYourPassengerAndRiotWithOneCandidateGivesNoTarget) {
   EXPECT_EQ(count(ids::kClearPedTasks), 1);
 }
 
+// The story character the player is not, standing beside them: no sweep
+// deletes, freezes or arms them.
+TEST_F(World, EverySweepSparesTheOtherStoryCharacter) {
+  struct Case {
+    const char* sweep;
+    void (*run)();
+    // The sweep reached the ambient ped beside them.
+    bool (*reached)(const game::Entity& other);
+  } cases[] = {
+      {"Clear Area", [] { onGame([] { ::world::clearArea(50.0f, 0, 10, false, false); }); },
+       [](const game::Entity& o) { return !exists(o); }},
+      {"Keep Area Clear",
+       [] {
+         ::world::options().keepAreaClear = true;
+         tick();
+       },
+       [](const game::Entity& o) { return !exists(o); }},
+      {"Pedestrian Density None",
+       [] {
+         ::world::options().pedDensity = 0;
+         tick();
+       },
+       [](const game::Entity& o) { return !exists(o); }},
+      {"Freeze Traffic & Peds",
+       [] {
+         ::world::options().freeze = true;
+         tick();
+       },
+       [](const game::Entity& o) {
+         bool frozen = false;
+         setState(o, [&](entities::State& s) { frozen = s.frozen; });
+         return frozen;
+       }},
+      {"Riot",
+       [] {
+         ::world::options().riot = true;
+         tick();
+       },
+       [](const game::Entity& o) {
+         const std::vector<game::Entity>& r = ::world::runtime().rioters;
+         return std::find(r.begin(), r.end(), o) != r.end();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sweep);
+    SetUp();
+    ui::experimentalOptions = false;  // the menu's own rules, without the game's clear
+    custody::reset();
+    const world::Entity l = custody::bringIn(custody::kLucia);
+    const game::Entity lucia{l.a, l.b};
+    const game::Entity other = make(entities::kPed, 6, 0);
+    c.run();
+    EXPECT_TRUE(c.reached(other)) << "the sweep ran";
+    EXPECT_TRUE(exists(lucia)) << "deleted";
+    bool frozen = false;
+    if (exists(lucia)) setState(lucia, [&](entities::State& s) { frozen = s.frozen; });
+    EXPECT_FALSE(frozen);
+    int armed = 0;
+    for (const worldfx::Call& call : worldfx::calls())
+      armed += call.id == kGiveLoadout && call.words[0] == lucia.a && call.words[1] == lucia.b;
+    EXPECT_EQ(armed, 0);
+    ::world::resetState();
+  }
+  custody::reset();
+}
+
 TEST_F(World, RiotSetsCandidatesOnEachOther) {
   const game::Entity a = make(entities::kPed, 5, 0), b = make(entities::kPed, 7, 0);
   ::world::options().riot = true;
@@ -371,6 +442,56 @@ TEST_F(World, RevealMapAsksTwiceThenSpreadsItsPointsOverFrames) {
   EXPECT_EQ(menufx::countMenuLines(m, "world: reveal map: 420009 points over 14300 x 18300 m in "), 1);
   EXPECT_TRUE(hasNotice("Map revealed: open the pause map"));
   EXPECT_FALSE(::world::runtime().revealing);
+}
+
+// Time of Day and Minute move from the game's clock; Freeze Clock holds the
+// clock when the game runs it again.
+TEST_F(World, TheClockRowsStartFromTheGamesClockAndFreezeClockHoldsIt) {
+  ui::resetPages();
+  int32_t page = -1;
+  onGame([&] { page = ::world::registerTimeWeatherPage(); });
+  ASSERT_GE(page, 0);
+  const auto row = [&](const char* label) -> ui::Row& {
+    for (ui::Row& r : ui::page(page).rows)
+      if (r.label == label) return r;
+    ADD_FAILURE() << label;
+    return ui::page(page).rows[0];
+  };
+  const auto right = [&](const char* label) { onGame([&] { ui::Row::adjust(row(label), +1); }); };
+  worldfx::setting("clock", "2140");
+  tick();
+  right("Time of Day");
+  EXPECT_EQ(lastWords(ids::kSetClockTime), (std::vector<uint64_t>{22, 40, 0, 0}));
+  worldfx::setting("clock", "0712");  // the game's clock moved on (a mission, sleeping)
+  tick();
+  EXPECT_EQ(::world::options().minute, 10);
+  right("Time of Day");
+  EXPECT_EQ(lastWords(ids::kSetClockTime), (std::vector<uint64_t>{8, 12, 0, 0})) << "the minute stays the game's";
+  right("Minute");
+  EXPECT_EQ(lastWords(ids::kSetClockTime), (std::vector<uint64_t>{8, 15, 0, 0}));
+
+  // Frozen at 08:15; the game runs its clock again: held there.
+  worldfx::setting("clock-runs", "1");
+  right("Freeze Clock");
+  EXPECT_EQ(lastWords(ids::kPauseClock), (std::vector<uint64_t>{1, 0}));
+  worldfx::setting("clock-paused", "0");
+  for (int f = 1; f <= 90; ++f) tgweather::frame(f);  // three minutes of the game's clock
+  worldfx::clear();
+  now += 1.0;
+  tick();
+  EXPECT_EQ(lastWords(ids::kSetClockTime), (std::vector<uint64_t>{8, 15, 0, 0}));
+  EXPECT_EQ(lastWords(ids::kPauseClock), (std::vector<uint64_t>{1, 0}));
+  EXPECT_EQ(::world::options().hour, 8);
+  EXPECT_EQ(::world::options().minute, 15);
+  // Off: the clock runs and is not held.
+  right("Freeze Clock");
+  for (int f = 91; f <= 270; ++f) tgweather::frame(f);  // six minutes
+  worldfx::clear();
+  now += 1.0;
+  tick();
+  EXPECT_EQ(count(ids::kSetClockTime), 0);
+  EXPECT_EQ(::world::options().minute, 20);
+  ui::resetPages();
 }
 
 TEST_F(World, ClockAndForceMissionFail) {

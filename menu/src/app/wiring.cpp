@@ -32,6 +32,7 @@
 #include "services/featurecalls.h"
 #include "services/hotkeyrows.h"
 #include "services/keybinds.h"
+#include "services/remember.h"
 #include "services/search.h"
 #include "services/settings.h"
 #include "services/settingspages.h"
@@ -138,6 +139,7 @@ void wireCustody() {
   l.givingBack.add(player::undoOptionsOn);
   l.playerHidden.add([] { return player::options().invisible; });
   l.playerHidden.add(freecam::ghostObserverOn);
+  remember::setHeldValues(freecam::playerSetValue);
   l.viewHeld.add(freecam::isActive);
   l.beforeBodyChange.add(failsafe::keepPointBefore);
 }

@@ -41,7 +41,7 @@ std::string resultWords(int code) { return i18n::tr(wallet::resultText(code).c_s
 
 // A successful Add Cash or Set Cash: the lock keeps the new amount.
 void lockTakesWallet() {
-  if (!locks().cash) return;
+  if (!locks().cash || !isWalletOf(locks().cashOwner)) return;
   const int64_t now = walletCash();
   if (now > 0) locks().cashAmount = now;
 }
@@ -71,7 +71,8 @@ void buckMeJob(int64_t amount, bool set) {
   } else if (set && after == before) {
     util::notify("BuckMe is already at %s", moneyText(after).c_str());
   } else {
-    if (locks().buckMe) locks().buckMeAmount = std::max(locks().buckMeAmount, after);
+    if (locks().buckMe && isWalletOf(locks().buckMeOwner))
+      locks().buckMeAmount = std::max(locks().buckMeAmount, after);
     util::notify("BuckMe %s -> %s. The game's bank screens show it once you open them", moneyText(before).c_str(),
                  moneyText(after).c_str());
     const int64_t expected = set ? std::min(amount, kBuckMeMost) : std::min(before + amount, kBuckMeMost);

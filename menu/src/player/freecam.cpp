@@ -258,6 +258,16 @@ void setGhostObserver(bool on) {
   util::notify("Ghost Observer off");
 }
 
+const bool* playerSetValue(const void* value) {
+  if (!g.ghost) return nullptr;
+  const player::Options& o = player::options();
+  if (value == &o.invisible) return &g.saved.invisible;
+  if (value == &o.freeze) return &g.saved.freeze;
+  if (value == &o.policeIgnore) return &g.saved.policeIgnore;
+  if (value == &o.everyoneIgnores) return &g.saved.everyoneIgnores;
+  return nullptr;
+}
+
 bool cameraPosition(game::Vector3* out) {
   if (g.mode == 0) return false;
   *out = g.mode == 2 ? game::entityCoords(game::playerPed()) : g.position;

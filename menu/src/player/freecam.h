@@ -12,6 +12,9 @@ bool isActive();
 bool ghostObserverOn();
 void setDetached(bool on);
 void setGhostObserver(bool on);
+// While Ghost Observer holds a player switch bound at value: the value the
+// player set for it (what Remember Options keeps); else null.
+const bool* playerSetValue(const void* value);
 bool cameraPosition(game::Vector3* out);
 int32_t registerPage();
 void tick(double now, float dt);

@@ -31,7 +31,7 @@ void dressPed(const game::Entity& ped, uint32_t item) {
 
 void cashPass() {
   Locks& l = g_locks;
-  if (!l.cash || l.cashAmount < 1 || game::isAway()) return;
+  if (!l.cash || l.cashAmount < 1 || game::isAway() || !isWalletOf(l.cashOwner)) return;
   // A payment under way would be undone here; its job moves the lock instead.
   if (l.cashChanges > 0) return;
   const int64_t cur = walletCash();
@@ -58,7 +58,8 @@ void buckMeJob(double queuedAt) {
   Locks& l = g_locks;
   int64_t b[4] = {};
   const int64_t bal = walletcalls::balances(b) == 0 ? b[1] : -1;
-  if (l.buckMe && bal >= 0 && bal < l.buckMeAmount) {
+  // A switch since the job was queued: the account is another character's.
+  if (l.buckMe && bal >= 0 && bal < l.buckMeAmount && isWalletOf(l.buckMeOwner)) {
     int64_t reached = bal;
     const int code = walletcalls::payBuckMe(l.buckMeAmount - bal, nullptr, &reached);
     util::log("player: BuckMe %lld while locked on %lld: now %lld (%s)", (long long)bal, (long long)l.buckMeAmount,
@@ -78,7 +79,7 @@ void buckMeJob(double queuedAt) {
 void buckMePass(double now) {
   Locks& l = g_locks;
   if (!l.buckMe || l.buckMeAmount < 0 || l.buckMeBusy || l.buckMePayBusy || now < l.buckMeRetry) return;
-  if (game::isAway() || !walletcalls::canPayBuckMe(nullptr)) return;
+  if (game::isAway() || !isWalletOf(l.buckMeOwner) || !walletcalls::canPayBuckMe(nullptr)) return;
   const int64_t bal = buckMeBalance();
   if (bal < 0 || bal >= l.buckMeAmount) return;
   l.buckMeBusy = jobs::enqueue("Refilling locked BuckMe", [now] { buckMeJob(now); });
@@ -86,6 +87,21 @@ void buckMePass(double now) {
 }  // namespace
 
 Locks& locks() { return g_locks; }
+
+LockOwner walletOwner() {
+  const game::Entity ped = game::storyCharacterPed();
+  return {game::pedCharacterId(ped), ped};
+}
+
+bool isWalletOf(LockOwner& owner) {
+  const LockOwner now = walletOwner();
+  if (now.ped.zero()) return false;
+  // A lock switched on without its capture (a value restored quietly) is the
+  // character's it first meets.
+  if (!owner.character && owner.ped.zero()) owner = now;
+  if (owner.character || now.character) return owner.character == now.character;
+  return !owner.ped.zero() && owner.ped == now.ped;
+}
 
 void wantedLockPass(const game::Entity& ped, double now) {
   Locks& l = g_locks;
@@ -120,6 +136,7 @@ void lockCashChanged() {
   int64_t amount = 0;
   const bool read = readWalletCash(guid, &amount);
   l.cashAmount = read ? amount : -1;
+  l.cashOwner = walletOwner();
   if (read && amount >= 1) {
     util::notify("Cash locked on %s", moneyText(amount).c_str());
     return;
@@ -139,6 +156,7 @@ void lockBuckMeChanged() {
     return;
   }
   l.buckMeAmount = b[1];
+  l.buckMeOwner = walletOwner();
   if (b[1] >= 0) {
     util::notify("BuckMe locked on %s", moneyText(b[1]).c_str());
     return;

@@ -6,6 +6,7 @@
 
 #include "core/custody_natives.h"
 #include "core/log.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "peds/models.h"
 #include "player/calls.h"
@@ -151,6 +152,18 @@ void godPass(const game::Entity& ped) {
   if (o.unlimitedStamina) pcall::word(pid::kRestoreStamina, ped, 100.0f);
 }
 
+// The ped the player left at a switch (the game's or the menu's): a story
+// character standing in the world gets back what the options held on it. The
+// story ped kept hidden while the player is in another body is the custody's,
+// and an NPC given back has had its undo from the custody already.
+void leftPed(const game::Entity& left) {
+  if (left.zero() || !game::entityExists(left) || left == game::playerPed()) return;
+  const game::StoryState& story = game::storyState();
+  if (story.away && left == story.originalPed) return;
+  if (!game::pedCharacterId(left)) return;
+  undoOptionsOn(left);
+}
+
 void regenPass(const game::Entity& ped, double now) {
   Regen& r = state().regen;
   const int32_t h = pcall::integer(pid::kHealth, ped);
@@ -176,6 +189,11 @@ void tick(double now) {
   const game::Entity ped = game::playerPed();
   if (o.noVehicleEjection && ejectionGuardAvailable()) holdOnBike(ejectionTarget(ped));
   if (ped.zero()) return;
+  if (ped != s.heldOn) {
+    leftPed(s.heldOn);
+    s.heldOn = ped;
+    s.nextGodPass = 0;
+  }
   wantedLockPass(ped, now);
   moneyLockPass(now);
   const double dt = s.prevTick > 0 ? now - s.prevTick : 0.0;
@@ -229,6 +247,11 @@ void undoOptionsOn(const game::Entity& ped) {
   }
   if (o.invisible) game::invokeNative(game::kSetEntityVisible, ped, true);
   if (o.freeze) game::invokeNative(game::kFreezeEntity, ped, false);
+  // The ped's own forms only: the player's index is the player's now.
+  if (o.policeIgnore) pcall::word(pid::kPoliceIgnore, ped, false);
+  if (o.everyoneIgnores) pcall::word(pid::kEveryoneIgnore, ped, false);
+  if (o.neverWanted) pcall::word(pid::kDisableWanted, ped, false);
+  if (std::abs(o.runSpeed - 1.0f) > 0.001f) pcall::word(pid::kMoveRate, ped, 1.0f);
 }
 
 void resetForTests() {

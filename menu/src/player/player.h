@@ -37,8 +37,8 @@ void turnOffInGame();
 // Before the copy goes (the undo chain): every switch and value whose address
 // kept does not name back to its start, and the change undone on the ped.
 void turnOffExcept(bool (*kept)(const void* value));
-// A ped the player leaves for the world: what god mode, invisibility and
-// freezing did to it is undone.
+// A ped the player leaves for the world (an NPC given back, the story
+// character left at a switch): what the options held on it is undone.
 void undoOptionsOn(const game::Entity& ped);
 void tick(double now);
 // The UI script's step "player::tick".
@@ -79,20 +79,34 @@ void setJumpProtection(const game::Entity& ped, bool on);
 int explosiveLanding(const game::Vector3& position, float height);
 void addExplosion(const game::Vector3& position, int type, float size, int audible, int invisible, float shake);
 
+// The story character a lock's amount was taken on: their character id, or
+// their ped where the game keeps no record of them.
+struct LockOwner {
+  uint32_t character = 0;
+  game::Entity ped;
+};
+
 // Lock state, outside the record.
 struct Locks {
   bool wanted = false;
   int32_t wantedLevel = 0;
   bool cash = false;
   int64_t cashAmount = -1;
+  LockOwner cashOwner;
   bool buckMe = false;
   int64_t buckMeAmount = -1;
+  LockOwner buckMeOwner;
   double nextWantedCheck = 0, nextMoneyCheck = 0, buckMeRetry = 0;
   bool cashBusy = false, buckMeBusy = false, buckMePayBusy = false;
   // Add Cash and Set Cash changes queued or running: the cash pass waits.
   int32_t cashChanges = 0;
 };
 Locks& locks();
+// The character whose wallet the player's cash and BuckMe are now, and whether
+// a lock taken on owner is theirs (its amount is written or moved only then;
+// a lock with no owner yet takes this one).
+LockOwner walletOwner();
+bool isWalletOf(LockOwner& owner);
 
 // Wanted-level state read by the Player pages.
 struct WantedState {

@@ -29,6 +29,8 @@ struct PlayerState {
   Vest vest;
   FallGuard fall;
   game::Entity heldOnBike;
+  // The player's ped the last tick held the options on.
+  game::Entity heldOn;
   game::Entity bikeLookup;
   bool bikeAnswer = false;
   int stopAttackersLogs = 0;

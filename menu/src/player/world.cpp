@@ -176,9 +176,19 @@ int spreadFor(float radius) {
   return 40;
 }
 
+namespace {
+// The story character the player is not, when the game has them in the world.
+Entity otherStoryCharacter() {
+  if (!game::hasNative(natives::kSecondaryPlayerPed)) return {};
+  game::begin(natives::kSecondaryPlayerPed);
+  return game::readEntity(game::call());
+}
+}  // namespace
+
 bool isSpared(const Entity& e, const Entity& playerVehicle) {
   if (e == game::playerPed()) return true;
   if (e == game::storyCharacterPed()) return true;
+  if (const Entity other = otherStoryCharacter(); !other.zero() && e == other) return true;
   if (isPlayerPed(e)) return true;
   if (bodyguards::isGuard(e)) return true;
   if (!playerVehicle.zero() && game::entityExists(playerVehicle))
@@ -366,6 +376,7 @@ void tick(double now) {
     const int what = o.trafficDensity == 0 && o.pedDensity == 0 ? 0 : o.trafficDensity == 0 ? 2 : 1;
     clearArea(100.0f, what, 2, false, true);
   }
+  clockTick(now);
   weather::tick(now);
   weatherfix::tick(now);
   if (o.freeze && now >= rt.nextFreeze) {

@@ -50,6 +50,12 @@ struct Runtime {
   bool revealing = false;
   double revealFirstPress = -100;
   double missionConfirm = 0;
+  // The game's clock as last read (minutes of the day, -1 not yet), and the
+  // time Freeze Clock holds (-1 none) with its next check and put-backs.
+  int32_t gameClock = -1;
+  int32_t heldClock = -1;
+  double nextClockHold = 0;
+  int clockHolds = 0;
 };
 Runtime& runtime();
 // Tests: options and runtime back to their values at load.
@@ -80,6 +86,9 @@ void revealMap();
 void unfreezeAll();
 void calmRioters();
 void setClock(int hour, int minute);
+// The world tick's clock step: Time of Day and Minute show the game's clock,
+// and Freeze Clock holds it when the game runs it again.
+void clockTick(double now);
 void forceMissionFail();
 
 // The clock of the World, weather and weather-fix features (util::now; tests

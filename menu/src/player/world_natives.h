@@ -25,6 +25,7 @@ constexpr uint64_t kBlockNonTemporaryEvents = 0x9268240B607556B2ull;
 constexpr uint64_t kIsPedInCombat = 0x9959D871B7A60E03ull;
 constexpr uint64_t kTaskCombatPed = 0xF8453B7B0E991B7Bull;
 constexpr uint64_t kIsPedAPlayer = 0x73934974EDACB3CBull;
+constexpr uint64_t kSecondaryPlayerPed = 0xDA47D31E9BE29968ull;  // VI_GET_SECONDARY_PLAYER_PED
 constexpr uint64_t kPlayersLastVehicle = 0xF4F4E615D069188Dull;
 constexpr uint64_t kClearArea = 0x15882A4EC477D569ull;
 constexpr uint64_t kStopFireInRange = 0x42BDE8F724C70DB8ull;
@@ -37,6 +38,8 @@ constexpr uint64_t kFogReveal = 0xA99134918CCB7BFDull;
 constexpr uint64_t kFogUpdate = 0x0815AC2C9CD55EF4ull;
 constexpr uint64_t kSetClockTime = 0x04D21127C5AD3A60ull;
 constexpr uint64_t kPauseClock = 0x6D40C881B2E5A6F3ull;
+constexpr uint64_t kClockHours = 0x3D4E6E6637D30DF7ull;    // GET_CLOCK_HOURS
+constexpr uint64_t kClockMinutes = 0x47DC2440B1E9DDCEull;  // GET_CLOCK_MINUTES
 constexpr uint64_t kSetEntityHealth = 0x742054EA53D89812ull;
 }  // namespace natives
 }  // namespace world

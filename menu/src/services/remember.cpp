@@ -110,11 +110,19 @@ void resetDefaults(int32_t p) {
   walk(p, [](ui::Row& r, const std::string& key, size_t) { g_start[key] = valueText(r); });
 }
 
+const bool* (*g_playerSet)(const void* value) = nullptr;
+
+// The value the player set: what a feature holds for the moment is not theirs.
+std::string setText(const ui::Row& r) {
+  const bool* set = g_playerSet && r.type == ui::RowType::Toggle && r.boolTarget ? g_playerSet(r.boolTarget) : nullptr;
+  return set ? (*set ? "1" : "0") : valueText(r);
+}
+
 void collectPage(int32_t p) {
   walk(p, [](ui::Row& r, const std::string& key, size_t) {
     if (r.availability == 1 && !ui::experimentalOptions) return;
     if (g_pending.count(key)) return;
-    const std::string now = valueText(r);
+    const std::string now = setText(r);
     auto s = g_start.find(key);
     if (s != g_start.end() && s->second == now)
       g_values.erase(key);
@@ -311,6 +319,8 @@ void walkPage(int32_t p) {
 }
 
 void noteChange() { g_changeNoted = true; }
+
+void setHeldValues(const bool* (*playerSet)(const void* value)) { g_playerSet = playerSet; }
 
 void check() {
   recordNewPages();

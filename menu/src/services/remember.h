@@ -52,6 +52,11 @@ void handOverKept();
 // as restored, and leaves it alone once it was changed.
 void adoptKept();
 
+// A feature that holds switches for the moment (Ghost Observer) names, for a
+// switch bound at value, the value the player set, which is what the check
+// keeps; null for a switch it does not hold. Null: none held.
+void setHeldValues(const bool* (*playerSet)(const void* value));
+
 // Steps the tick runs, open for the tests and the benchmark.
 void check();
 void restore();

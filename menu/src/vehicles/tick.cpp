@@ -74,6 +74,7 @@ const uint64_t* run(uint64_t id, const A&... args) {
   return game::call();
 }
 float readF(uint64_t id, const game::Entity& v) { return game::readFloat(run(id, v)); }
+bool isDriving(const game::Entity& v) { return game::readEntity(run(kSeatPed, v, (int32_t)-1)) == game::playerPed(); }
 
 void putBack(const Touched& t) {
   if (!game::entityExists(t.vehicle)) return;
@@ -208,7 +209,10 @@ void tick(double now) {
     return;
   }
   const VehicleOptions& o = options();
-  if (o.enginePower > 0) {
+  // Engine Power and Top Speed Boost are the driver's: a car the player rides
+  // in is the game's.
+  const bool drives = isDriving(v);
+  if (o.enginePower > 0 && drives) {
     run(kCheatPower, v, enginePowerMultiplier(o.enginePower));
     touched(v).power = o.enginePower;
   }
@@ -223,7 +227,7 @@ void tick(double now) {
     touched(v).guarded = true;
   }
   if (o.autoRepair) autoRepair(v);
-  if (o.topSpeedBoost >= 1 && v != g_topSpeedOn) {
+  if (o.topSpeedBoost >= 1 && drives && v != g_topSpeedOn) {
     run(kTopSpeed, v, (float)o.topSpeedBoost);
     touched(v).boosted = o.topSpeedBoost;
     g_topSpeedOn = v;
@@ -234,7 +238,11 @@ void topSpeedChanged() {
   const int boost = options().topSpeedBoost;
   if (boost == 0) return putBackCars(false, false, true);
   const game::Entity v = game::playerVehicle();
-  if (v.zero()) return;
+  // On foot or a passenger: the car the player drives next takes the new boost.
+  if (v.zero() || !isDriving(v)) {
+    g_topSpeedOn = {};
+    return;
+  }
   run(kTopSpeed, v, (float)boost);
   touched(v).boosted = boost;
   g_topSpeedOn = v;
@@ -243,12 +251,14 @@ void topSpeedChanged() {
 void putBackCars(bool power, bool guarded, bool boosted) {
   takeCarried();
   // The current car as the rows undo it, whether or not a step reached it.
+  // A car the player rides in only as far as the steps reached it.
   const game::Entity v = game::playerVehicle();
   if (!v.zero() && (power || guarded || boosted)) {
+    const bool drives = isDriving(v);
     Touched& t = touched(v);
-    if (power && !t.power) t.power = 1;
+    if (power && drives && !t.power) t.power = 1;
     t.guarded = t.guarded || guarded;
-    if (boosted && !t.boosted) t.boosted = 1;
+    if (boosted && drives && !t.boosted) t.boosted = 1;
   }
   for (Touched& t : g_touched) {
     putBack({t.vehicle, power ? t.power : 0, t.guarded && guarded, boosted ? t.boosted : 0});

@@ -30,6 +30,9 @@ constexpr uint64_t kApplyForce = 0xCCC0F63B0EA170A2ull;
 
 Options g_options;
 double g_nextRefill = 0, g_nextEffect = 0;
+// The ped No Reload was last held on: a story character left at a switch
+// gets its magazine back.
+game::Entity g_clipPed;
 
 game::Vector3 camCoord() {
   game::begin(kCamCoord);
@@ -64,13 +67,18 @@ void resetTickForTests() {
   g_options = Options{};
   g_nextRefill = g_nextEffect = 0;
   g_shotAt = 0, g_runLastShot = -1e9, g_runStack = SIZE_MAX, g_runTop = {};
+  g_clipPed = {};
 }
 
 void tick(double now) {
   const game::Entity ped = game::playerPed();
   if (ped.zero()) return;
   if (!catalogue().built && models::allChecked()) buildCatalogue();
-  if (g_options.noReload) setClip(ped, true);
+  if (g_options.noReload) {
+    if (g_clipPed != ped && !g_clipPed.zero() && game::entityExists(g_clipPed)) setClip(g_clipPed, false);
+    g_clipPed = ped;
+    setClip(ped, true);
+  }
   wmods::tickGunplay(now);
   if (g_options.infiniteAmmo && now >= g_nextRefill) {
     g_nextRefill = now + 0.25;
