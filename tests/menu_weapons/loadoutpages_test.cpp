@@ -12,7 +12,10 @@
 #include "core/notices.h"
 #include "loadouts_fixture.h"
 #include "services/favorites.h"
+#include "services/keybinds.h"
+#include "ui/keycapture.h"
 #include "ui/menu.h"
+#include "ui/nav.h"
 #include "ui/textentry.h"
 #include "weapons/loadouts.h"
 #include "weapons/weapons.h"
@@ -291,4 +294,47 @@ TEST_F(LoadoutPages, SavingTheBuilderNewAndBackIntoItsSlot) {
   ui::clearNotices();
   onGame([] { weapons::saveBuilderLoadout(); });
   EXPECT_EQ(lastNotice(), "Pick at least one weapon first");
+}
+
+// A key binding on a saved loadout's own row acts on that loadout, whichever
+// is open; a loadout saved later in its slot is another one.
+TEST_F(LoadoutPages, ABindingOnALoadoutsRowActsOnThatLoadout) {
+  keybinds::resetKeybinds();
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.2=Mine|0|5DD5E66D|\nslot.5=Other|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  onGame([] { weapons::loadSavedLoadouts(); });
+  weapons::openSlot() = 1;
+  const int32_t saved = ui::findPage("loadout_saved");
+  built("loadout_saved");
+  const int32_t over = ui::findRow(saved, "Overwrite With What I Carry");
+  ASSERT_GE(over, 0);
+  onGame([&] {
+    keybinds::onRowPicked(saved, over);
+    keybinds::onCaptured(74);
+  });
+  ui::resetCapture();
+  ASSERT_EQ(keybinds::list().size(), 1u);
+  const keybinds::Binding b = keybinds::list()[0];
+  auto fire = [&b] {
+    onGame([&b] {
+      int32_t p = -1, r = -1;
+      keybinds::findRow(b, &p, &r);
+      if (p >= 0) ui::runRow(p, r);
+    });
+  };
+  set("player-weapon", "298D4E30");
+  weapons::openSlot() = 4;  // Other open
+  built("loadout_saved");
+  fire();
+  EXPECT_EQ(weapons::savedSlot(1).weapons, (std::vector<uint32_t>{kDuke556})) << "Mine takes what is carried";
+  EXPECT_EQ(weapons::savedSlot(4).weapons, (std::vector<uint32_t>{kKz59})) << "Other stays as it was";
+  EXPECT_EQ(weapons::savedSlot(4).name, "Other");
+
+  // Mine deleted, another saved in its slot: the binding finds nothing.
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.2=Newer|0|5DD5E66D|\nslot.5=Other|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  weapons::openSlot() = 1;
+  fire();
+  EXPECT_EQ(weapons::savedSlot(1).weapons, (std::vector<uint32_t>{kKz59})) << "Newer is not Mine";
+  keybinds::resetKeybinds();
 }

@@ -300,6 +300,8 @@ int32_t registerPages() {
   ui::page(g_pages.animalControls).builder = animals::buildControlsPage;
   ui::page(g_pages.savedNpcs).builder = buildSavedNpcsPage;
   ui::page(g_pages.savedNpc).builder = buildSavedNpcPage;
+  ui::page(g_pages.savedNpc).itemKey = savedNpcKey;
+  ui::page(g_pages.savedNpc).showItem = showSavedNpc;
   ui::page(g_pages.savedLooks).builder = buildSavedLooksPage;
   ui::page(g_pages.savedLook).builder = buildSavedLookPage;
   addStoryCharacterRows(ui::page(g_pages.story));

@@ -170,6 +170,25 @@ void buildSavedNpcPage(ui::Menu& m) {
   });
 }
 
+namespace {
+std::string npcKey(int32_t n) {
+  const uint64_t model = wardrobe::savedNpcModel(n);
+  return model ? util::format("%d. 0x%016llX", (int)n, (unsigned long long)model) : std::string();
+}
+}  // namespace
+
+std::string savedNpcKey() { return npcKey(g_selectedSlot); }
+
+bool showSavedNpc(const std::string& key, bool select) {
+  const int count = wardrobe::savedNpcSlotCount();
+  for (int n = 1; n <= count; ++n)
+    if (ui::keyEquals(npcKey(n), key)) {
+      if (select) g_selectedSlot = n;
+      return true;
+    }
+  return false;
+}
+
 void resetSavedNpcs() {
   g_selectedSlot = 0;
   g_saving = false;

@@ -191,6 +191,23 @@ void teleportHere() {
   teleport::start(r);
 }
 
+namespace {
+// The Bookmark page shows one bookmark, named by its name in bookmarks.txt.
+std::string shownBookmark() {
+  const int32_t i = selected();
+  return i >= 0 && i < (int32_t)saved().size() ? saved()[(size_t)i].name : std::string();
+}
+
+bool showBookmark(const std::string& name, bool select) {
+  for (size_t i = 0; i < saved().size(); ++i)
+    if (ui::keyEquals(saved()[i].name, name)) {
+      if (select) selected() = (int32_t)i;
+      return true;
+    }
+  return false;
+}
+}  // namespace
+
 int32_t registerPages() {
   g_teleportPage = ui::addPage("Teleport", "teleport");
   g_savedPage = ui::addPage("Saved Locations", "saved_locations");
@@ -198,6 +215,8 @@ int32_t registerPages() {
   fillTeleport(g_teleportPage);
   ui::page(g_savedPage).builder = buildSaved;
   ui::page(g_bookmarkPage).builder = buildBookmark;
+  ui::page(g_bookmarkPage).itemKey = shownBookmark;
+  ui::page(g_bookmarkPage).showItem = showBookmark;
   return g_teleportPage;
 }
 

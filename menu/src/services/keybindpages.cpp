@@ -179,8 +179,12 @@ void buildBindingPage(ui::Menu& m) {
     if (!valid(g_selected)) return;
     const Binding b = list()[size_t(g_selected)];
     int32_t p, r;
-    findRow(b, &p, &r);
-    if (p < 0 || !ui::runRow(p, r)) util::notify("%s isn't in the menu now", rowText(b).c_str());
+    bool gone = false;
+    findRow(b, &p, &r, &gone);
+    if (gone)
+      util::notify("%s is gone: nothing done", rowText(b).c_str());
+    else if (p < 0 || !ui::runRow(p, r))
+      util::notify("%s isn't in the menu now", rowText(b).c_str());
   });
   m.addAction("Delete Binding", "Removes this key binding.", [] {
     if (!valid(g_selected)) return;
@@ -229,6 +233,7 @@ void onRowPicked(int32_t p, int32_t r) {
   b.page = ui::pageKey(p);
   b.title = ui::page(p).title;
   b.row = row.key;
+  b.item = ui::pageItem(p);
   if (g_listPage >= 0) ui::openPage(g_listPage);
   startCapture(-1, 0, b);
 }

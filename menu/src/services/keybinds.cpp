@@ -56,6 +56,7 @@ bool fits(const Binding& b, bool inVehicle) {
 std::vector<Binding>& list() { return g_list; }
 
 std::string rowText(const Binding& b) {
+  if (!b.item.empty()) return b.item + " > " + i18n::tr(b.row);
   return i18n::tr(b.title.empty() ? b.page : b.title) + " > " + i18n::tr(b.row);
 }
 
@@ -130,6 +131,7 @@ bool parseLine(const std::string& value, Binding* out, bool* tooFewFields) {
   b.page = f[i + 2];
   b.row = f[i + 3];
   b.title = f.size() >= 7 ? f[6] : b.page;
+  if (f.size() >= 8) b.item = f[7];
   if (b.page.empty() || b.row.empty()) return false;
   *out = b;
   return true;
@@ -140,7 +142,7 @@ std::string lineValue(const Binding& b) {
   const std::string p = b.padCombo ? ui::padComboName(b.padCombo, true) : "";
   return (k.empty() ? std::string("none") : k) + "|" + (p.empty() ? std::string("none") : p) + "|" +
          std::to_string(b.when) + "|" + (b.keepFromGame ? "1" : "0") + "|" + field(b.page) + "|" + field(b.row) +
-         "|" + field(b.title);
+         "|" + field(b.title) + (b.item.empty() ? std::string() : "|" + field(b.item));
 }
 
 bool checkKey(int key, int modifiers, int ownIndex, std::string* text) {
@@ -214,18 +216,28 @@ int padCombos(int32_t* out, int capacity) {
   return n;
 }
 
-void findRow(const Binding& binding, int32_t* pageOut, int32_t* rowOut) {
+void findRow(const Binding& binding, int32_t* pageOut, int32_t* rowOut, bool* gone) {
   *pageOut = -1;
   *rowOut = -1;
+  if (gone) *gone = false;
   for (int pass = 0; pass < 2; ++pass) {
     for (int32_t p = 0; p < ui::pageCount(); ++p) {
       ui::Menu& m = ui::page(p);
       if ((bool)m.builder != (pass == 1)) continue;
-      if (ui::pageKey(p) != binding.page && m.title != binding.page) continue;
+      if (!ui::keyEquals(ui::pageKey(p), binding.page) && !ui::keyEquals(m.title, binding.page)) continue;
+      if (m.showItem) {
+        // A page of one item: the binding's own item (a line from before
+        // items were kept names it by its title), never the one shown.
+        const std::string& item = binding.item.empty() ? binding.title : binding.item;
+        if (item.empty() || !m.showItem(item, true)) {
+          if (gone) *gone = true;
+          return;
+        }
+      }
       if (pass == 1) ui::rebuildPage(p);
       const ui::Menu& built = ui::page(p);
       for (size_t r = 0; r < built.rows.size(); ++r)
-        if (built.rows[r].key == binding.row) {
+        if (ui::keyEquals(built.rows[r].key, binding.row)) {
           *pageOut = p;
           *rowOut = int32_t(r);
           return;
@@ -286,6 +298,21 @@ void resetKeybinds() {
 
 void setKeysTakenBy(bool (*taken)()) { g_keysTaken = taken; }
 
+void fire(const Binding& fired) {
+  int32_t p, r;
+  bool gone = false;
+  findRow(fired, &p, &r, &gone);
+  const std::string trigger = triggerText(fired), row = rowText(fired);
+  util::log("keybinds: %s -> %s%s", trigger.c_str(), row.c_str(),
+            p >= 0 ? "" : gone ? " (its item is gone)" : " (not in the menu now)");
+  if (p >= 0)
+    ui::runRow(p, r);
+  else if (gone)
+    util::notify("%s: %s is gone: nothing done", trigger.c_str(), row.c_str());
+  else
+    util::notify("%s: %s isn't in the menu now", trigger.c_str(), row.c_str());
+}
+
 void tick(double) {
   if (g_list.empty() || ui::isOpen() || ui::isTyping() || ui::isCapturingKey() || ui::isPickingRow() ||
       (g_keysTaken && g_keysTaken()))
@@ -332,14 +359,7 @@ void tick(double) {
   }
   if (!match) return;
   const Binding fired = *match;
-  int32_t p, r;
-  findRow(fired, &p, &r);
-  const std::string trigger = triggerText(fired), row = rowText(fired);
-  util::log("keybinds: %s -> %s%s", trigger.c_str(), row.c_str(), p >= 0 ? "" : " (not in the menu now)");
-  if (p >= 0)
-    ui::runRow(p, r);
-  else
-    util::notify("%s: %s isn't in the menu now", trigger.c_str(), row.c_str());
+  fire(fired);
 }
 
 }  // namespace keybinds

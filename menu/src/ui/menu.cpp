@@ -202,6 +202,12 @@ bool keyEquals(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string pageItem(int32_t index) {
+  if (index < 0 || index >= pageCount()) return std::string();
+  const Menu& m = g_pages[(size_t)index];
+  return m.itemKey && m.showItem ? m.itemKey() : std::string();
+}
+
 int32_t findPage(const std::string& key) {
   for (int pass = 0; pass < 2; ++pass) {
     for (int32_t i = 0; i < pageCount(); ++i) {

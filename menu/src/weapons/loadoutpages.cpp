@@ -27,6 +27,30 @@ int customised(const Loadout& l) {
   return n;
 }
 
+// A saved loadout is named by its slot and name ("3. Home", as its row
+// shows): a loadout saved later in a freed slot is another one.
+std::string loadoutKey(int slot) {
+  const Loadout& l = savedSlot(slot);
+  return l.weapons.empty() ? std::string() : util::format("%d. %s", slot + 1, l.name.c_str());
+}
+
+// The slot a key names, or -1. Keys of the slot number alone (favorites made
+// before) name the slot; a bare name (a key binding's title from before) the
+// first loadout of that name.
+int findLoadout(const std::string& key, bool oldForms) {
+  loadSavedLoadouts();
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    if (!savedSlot(slot).weapons.empty() && ui::keyEquals(loadoutKey(slot), key)) return slot;
+  if (!oldForms || key.empty()) return -1;
+  if (key.find_first_not_of("0123456789") == std::string::npos) {
+    const long n = atol(key.c_str());
+    return n >= 1 && n <= kSlotCount && !savedSlot((int)n - 1).weapons.empty() ? (int)n - 1 : -1;
+  }
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    if (!savedSlot(slot).weapons.empty() && ui::keyEquals(savedSlot(slot).name, key)) return slot;
+  return -1;
+}
+
 void saveCurrentToFreeSlot() {
   const int slot = firstFreeSlot();
   if (slot < 0) {
@@ -169,6 +193,15 @@ int32_t registerLoadoutPages() {
   ui::page(g_pages.saveAs).builder = buildSaveAsPage;
   ui::page(g_pages.presets).builder = buildPresetLoadoutsPage;
   for (int32_t p : {g_pages.builder, g_pages.saved, g_pages.saveAs}) ui::page(p).remember = false;
+  ui::page(g_pages.saved).itemKey = [] {
+    const int slot = openSlot();
+    return slot >= 0 && slot < kSlotCount ? loadoutKey(slot) : std::string();
+  };
+  ui::page(g_pages.saved).showItem = [](const std::string& key, bool select) {
+    const int slot = findLoadout(key, true);
+    if (slot >= 0 && select) openSlot() = slot;
+    return slot >= 0;
+  };
   favorites::registerKind("loadout", "Loadouts", "Your favorite saved loadouts: Enter equips one, exactly as saved.",
                           [](ui::Menu& page, const std::string& key) {
                             loadSavedLoadouts();

@@ -199,6 +199,25 @@ void saveSelectedWeapon() {
   askName((size_t)free, weapon, weapons::displayName(weapon), false);
 }
 
+std::string savedKey(size_t slot) {
+  return used(slot) ? util::format("%d. %s", (int)slot + 1, g_saved[slot].name.c_str()) : std::string();
+}
+
+int findSaved(const std::string& key, bool oldForms) {
+  loadSaved();
+  for (size_t i = 0; i < kSavedSlots; ++i)
+    if (used(i) && ui::keyEquals(savedKey(i), key)) return (int)i;
+  if (!oldForms || key.empty()) return -1;
+  if (key.find_first_not_of("0123456789") == std::string::npos) {
+    if (key.size() > 3) return -1;
+    const int number = atoi(key.c_str());
+    return number >= 1 && number <= 200 && used((size_t)number - 1) ? number - 1 : -1;
+  }
+  for (size_t i = 0; i < kSavedSlots; ++i)
+    if (used(i) && ui::keyEquals(g_saved[i].name, key)) return (int)i;
+  return -1;
+}
+
 bool savedFavoriteRow(ui::Menu& page, const std::string& id) {
   loadSaved();
   if (id.empty() || id.size() > 3 || id.find_first_not_of("0123456789") != std::string::npos) return false;
