@@ -25,7 +25,10 @@ struct ItemRows : Fixture {
     favorites::resetFavorites();
     keybinds::resetKeybinds();
     ui::resetCapture();
-    writeData(L"locations.txt", "# none\n");
+    writeData(L"locations.txt",
+              "# two places\n"
+              "dock|-400|600|0|Vice City|Port|Gas Stations||Dock Gas|\n"
+              "hotel|-600|600|30|Vice Beach|Ocean Beach|Hotels||Tidewater Hotel|\n");
     onGame([] {
       locations::load();
       bookmarks::load();
@@ -199,6 +202,44 @@ TEST_F(ItemRows, AFavoriteOnTeleportHereGoesToItsBookmark) {
   bool went = true;
   onGame([&] { went = ui::RowRef::goTo(favorites::entries()[0].ref, true); });
   EXPECT_FALSE(went);
+}
+
+// A binding on a place of a list: the list shows other places after a
+// restart (and other names in another language); the key still goes there.
+TEST_F(ItemRows, ABindingOnAPlaceRowGoesThereAfterARestart) {
+  const int32_t list = locations::listPage();
+  locations::selectedRegion() = "Vice Beach";
+  locations::selectedDistrict() = "Ocean Beach";
+  locations::listMode() = locations::kDistrict;
+  int32_t r = -1;
+  onGame([&] {
+    ui::buildPage(list);
+    r = ui::findRow(list, "Tidewater Hotel");
+    ASSERT_GE(r, 0);
+    keybinds::onRowPicked(list, r);
+    keybinds::onCaptured(J);
+  });
+  ui::resetCapture();
+  ASSERT_EQ(keybinds::list().size(), 1u);
+  EXPECT_EQ(keybinds::list()[0].thing, "place:hotel");
+  EXPECT_NE(readData(L"settings.ini").find("keybind.1=J|none|0|1|locations|Tidewater Hotel|Ocean Beach||place:hotel\n"),
+            std::string::npos);
+
+  restart();
+  locations::selectedRegion().clear();  // the list as at start: nothing chosen
+  locations::selectedDistrict().clear();
+  place(me(), 100, 100, 25);
+  EXPECT_TRUE(fire(keybinds::list()[0]));
+  EXPECT_EQ(where(me()).x, -600);
+
+  // The list shows the other district, with the row's name in another language.
+  locations::selectedRegion() = "Vice City";
+  locations::selectedDistrict() = "Port";
+  place(me(), 100, 100, 25);
+  keybinds::Binding renamed = keybinds::list()[0];
+  renamed.row = "Hotel Tidewater";
+  EXPECT_TRUE(fire(renamed));
+  EXPECT_EQ(where(me()).x, -600);
 }
 
 }  // namespace

@@ -234,6 +234,7 @@ void onRowPicked(int32_t p, int32_t r) {
   b.title = ui::page(p).title;
   b.row = row.key;
   b.item = ui::pageItem(p);
+  if (row.thing && b.item.empty()) b.thing = row.thing->kind + ":" + row.thing->key;
   if (g_listPage >= 0) ui::openPage(g_listPage);
   startCapture(-1, 0, b);
 }

@@ -10,6 +10,7 @@
 #include "core/ini.h"
 #include "core/log.h"
 #include "core/world.h"
+#include "services/favorites.h"
 #include "services/hotkeyrows.h"
 #include "services/settings.h"
 #include "ui/hotkeys.h"
@@ -47,6 +48,32 @@ std::string field(const std::string& s) {
 }
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+int32_t g_thingPage = -1;
+
+std::string thingText(const ui::Thing& t) { return t.kind + ":" + t.key; }
+
+// The row of the binding's thing, made by its kind on a page of its own.
+bool thingRow(const Binding& b, int32_t* pageOut) {
+  const size_t colon = b.thing.find(':');
+  if (colon == std::string::npos) return false;
+  const favorites::Kind* kind = favorites::findKind(b.thing.substr(0, colon));
+  if (!kind || !kind->addRow) return false;
+  if (g_thingPage < 0 || g_thingPage >= ui::pageCount() || ui::page(g_thingPage).id != "keybind_thing") {
+    g_thingPage = ui::addPage("Bound Thing", "keybind_thing");
+    ui::page(g_thingPage).generated = true;
+    ui::page(g_thingPage).remember = false;
+    ui::page(g_thingPage).notSearched = true;
+  }
+  ui::Menu& m = ui::page(g_thingPage);
+  m.rows.clear();
+  if (!kind->addRow(m, b.thing.substr(colon + 1)) || m.rows.size() != 1) {
+    m.rows.clear();
+    return false;
+  }
+  *pageOut = g_thingPage;
+  return true;
+}
 
 bool fits(const Binding& b, bool inVehicle) {
   return b.when == 0 || (b.when == 1 && !inVehicle) || (b.when == 2 && inVehicle);
@@ -132,6 +159,7 @@ bool parseLine(const std::string& value, Binding* out, bool* tooFewFields) {
   b.row = f[i + 3];
   b.title = f.size() >= 7 ? f[6] : b.page;
   if (f.size() >= 8) b.item = f[7];
+  if (f.size() >= 9) b.thing = f[8];
   if (b.page.empty() || b.row.empty()) return false;
   *out = b;
   return true;
@@ -142,7 +170,8 @@ std::string lineValue(const Binding& b) {
   const std::string p = b.padCombo ? ui::padComboName(b.padCombo, true) : "";
   return (k.empty() ? std::string("none") : k) + "|" + (p.empty() ? std::string("none") : p) + "|" +
          std::to_string(b.when) + "|" + (b.keepFromGame ? "1" : "0") + "|" + field(b.page) + "|" + field(b.row) +
-         "|" + field(b.title) + (b.item.empty() ? std::string() : "|" + field(b.item));
+         "|" + field(b.title) + (b.item.empty() && b.thing.empty() ? std::string() : "|" + field(b.item)) +
+         (b.thing.empty() ? std::string() : "|" + field(b.thing));
 }
 
 bool checkKey(int key, int modifiers, int ownIndex, std::string* text) {
@@ -236,13 +265,25 @@ void findRow(const Binding& binding, int32_t* pageOut, int32_t* rowOut, bool* go
       }
       if (pass == 1) ui::rebuildPage(p);
       const ui::Menu& built = ui::page(p);
-      for (size_t r = 0; r < built.rows.size(); ++r)
-        if (ui::keyEquals(built.rows[r].key, binding.row)) {
+      for (size_t r = 0; r < built.rows.size(); ++r) {
+        const ui::Row& row = built.rows[r];
+        // A row of a thing is that thing's row, whatever its label now.
+        const bool match = !binding.thing.empty() && row.thing ? thingText(*row.thing) == binding.thing
+                                                                : ui::keyEquals(row.key, binding.row);
+        if (match) {
           *pageOut = p;
           *rowOut = int32_t(r);
           return;
         }
+      }
     }
+  }
+  // Its page shows other things now (another list, another language).
+  if (!binding.thing.empty()) {
+    if (thingRow(binding, pageOut))
+      *rowOut = 0;
+    else if (gone && favorites::findKind(binding.thing.substr(0, binding.thing.find(':'))))
+      *gone = true;
   }
 }
 
@@ -292,6 +333,7 @@ bool save() {
 
 void resetKeybinds() {
   g_list.clear();
+  g_thingPage = -1;
   g_filterWarned = false;
   resetPageState();
 }

@@ -23,6 +23,9 @@ struct Binding {
   // The item of a page of one item (a bookmark, a loadout) it was made on;
   // empty for other pages.
   std::string item;
+  // The thing ("kind:key") of a row that stands for one, such as a place of
+  // a list; run through its kind's row when its page no longer shows it.
+  std::string thing;
 };
 
 std::vector<Binding>& list();
