@@ -109,6 +109,7 @@ void buildBindingPage(ui::Menu& m) {
             Binding& s = list()[size_t(g_selected)];
             s.key = 0;
             s.modifiers = 0;
+            s.fileKey = 0;
             if (save()) util::notify("%s: no key", rowText(s).c_str());
             ui::refresh();
           },
@@ -155,6 +156,7 @@ void buildBindingPage(ui::Menu& m) {
             if (!valid(g_selected)) return;
             Binding& s = list()[size_t(g_selected)];
             s.padCombo = 0;
+            s.filePadCombo = 0;
             if (save()) util::notify("%s: no pad combo", rowText(s).c_str());
             ui::refresh();
           },
@@ -276,9 +278,11 @@ void onCaptured(int code) {
     Binding& b = list()[size_t(index)];
     if (target == 1) {
       b.padCombo = 0;
+      b.filePadCombo = 0;
     } else {
       b.key = 0;
       b.modifiers = 0;
+      b.fileKey = 0;
     }
     const bool saved = save();
     if (saved && (b.key != 0 || b.padCombo != 0))
@@ -298,6 +302,7 @@ void onCaptured(int code) {
       return;
     }
     b.padCombo = combo;
+    b.filePadCombo = 0;
   } else {
     const int mods = ui::capturedModifiers();
     if (checkKey(code, mods, index, &why)) {
@@ -307,6 +312,7 @@ void onCaptured(int code) {
     }
     b.key = code;
     b.modifiers = mods;
+    b.fileKey = 0;
   }
   if (isNew) {
     list().push_back(b);

@@ -165,7 +165,13 @@ bool parseLine(const std::string& value, Binding* out, bool* tooFewFields) {
   return true;
 }
 
-std::string lineValue(const Binding& b) {
+std::string lineValue(const Binding& shown) {
+  Binding b = shown;
+  if (b.key == 0 && b.fileKey != 0) {
+    b.key = b.fileKey;
+    b.modifiers = b.fileModifiers;
+  }
+  if (b.padCombo == 0) b.padCombo = b.filePadCombo;
   const std::string k = keyText(b);
   const std::string p = b.padCombo ? ui::padComboName(b.padCombo, true) : "";
   return (k.empty() ? std::string("none") : k) + "|" + (p.empty() ? std::string("none") : p) + "|" +
@@ -174,7 +180,9 @@ std::string lineValue(const Binding& b) {
          (b.thing.empty() ? std::string() : "|" + field(b.thing));
 }
 
-bool checkKey(int key, int modifiers, int ownIndex, std::string* text) {
+namespace {
+// The checks over the bindings below `count` (all of them for -1).
+bool checkKeyAmong(int key, int modifiers, int ownIndex, int count, std::string* text) {
   std::string who;
   const std::string name = ui::bindKeyName(key);
   if (ui::keyReservedBy(key, &who)) {
@@ -186,7 +194,7 @@ bool checkKey(int key, int modifiers, int ownIndex, std::string* text) {
     if (text) *text = t;
     return true;
   }
-  for (size_t i = 0; i < g_list.size(); ++i) {
+  for (size_t i = 0; i < g_list.size() && (count < 0 || int(i) < count); ++i) {
     if (int(i) == ownIndex) continue;
     const Binding& b = g_list[i];
     if (b.key == key && b.modifiers == modifiers) {
@@ -201,13 +209,13 @@ bool checkKey(int key, int modifiers, int ownIndex, std::string* text) {
   return false;
 }
 
-bool checkPadCombo(int padCombo, int ownIndex, std::string* text) {
+bool checkPadComboAmong(int padCombo, int ownIndex, int count, std::string* text) {
   std::string t;
   if (settings::hotkeyUsingPadCombo(padCombo, &t)) {
     if (text) *text = t;
     return true;
   }
-  for (size_t i = 0; i < g_list.size(); ++i) {
+  for (size_t i = 0; i < g_list.size() && (count < 0 || int(i) < count); ++i) {
     if (int(i) == ownIndex) continue;
     const Binding& b = g_list[i];
     if (b.padCombo == padCombo) {
@@ -216,6 +224,15 @@ bool checkPadCombo(int padCombo, int ownIndex, std::string* text) {
     }
   }
   return false;
+}
+}  // namespace
+
+bool checkKey(int key, int modifiers, int ownIndex, std::string* text) {
+  return checkKeyAmong(key, modifiers, ownIndex, -1, text);
+}
+
+bool checkPadCombo(int padCombo, int ownIndex, std::string* text) {
+  return checkPadComboAmong(padCombo, ownIndex, -1, text);
 }
 
 bool keyBound(int key, int modifiers, std::string* text) {
@@ -236,6 +253,15 @@ bool padComboBound(int padCombo, std::string* text) {
     return true;
   }
   return false;
+}
+
+int boundKeys(int32_t* out, int capacity) {
+  int n = 0;
+  for (const Binding& b : g_list) {
+    if (b.key != 0 && n < capacity) out[n++] = b.key;
+    if (b.fileKey != 0 && n < capacity) out[n++] = b.fileKey;
+  }
+  return n;
 }
 
 int padCombos(int32_t* out, int capacity) {
@@ -291,6 +317,7 @@ void load() {
   util::Ini ini;
   util::readIni(ini, settings::iniPath());
   g_list.clear();
+  std::vector<std::string> names;
   for (const auto& [key, value] : ini.pairs) {
     if (!startsWith(key, "keybind.")) continue;
     Binding b;
@@ -303,18 +330,31 @@ void load() {
       util::log("keybinds: more than %d bindings in settings.ini; the rest are skipped", kMaxBindings);
       break;
     }
+    g_list.push_back(b);
+    names.push_back(key);
+  }
+  // Checked once all are in: an automatic hotkey passes over every binding's
+  // key, and of two bindings on one key the later one gives way. A key or
+  // combo kept off stays in settings.ini.
+  for (size_t i = 0; i < g_list.size(); ++i) {
+    Binding& b = g_list[i];
+    const int at = int(i);
     std::string why;
-    if (b.key != 0 && checkKey(b.key, b.modifiers, int(g_list.size()), &why)) {
-      util::log("keybinds: %s: %s; the binding keeps no key", key.c_str(), why.c_str());
+    if (b.key != 0 && checkKeyAmong(b.key, b.modifiers, at, at, &why)) {
+      util::log("keybinds: %s: %s; the binding keeps no key (settings.ini keeps it)", names[i].c_str(), why.c_str());
       util::toast("Key binding %s: %s", rowText(b).c_str(), why.c_str());
+      b.fileKey = b.key;
+      b.fileModifiers = b.modifiers;
       b.key = 0;
       b.modifiers = 0;
     }
-    if (b.padCombo != 0 && checkPadCombo(b.padCombo, int(g_list.size()), &why)) {
-      util::log("keybinds: %s: %s; the binding keeps no pad combo", key.c_str(), why.c_str());
+    if (b.padCombo != 0 && checkPadComboAmong(b.padCombo, at, at, &why)) {
+      util::log("keybinds: %s: %s; the binding keeps no pad combo (settings.ini keeps it)", names[i].c_str(),
+                why.c_str());
+      util::toast("Key binding %s: %s", rowText(b).c_str(), why.c_str());
+      b.filePadCombo = b.padCombo;
       b.padCombo = 0;
     }
-    g_list.push_back(b);
   }
   if (!g_list.empty()) util::log("keybinds: %zu binding(s) loaded", g_list.size());
 }

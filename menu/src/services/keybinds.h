@@ -26,6 +26,11 @@ struct Binding {
   // The thing ("kind:key") of a row that stands for one, such as a place of
   // a list; run through its kind's row when its page no longer shows it.
   std::string thing;
+  // The key and combo settings.ini gives while a clash found at start keeps
+  // them off; written back until the binding gets another.
+  int32_t fileKey = 0;
+  int32_t fileModifiers = 0;
+  int32_t filePadCombo = 0;
 };
 
 std::vector<Binding>& list();
@@ -46,6 +51,9 @@ bool checkPadCombo(int padCombo, int ownIndex, std::string* text);
 bool keyBound(int key, int modifiers, std::string* text);
 bool padComboBound(int padCombo, std::string* text);
 int padCombos(int32_t* out, int capacity);
+// Every key the bindings hold, settings.ini's kept-off ones too, in list
+// order, at most capacity; an automatic hotkey key passes over them.
+int boundKeys(int32_t* out, int capacity);
 // On a page of one item that item is shown first; `gone` tells that the
 // binding's item is there no more.
 void findRow(const Binding& binding, int32_t* page, int32_t* row, bool* gone = nullptr);
