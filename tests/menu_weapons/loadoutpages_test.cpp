@@ -118,7 +118,7 @@ TEST_F(LoadoutPages, TheLoadoutsPageShowsKindsSlotsAndFreeSlots) {
   const ui::Row* saved = row(m, "2. Mine");
   ASSERT_NE(saved->thing, nullptr);
   EXPECT_EQ(saved->thing->kind, "loadout");
-  EXPECT_EQ(saved->thing->key, "2");
+  EXPECT_EQ(saved->thing->key, "2. Mine");
   EXPECT_EQ(saved->rightLabel, "Open");
   onGame([] { weapons::addMoreSlots(); });
   const ui::Menu& full = built("loadouts");
@@ -187,9 +187,38 @@ TEST_F(LoadoutPages, TheFavouriteKindAddsOnlyFilledSlots) {
   EXPECT_TRUE(page.rows.empty());
   bool added = false;
   onGame([&] { added = kind->addRow(page, "3"); });
-  EXPECT_TRUE(added);
+  EXPECT_TRUE(added) << "the slot number of a favorite made before";
   ASSERT_EQ(page.rows.size(), 1u);
   EXPECT_EQ(page.rows[0].label, "3. Fave");
+}
+
+// A favorite names its loadout: deleted, and another saved in its slot, the
+// favorite shows gone, not the new one.
+TEST_F(LoadoutPages, AFavoriteFollowsItsLoadoutNotItsSlot) {
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.2=Mine|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  const ui::Row* saved = row(built("loadouts"), "2. Mine");
+  ASSERT_NE(saved, nullptr);
+  ASSERT_NE(saved->thing, nullptr);
+  const std::string key = saved->thing->key;
+  const favorites::Kind* kind = favorites::findKind("loadout");
+  ASSERT_NE(kind, nullptr);
+  struct Case {
+    const char* file;
+    bool added;
+  } cases[] = {{"slot.2=Mine|0|5DD5E66D|\n", true},
+               {"slot.2=Mine|0|5DD5E66D,4969611C|\n", true},  // overwritten: still Mine
+               {"slot.2=Newer|0|5DD5E66D|\n", false},
+               {"slot.3=Mine|0|5DD5E66D|\n", false},
+               {"", false}};
+  for (const Case& c : cases) {
+    writeFile(dataFile(L"loadouts_saved.ini"), c.file);
+    weapons::resetLoadoutsForTests();
+    ui::Menu page;
+    bool added = !c.added;
+    onGame([&] { added = kind->addRow(page, key); });
+    EXPECT_EQ(added, c.added) << c.file;
+  }
 }
 
 TEST_F(LoadoutPages, ASavedLoadoutsPageListsEveryStoredWeapon) {

@@ -88,7 +88,7 @@ void addSavedLoadoutRow(ui::Menu& page, int slot) {
             ui::openPage(target);
           },
           "Open")
-      .thing("loadout", std::to_string(slot + 1));
+      .thing("loadout", loadoutKey(slot));
 }
 
 void buildLoadoutsPage(ui::Menu& m) {
@@ -204,10 +204,11 @@ int32_t registerLoadoutPages() {
   };
   favorites::registerKind("loadout", "Loadouts", "Your favorite saved loadouts: Enter equips one, exactly as saved.",
                           [](ui::Menu& page, const std::string& key) {
-                            loadSavedLoadouts();
-                            const long n = atol(key.c_str());
-                            if (n < 1 || n > kSlotCount || savedSlot((int)n - 1).weapons.empty()) return false;
-                            addSavedLoadoutRow(page, (int)n - 1);
+                            // The slot and its name; the slot number alone from favorites made before.
+                            const bool number = key.find_first_not_of("0123456789") == std::string::npos;
+                            const int slot = findLoadout(key, number);
+                            if (slot < 0) return false;
+                            addSavedLoadoutRow(page, slot);
                             return true;
                           });
   return g_pages.loadouts;

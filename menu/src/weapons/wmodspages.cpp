@@ -304,7 +304,7 @@ void addSavedRow(ui::Menu& page, size_t slot) {
             ui::openPage(g_pages.savedWeapon);
           },
           "Open")
-      .thing("weapon_setup", util::format("%d", (int)slot + 1));
+      .thing("weapon_setup", savedKey(slot));
 }
 
 int32_t registerPages() {

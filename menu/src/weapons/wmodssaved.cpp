@@ -219,11 +219,10 @@ int findSaved(const std::string& key, bool oldForms) {
 }
 
 bool savedFavoriteRow(ui::Menu& page, const std::string& id) {
-  loadSaved();
-  if (id.empty() || id.size() > 3 || id.find_first_not_of("0123456789") != std::string::npos) return false;
-  const int number = atoi(id.c_str());
-  if (number < 1 || number > 200 || !used((size_t)number - 1)) return false;
-  addSavedRow(page, (size_t)number - 1);
+  // The slot number alone (a favorite from before) or the slot and its name.
+  const int slot = findSaved(id, id.find_first_not_of("0123456789") == std::string::npos);
+  if (slot < 0) return false;
+  addSavedRow(page, (size_t)slot);
   return true;
 }
 
