@@ -2,6 +2,7 @@
 // bookmark they were made on, after a restart too, and never on another.
 #include <string>
 
+#include "core/i18n.h"
 #include "core/notices.h"
 #include "places/bookmarks.h"
 #include "places/locations.h"
@@ -43,6 +44,7 @@ struct ItemRows : Fixture {
     onGame([] { bookmarks::saveCurrent("Beach"); });
   }
   void TearDown() override {
+    i18n::setTable("en-US", {});
     ui::resetCapture();
     keybinds::resetKeybinds();
     favorites::resetFavorites();
@@ -211,11 +213,15 @@ TEST_F(ItemRows, ABindingOnAPlaceRowGoesThereAfterARestart) {
   locations::selectedRegion() = "Vice Beach";
   locations::selectedDistrict() = "Ocean Beach";
   locations::listMode() = locations::kDistrict;
+  // Made in another language: the row's key is the English name all the same.
+  i18n::setTable("de-DE", {{"name.location.hotel", "Hotel Tidewater"}});
   int32_t r = -1;
   onGame([&] {
     ui::buildPage(list);
     r = ui::findRow(list, "Tidewater Hotel");
     ASSERT_GE(r, 0);
+    EXPECT_EQ(ui::page(list).rows[(size_t)r].label, "Hotel Tidewater");
+    EXPECT_EQ(ui::page(list).rows[(size_t)r].key, "Tidewater Hotel");
     keybinds::onRowPicked(list, r);
     keybinds::onCaptured(J);
   });
@@ -225,6 +231,7 @@ TEST_F(ItemRows, ABindingOnAPlaceRowGoesThereAfterARestart) {
   EXPECT_NE(readData(L"settings.ini").find("keybind.1=J|none|0|1|locations|Tidewater Hotel|Ocean Beach||place:hotel\n"),
             std::string::npos);
 
+  i18n::setTable("en-US", {});
   restart();
   locations::selectedRegion().clear();  // the list as at start: nothing chosen
   locations::selectedDistrict().clear();

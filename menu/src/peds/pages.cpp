@@ -64,6 +64,7 @@ void addAnimalGroupLink(ui::Menu& m, const char* label, int level, const std::st
               g_groupTitle = title;
               clearCategoryFilter();
             })
+      .rowKey(label)
       .value([count] { return util::format("%d", count); });
 }
 }  // namespace

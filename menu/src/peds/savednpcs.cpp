@@ -173,7 +173,7 @@ void buildSavedNpcPage(ui::Menu& m) {
 namespace {
 std::string npcKey(int32_t n) {
   const uint64_t model = wardrobe::savedNpcModel(n);
-  return model ? util::format("%d. 0x%016llX", (int)n, (unsigned long long)model) : std::string();
+  return model ? util::formatEnglish("%d. 0x%016llX", (int)n, (unsigned long long)model) : std::string();
 }
 }  // namespace
 

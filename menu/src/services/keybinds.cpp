@@ -291,17 +291,20 @@ void findRow(const Binding& binding, int32_t* pageOut, int32_t* rowOut, bool* go
       }
       if (pass == 1) ui::rebuildPage(p);
       const ui::Menu& built = ui::page(p);
-      for (size_t r = 0; r < built.rows.size(); ++r) {
-        const ui::Row& row = built.rows[r];
-        // A row of a thing is that thing's row, whatever its label now.
-        const bool match = !binding.thing.empty() && row.thing ? thingText(*row.thing) == binding.thing
-                                                                : ui::keyEquals(row.key, binding.row);
-        if (match) {
-          *pageOut = p;
-          *rowOut = int32_t(r);
-          return;
+      // A row of a thing is that thing's row, whatever its label now; other
+      // rows by key, then by the label shown (a key saved as translated text).
+      for (int byLabel = 0; byLabel < 2; ++byLabel)
+        for (size_t r = 0; r < built.rows.size(); ++r) {
+          const ui::Row& row = built.rows[r];
+          const bool match = !binding.thing.empty() && row.thing
+                                 ? !byLabel && thingText(*row.thing) == binding.thing
+                                 : ui::keyEquals(byLabel ? row.label : row.key, binding.row);
+          if (match) {
+            *pageOut = p;
+            *rowOut = int32_t(r);
+            return;
+          }
         }
-      }
     }
   }
   // Its page shows other things now (another list, another language).

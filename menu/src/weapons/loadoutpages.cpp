@@ -31,7 +31,7 @@ int customised(const Loadout& l) {
 // shows): a loadout saved later in a freed slot is another one.
 std::string loadoutKey(int slot) {
   const Loadout& l = savedSlot(slot);
-  return l.weapons.empty() ? std::string() : util::format("%d. %s", slot + 1, l.name.c_str());
+  return l.weapons.empty() ? std::string() : util::formatEnglish("%d. %s", slot + 1, l.name.c_str());
 }
 
 // The slot a key names, or -1. Keys of the slot number alone (favorites made
@@ -80,7 +80,7 @@ std::string savedLoadoutHelp(const Loadout& l) {
 void addSavedLoadoutRow(ui::Menu& page, int slot) {
   const Loadout& l = savedSlot(slot);
   const int32_t target = g_pages.saved;
-  page.addAction(util::format("%d. %s", slot + 1, l.name.c_str()), savedLoadoutHelp(l),
+  page.addAction(util::formatEnglish("%d. %s", slot + 1, l.name.c_str()), savedLoadoutHelp(l),
                  [slot] { equipLoadout(savedSlot(slot), false); })
       .onRight(
           [slot, target] {
@@ -156,7 +156,7 @@ void buildSaveAsPage(ui::Menu& m) {
     const Loadout& l = savedSlot(slot);
     const bool empty = l.weapons.empty();
     const std::string label = empty ? util::format("%d. (empty)", slot + 1)
-                                    : util::format("%d. %s", slot + 1, l.name.c_str());
+                                    : util::formatEnglish("%d. %s", slot + 1, l.name.c_str());
     m.addAction(label, empty ? "Saves what you carry here." : "Replaces this one with what you carry.", [slot] {
       const Loadout& now = savedSlot(slot);
       ui::beginTextEntry(i18n::tr("Name this loadout:"),

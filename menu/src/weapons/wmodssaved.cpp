@@ -200,7 +200,7 @@ void saveSelectedWeapon() {
 }
 
 std::string savedKey(size_t slot) {
-  return used(slot) ? util::format("%d. %s", (int)slot + 1, g_saved[slot].name.c_str()) : std::string();
+  return used(slot) ? util::formatEnglish("%d. %s", (int)slot + 1, g_saved[slot].name.c_str()) : std::string();
 }
 
 int findSaved(const std::string& key, bool oldForms) {
