@@ -12,6 +12,7 @@
 #include "ui/keycapture.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "ui/textentry.h"
 
 using namespace placesfx;
 
@@ -204,6 +205,28 @@ TEST_F(ItemRows, AFavoriteOnTeleportHereGoesToItsBookmark) {
   bool went = true;
   onGame([&] { went = ui::RowRef::goTo(favorites::entries()[0].ref, true); });
   EXPECT_FALSE(went);
+}
+
+// A default name never repeats one in the list, after a delete too.
+TEST_F(ItemRows, DefaultNamesNeverRepeatOneInTheList) {
+  onGame([] { bookmarks::saveCurrent(""); });
+  ASSERT_EQ(bookmarks::saved().size(), 3u);
+  EXPECT_EQ(bookmarks::saved()[2].name, "Spot 3");
+  bookmarks::selected() = 0;  // Home deleted: two left, Spot 3 among them
+  onGame([] {
+    bookmarks::remove();
+    bookmarks::remove();
+  });
+  ASSERT_EQ(bookmarks::saved().size(), 2u);
+  onGame([] { bookmarks::saveCurrent(""); });
+  EXPECT_EQ(bookmarks::saved()[2].name, "Spot 4");
+  const int32_t savedPage = bookmarks::savedPage();
+  onGame([&] {
+    ui::buildPage(savedPage);
+    ui::page(savedPage).rows[0].action();
+  });
+  EXPECT_EQ(ui::textEntry().text, "Spot 5") << "Save Current Location's name to start from";
+  ui::endTyping();
 }
 
 // A binding on a place of a list: the list shows other places after a

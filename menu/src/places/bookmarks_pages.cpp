@@ -42,10 +42,7 @@ void beginCoordinates() { ui::beginTextEntry("Coordinates X Y Z (or X Y):", "", 
 void buildSaved(ui::Menu& m) {
   m.rows.clear();
   const size_t n = saved().size();
-  char spot[32], shot[32];
-  snprintf(spot, sizeof spot, "Spot %zu", n + 1);
-  snprintf(shot, sizeof shot, "Shot %zu", n + 1);
-  const std::string spotText = spot, shotText = shot;
+  const std::string spotText = freeName("Spot", n + 1), shotText = freeName("Shot", n + 1);
   m.addAction("Save Current Location...",
               "Name it, and it's saved to bookmarks.txt (vehicle position when driving).",
               [spotText] { ui::beginTextEntry("Name this location:", spotText, saveCurrent); });
