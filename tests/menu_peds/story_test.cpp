@@ -603,6 +603,38 @@ TEST_F(Story, SavedNpcsFullAndTheLastSlots) {
   wardrobe::resetSavedNpcs();
   ui::resetPages();
 }
+
+// Two saved NPCs of one model in one outfit share a label; the row of each
+// names its own slot, so a favorite of the second opens the second.
+TEST_F(Story, TwoSavedNpcsOfOneLabelAreEachTheirOwnRow) {
+  dataFile(L"saved_npcs.ini", "npc.1=0x1111\nnpc.2=0x1111\n");
+  wardrobe::resetSavedNpcs();
+  peds::resetState();
+  ui::resetPages();
+  ui::resetNavigation();
+  peds::registerPages();
+  const int32_t list = ui::findPage("saved_npcs");
+  ui::buildPage(list);
+  const ui::Menu& m = ui::page(list);
+  ASSERT_GE(m.rows.size(), 4u);
+  EXPECT_EQ(m.rows[2].label, m.rows[3].label);
+  EXPECT_NE(m.rows[2].key, m.rows[3].key);
+  ui::RowRef ref;
+  worldtest::onGame([&] {
+    ui::openPage(list);
+    ui::navStack().back().selected = 3;
+    ASSERT_TRUE(ui::RowRef::fromSelectedRow(ref));
+    ui::close();
+    ui::resetNavigation();
+    peds::selectedSlot() = 1;
+    ASSERT_TRUE(ui::RowRef::goTo(ref, true));
+  });
+  EXPECT_EQ(peds::selectedSlot(), 2) << "the second one opened";
+  ui::resetNavigation();
+  dataFile(L"saved_npcs.ini", "");
+  wardrobe::resetSavedNpcs();
+  ui::resetPages();
+}
 }  // namespace
 
 namespace worldtable {

@@ -164,3 +164,78 @@ TEST_F(HotkeyRows, HotkeyUsingKeyAndCombo) {
 }
 
 }  // namespace
+
+namespace {
+enum { F3 = 114, F4 = 115 };
+
+// A hotkey set back to automatic, or moved by another's new key, never takes
+// a key or pad combo a binding holds; the binding keeps it after a restart.
+TEST_F(HotkeyRows, AutomaticKeysAndMovesPassOverBindings) {
+  struct Case {
+    const char* name;
+    int bound;  // the binding's key
+    void (*change)();
+    int hotkey;  // the hotkey that goes automatic or moves
+  } cases[] = {
+      {"Noclip back to automatic beside a binding on F11", F11,
+       [] {
+         ui::hotkeyKeys[3] = F3;
+         settings::clearHotkey(3);
+       },
+       3},
+      {"Ghost Observer moves off F9 beside a binding on F5", F5, [] { settings::applyCapturedHotkey(3, F9); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::resetHotkeySettings();
+    keybinds::resetKeybinds();
+    svcfx::writeSettings("");
+    keybinds::list().push_back(binding(c.bound, 0, "Never Wanted"));
+    keybinds::save();
+    c.change();
+    EXPECT_NE(ui::hotkeyKey(c.hotkey), c.bound);
+    EXPECT_NE(ui::hotkeyKey(c.hotkey), 0);
+    keybinds::load();  // the next start
+    ASSERT_EQ(keybinds::list().size(), 1u);
+    EXPECT_EQ(keybinds::list()[0].key, c.bound) << "the binding keeps its key";
+    keybinds::save();
+    EXPECT_NE(svcfx::readSettings().find("\nkeybind.1=" + ui::bindKeyName(c.bound) + "|none|"), std::string::npos);
+  }
+  EXPECT_EQ(ui::hotkeyKey(2), F4) << "F5 bound: the next free key";
+}
+
+TEST_F(HotkeyRows, TheMenusAutomaticPadComboPassesOverABinding) {
+  keybinds::Binding b = binding(0, 0, "Never Wanted");
+  b.padCombo = 0x0204;  // RB + Left, free while the menu has LB + A
+  keybinds::list().push_back(b);
+  ui::hotkeyPadCombos[0] = 0x1100;
+  keybinds::save();
+  settings::clearHotkey(0);
+  EXPECT_NE(ui::hotkeyPadCombo(0), 0x0204);
+  keybinds::load();
+  ASSERT_EQ(keybinds::list().size(), 1u);
+  EXPECT_EQ(keybinds::list()[0].padCombo, 0x0204);
+}
+
+// A clash that is still there at start: the key is off for now, the player
+// is told, and settings.ini keeps the key and the combo.
+TEST_F(HotkeyRows, AClashAtStartKeepsTheKeyInTheFileAndTells) {
+  ui::hotkeyKeys[3] = F11;
+  ui::hotkeyPadCombos[3] = 0x1100;
+  svcfx::writeSettings("keybind.1=F11|LB+A|0|1|player|Never Wanted|Player\n");
+  keybinds::load();
+  ASSERT_EQ(keybinds::list().size(), 1u);
+  EXPECT_EQ(keybinds::list()[0].key, 0);
+  EXPECT_EQ(keybinds::list()[0].padCombo, 0);
+  EXPECT_TRUE(svcfx::hasNotice("Key binding Player > Never Wanted: F11 is the Noclip hotkey"));
+  EXPECT_TRUE(svcfx::hasNotice("Key binding Player > Never Wanted: LB + A is the Noclip hotkey"));
+  keybinds::save();
+  EXPECT_NE(svcfx::readSettings().find("\nkeybind.1=F11|LB+A|0|1|player|Never Wanted|Player\n"), std::string::npos);
+  // Once Noclip has another key and combo, the next start gives them back.
+  ui::hotkeyKeys[3] = F10;
+  ui::hotkeyPadCombos[3] = 0;
+  keybinds::load();
+  EXPECT_EQ(keybinds::list()[0].key, F11);
+  EXPECT_EQ(keybinds::list()[0].padCombo, 0x1100);
+}
+}  // namespace

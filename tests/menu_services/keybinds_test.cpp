@@ -69,6 +69,7 @@ TEST_F(Keybinds, LoadSkipsConflictsAndStopsAfterThirty) {
   for (int i = 0; i < 28; ++i) text += "keybind.a" + std::to_string(i) + "=none|none|0|1|p|r" + std::to_string(i) + "|P\n";
   text += "keybind.last=none|none|0|1|p|late|P\n";
   svcfx::writeSettings(text);
+  ui::hotkeyKeys[0] = F7;  // set, not automatic: an automatic key would pass over a binding's
   keybinds::load();
   ASSERT_EQ(keybinds::list().size(), 30u);
   EXPECT_TRUE(hasLog("keybinds: keybind.x = E|none|1|p isn't a key binding; skipped"));
@@ -76,16 +77,20 @@ TEST_F(Keybinds, LoadSkipsConflictsAndStopsAfterThirty) {
   EXPECT_EQ(keybinds::list()[0].key, 0);
   EXPECT_EQ(keybinds::list()[2].key, 0) << "the second Alt+J loses its key";
   EXPECT_EQ(keybinds::list()[2].padCombo, 0) << "and the combo RB+A is taken too";
-  EXPECT_TRUE(hasLog("keybinds: keybind.4: Alt+J already runs P > one; the binding keeps no key"));
-  EXPECT_TRUE(hasLog("keybinds: keybind.4: RB + A already runs P > one; the binding keeps no pad combo"));
+  EXPECT_TRUE(hasLog("keybinds: keybind.4: Alt+J already runs P > one; the binding keeps no key (settings.ini keeps it)"));
+  EXPECT_TRUE(hasLog("keybinds: keybind.4: RB + A already runs P > one; the binding keeps no pad combo (settings.ini "
+                     "keeps it)"));
   EXPECT_TRUE(svcfx::hasNotice("Key binding P > two: Alt+J already runs P > one"));
-  EXPECT_TRUE(hasLog("keybinds: keybind.5: F7 is the Open / Close Menu hotkey; the binding keeps no key"));
+  EXPECT_TRUE(hasLog("keybinds: keybind.5: F7 is the Open / Close Menu hotkey; the binding keeps no key (settings.ini keeps "
+                     "it)"));
   EXPECT_TRUE(hasLog("keybinds: more than 30 bindings in settings.ini; the rest are skipped"));
   EXPECT_TRUE(hasLog("keybinds: 30 binding(s) loaded"));
 
   keybinds::save();
   const std::string saved = svcfx::readSettings();
   EXPECT_NE(saved.find("\nkeybind.1=none|none|0|1|player|Never Wanted|Player\n"), std::string::npos);
+  EXPECT_NE(saved.find("\nkeybind.3=Alt+J|RB+A|0|1|p|two|P\n"), std::string::npos) << "kept off, not lost";
+  EXPECT_NE(saved.find("\nkeybind.4=F7|none|0|1|p|three|P\n"), std::string::npos);
   EXPECT_NE(saved.find("\nkeybind.30="), std::string::npos) << "renumbered from 1";
   EXPECT_EQ(saved.find("keybind.x"), std::string::npos);
   EXPECT_EQ(saved.find("keybind.last"), std::string::npos);

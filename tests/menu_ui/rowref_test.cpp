@@ -237,3 +237,25 @@ TEST_F(RowRefTest, APickThroughAReferenceThatCannotBeFoundStaysArmed) {
 }
 
 }  // namespace
+
+namespace {
+// A key saved when a row's key was its translated text finds the row by the
+// label it shows, in that language; a key match comes first.
+TEST_F(RowRefTest, AKeySavedAsTranslatedTextFindsTheRowByItsLabel) {
+  ui::Menu& m = ui::page(act);
+  m.rows.clear();
+  m.addAction("Outfit 1 tragen", "", nullptr).rowKey("Wear Outfit 1");
+  m.addAction("Other", "", nullptr).rowKey("Outfit 1 tragen");
+  m.addAction("Wear Outfit 2", "", nullptr);
+  m.rows[2].label = "Outfit 2 tragen";
+  m.addLink("Sub tragen", sub, "", nullptr).rowKey("Sub");
+  const struct {
+    const char* key;
+    int32_t row;
+  } cases[] = {{"Wear Outfit 1", 0}, {"Outfit 1 tragen", 1}, {"Outfit 2 tragen", 2}, {"Wear Outfit 2", 2},
+               {"Outfit 3 tragen", -1}};
+  for (const auto& c : cases) EXPECT_EQ(ui::findRow(act, c.key), c.row) << c.key;
+  EXPECT_EQ(ui::findLinkRow(act, "Sub tragen"), 3);
+  EXPECT_EQ(ui::findLinkRow(act, "Sub"), 3);
+}
+}  // namespace

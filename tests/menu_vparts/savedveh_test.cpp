@@ -12,9 +12,12 @@
 #include "core/format.h"
 #include "core/notices.h"
 #include "core/text.h"
+#include "services/favorites.h"
+#include "services/keybinds.h"
 #include "testgame/vkits.h"
 #include "testgame/world.h"
 #include "testgame/world_vehicles.h"
+#include "ui/keycapture.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "ui/textentry.h"
@@ -268,8 +271,9 @@ TEST_F(Saved, ThePagesShowTheFilesSlotsUpToItsCountAndKeepTheRest) {
              "slot.11=Beyond|emerus|1\nother=kept\n");
   const int32_t main = savedveh::registerPages();
   EXPECT_EQ(savedveh::registerPages(), main);
+  const char* const ids[] = {"vehicle_saved", "vehicle_saved_as", "vehicle_saved_rename", "vehicle_saved_delete"};
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(ui::page(main + i).id, "vehicle_saved");
+    EXPECT_EQ(ui::page(main + i).id, ids[i]);
     EXPECT_FALSE(ui::page(main + i).remember);
   }
   // count 3 reads as 10; an unparsable value is a row with an empty name.
@@ -362,5 +366,101 @@ TEST_F(Saved, AWriteThatFailsSaysSoWhenSavingRenamingDeletingAndAddingSlots) {
   CloseHandle(held);
   EXPECT_TRUE(vehfx::hasNotice(failed));
   EXPECT_EQ(savedveh::loadSlot(1).name, "Old");
+}
+}  // namespace
+
+namespace {
+// Key bindings and favorites on the Saved Vehicles pages' rows.
+struct SavedBindings : Saved {
+  void SetUp() override {
+    Saved::SetUp();
+    DeleteFileW((util::dataFolder() + L"settings.ini").c_str());
+    keybinds::resetKeybinds();
+    favorites::resetFavorites();
+    ui::resetNavigation();
+  }
+  void TearDown() override {
+    ui::resetCapture();
+    keybinds::resetKeybinds();
+    favorites::resetFavorites();
+    DeleteFileW((util::dataFolder() + L"settings.ini").c_str());
+    Saved::TearDown();
+  }
+  // A binding on the key made on the page's row with that label.
+  void bind(int32_t page, const std::string& label, int key = 74) {
+    labels(page);
+    int32_t r = -1;
+    for (size_t i = 0; i < ui::page(page).rows.size(); ++i)
+      if (ui::page(page).rows[i].label == label) r = (int32_t)i;
+    ASSERT_GE(r, 0) << label;
+    onGame([&] {
+      keybinds::onRowPicked(page, r);
+      keybinds::onCaptured(key);
+    });
+    ui::resetCapture();
+    ASSERT_FALSE(keybinds::list().empty());
+    ASSERT_EQ(keybinds::list().back().key, key);
+  }
+  // The page and row label a binding finds.
+  std::pair<int32_t, std::string> found(const keybinds::Binding& b) {
+    int32_t p = -1, r = -1;
+    onGame([&] { keybinds::findRow(b, &p, &r); });
+    return {p, p >= 0 && r >= 0 ? ui::page(p).rows[(size_t)r].label : std::string()};
+  }
+};
+
+// The row key is written with blanks for = and |: read back after a
+// restart, it still finds its row.
+TEST_F(SavedBindings, ABindingOnANameWithAnEqualsSignFindsItsRowAfterARestart) {
+  writeSaved("slot.1=R=32|emerus|1\n");
+  const int32_t main = savedveh::registerPages();
+  bind(main, "1. R=32");
+  onGame([] {
+    keybinds::resetKeybinds();
+    keybinds::load();
+  });
+  ASSERT_EQ(keybinds::list().size(), 1u);
+  EXPECT_EQ(keybinds::list()[0].row, "1. R 32");
+  EXPECT_EQ(found(keybinds::list()[0]), std::make_pair(main, std::string("1. R=32")));
+}
+
+// Each page has its own key: a binding or favorite made on Delete a Slot...
+// deletes, never spawns from the main page; a key saved before names the main
+// page.
+TEST_F(SavedBindings, EachPageHasItsOwnKeyAndOldKeysMeanTheMainPage) {
+  writeSaved("slot.1=First|emerus|1\n");
+  const int32_t main = savedveh::registerPages();
+  const int32_t pages[] = {main, main + 1, main + 2, main + 3};
+  for (int32_t a : pages)
+    for (int32_t b : pages)
+      if (a < b) EXPECT_NE(ui::pageKey(a), ui::pageKey(b)) << ui::page(a).title << " / " << ui::page(b).title;
+  EXPECT_EQ(ui::pageKey(main), "vehicle_saved");
+
+  bind(main + 3, "1. First");
+  EXPECT_EQ(found(keybinds::list()[0]), std::make_pair(main + 3, std::string("1. First")));
+  bind(main + 1, "1. First", 75);
+  EXPECT_EQ(found(keybinds::list()[1]).first, main + 1);
+
+  keybinds::Binding before;
+  before.page = "vehicle_saved";
+  before.row = "1. First";
+  before.title = "Delete a Slot...";
+  EXPECT_EQ(found(before).first, main) << "a key from before means the main page";
+
+  // A favorite made on Delete a Slot...'s row: its star and its row are that page's.
+  labels(main);
+  labels(main + 3);
+  onGame([&] {
+    ui::openPage(main + 3);
+    ui::navStack().back().selected = 0;
+    favorites::toggleRow();
+  });
+  ASSERT_EQ(favorites::entryCount(), 1);
+  EXPECT_TRUE(favorites::isFavoriteRow(main + 3, 0));
+  EXPECT_FALSE(favorites::isFavoriteRow(main, 2)) << "not the main page's row of the slot";
+  int32_t r = -1;
+  int32_t p = -1;
+  onGame([&] { p = ui::RowRef::resolve(favorites::entries()[0].ref, &r); });
+  EXPECT_EQ(p, main + 3);
 }
 }  // namespace

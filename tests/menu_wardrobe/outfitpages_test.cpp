@@ -11,6 +11,7 @@
 
 #include "core/folders.h"
 #include "core/format.h"
+#include "core/i18n.h"
 #include "core/ini.h"
 #include "core/jobs.h"
 #include "menu_fixture.h"
@@ -293,3 +294,34 @@ TEST_F(OutfitPages, AWriteThatFails) {
   EXPECT_EQ(logCount("saved as outfit"), 0);
 }
 }  // namespace
+
+// Row keys are the English text: a favorite or binding made in English finds
+// its row in another language, and one made there finds it in English.
+TEST_F(OutfitPages, RowKeysAreTheEnglishTextInEveryLanguage) {
+  dataFile(L"outfits.ini", "jason_1==0A0B0C0D:01020304\n");
+  struct Case {
+    void (*builder)(ui::Menu&);
+    const char* english;
+    const char* format;  // the translated form of the row's text
+  } cases[] = {{wardrobe::buildOutfitsPage, "Wear Outfit 1", "Outfit %d tragen"},
+               {wardrobe::buildSaveOutfitPage, "Save Current As Outfit 1", "Als Outfit %d speichern"},
+               {wardrobe::buildDeleteOutfitPage, "Delete Outfit 1", "Outfit %d l\xC3\xB6schen"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.english);
+    std::string englishForm = c.english;
+    englishForm.replace(englishForm.size() - 1, 1, "%d");
+    i18n::setTable("en-US", {});
+    ui::Menu english = built(c.builder);
+    const ui::Row* made = row(english, c.english);
+    ASSERT_NE(made, nullptr);
+    const std::string key = made->key;  // what a favorite or binding keeps
+    EXPECT_EQ(key, c.english);
+    i18n::setTable("de-DE", {{i18n::textKey(englishForm), c.format}});
+    ui::Menu german = built(c.builder);
+    const std::string shown = util::format(c.format, 1);
+    const ui::Row* there = row(german, shown);
+    ASSERT_NE(there, nullptr) << shown;
+    EXPECT_EQ(there->key, key) << "the same key in German";
+  }
+  i18n::setTable("en-US", {});
+}

@@ -12,7 +12,10 @@
 #include "core/notices.h"
 #include "loadouts_fixture.h"
 #include "services/favorites.h"
+#include "services/keybinds.h"
+#include "ui/keycapture.h"
 #include "ui/menu.h"
+#include "ui/nav.h"
 #include "ui/textentry.h"
 #include "weapons/loadouts.h"
 #include "weapons/weapons.h"
@@ -115,7 +118,7 @@ TEST_F(LoadoutPages, TheLoadoutsPageShowsKindsSlotsAndFreeSlots) {
   const ui::Row* saved = row(m, "2. Mine");
   ASSERT_NE(saved->thing, nullptr);
   EXPECT_EQ(saved->thing->kind, "loadout");
-  EXPECT_EQ(saved->thing->key, "2");
+  EXPECT_EQ(saved->thing->key, "2. Mine");
   EXPECT_EQ(saved->rightLabel, "Open");
   onGame([] { weapons::addMoreSlots(); });
   const ui::Menu& full = built("loadouts");
@@ -184,9 +187,38 @@ TEST_F(LoadoutPages, TheFavouriteKindAddsOnlyFilledSlots) {
   EXPECT_TRUE(page.rows.empty());
   bool added = false;
   onGame([&] { added = kind->addRow(page, "3"); });
-  EXPECT_TRUE(added);
+  EXPECT_TRUE(added) << "the slot number of a favorite made before";
   ASSERT_EQ(page.rows.size(), 1u);
   EXPECT_EQ(page.rows[0].label, "3. Fave");
+}
+
+// A favorite names its loadout: deleted, and another saved in its slot, the
+// favorite shows gone, not the new one.
+TEST_F(LoadoutPages, AFavoriteFollowsItsLoadoutNotItsSlot) {
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.2=Mine|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  const ui::Row* saved = row(built("loadouts"), "2. Mine");
+  ASSERT_NE(saved, nullptr);
+  ASSERT_NE(saved->thing, nullptr);
+  const std::string key = saved->thing->key;
+  const favorites::Kind* kind = favorites::findKind("loadout");
+  ASSERT_NE(kind, nullptr);
+  struct Case {
+    const char* file;
+    bool added;
+  } cases[] = {{"slot.2=Mine|0|5DD5E66D|\n", true},
+               {"slot.2=Mine|0|5DD5E66D,4969611C|\n", true},  // overwritten: still Mine
+               {"slot.2=Newer|0|5DD5E66D|\n", false},
+               {"slot.3=Mine|0|5DD5E66D|\n", false},
+               {"", false}};
+  for (const Case& c : cases) {
+    writeFile(dataFile(L"loadouts_saved.ini"), c.file);
+    weapons::resetLoadoutsForTests();
+    ui::Menu page;
+    bool added = !c.added;
+    onGame([&] { added = kind->addRow(page, key); });
+    EXPECT_EQ(added, c.added) << c.file;
+  }
 }
 
 TEST_F(LoadoutPages, ASavedLoadoutsPageListsEveryStoredWeapon) {
@@ -291,4 +323,47 @@ TEST_F(LoadoutPages, SavingTheBuilderNewAndBackIntoItsSlot) {
   ui::clearNotices();
   onGame([] { weapons::saveBuilderLoadout(); });
   EXPECT_EQ(lastNotice(), "Pick at least one weapon first");
+}
+
+// A key binding on a saved loadout's own row acts on that loadout, whichever
+// is open; a loadout saved later in its slot is another one.
+TEST_F(LoadoutPages, ABindingOnALoadoutsRowActsOnThatLoadout) {
+  keybinds::resetKeybinds();
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.2=Mine|0|5DD5E66D|\nslot.5=Other|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  onGame([] { weapons::loadSavedLoadouts(); });
+  weapons::openSlot() = 1;
+  const int32_t saved = ui::findPage("loadout_saved");
+  built("loadout_saved");
+  const int32_t over = ui::findRow(saved, "Overwrite With What I Carry");
+  ASSERT_GE(over, 0);
+  onGame([&] {
+    keybinds::onRowPicked(saved, over);
+    keybinds::onCaptured(74);
+  });
+  ui::resetCapture();
+  ASSERT_EQ(keybinds::list().size(), 1u);
+  const keybinds::Binding b = keybinds::list()[0];
+  auto fire = [&b] {
+    onGame([&b] {
+      int32_t p = -1, r = -1;
+      keybinds::findRow(b, &p, &r);
+      if (p >= 0) ui::runRow(p, r);
+    });
+  };
+  set("player-weapon", "298D4E30");
+  weapons::openSlot() = 4;  // Other open
+  built("loadout_saved");
+  fire();
+  EXPECT_EQ(weapons::savedSlot(1).weapons, (std::vector<uint32_t>{kDuke556})) << "Mine takes what is carried";
+  EXPECT_EQ(weapons::savedSlot(4).weapons, (std::vector<uint32_t>{kKz59})) << "Other stays as it was";
+  EXPECT_EQ(weapons::savedSlot(4).name, "Other");
+
+  // Mine deleted, another saved in its slot: the binding finds nothing.
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.2=Newer|0|5DD5E66D|\nslot.5=Other|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  weapons::openSlot() = 1;
+  fire();
+  EXPECT_EQ(weapons::savedSlot(1).weapons, (std::vector<uint32_t>{kKz59})) << "Newer is not Mine";
+  keybinds::resetKeybinds();
 }

@@ -272,7 +272,7 @@ TEST_F(WmodsSaved, TheSavedRowsAndTheFullPageNotices) {
   EXPECT_EQ(m.rows[2].label, "1. Gun 1");
   ASSERT_TRUE(m.rows[2].thing);
   EXPECT_EQ(m.rows[2].thing->kind, "weapon_setup");
-  EXPECT_EQ(m.rows[2].thing->key, "1");
+  EXPECT_EQ(m.rows[2].thing->key, "1. Gun 1");
   EXPECT_EQ(m.rows[2].rightLabel, "Open");
   EXPECT_EQ(m.rows[12].label, "Free Slots");
   EXPECT_EQ(value(m.rows[12]), "0 / 10");
@@ -286,11 +286,14 @@ TEST_F(WmodsSaved, TheSavedRowsAndTheFullPageNotices) {
   onGame([] { wmods::saveSelectedWeapon(); });
   EXPECT_TRUE(wcatfx::hasNotice("Every slot is used: Add More Slots on Saved Weapons"));
 
-  // Favorites of the kind: a used slot counted from 1.
+  // Favorites of the kind: the slot and its name, or (made before) a used
+  // slot counted from 1.
   struct Fav {
     const char* id;
     bool added;
-  } favs[] = {{"1", true}, {"10", true}, {"11", false}, {"0", false}, {"201", false}, {"x", false}, {"", false}};
+  } favs[] = {{"1. Gun 1", true}, {"10. Gun 10", true}, {"1. Gun 2", false}, {"Gun 1", false},
+              {"1", true},        {"10", true},         {"11", false},       {"0", false},
+              {"201", false},     {"x", false},         {"", false}};
   for (const Fav& f : favs) {
     ui::Menu page;
     bool added = false;
@@ -298,6 +301,15 @@ TEST_F(WmodsSaved, TheSavedRowsAndTheFullPageNotices) {
     EXPECT_EQ(added, f.added) << f.id;
     EXPECT_EQ(page.rows.size(), f.added ? 1u : 0u) << f.id;
   }
+  // The favorite goes with its weapon: another saved later in the freed slot
+  // is not it.
+  const std::string key = m.rows[2].thing->key;
+  writeText(savedFile(), "count=10\nslot.1=Other|" + dukeText() + "\n");
+  load();
+  ui::Menu later;
+  bool added = true;
+  onGame([&] { added = wmods::savedFavoriteRow(later, key); });
+  EXPECT_FALSE(added) << key;
 }
 
 TEST_F(WmodsSaved, PutItOnGivesTheGunFirstAndFitsItsParts) {

@@ -36,4 +36,13 @@ std::string format(const char* fmt, ...) {
   return out;
 }
 
+std::string formatEnglish(const char* fmt, ...) {
+  if (!fmt) return {};
+  va_list args;
+  va_start(args, fmt);
+  std::string out = vformatCut(1024, fmt, args);
+  va_end(args);
+  return out;
+}
+
 }  // namespace util

@@ -20,4 +20,8 @@ std::string format(const char* fmt, ...) UTIL_PRINTF(1, 2);
 // a character boundary.
 std::string vformatCut(size_t limit, const char* fmt, va_list args);
 
+// fmt as given (not translated) filled in, at most 1023 bytes: the English
+// keys that name rows and items whatever the language.
+std::string formatEnglish(const char* fmt, ...) UTIL_PRINTF(1, 2);
+
 }  // namespace util

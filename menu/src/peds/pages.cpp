@@ -64,6 +64,7 @@ void addAnimalGroupLink(ui::Menu& m, const char* label, int level, const std::st
               g_groupTitle = title;
               clearCategoryFilter();
             })
+      .rowKey(label)
       .value([count] { return util::format("%d", count); });
 }
 }  // namespace
@@ -300,6 +301,8 @@ int32_t registerPages() {
   ui::page(g_pages.animalControls).builder = animals::buildControlsPage;
   ui::page(g_pages.savedNpcs).builder = buildSavedNpcsPage;
   ui::page(g_pages.savedNpc).builder = buildSavedNpcPage;
+  ui::page(g_pages.savedNpc).itemKey = savedNpcKey;
+  ui::page(g_pages.savedNpc).showItem = showSavedNpc;
   ui::page(g_pages.savedLooks).builder = buildSavedLooksPage;
   ui::page(g_pages.savedLook).builder = buildSavedLookPage;
   addStoryCharacterRows(ui::page(g_pages.story));

@@ -36,6 +36,10 @@ void buildSavedLooksPage(ui::Menu& page);
 void buildSavedLookPage(ui::Menu& page);
 void buildSavedNpcsPage(ui::Menu& page);
 void buildSavedNpcPage(ui::Menu& page);
+// The Saved NPC page's item: a saved NPC named by its slot and model, so a
+// later save in the slot is another one.
+std::string savedNpcKey();
+bool showSavedNpc(const std::string& key, bool select);
 // The pages the saved looks' and slots' links open.
 int32_t savedLookPage();
 int32_t savedNpcPage();

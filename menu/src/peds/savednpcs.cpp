@@ -38,6 +38,13 @@ void runSaveNpc(const Entity& ped, int32_t slot) {
   ui::refresh();
 }
 
+// A saved NPC is named by its slot and model: a later save in the slot is
+// another one.
+std::string npcKey(int32_t n) {
+  const uint64_t model = wardrobe::savedNpcModel(n);
+  return model ? util::formatEnglish("%d. 0x%016llX", (int)n, (unsigned long long)model) : std::string();
+}
+
 void emptyNotice(int32_t slot) { util::notify(i18n::tr("Saved NPC %d is empty").c_str(), slot); }
 }  // namespace
 
@@ -128,8 +135,10 @@ void buildSavedNpcsPage(ui::Menu& m) {
   const std::string more = i18n::tr(". Select: spawn them, become them, replace or delete. Right: spawn them now.");
   for (int n = 1; n <= count; ++n) {
     if (!wardrobe::savedNpcModel(n)) continue;
+    // Its key names this one: two of one model and outfit share a label.
     m.addLink(wardrobe::savedNpcLabel(n), savedNpcPage(), wardrobe::savedNpcSummary(n) + more,
               [n] { g_selectedSlot = n; })
+        .rowKey(npcKey(n))
         .value([n] { return util::format(i18n::tr("Slot %d").c_str(), n); })
         .onRight([n] { spawnSavedNpc(n); }, "Spawn");
   }
@@ -168,6 +177,18 @@ void buildSavedNpcPage(ui::Menu& m) {
     util::notify(i18n::tr("Deleted saved NPC %d (%s)").c_str(), n, before.c_str());
     ui::back();
   });
+}
+
+std::string savedNpcKey() { return npcKey(g_selectedSlot); }
+
+bool showSavedNpc(const std::string& key, bool select) {
+  const int count = wardrobe::savedNpcSlotCount();
+  for (int n = 1; n <= count; ++n)
+    if (ui::keyEquals(npcKey(n), key)) {
+      if (select) g_selectedSlot = n;
+      return true;
+    }
+  return false;
 }
 
 void resetSavedNpcs() {

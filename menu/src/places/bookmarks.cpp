@@ -219,12 +219,18 @@ std::string cleanName(const std::string& text) {
   t = util::trim(t);
   // A leading '#' would make the line a comment in the file.
   while (!t.empty() && t[0] == '#') t = util::trim(t.substr(1));
-  if (t.empty()) {
-    char name[32];
-    snprintf(name, sizeof name, "Spot %zu", g_saved.size() + 1);
-    t = name;
-  }
+  if (t.empty()) t = freeName("Spot", g_saved.size() + 1);
   return t;
+}
+
+std::string freeName(const char* stem, size_t from) {
+  for (size_t n = from;; ++n) {
+    char name[48];
+    snprintf(name, sizeof name, "%s %zu", stem, n);
+    bool taken = false;
+    for (const Bookmark& b : g_saved) taken = taken || b.name == name;
+    if (!taken) return name;
+  }
 }
 
 void resetForTests() {

@@ -40,6 +40,8 @@ void tickHotkeys();
 void tickHotkeysStep(double now, float dt);
 
 std::string cleanName(const std::string& text);
+// "stem N" with the first N from `from` up that no saved spot has.
+std::string freeName(const char* stem, size_t from);
 void saveCurrent(const std::string& name);
 void saveCamera(const std::string& name, const game::Vector3& position);
 // The selected bookmark.

@@ -42,10 +42,7 @@ void beginCoordinates() { ui::beginTextEntry("Coordinates X Y Z (or X Y):", "", 
 void buildSaved(ui::Menu& m) {
   m.rows.clear();
   const size_t n = saved().size();
-  char spot[32], shot[32];
-  snprintf(spot, sizeof spot, "Spot %zu", n + 1);
-  snprintf(shot, sizeof shot, "Shot %zu", n + 1);
-  const std::string spotText = spot, shotText = shot;
+  const std::string spotText = freeName("Spot", n + 1), shotText = freeName("Shot", n + 1);
   m.addAction("Save Current Location...",
               "Name it, and it's saved to bookmarks.txt (vehicle position when driving).",
               [spotText] { ui::beginTextEntry("Name this location:", spotText, saveCurrent); });
@@ -193,6 +190,23 @@ void teleportHere() {
   teleport::start(r);
 }
 
+namespace {
+// The Bookmark page shows one bookmark, named by its name in bookmarks.txt.
+std::string shownBookmark() {
+  const int32_t i = selected();
+  return i >= 0 && i < (int32_t)saved().size() ? saved()[(size_t)i].name : std::string();
+}
+
+bool showBookmark(const std::string& name, bool select) {
+  for (size_t i = 0; i < saved().size(); ++i)
+    if (ui::keyEquals(saved()[i].name, name)) {
+      if (select) selected() = (int32_t)i;
+      return true;
+    }
+  return false;
+}
+}  // namespace
+
 int32_t registerPages() {
   g_teleportPage = ui::addPage("Teleport", "teleport");
   g_savedPage = ui::addPage("Saved Locations", "saved_locations");
@@ -200,6 +214,8 @@ int32_t registerPages() {
   fillTeleport(g_teleportPage);
   ui::page(g_savedPage).builder = buildSaved;
   ui::page(g_bookmarkPage).builder = buildBookmark;
+  ui::page(g_bookmarkPage).itemKey = shownBookmark;
+  ui::page(g_bookmarkPage).showItem = showBookmark;
   return g_teleportPage;
 }
 

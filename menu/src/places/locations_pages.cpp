@@ -279,7 +279,7 @@ std::string placeHelp(const Loc& p) {
 
 void addPlaceRow(ui::Menu& page, int index, const std::string& value) {
   const Loc& p = places()[(size_t)index];
-  page.addAction(placeName(p), placeHelp(p), [index] { teleportTo(index); }).thing("place", p.id);
+  page.addAction(placeName(p), placeHelp(p), [index] { teleportTo(index); }).rowKey(p.name).thing("place", p.id);
   if (!value.empty()) page.value([value] { return value; });
 }
 

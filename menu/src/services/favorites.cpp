@@ -26,13 +26,21 @@ bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 // Leading digits as atol reads them; 0 when none.
 long lineNumber(const std::string& key, size_t prefix) { return atol(key.c_str() + prefix); }
 
-std::string lookupKey(const std::string& pageKey, const std::string& rowKey) {
-  return cleanField(pageKey) + "|" + cleanField(rowKey);
+// A row of a page of one item carries the item too.
+std::string lookupKey(const std::string& pageKey, const std::string& rowKey, const std::string& item) {
+  std::string key = cleanField(pageKey) + "|" + cleanField(rowKey);
+  if (!item.empty()) key += "|" + cleanField(item);
+  return key;
 }
 
 bool sameRef(const ui::RowRef& a, const ui::RowRef& b) {
-  return a.byPath == b.byPath && a.path == b.path && a.pageKey == b.pageKey && a.rowKey == b.rowKey;
+  return a.byPath == b.byPath && a.path == b.path && a.pageKey == b.pageKey && a.rowKey == b.rowKey &&
+         a.item == b.item;
 }
+
+// The item of favorite.N, kept on a line of its own ("favitem.N = page key |
+// row key | item") so that the favorite lines keep their form.
+std::string itemLine(const Entry& e) { return e.ref.pageKey + "|" + e.ref.rowKey + "|" + cleanField(e.ref.item); }
 
 std::string entryLine(const Entry& e) {
   std::string v = e.ref.pageKey + "|" + e.ref.rowKey + "|" + (e.ref.byPath ? "1" : "0") + "|" +
@@ -52,6 +60,7 @@ ui::RowRef cleanRef(ui::RowRef ref) {
   for (std::string& label : ref.path) label = cleanField(label);
   ref.pageKey = cleanField(ref.pageKey);
   ref.rowKey = cleanField(ref.rowKey);
+  ref.item = cleanField(ref.item);
   return ref;
 }
 
@@ -61,7 +70,7 @@ const std::vector<Kind>& kinds() { return g_kinds; }
 
 void rebuildLookup() {
   g_lookup.clear();
-  for (const Entry& e : g_entries) g_lookup.insert(lookupKey(e.ref.pageKey, e.ref.rowKey));
+  for (const Entry& e : g_entries) g_lookup.insert(lookupKey(e.ref.pageKey, e.ref.rowKey, e.ref.item));
 }
 
 void registerKind(const std::string& id, const std::string& title, const std::string& help,
@@ -87,8 +96,12 @@ void load() {
   };
   std::vector<Candidate> found;
   std::vector<ThingCandidate> foundThings;
+  std::vector<std::pair<long, std::vector<std::string>>> items;
   for (const auto& [key, value] : ini.pairs) {
-    if (startsWith(key, "favorite.")) {
+    if (startsWith(key, "favitem.")) {
+      std::vector<std::string> f = util::split(value, '|');
+      if (f.size() >= 3 && !f[2].empty()) items.emplace_back(lineNumber(key, 8), std::move(f));
+    } else if (startsWith(key, "favorite.")) {
       const long n = lineNumber(key, 9);
       const std::vector<std::string> f = util::split(value, '|');
       if (n <= 0 || f.size() < 5 || f[0].empty() || f[1].empty()) {
@@ -110,6 +123,10 @@ void load() {
       foundThings.push_back(ThingCandidate{n, ThingEntry{f[0], f[1], f[2]}});
     }
   }
+  // An item line belongs to its favorite line while both name the same row.
+  for (const auto& [n, f] : items)
+    for (Candidate& c : found)
+      if (c.n == n && c.e.ref.pageKey == f[0] && c.e.ref.rowKey == f[1]) c.e.ref.item = f[2];
   std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.n < b.n; });
   std::stable_sort(foundThings.begin(), foundThings.end(),
                    [](const ThingCandidate& a, const ThingCandidate& b) { return a.n < b.n; });
@@ -133,9 +150,12 @@ void load() {
 
 void save() {
   const std::wstring path = settings::iniPath();
-  util::Ini out = settings::linesWithout({"favorite.", "favthing."});
-  for (size_t i = 0; i < g_entries.size(); ++i)
+  util::Ini out = settings::linesWithout({"favorite.", "favthing.", "favitem."});
+  for (size_t i = 0; i < g_entries.size(); ++i) {
     util::iniSet(out, "favorite." + std::to_string(i + 1), entryLine(g_entries[i]));
+    if (!g_entries[i].ref.item.empty())
+      util::iniSet(out, "favitem." + std::to_string(i + 1), itemLine(g_entries[i]));
+  }
   for (size_t i = 0; i < g_things.size(); ++i) {
     const ThingEntry& t = g_things[i];
     util::iniSet(out, "favthing." + std::to_string(i + 1),
@@ -237,9 +257,9 @@ bool isFavoriteRow(int32_t pageIndex, int32_t rowIndex) {
   const ui::Row& row = m.rows[(size_t)rowIndex];
   if (row.thing) return findThing(row.thing->kind, row.thing->key) >= 0;
   if (g_entries.empty()) return false;
-  if (row.ref) return g_lookup.count(lookupKey(row.ref->pageKey, row.ref->rowKey)) != 0;
+  if (row.ref) return g_lookup.count(lookupKey(row.ref->pageKey, row.ref->rowKey, row.ref->item)) != 0;
   if (row.key.empty() || m.generated) return false;
-  return g_lookup.count(lookupKey(ui::pageKey(pageIndex), row.key)) != 0;
+  return g_lookup.count(lookupKey(ui::pageKey(pageIndex), row.key, ui::pageItem(pageIndex))) != 0;
 }
 
 bool isCurrentPageFavorite() {

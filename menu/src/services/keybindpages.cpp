@@ -109,6 +109,7 @@ void buildBindingPage(ui::Menu& m) {
             Binding& s = list()[size_t(g_selected)];
             s.key = 0;
             s.modifiers = 0;
+            s.fileKey = 0;
             if (save()) util::notify("%s: no key", rowText(s).c_str());
             ui::refresh();
           },
@@ -155,6 +156,7 @@ void buildBindingPage(ui::Menu& m) {
             if (!valid(g_selected)) return;
             Binding& s = list()[size_t(g_selected)];
             s.padCombo = 0;
+            s.filePadCombo = 0;
             if (save()) util::notify("%s: no pad combo", rowText(s).c_str());
             ui::refresh();
           },
@@ -179,8 +181,12 @@ void buildBindingPage(ui::Menu& m) {
     if (!valid(g_selected)) return;
     const Binding b = list()[size_t(g_selected)];
     int32_t p, r;
-    findRow(b, &p, &r);
-    if (p < 0 || !ui::runRow(p, r)) util::notify("%s isn't in the menu now", rowText(b).c_str());
+    bool gone = false;
+    findRow(b, &p, &r, &gone);
+    if (gone)
+      util::notify("%s is gone: nothing done", rowText(b).c_str());
+    else if (p < 0 || !ui::runRow(p, r))
+      util::notify("%s isn't in the menu now", rowText(b).c_str());
   });
   m.addAction("Delete Binding", "Removes this key binding.", [] {
     if (!valid(g_selected)) return;
@@ -229,6 +235,8 @@ void onRowPicked(int32_t p, int32_t r) {
   b.page = ui::pageKey(p);
   b.title = ui::page(p).title;
   b.row = row.key;
+  b.item = ui::pageItem(p);
+  if (row.thing && b.item.empty()) b.thing = row.thing->kind + ":" + row.thing->key;
   if (g_listPage >= 0) ui::openPage(g_listPage);
   startCapture(-1, 0, b);
 }
@@ -270,9 +278,11 @@ void onCaptured(int code) {
     Binding& b = list()[size_t(index)];
     if (target == 1) {
       b.padCombo = 0;
+      b.filePadCombo = 0;
     } else {
       b.key = 0;
       b.modifiers = 0;
+      b.fileKey = 0;
     }
     const bool saved = save();
     if (saved && (b.key != 0 || b.padCombo != 0))
@@ -292,6 +302,7 @@ void onCaptured(int code) {
       return;
     }
     b.padCombo = combo;
+    b.filePadCombo = 0;
   } else {
     const int mods = ui::capturedModifiers();
     if (checkKey(code, mods, index, &why)) {
@@ -301,6 +312,7 @@ void onCaptured(int code) {
     }
     b.key = code;
     b.modifiers = mods;
+    b.fileKey = 0;
   }
   if (isNew) {
     list().push_back(b);

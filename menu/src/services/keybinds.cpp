@@ -10,6 +10,7 @@
 #include "core/ini.h"
 #include "core/log.h"
 #include "core/world.h"
+#include "services/favorites.h"
 #include "services/hotkeyrows.h"
 #include "services/settings.h"
 #include "ui/hotkeys.h"
@@ -48,6 +49,32 @@ std::string field(const std::string& s) {
 
 bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
+int32_t g_thingPage = -1;
+
+std::string thingText(const ui::Thing& t) { return t.kind + ":" + t.key; }
+
+// The row of the binding's thing, made by its kind on a page of its own.
+bool thingRow(const Binding& b, int32_t* pageOut) {
+  const size_t colon = b.thing.find(':');
+  if (colon == std::string::npos) return false;
+  const favorites::Kind* kind = favorites::findKind(b.thing.substr(0, colon));
+  if (!kind || !kind->addRow) return false;
+  if (g_thingPage < 0 || g_thingPage >= ui::pageCount() || ui::page(g_thingPage).id != "keybind_thing") {
+    g_thingPage = ui::addPage("Bound Thing", "keybind_thing");
+    ui::page(g_thingPage).generated = true;
+    ui::page(g_thingPage).remember = false;
+    ui::page(g_thingPage).notSearched = true;
+  }
+  ui::Menu& m = ui::page(g_thingPage);
+  m.rows.clear();
+  if (!kind->addRow(m, b.thing.substr(colon + 1)) || m.rows.size() != 1) {
+    m.rows.clear();
+    return false;
+  }
+  *pageOut = g_thingPage;
+  return true;
+}
+
 bool fits(const Binding& b, bool inVehicle) {
   return b.when == 0 || (b.when == 1 && !inVehicle) || (b.when == 2 && inVehicle);
 }
@@ -56,6 +83,7 @@ bool fits(const Binding& b, bool inVehicle) {
 std::vector<Binding>& list() { return g_list; }
 
 std::string rowText(const Binding& b) {
+  if (!b.item.empty()) return b.item + " > " + i18n::tr(b.row);
   return i18n::tr(b.title.empty() ? b.page : b.title) + " > " + i18n::tr(b.row);
 }
 
@@ -130,20 +158,31 @@ bool parseLine(const std::string& value, Binding* out, bool* tooFewFields) {
   b.page = f[i + 2];
   b.row = f[i + 3];
   b.title = f.size() >= 7 ? f[6] : b.page;
+  if (f.size() >= 8) b.item = f[7];
+  if (f.size() >= 9) b.thing = f[8];
   if (b.page.empty() || b.row.empty()) return false;
   *out = b;
   return true;
 }
 
-std::string lineValue(const Binding& b) {
+std::string lineValue(const Binding& shown) {
+  Binding b = shown;
+  if (b.key == 0 && b.fileKey != 0) {
+    b.key = b.fileKey;
+    b.modifiers = b.fileModifiers;
+  }
+  if (b.padCombo == 0) b.padCombo = b.filePadCombo;
   const std::string k = keyText(b);
   const std::string p = b.padCombo ? ui::padComboName(b.padCombo, true) : "";
   return (k.empty() ? std::string("none") : k) + "|" + (p.empty() ? std::string("none") : p) + "|" +
          std::to_string(b.when) + "|" + (b.keepFromGame ? "1" : "0") + "|" + field(b.page) + "|" + field(b.row) +
-         "|" + field(b.title);
+         "|" + field(b.title) + (b.item.empty() && b.thing.empty() ? std::string() : "|" + field(b.item)) +
+         (b.thing.empty() ? std::string() : "|" + field(b.thing));
 }
 
-bool checkKey(int key, int modifiers, int ownIndex, std::string* text) {
+namespace {
+// The checks over the bindings below `count` (all of them for -1).
+bool checkKeyAmong(int key, int modifiers, int ownIndex, int count, std::string* text) {
   std::string who;
   const std::string name = ui::bindKeyName(key);
   if (ui::keyReservedBy(key, &who)) {
@@ -155,7 +194,7 @@ bool checkKey(int key, int modifiers, int ownIndex, std::string* text) {
     if (text) *text = t;
     return true;
   }
-  for (size_t i = 0; i < g_list.size(); ++i) {
+  for (size_t i = 0; i < g_list.size() && (count < 0 || int(i) < count); ++i) {
     if (int(i) == ownIndex) continue;
     const Binding& b = g_list[i];
     if (b.key == key && b.modifiers == modifiers) {
@@ -170,13 +209,13 @@ bool checkKey(int key, int modifiers, int ownIndex, std::string* text) {
   return false;
 }
 
-bool checkPadCombo(int padCombo, int ownIndex, std::string* text) {
+bool checkPadComboAmong(int padCombo, int ownIndex, int count, std::string* text) {
   std::string t;
   if (settings::hotkeyUsingPadCombo(padCombo, &t)) {
     if (text) *text = t;
     return true;
   }
-  for (size_t i = 0; i < g_list.size(); ++i) {
+  for (size_t i = 0; i < g_list.size() && (count < 0 || int(i) < count); ++i) {
     if (int(i) == ownIndex) continue;
     const Binding& b = g_list[i];
     if (b.padCombo == padCombo) {
@@ -185,6 +224,15 @@ bool checkPadCombo(int padCombo, int ownIndex, std::string* text) {
     }
   }
   return false;
+}
+}  // namespace
+
+bool checkKey(int key, int modifiers, int ownIndex, std::string* text) {
+  return checkKeyAmong(key, modifiers, ownIndex, -1, text);
+}
+
+bool checkPadCombo(int padCombo, int ownIndex, std::string* text) {
+  return checkPadComboAmong(padCombo, ownIndex, -1, text);
 }
 
 bool keyBound(int key, int modifiers, std::string* text) {
@@ -207,6 +255,15 @@ bool padComboBound(int padCombo, std::string* text) {
   return false;
 }
 
+int boundKeys(int32_t* out, int capacity) {
+  int n = 0;
+  for (const Binding& b : g_list) {
+    if (b.key != 0 && n < capacity) out[n++] = b.key;
+    if (b.fileKey != 0 && n < capacity) out[n++] = b.fileKey;
+  }
+  return n;
+}
+
 int padCombos(int32_t* out, int capacity) {
   int n = 0;
   for (const Binding& b : g_list)
@@ -214,23 +271,48 @@ int padCombos(int32_t* out, int capacity) {
   return n;
 }
 
-void findRow(const Binding& binding, int32_t* pageOut, int32_t* rowOut) {
+void findRow(const Binding& binding, int32_t* pageOut, int32_t* rowOut, bool* gone) {
   *pageOut = -1;
   *rowOut = -1;
+  if (gone) *gone = false;
   for (int pass = 0; pass < 2; ++pass) {
     for (int32_t p = 0; p < ui::pageCount(); ++p) {
       ui::Menu& m = ui::page(p);
       if ((bool)m.builder != (pass == 1)) continue;
-      if (ui::pageKey(p) != binding.page && m.title != binding.page) continue;
-      if (pass == 1) ui::rebuildPage(p);
-      const ui::Menu& built = ui::page(p);
-      for (size_t r = 0; r < built.rows.size(); ++r)
-        if (built.rows[r].key == binding.row) {
-          *pageOut = p;
-          *rowOut = int32_t(r);
+      if (!ui::keyEquals(ui::pageKey(p), binding.page) && !ui::keyEquals(m.title, binding.page)) continue;
+      if (m.showItem) {
+        // A page of one item: the binding's own item (a line from before
+        // items were kept names it by its title), never the one shown.
+        const std::string& item = binding.item.empty() ? binding.title : binding.item;
+        if (item.empty() || !m.showItem(item, true)) {
+          if (gone) *gone = true;
           return;
         }
+      }
+      if (pass == 1) ui::rebuildPage(p);
+      const ui::Menu& built = ui::page(p);
+      // A row of a thing is that thing's row, whatever its label now; other
+      // rows by key, then by the label shown (a key saved as translated text).
+      for (int byLabel = 0; byLabel < 2; ++byLabel)
+        for (size_t r = 0; r < built.rows.size(); ++r) {
+          const ui::Row& row = built.rows[r];
+          const bool match = !binding.thing.empty() && row.thing
+                                 ? !byLabel && thingText(*row.thing) == binding.thing
+                                 : ui::keyEquals(byLabel ? row.label : row.key, binding.row);
+          if (match) {
+            *pageOut = p;
+            *rowOut = int32_t(r);
+            return;
+          }
+        }
     }
+  }
+  // Its page shows other things now (another list, another language).
+  if (!binding.thing.empty()) {
+    if (thingRow(binding, pageOut))
+      *rowOut = 0;
+    else if (gone && favorites::findKind(binding.thing.substr(0, binding.thing.find(':'))))
+      *gone = true;
   }
 }
 
@@ -238,6 +320,7 @@ void load() {
   util::Ini ini;
   util::readIni(ini, settings::iniPath());
   g_list.clear();
+  std::vector<std::string> names;
   for (const auto& [key, value] : ini.pairs) {
     if (!startsWith(key, "keybind.")) continue;
     Binding b;
@@ -250,18 +333,31 @@ void load() {
       util::log("keybinds: more than %d bindings in settings.ini; the rest are skipped", kMaxBindings);
       break;
     }
+    g_list.push_back(b);
+    names.push_back(key);
+  }
+  // Checked once all are in: an automatic hotkey passes over every binding's
+  // key, and of two bindings on one key the later one gives way. A key or
+  // combo kept off stays in settings.ini.
+  for (size_t i = 0; i < g_list.size(); ++i) {
+    Binding& b = g_list[i];
+    const int at = int(i);
     std::string why;
-    if (b.key != 0 && checkKey(b.key, b.modifiers, int(g_list.size()), &why)) {
-      util::log("keybinds: %s: %s; the binding keeps no key", key.c_str(), why.c_str());
+    if (b.key != 0 && checkKeyAmong(b.key, b.modifiers, at, at, &why)) {
+      util::log("keybinds: %s: %s; the binding keeps no key (settings.ini keeps it)", names[i].c_str(), why.c_str());
       util::toast("Key binding %s: %s", rowText(b).c_str(), why.c_str());
+      b.fileKey = b.key;
+      b.fileModifiers = b.modifiers;
       b.key = 0;
       b.modifiers = 0;
     }
-    if (b.padCombo != 0 && checkPadCombo(b.padCombo, int(g_list.size()), &why)) {
-      util::log("keybinds: %s: %s; the binding keeps no pad combo", key.c_str(), why.c_str());
+    if (b.padCombo != 0 && checkPadComboAmong(b.padCombo, at, at, &why)) {
+      util::log("keybinds: %s: %s; the binding keeps no pad combo (settings.ini keeps it)", names[i].c_str(),
+                why.c_str());
+      util::toast("Key binding %s: %s", rowText(b).c_str(), why.c_str());
+      b.filePadCombo = b.padCombo;
       b.padCombo = 0;
     }
-    g_list.push_back(b);
   }
   if (!g_list.empty()) util::log("keybinds: %zu binding(s) loaded", g_list.size());
 }
@@ -280,11 +376,27 @@ bool save() {
 
 void resetKeybinds() {
   g_list.clear();
+  g_thingPage = -1;
   g_filterWarned = false;
   resetPageState();
 }
 
 void setKeysTakenBy(bool (*taken)()) { g_keysTaken = taken; }
+
+void fire(const Binding& fired) {
+  int32_t p, r;
+  bool gone = false;
+  findRow(fired, &p, &r, &gone);
+  const std::string trigger = triggerText(fired), row = rowText(fired);
+  util::log("keybinds: %s -> %s%s", trigger.c_str(), row.c_str(),
+            p >= 0 ? "" : gone ? " (its item is gone)" : " (not in the menu now)");
+  if (p >= 0)
+    ui::runRow(p, r);
+  else if (gone)
+    util::notify("%s: %s is gone: nothing done", trigger.c_str(), row.c_str());
+  else
+    util::notify("%s: %s isn't in the menu now", trigger.c_str(), row.c_str());
+}
 
 void tick(double) {
   if (g_list.empty() || ui::isOpen() || ui::isTyping() || ui::isCapturingKey() || ui::isPickingRow() ||
@@ -332,14 +444,7 @@ void tick(double) {
   }
   if (!match) return;
   const Binding fired = *match;
-  int32_t p, r;
-  findRow(fired, &p, &r);
-  const std::string trigger = triggerText(fired), row = rowText(fired);
-  util::log("keybinds: %s -> %s%s", trigger.c_str(), row.c_str(), p >= 0 ? "" : " (not in the menu now)");
-  if (p >= 0)
-    ui::runRow(p, r);
-  else
-    util::notify("%s: %s isn't in the menu now", trigger.c_str(), row.c_str());
+  fire(fired);
 }
 
 }  // namespace keybinds

@@ -20,6 +20,17 @@ struct Binding {
   std::string page;
   std::string row;
   std::string title;
+  // The item of a page of one item (a bookmark, a loadout) it was made on;
+  // empty for other pages.
+  std::string item;
+  // The thing ("kind:key") of a row that stands for one, such as a place of
+  // a list; run through its kind's row when its page no longer shows it.
+  std::string thing;
+  // The key and combo settings.ini gives while a clash found at start keeps
+  // them off; written back until the binding gets another.
+  int32_t fileKey = 0;
+  int32_t fileModifiers = 0;
+  int32_t filePadCombo = 0;
 };
 
 std::vector<Binding>& list();
@@ -28,6 +39,9 @@ void load();
 // False when settings.ini did not take the bindings (the player is told).
 bool save();
 void tick(double now);
+// Runs the binding's row as its key does (the log line, the row run, or the
+// notice that it is not there).
+void fire(const Binding& binding);
 // A mode that takes the keys for its own (the spooner's): while it says so,
 // no binding runs. Set by the app; null for none.
 void setKeysTakenBy(bool (*taken)());
@@ -37,7 +51,12 @@ bool checkPadCombo(int padCombo, int ownIndex, std::string* text);
 bool keyBound(int key, int modifiers, std::string* text);
 bool padComboBound(int padCombo, std::string* text);
 int padCombos(int32_t* out, int capacity);
-void findRow(const Binding& binding, int32_t* page, int32_t* row);
+// Every key the bindings hold, settings.ini's kept-off ones too, in list
+// order, at most capacity; an automatic hotkey key passes over them.
+int boundKeys(int32_t* out, int capacity);
+// On a page of one item that item is shown first; `gone` tells that the
+// binding's item is there no more.
+void findRow(const Binding& binding, int32_t* page, int32_t* row, bool* gone = nullptr);
 
 std::string rowText(const Binding& b);
 std::string keyText(const Binding& b);

@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/hookapi.h"
+#include "services/keybinds.h"
 #include "ui/inputcontext.h"
 #include "ui/keys.h"
 #include "ui/layer.h"
@@ -174,14 +175,26 @@ bool findIn(const Reserved (&list)[N], int vk, std::string* who) {
   return false;
 }
 
-bool keyFree(int vk, const int* taken, int count) {
+// The keys the key bindings hold (in settings.ini too): an automatic key
+// passes over them.
+constexpr int kMostBound = 64;
+struct BoundKeys {
+  int32_t keys[kMostBound];
+  int count = 0;
+};
+
+void readBound(BoundKeys& b) { b.count = keybinds::boundKeys(b.keys, kMostBound); }
+
+bool keyFree(int vk, const int* taken, int count, const BoundKeys& bound) {
   for (int i = 0; i < count; ++i)
     if (taken[i] == vk) return false;
+  for (int i = 0; i < bound.count; ++i)
+    if (bound.keys[i] == vk) return false;
   return !keyReservedBy(vk);
 }
 
 // Steps 4 to 7 with the keys already chosen for the hotkeys below id.
-int resolveAuto(int id, const int* below) {
+int resolveAuto(int id, const int* below, const BoundKeys& bound) {
   int taken[2 * kHotkeyCount];
   int n = 0;
   for (int i = 0; i < kHotkeyCount; ++i) {
@@ -192,9 +205,12 @@ int resolveAuto(int id, const int* below) {
     if (i == kReloadHotkey || !isHotkeyKeyUsable(hotkeyKeys[i])) taken[n++] = below[i];
   const int d = layerDefaultKey(id);
   if (d == 0) return 0;
-  if (keyFree(d, taken, n)) return d;
+  // Add / Remove Favorite works in the open menu only: a binding may share it.
+  const BoundKeys none{};
+  const BoundKeys& avoid = id == 14 ? none : bound;
+  if (keyFree(d, taken, n, avoid)) return d;
   for (int k : kFallback)
-    if (keyFree(k, taken, n)) return k;
+    if (keyFree(k, taken, n, avoid)) return k;
   return d;
 }
 
@@ -212,7 +228,9 @@ int direct(int id) {
   if (own >= 0) return own;
   int below[kHotkeyCount];
   for (int i = 0; i < id; ++i) below[i] = direct(i);
-  return resolveAuto(id, below);
+  BoundKeys bound;
+  readBound(bound);
+  return resolveAuto(id, below, bound);
 }
 
 // Every key resolved in id order, kept while its inputs stay the same.
@@ -221,6 +239,7 @@ struct Memo {
   int32_t settings[kHotkeyCount];
   int hook0, hook1;
   unsigned layerGen;
+  BoundKeys bound;
   int keys[kHotkeyCount];
 };
 Memo g_memo;
@@ -287,15 +306,19 @@ int hotkeyKey(int id) {
   if (id < 0 || id >= kHotkeyCount) return 0;
   const int h0 = hookKey(0), h1 = hookKey(1);
   const unsigned gen = layerGeneration();
+  BoundKeys bound;
+  readBound(bound);
   if (!g_memo.valid || g_memo.hook0 != h0 || g_memo.hook1 != h1 || g_memo.layerGen != gen ||
-      memcmp(g_memo.settings, hotkeyKeys, sizeof hotkeyKeys) != 0) {
+      memcmp(g_memo.settings, hotkeyKeys, sizeof hotkeyKeys) != 0 || g_memo.bound.count != bound.count ||
+      memcmp(g_memo.bound.keys, bound.keys, sizeof(int32_t) * (size_t)bound.count) != 0) {
     memcpy(g_memo.settings, hotkeyKeys, sizeof hotkeyKeys);
     g_memo.hook0 = h0;
     g_memo.hook1 = h1;
     g_memo.layerGen = gen;
+    g_memo.bound = bound;
     for (int i = 0; i < kHotkeyCount; ++i) {
       const int own = ownKey(i);
-      g_memo.keys[i] = own >= 0 ? own : resolveAuto(i, g_memo.keys);
+      g_memo.keys[i] = own >= 0 ? own : resolveAuto(i, g_memo.keys, bound);
     }
     g_memo.valid = true;
   }
@@ -305,7 +328,8 @@ int hotkeyKey(int id) {
 int hotkeyPadCombo(int id) {
   if (id < 0 || id >= kHotkeyCount) return 0;
   if (twoButtons(hotkeyPadCombos[id])) return hotkeyPadCombos[id];
-  return id == 0 ? 0x0204 : 0;
+  // The menu's automatic combo, unless a key binding holds it.
+  return id == 0 && !keybinds::padComboBound(0x0204, nullptr) ? 0x0204 : 0;
 }
 
 bool padComboDone(int mask) {

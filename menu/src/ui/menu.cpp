@@ -202,6 +202,12 @@ bool keyEquals(const std::string& a, const std::string& b) {
   return true;
 }
 
+std::string pageItem(int32_t index) {
+  if (index < 0 || index >= pageCount()) return std::string();
+  const Menu& m = g_pages[(size_t)index];
+  return m.itemKey && m.showItem ? m.itemKey() : std::string();
+}
+
 int32_t findPage(const std::string& key) {
   for (int pass = 0; pass < 2; ++pass) {
     for (int32_t i = 0; i < pageCount(); ++i) {
@@ -213,19 +219,23 @@ int32_t findPage(const std::string& key) {
   return -1;
 }
 
+// By key; failing that by the label shown (a key saved when a row's key was
+// its translated text, read back in that language).
 int32_t findLinkRow(int32_t p, const std::string& key) {
   if (p < 0 || p >= pageCount()) return -1;
   const auto& rows = g_pages[(size_t)p].rows;
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i].type == RowType::Link && keyEquals(rows[i].key, key)) return (int32_t)i;
+  for (int byLabel = 0; byLabel < 2; ++byLabel)
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].type == RowType::Link && keyEquals(byLabel ? rows[i].label : rows[i].key, key)) return (int32_t)i;
   return -1;
 }
 
 int32_t findRow(int32_t p, const std::string& key) {
   if (p < 0 || p >= pageCount()) return -1;
   const auto& rows = g_pages[(size_t)p].rows;
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (keyEquals(rows[i].key, key)) return (int32_t)i;
+  for (int byLabel = 0; byLabel < 2; ++byLabel)
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (keyEquals(byLabel ? rows[i].label : rows[i].key, key)) return (int32_t)i;
   return -1;
 }
 

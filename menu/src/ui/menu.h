@@ -25,6 +25,8 @@ struct RowRef {
   std::string pageKey;
   std::string rowKey;
   bool byPath = false;
+  // The item its page showed (Menu::itemKey); empty for a page of no one item.
+  std::string item;
 
   // The link row that opens the shown page.
   static bool fromCurrentPage(RowRef& out);
@@ -95,6 +97,11 @@ struct Menu {
   std::function<bool(int, int)> rowMover;
   bool generated = false;
   bool notSearched = false;
+  // A page of one item of a list (a bookmark, a saved loadout): the key that
+  // names the item shown (empty for none), and showItem(key, select): whether
+  // an item has that key now, and with select it becomes the one shown.
+  std::function<std::string()> itemKey;
+  std::function<bool(const std::string&, bool)> showItem;
 
   Menu& addAction(const std::string& label, const std::string& help, std::function<void()> action);
   Menu& addToggle(const std::string& label, bool* target, const std::string& help, std::function<void()> onChange);
@@ -134,6 +141,8 @@ int32_t findPage(const std::string& key);
 int32_t findLinkRow(int32_t page, const std::string& key);
 int32_t findRow(int32_t page, const std::string& key);
 bool keyEquals(const std::string& a, const std::string& b);
+// The item the page shows now; empty when it is no page of one item.
+std::string pageItem(int32_t page);
 void buildPage(int32_t index);
 void buildPageOnce(int32_t index);
 

@@ -36,9 +36,15 @@ bool RowRef::goTo(const RowRef& ref, bool activate) {
   } else {
     const int32_t p = findPage(ref.pageKey);
     if (p < 0) return false;
+    if (!ref.item.empty() && page(p).showItem && !page(p).showItem(ref.item, true)) return false;
     if (p != 0) openPage(p);
   }
   const int32_t p = currentPage();
+  if (!ref.item.empty() && page(p).showItem && !keyEquals(pageItem(p), ref.item)) {
+    // The links chose another item of the same label: the one named, shown.
+    if (!page(p).showItem(ref.item, true)) return false;
+    buildPage(p);
+  }
   const int32_t r = findRow(p, ref.rowKey);
   if (r < 0) return false;
   showRow(r);

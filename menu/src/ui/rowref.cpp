@@ -45,6 +45,7 @@ bool RowRef::fromSelectedRow(RowRef& out) {
   out.rowKey = row.key;
   out.byPath = (bool)e.path;
   out.path = e.path ? *e.path : std::vector<std::string>();
+  out.item = pageItem(e.page);
   return true;
 }
 
@@ -72,7 +73,15 @@ int32_t RowRef::resolve(const RowRef& ref, int32_t* rowOut, bool* plainOut, bool
     if (p < 0) return -1;
     through = true;
   }
-  const int32_t row = findRow(p, ref.rowKey);
+  bool itemShown = true;
+  if (!ref.item.empty() && page(p).showItem) {
+    // A row of one item: gone with the item; its rows are found only while
+    // that item is the one shown, and it is chosen on the way there.
+    if (!page(p).showItem(ref.item, false)) return -1;
+    itemShown = keyEquals(pageItem(p), ref.item);
+    through = true;
+  }
+  const int32_t row = itemShown ? findRow(p, ref.rowKey) : -1;
   if (rowOut) *rowOut = row;
   if (plainOut) *plainOut = row >= 0 && !through;
   if (throughOut) *throughOut = through;

@@ -87,10 +87,12 @@ void buildSlotPage(ui::Menu& m, int mode) {
 
 int32_t registerPages() {
   if (g_pages.main >= 0) return g_pages.main;
+  // Each page its own key: a binding or favorite on a slot row of one is not
+  // the main page's row of that slot (keys saved before all name the main page).
   g_pages.main = ui::addPage("Saved Vehicles", "vehicle_saved");
-  g_pages.saveAs = ui::addPage("Save Current As...", "vehicle_saved");
-  g_pages.rename = ui::addPage("Rename a Slot...", "vehicle_saved");
-  g_pages.remove = ui::addPage("Delete a Slot...", "vehicle_saved");
+  g_pages.saveAs = ui::addPage("Save Current As...", "vehicle_saved_as");
+  g_pages.rename = ui::addPage("Rename a Slot...", "vehicle_saved_rename");
+  g_pages.remove = ui::addPage("Delete a Slot...", "vehicle_saved_delete");
   for (int32_t p : {g_pages.main, g_pages.saveAs, g_pages.rename, g_pages.remove}) ui::page(p).remember = false;
   ui::page(g_pages.main).builder = buildMainPage;
   ui::page(g_pages.saveAs).builder = [](ui::Menu& m) { buildSlotPage(m, 0); };

@@ -38,6 +38,11 @@ util::Ini readOutfits() {
 }
 std::string savedValue(const std::string& text) { return tr(isSavedOneToOne(text) ? "saved 1:1" : "saved"); }
 std::string displayName(uint64_t model) { return models::prettyName(peds::modelName(model)); }
+// The model's name in English: a row's key, whatever the language.
+std::string englishName(uint64_t model) {
+  const models::Model* m = models::find(models::kPeds, model);
+  return models::prettyName(m ? peds::modelTitle(*m) : util::formatEnglish("0x%016llX", (unsigned long long)model));
+}
 // The mended confirmations: a write that didn't reach the file says so.
 bool written(const util::Ini& ini) {
   if (writeOutfitsIni(ini)) return true;
@@ -66,6 +71,7 @@ void buildOutfitsPage(ui::Menu& m) {
     any = true;
     m.addAction(util::format(tr("Wear Outfit %d").c_str(), n), "Change into this saved outfit.",
                [text, n] { changeIntoOutfit(text, util::format(tr("outfit %d").c_str(), n)); })
+        .rowKey(util::formatEnglish("Wear Outfit %d", n))
         .value([v = savedValue(text)] { return v; });
   }
   if (!any)
@@ -82,6 +88,7 @@ void buildOutfitsPage(ui::Menu& m) {
                [model = slot.model, o, i, name] {
                  becomePedOutfit(model, o, util::format(tr("outfit %d").c_str(), i), name);
                })
+        .rowKey(util::formatEnglish("%s: Outfit %d", englishName(slot.model).c_str(), i))
         .experimental();
   }
   m.addLink("Save Current As...", ui::findPage("wardrobe_outfits_save"),
@@ -98,6 +105,7 @@ void buildSaveOutfitPage(ui::Menu& m) {
     const std::string key = slotKey(n), text = util::iniGet(ini, key, "");
     m.addAction(util::format(tr("Save Current As Outfit %d").c_str(), n),
                "Remember everything the character is wearing now.", [key, n] { saveStoryOutfit(key, n); })
+        .rowKey(util::formatEnglish("Save Current As Outfit %d", n))
         .value([v = text.empty() ? tr("empty") : savedValue(text)] { return v; });
   }
   addMoreSlotsRow(m, who());
@@ -112,7 +120,8 @@ void buildDeleteOutfitPage(ui::Menu& m) {
     if (util::iniGet(ini, key, "").empty()) continue;
     any = true;
     m.addAction(util::format(tr("Delete Outfit %d").c_str(), n), "Empty this slot.",
-                [key, n] { deleteStoryOutfit(key, n); });
+                [key, n] { deleteStoryOutfit(key, n); })
+        .rowKey(util::formatEnglish("Delete Outfit %d", n));
   }
   if (!any) m.addInfo("Outfits", "No saved outfits.", [] { return std::string("0"); });
 }

@@ -126,7 +126,9 @@ void buildPedOutfitsPage(ui::Menu& m) {
         help += ". " + util::format(tr("You become %s, in this outfit.").c_str(), name.c_str());
     }
     const std::string value = slotValue(slot);
-    m.addAction(util::format(tr("Outfit %d").c_str(), n), help, [n] { wearOutfit(n); }).value([value] { return value; });
+    m.addAction(util::format(tr("Outfit %d").c_str(), n), help, [n] { wearOutfit(n); })
+        .rowKey(util::formatEnglish("Outfit %d", n))
+        .value([value] { return value; });
   }
   if (mode == 0 && game::isAway()) {
     const bool jason = isJason() != 0;
@@ -137,7 +139,8 @@ void buildPedOutfitsPage(ui::Menu& m) {
       if (text.empty()) continue;
       m.addAction(util::format(tr("%s Outfit %d").c_str(), who.c_str(), n),
                   util::format(tr("Back to %s, in their saved outfit %d.").c_str(), who.c_str(), n),
-                  [text, n] { backIntoStoryOutfit(text, n); });
+                  [text, n] { backIntoStoryOutfit(text, n); })
+          .rowKey(util::formatEnglish("%s Outfit %d", jason ? "Jason" : "Lucia", n));
     }
   }
   const int32_t save = pedSubPage("wardrobe_outfit_save"), remove = pedSubPage("wardrobe_outfit_delete");
@@ -158,6 +161,7 @@ void buildPedSaveOutfitPage(ui::Menu& m) {
                         : util::format(tr("Holds %s: saving here replaces it.").c_str(), outfitSlotSummary(slot).c_str());
     const std::string value = slotValue(slot);
     m.addAction(util::format(tr("Outfit %d").c_str(), n), help, [n] { saveTargetOutfit(n); })
+        .rowKey(util::formatEnglish("Outfit %d", n))
         .value([value] { return value; });
   }
   addMoreSlotsRow(m, "slots");
@@ -189,6 +193,7 @@ void buildPedDeleteOutfitPage(ui::Menu& m) {
     any = true;
     const std::string value = peds::modelName(slot.model);
     m.addAction(util::format(tr("Delete Outfit %d").c_str(), n), outfitSlotSummary(slot), [n] { deletePedOutfit(n); })
+        .rowKey(util::formatEnglish("Delete Outfit %d", n))
         .value([value] { return value; });
   }
   if (!any) m.addInfo("Outfits", "No saved outfits.", [] { return std::string("0"); });

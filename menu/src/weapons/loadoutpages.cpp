@@ -27,6 +27,30 @@ int customised(const Loadout& l) {
   return n;
 }
 
+// A saved loadout is named by its slot and name ("3. Home", as its row
+// shows): a loadout saved later in a freed slot is another one.
+std::string loadoutKey(int slot) {
+  const Loadout& l = savedSlot(slot);
+  return l.weapons.empty() ? std::string() : util::formatEnglish("%d. %s", slot + 1, l.name.c_str());
+}
+
+// The slot a key names, or -1. Keys of the slot number alone (favorites made
+// before) name the slot; a bare name (a key binding's title from before) the
+// first loadout of that name.
+int findLoadout(const std::string& key, bool oldForms) {
+  loadSavedLoadouts();
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    if (!savedSlot(slot).weapons.empty() && ui::keyEquals(loadoutKey(slot), key)) return slot;
+  if (!oldForms || key.empty()) return -1;
+  if (key.find_first_not_of("0123456789") == std::string::npos) {
+    const long n = atol(key.c_str());
+    return n >= 1 && n <= kSlotCount && !savedSlot((int)n - 1).weapons.empty() ? (int)n - 1 : -1;
+  }
+  for (int slot = 0; slot < kSlotCount; ++slot)
+    if (!savedSlot(slot).weapons.empty() && ui::keyEquals(savedSlot(slot).name, key)) return slot;
+  return -1;
+}
+
 void saveCurrentToFreeSlot() {
   const int slot = firstFreeSlot();
   if (slot < 0) {
@@ -56,7 +80,7 @@ std::string savedLoadoutHelp(const Loadout& l) {
 void addSavedLoadoutRow(ui::Menu& page, int slot) {
   const Loadout& l = savedSlot(slot);
   const int32_t target = g_pages.saved;
-  page.addAction(util::format("%d. %s", slot + 1, l.name.c_str()), savedLoadoutHelp(l),
+  page.addAction(util::formatEnglish("%d. %s", slot + 1, l.name.c_str()), savedLoadoutHelp(l),
                  [slot] { equipLoadout(savedSlot(slot), false); })
       .onRight(
           [slot, target] {
@@ -64,7 +88,7 @@ void addSavedLoadoutRow(ui::Menu& page, int slot) {
             ui::openPage(target);
           },
           "Open")
-      .thing("loadout", std::to_string(slot + 1));
+      .thing("loadout", loadoutKey(slot));
 }
 
 void buildLoadoutsPage(ui::Menu& m) {
@@ -132,7 +156,7 @@ void buildSaveAsPage(ui::Menu& m) {
     const Loadout& l = savedSlot(slot);
     const bool empty = l.weapons.empty();
     const std::string label = empty ? util::format("%d. (empty)", slot + 1)
-                                    : util::format("%d. %s", slot + 1, l.name.c_str());
+                                    : util::formatEnglish("%d. %s", slot + 1, l.name.c_str());
     m.addAction(label, empty ? "Saves what you carry here." : "Replaces this one with what you carry.", [slot] {
       const Loadout& now = savedSlot(slot);
       ui::beginTextEntry(i18n::tr("Name this loadout:"),
@@ -169,12 +193,22 @@ int32_t registerLoadoutPages() {
   ui::page(g_pages.saveAs).builder = buildSaveAsPage;
   ui::page(g_pages.presets).builder = buildPresetLoadoutsPage;
   for (int32_t p : {g_pages.builder, g_pages.saved, g_pages.saveAs}) ui::page(p).remember = false;
+  ui::page(g_pages.saved).itemKey = [] {
+    const int slot = openSlot();
+    return slot >= 0 && slot < kSlotCount ? loadoutKey(slot) : std::string();
+  };
+  ui::page(g_pages.saved).showItem = [](const std::string& key, bool select) {
+    const int slot = findLoadout(key, true);
+    if (slot >= 0 && select) openSlot() = slot;
+    return slot >= 0;
+  };
   favorites::registerKind("loadout", "Loadouts", "Your favorite saved loadouts: Enter equips one, exactly as saved.",
                           [](ui::Menu& page, const std::string& key) {
-                            loadSavedLoadouts();
-                            const long n = atol(key.c_str());
-                            if (n < 1 || n > kSlotCount || savedSlot((int)n - 1).weapons.empty()) return false;
-                            addSavedLoadoutRow(page, (int)n - 1);
+                            // The slot and its name; the slot number alone from favorites made before.
+                            const bool number = key.find_first_not_of("0123456789") == std::string::npos;
+                            const int slot = findLoadout(key, number);
+                            if (slot < 0) return false;
+                            addSavedLoadoutRow(page, slot);
                             return true;
                           });
   return g_pages.loadouts;

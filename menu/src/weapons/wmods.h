@@ -274,6 +274,12 @@ void saveInHandAt(size_t index);
 void saveInHandFirstFree();
 void saveSelectedWeapon();
 bool savedFavoriteRow(ui::Menu& page, const std::string& id);
+// A saved weapon is named by its slot and name ("2. Carbine", as its row
+// shows); empty for an empty slot. findSaved gives the slot of a key, or -1;
+// oldForms also takes the slot number alone (favorites made before) and a
+// bare name (a key binding's title from before).
+std::string savedKey(size_t slot);
+int findSaved(const std::string& key, bool oldForms);
 // Delete on the Saved Weapon page: true when this press emptied the slot.
 bool pressDelete(size_t slot, double now);
 void buildSavedPage(ui::Menu& page);

@@ -304,7 +304,7 @@ void addSavedRow(ui::Menu& page, size_t slot) {
             ui::openPage(g_pages.savedWeapon);
           },
           "Open")
-      .thing("weapon_setup", util::format("%d", (int)slot + 1));
+      .thing("weapon_setup", savedKey(slot));
 }
 
 int32_t registerPages() {
@@ -333,6 +333,12 @@ int32_t registerPages() {
                     g_pages.savedWeapon, g_pages.saveAs})
     ui::page(p).remember = false;
   ui::page(g_pages.every).generated = true;
+  ui::page(g_pages.savedWeapon).itemKey = [] { return openSlot() >= 0 ? savedKey((size_t)openSlot()) : std::string(); };
+  ui::page(g_pages.savedWeapon).showItem = [](const std::string& key, bool select) {
+    const int slot = findSaved(key, true);
+    if (slot >= 0 && select) openSlot() = slot;
+    return slot >= 0;
+  };
   search::registerSource("Customize Weapons", searchSource, nullptr, false);
   favorites::registerKind("weapon_setup", "Saved Weapons",
                           "Your favorite saved weapons: Enter puts one on, exactly as saved.", savedFavoriteRow);

@@ -199,12 +199,30 @@ void saveSelectedWeapon() {
   askName((size_t)free, weapon, weapons::displayName(weapon), false);
 }
 
-bool savedFavoriteRow(ui::Menu& page, const std::string& id) {
+std::string savedKey(size_t slot) {
+  return used(slot) ? util::formatEnglish("%d. %s", (int)slot + 1, g_saved[slot].name.c_str()) : std::string();
+}
+
+int findSaved(const std::string& key, bool oldForms) {
   loadSaved();
-  if (id.empty() || id.size() > 3 || id.find_first_not_of("0123456789") != std::string::npos) return false;
-  const int number = atoi(id.c_str());
-  if (number < 1 || number > 200 || !used((size_t)number - 1)) return false;
-  addSavedRow(page, (size_t)number - 1);
+  for (size_t i = 0; i < kSavedSlots; ++i)
+    if (used(i) && ui::keyEquals(savedKey(i), key)) return (int)i;
+  if (!oldForms || key.empty()) return -1;
+  if (key.find_first_not_of("0123456789") == std::string::npos) {
+    if (key.size() > 3) return -1;
+    const int number = atoi(key.c_str());
+    return number >= 1 && number <= 200 && used((size_t)number - 1) ? number - 1 : -1;
+  }
+  for (size_t i = 0; i < kSavedSlots; ++i)
+    if (used(i) && ui::keyEquals(g_saved[i].name, key)) return (int)i;
+  return -1;
+}
+
+bool savedFavoriteRow(ui::Menu& page, const std::string& id) {
+  // The slot number alone (a favorite from before) or the slot and its name.
+  const int slot = findSaved(id, id.find_first_not_of("0123456789") == std::string::npos);
+  if (slot < 0) return false;
+  addSavedRow(page, (size_t)slot);
   return true;
 }
 
