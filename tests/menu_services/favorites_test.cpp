@@ -261,8 +261,8 @@ TEST_F(Favorites, AllSwitchesNeedTwoSwitches) {
   EXPECT_EQ(favorites::setAllSwitches(true), 0);
 }
 
-TEST_F(Favorites, MoveUpOnTheFirstKeepsTheSelection) {
-  buildTree();
+// The player page's first three rows made favorites, Organize Favorites open.
+int32_t organizeThree() {
   for (int r = 0; r < 3; ++r) {
     openAt(g_player, r);
     favorites::toggleRow();
@@ -270,6 +270,12 @@ TEST_F(Favorites, MoveUpOnTheFirstKeepsTheSelection) {
   ui::navStack().clear();
   const int32_t org = ui::findPage("favorites_organize");
   ui::openPage(org);
+  return org;
+}
+
+TEST_F(Favorites, MoveUpOnTheFirstKeepsTheSelection) {
+  buildTree();
+  organizeThree();
   ui::selectRow(0);
   enter();  // the first entry's page
   const int32_t item = ui::currentPage();
@@ -289,13 +295,7 @@ TEST_F(Favorites, MoveUpOnTheFirstKeepsTheSelection) {
 // Favorites when the player goes back there.
 TEST_F(Favorites, TheOrganizeCursorFollowsTheFavoriteMoved) {
   buildTree();
-  for (int r = 0; r < 3; ++r) {
-    openAt(g_player, r);
-    favorites::toggleRow();
-  }
-  ui::navStack().clear();
-  const int32_t org = ui::findPage("favorites_organize");
-  ui::openPage(org);
+  const int32_t org = organizeThree();
   const std::vector<std::string> start = rowKeys();
   ASSERT_EQ(start.size(), 3u);
   struct Case {

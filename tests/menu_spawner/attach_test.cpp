@@ -40,6 +40,19 @@ struct Attach : Fixture {
     onGame([&] { spooner::attach(*recordOf(e), vehicle); });
   }
   world::Entity w(const game::Entity& e) { return {e.a, e.b}; }
+  // A prop solidly attached to a truck, Collision While Attached off, after one
+  // solid step; returns the prop.
+  game::Entity solidOnTruck(int style, bool frozen, game::Entity* truckOut) {
+    spooner::settings().solidStyle = style;
+    const game::Entity truck = make(entities::kVehicle, kTruck, 100, -180, 30, 0);
+    const game::Entity prop = make(entities::kObject, kProp, 100, -178, 32, 20);
+    onGame([&] { spooner::track(prop, true, frozen); });
+    recordOf(prop)->collisionWhileAttached = false;
+    attach(prop, truck);
+    onGame([] { spooner::tickSolidAttachments(0.1f); });
+    if (truckOut) *truckOut = truck;
+    return prop;
+  }
 };
 }  // namespace
 
@@ -197,13 +210,8 @@ TEST_F(Attach, TheSolidStepLetsGoWhenTheVehicleGoes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "style " << c.style << (c.frozen ? ", frozen" : ", not frozen"));
     SetUp();
-    spooner::settings().solidStyle = c.style;
-    const game::Entity truck = make(entities::kVehicle, kTruck, 100, -180, 30, 0);
-    const game::Entity prop = make(entities::kObject, kProp, 100, -178, 32, 20);
-    onGame([&] { spooner::track(prop, true, c.frozen); });
-    recordOf(prop)->collisionWhileAttached = false;
-    attach(prop, truck);
-    onGame([] { spooner::tickSolidAttachments(0.1f); });
+    game::Entity truck;
+    const game::Entity prop = solidOnTruck(c.style, c.frozen, &truck);
     ASSERT_TRUE(state(prop).noBreaking);
     entities::remove(w(truck));
     for (int i = 0; i < 6; ++i) onGame([] { spooner::tickSolidAttachments(0.1f); });
@@ -235,13 +243,8 @@ TEST_F(Attach, AtAnUnloadASolidPropGetsItsCollisionAndTheNextCopyItsFrozenFlag) 
     SetUp();
     removeData(L"made_state.ini");
     made::resetForTests();
-    spooner::settings().solidStyle = c.style;
-    const game::Entity truck = make(entities::kVehicle, kTruck, 100, -180, 30, 0);
-    const game::Entity prop = make(entities::kObject, kProp, 100, -178, 32, 20);
-    onGame([&] { spooner::track(prop, true, c.frozen); });
-    recordOf(prop)->collisionWhileAttached = false;
-    attach(prop, truck);
-    onGame([] { spooner::tickSolidAttachments(0.1f); });
+    game::Entity truck;
+    const game::Entity prop = solidOnTruck(c.style, c.frozen, &truck);
     ASSERT_FALSE(state(prop).collision);
     onGame([] { spooner::giveBackAtUnload(); });
     EXPECT_TRUE(state(prop).collision);
