@@ -29,6 +29,23 @@
 #include "core/files.h"
 #include "core/folders.h"
 
+namespace {
+void* procOf(HMODULE probe, const char* name) { return reinterpret_cast<void*>(GetProcAddress(probe, name)); }
+
+// The probe's writer refuses, and a text for path is queued and kept:
+// 0, or 4 (the probe lacks its calls), 3 (the writer still runs after 5 s).
+int keepRefusedText(HMODULE probe, const wchar_t* path) {
+  auto refuse = reinterpret_cast<void (*)(int)>(procOf(probe, "probeRefuse"));
+  auto queue = reinterpret_cast<void (*)(const wchar_t*, const char*, size_t)>(procOf(probe, "probeQueue"));
+  auto idle = reinterpret_cast<int (*)()>(procOf(probe, "probeIdle"));
+  if (!refuse || !queue || !idle) return 4;
+  refuse(1);
+  queue(path, "kept=1\n", 7);
+  for (int i = 0; i < 5000 && !idle(); ++i) Sleep(1);
+  return idle() ? 0 : 3;
+}
+}  // namespace
+
 int main() {
   int argc = 0;
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
@@ -64,19 +81,13 @@ int main() {
   if (mode == L"keptexit" && argc >= 5) {
     HMODULE probe = LoadLibraryW(argv[2]);
     if (!probe) return 4;
-    const auto proc = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(probe, name)); };
-    auto refuse = reinterpret_cast<void (*)(int)>(proc("probeRefuse"));
-    auto queue = reinterpret_cast<void (*)(const wchar_t*, const char*, size_t)>(proc("probeQueue"));
-    auto idle = reinterpret_cast<int (*)()>(proc("probeIdle"));
-    auto read = reinterpret_cast<int (*)(const wchar_t*, char*, int)>(proc("probeRead"));
-    auto stuck = reinterpret_cast<int (*)(const wchar_t*, const char*)>(proc("probeStuckWrite"));
-    auto holdQueue = reinterpret_cast<int (*)()>(proc("probeHoldQueueLock"));
-    if (!refuse || !queue || !idle || !read || !stuck || !holdQueue) return 4;
+    auto refuse = reinterpret_cast<void (*)(int)>(procOf(probe, "probeRefuse"));
+    auto read = reinterpret_cast<int (*)(const wchar_t*, char*, int)>(procOf(probe, "probeRead"));
+    auto stuck = reinterpret_cast<int (*)(const wchar_t*, const char*)>(procOf(probe, "probeStuckWrite"));
+    auto holdQueue = reinterpret_cast<int (*)()>(procOf(probe, "probeHoldQueueLock"));
+    if (!refuse || !read || !stuck || !holdQueue) return 4;
     const std::wstring path = argv[3], how = argv[4];
-    refuse(1);
-    queue(path.c_str(), "kept=1\n", 7);
-    for (int i = 0; i < 5000 && !idle(); ++i) Sleep(1);
-    if (!idle()) return 3;
+    if (const int kept = keepRefusedText(probe, path.c_str())) return kept;
     char text[64];
     if (read(path.c_str(), text, sizeof text) != 7 || std::string(text) != "kept=1\n") return 1;
     if (how != L"refused") refuse(0);
@@ -87,16 +98,9 @@ int main() {
   if (mode == L"handedexit" && argc >= 4) {
     HMODULE probe = LoadLibraryW(argv[2]);
     if (!probe) return 4;
-    const auto proc = [&](const char* name) { return reinterpret_cast<void*>(GetProcAddress(probe, name)); };
-    auto refuse = reinterpret_cast<void (*)(int)>(proc("probeRefuse"));
-    auto queue = reinterpret_cast<void (*)(const wchar_t*, const char*, size_t)>(proc("probeQueue"));
-    auto idle = reinterpret_cast<int (*)()>(proc("probeIdle"));
-    auto reload = reinterpret_cast<void (*)()>(proc("probeReload"));
-    if (!refuse || !queue || !idle || !reload) return 4;
-    refuse(1);
-    queue(argv[3], "kept=1\n", 7);
-    for (int i = 0; i < 5000 && !idle(); ++i) Sleep(1);
-    if (!idle()) return 3;
+    auto reload = reinterpret_cast<void (*)()>(procOf(probe, "probeReload"));
+    if (!reload) return 4;
+    if (const int kept = keepRefusedText(probe, argv[3])) return kept;
     reload();
     FreeLibrary(probe);
     for (int i = 0; i < 5000 && GetModuleHandleW(L"menu_core_probe.dll"); ++i) Sleep(1);
