@@ -146,6 +146,7 @@ struct Settings {
   int tracker = 0;      // vehicles first seen with tracker 1: 0 none, 1 fitted, 2 fitted and stays on
   bool trackerPresets = false;  // vehicles first seen list presets with and without a tracker
   int sirenRefuse = 0;  // the add routine faults on this siren part added (1-based), 0 never
+  int sirenUntaken = 0; // from this siren part added on (1-based) the routine fits nothing, 0 never
 };
 
 // The hook's thread and the game's script threads both reach these.
@@ -705,6 +706,8 @@ int configure(const std::string& key, const std::string& value) {
     }
   } else if (key == "vparts-siren-refuse" && number && n >= 0) {
     settings.sirenRefuse = (int)n;
+  } else if (key == "vparts-siren-untaken" && number && n >= 0) {
+    settings.sirenUntaken = (int)n;
   } else if (key == "vparts-part-answer" && (value == "slot" || value == "kit")) {
     settings.slotAnswer = value == "slot";
   } else if ((key == "vparts-meta" && flag) || (key == "vparts-catalogue" && number && n >= 0 && n <= 0x40000)) {
@@ -807,14 +810,21 @@ uint64_t tgVkFree(void* array) {
   return 0;
 }
 void tgVkAdd(uint8_t* recordB, void* entry, uint64_t, uint64_t) {
-  // A refused siren part: the routine faults (before the lock is taken).
+  // A refused siren part: the routine faults (before the lock is taken). An
+  // untaken one: it returns as usual and the part is not on.
+  bool untaken = false;
   for (uint32_t h : kSirenParts)
-    if (entry && ((Record*)entry)->id == h && ++sirenAdds == settings.sirenRefuse) {
-      volatile uint32_t* bad = nullptr;
-      *bad = h;
+    if (entry && ((Record*)entry)->id == h) {
+      ++sirenAdds;
+      if (sirenAdds == settings.sirenRefuse) {
+        volatile uint32_t* bad = nullptr;
+        *bad = h;
+      }
+      untaken = settings.sirenUntaken && sirenAdds >= settings.sirenUntaken;
     }
   Hold hold;
   ++counters.addCalls;
+  if (untaken) return;
   for (Vehicle* v : vehicles)
     if (v->recordB == recordB) fit(*v, (Record*)entry);
 }

@@ -12,7 +12,10 @@
 #include "ui/menu.h"
 #include "ui/textentry.h"
 #include "vehicles/options.h"
+#include "vehicles/presets.h"
 #include "vehicles/spawner_pages.h"
+#include "vehicles/trackers.h"
+#include "vehicles/vehiclemods.h"
 #include "vehicles/vehicles.h"
 #include "vparts_fixture.h"
 
@@ -152,6 +155,68 @@ TEST_F(Captures, CaptureAsksForANameInTheCar) {
   onGame([&] { enter("Police Car"); });
   const std::string text = readCaptured();
   EXPECT_EQ(text.rfind(util::format("Captured|%s|0x0000000000002222|name=Police Car", model.c_str()), 0), 0u) << text;
+}
+
+// A capture keeps what the player sees: the nitrous Unlimited Nitrous fitted
+// for the ride is left out, and a tracker taken off is no reason to miss the
+// preset. Each spawn of the captured version then takes the preset the car had
+// (the game's, not the menu's), never the kit's presets in turn.
+TEST_F(Captures, ACapturedVersionSpawnsWithThePresetTheCarHad) {
+  struct Case {
+    const char* what;
+    const char* name;
+    bool rideNitrous, trackerOff;
+  };
+  const Case cases[] = {
+      {"the ride's nitrous on", "Nitrous", true, false},
+      {"the tracker taken off", "No Tracker", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetFileAttributesW(capturedPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(capturedPath().c_str());
+    vehicles::resetRotationForTests();
+    set("vparts-tracker", c.trackerOff ? "fitted" : "none");
+    const game::Entity car = vpfx::kitCar();
+    ASSERT_FALSE(car.zero());
+    // The game's own version: a preset the menu did not put on.
+    bool applied = false;
+    onGame([&] { applied = presets::applyPlain(car, 0x526BC3A0); });
+    ASSERT_TRUE(applied);
+    if (c.rideNitrous) {
+      vehiclemods::settings().unlimitedNitrous = true;
+      onGame([] { vehiclemods::holdNitrous(100.0); });
+      ASSERT_TRUE(vehiclemods::nitrousHold().fitted);
+    }
+    if (c.trackerOff) {
+      onGame([&] { trackers::sendRemove(car, trackers::kItems[0]); });
+      std::vector<uint32_t> items;
+      onGame([&] { items = presets::vehicleItems(car); });
+      for (uint32_t i : items) ASSERT_NE(i, trackers::kItems[0]);
+    }
+    onGame([] { vehicles::captureCurrent(); });
+    ASSERT_TRUE(ui::textEntry().typing);
+    const auto enter = ui::textEntry().onEnter;
+    onGame([&] { enter(c.name); });
+    if (c.rideNitrous) {
+      vehiclemods::settings().unlimitedNitrous = false;
+      onGame([] { vehiclemods::holdNitrous(101.0); });
+    }
+    const std::string line = readCaptured();
+    EXPECT_EQ(line.find("0x587B20F4"), std::string::npos) << line;
+    const size_t at = line.find("|name=");
+    ASSERT_NE(at, std::string::npos) << line;
+    std::string version = line.substr(at + 1);
+    while (!version.empty() && (version.back() == '\n' || version.back() == '\r')) version.pop_back();
+    vehicles::spawner().spawnInside = false;
+    vehicles::spawner().despawnPrevious = false;
+    for (int i = 0; i < 2; ++i) {
+      vehicles::queueSpawn(kCar, c.name, version, nullptr);
+      runJobs();
+    }
+    EXPECT_EQ(pickedPresets(c.name), (std::vector<std::string>{"526BC3A0", "526BC3A0"}));
+    onGame([] { vehicles::deleteAllSpawned(); });
+  }
 }
 
 TEST_F(Captures, DeleteAllSpawnedCountsWhatWent) {

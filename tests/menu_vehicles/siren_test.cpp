@@ -129,6 +129,42 @@ TEST_F(Siren, FittingCountsThePartsAlreadyOn) {
   }
 }
 
+// The add routine answers without saying whether the part went on: the parts
+// are read back, and a vehicle that took none, or not all, is told so.
+TEST_F(Siren, AVehicleThatDoesntTakeThePartsIsNeverToldTheyWereAdded) {
+  struct Case {
+    const char* what;
+    std::vector<int> before;
+    int untakenFrom;  // the siren part added (1-based) from which the routine fits nothing
+    const char* log;
+    int after;
+  };
+  const Case cases[] = {
+      {"none taken", {}, 1, "siren: 4FD248B1 isn't on after adding (0 of 4 on): the vehicle didn't take it", 0},
+      {"the last two not taken", {}, 3, "siren: ECEABCD5 isn't on after adding (2 of 4 on): the vehicle didn't take it",
+       2},
+      {"one on before, none taken", {1}, 1,
+       "siren: 4FD248B1 isn't on after adding (1 of 4 on): the vehicle didn't take it", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tgvparts::reset();
+    vpfx::knownBuild(true);
+    siren::resetForTests();
+    const game::Entity v = vpfx::kitCar();
+    for (int i : c.before) fitByNative(v, siren::kParts[i]);
+    set("vparts-siren-untaken", std::to_string(c.untakenFrom).c_str());
+    press(v);
+    runJobs();
+    EXPECT_EQ(sirenParts(v), c.after);
+    EXPECT_EQ(logLines(c.log), 1);
+    EXPECT_EQ(logLines("siren: 4 part(s) added"), 0);
+    EXPECT_EQ(notices().back(), util::format("Police Siren: the game refused a part (%d of 4 on)", c.after));
+    EXPECT_FALSE(hasNotice("Police siren added: the horn turns it on and off"));
+    EXPECT_FALSE(siren::busy());
+  }
+}
+
 TEST_F(Siren, TheCatalogueGivesTheDefinitionsAndASecondCarNeedsNoSearch) {
   const game::Entity a = vpfx::kitCar();
   press(a);

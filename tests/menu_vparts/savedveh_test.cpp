@@ -251,6 +251,27 @@ TEST_F(Saved, PuttingOnTakesThePresetFromTheKitListWhenTheKitDiffersAndAddsNoPar
   EXPECT_EQ(vkits::stats().presetCalls - presetsBefore, 2);
 }
 
+// The preset Put On This Vehicle puts on is the vehicle's from then on, as the
+// Vehicle page's preset step records it: saving the car again keeps it.
+TEST_F(Saved, PuttingOnRecordsThePresetItPutOnSoASaveKeepsIt) {
+  const game::Entity buffalo = vpfx::spawn("buffalo");
+  vehfx::seat(vehfx::me(), buffalo);
+  savedveh::SavedVehicle r;
+  r.name = "Borrowed";
+  r.model = "buffalo";
+  r.modelKey = vehfx::nameKey("buffalo");
+  r.preset = 0x526BC3A0;
+  ASSERT_TRUE(savedveh::writeSlot(3, r));
+  EXPECT_EQ(vehicles::appliedPreset(buffalo), 0u);
+  onGame([] { savedveh::putOnCurrentVehicle(3); });
+  vehfx::runJobs();
+  EXPECT_EQ(vehicles::appliedPreset(buffalo), 0x526BC3A0u);
+  savedveh::SavedVehicle again;
+  std::string note;
+  onGame([&] { savedveh::readVehicle(buffalo, again, note); });
+  EXPECT_EQ(again.preset, 0x526BC3A0u);
+}
+
 TEST_F(Saved, PutOnNeedsAVehicleOfTheSameModel) {
   savedveh::SavedVehicle r;
   r.name = "Other";

@@ -413,6 +413,36 @@ TEST_F(WmodsFit, AVariantWithoutTheSlotMakesWayForTheStandardBasePart) {
   EXPECT_TRUE(logged("has no slot D48E6F13 for it"));
 }
 
+// A gun with a unique variant fitted is kept with the variant as its base:
+// the setup names it, its summary says so, and putting it back on a gun that
+// went back to the standard base part fits the variant again.
+TEST_F(WmodsFit, TheFittedVariantIsTheBaseASetupKeepsAndPutsBack) {
+  wmods::Setup saved;
+  bool ok = false;
+  onGame([&] { ok = wmods::captureSetup(me(), kDuke, saved); });
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(saved.base, kSilver);
+  EXPECT_EQ(wmods::countsText(saved), "unique variant, 3 parts, 1 finish");
+  std::string code = "x";
+  onGame([&] { code = wmods::fitPart(me(), kDuke, kDukeBase, kDukeBaseSlot, nullptr); });
+  ASSERT_EQ(code, "");
+  bool fitted = true;
+  ASSERT_TRUE(carried(kSilver, nullptr, &fitted));
+  ASSERT_FALSE(fitted);
+  int notTaken = -1, changed = -1;
+  onGame([&] { changed = wmods::applySetup(me(), saved, &notTaken); });
+  EXPECT_EQ(notTaken, 0);
+  EXPECT_GE(changed, 1);
+  ASSERT_TRUE(carried(kSilver, nullptr, &fitted));
+  EXPECT_TRUE(fitted);
+  ASSERT_TRUE(carried(kDukeBase, nullptr, &fitted));
+  EXPECT_FALSE(fitted);
+  // As saved now: nothing to change.
+  onGame([&] { changed = wmods::applySetup(me(), saved, &notTaken); });
+  EXPECT_EQ(changed, 0);
+  EXPECT_EQ(notTaken, 0);
+}
+
 TEST_F(WmodsFit, WithTwoCarriedCopiesEitherTakingThePartIsASuccess) {
   constexpr uint64_t kGetCurrent = 0x465FE2ABC5781BB4ull;
   set("inv-guns", "3");

@@ -133,7 +133,8 @@ TEST_F(WmodsState, CaptureListsEverySlotWithWhatIsFittedOnTheBuild) {
   ASSERT_TRUE(ok);
   const wmods::WeaponRow* row = wmods::rowOf(kDuke);
   ASSERT_EQ(setup.pairs.size(), row->slotCount);
-  EXPECT_EQ(setup.base, kDukeBase);
+  // The variant is the fitted base part: it is the one kept.
+  EXPECT_EQ(setup.base, kSilver);
   for (size_t i = 0; i < setup.pairs.size(); ++i) {
     const uint32_t slot = setup.pairs[i].first, part = setup.pairs[i].second;
     EXPECT_EQ(slot, wmods::kSlotRows[row->firstSlot + i].hash);
@@ -150,7 +151,7 @@ TEST_F(WmodsState, CaptureListsEverySlotWithWhatIsFittedOnTheBuild) {
   EXPECT_NE(wmods::findOption(*row, kDukeCompensator), nullptr);
   EXPECT_NE(wmods::findOption(*row, kThreadCap), nullptr);
   EXPECT_EQ(wmods::findOption(*row, kDukeBase), nullptr);
-  EXPECT_EQ(wmods::countsText(setup), "3 parts, 1 finish");
+  EXPECT_EQ(wmods::countsText(setup), "unique variant, 3 parts, 1 finish");
   ok = true;
   onGame([&] { ok = wmods::captureSetup(wcatfx::me(), 0x12345678, setup); });
   EXPECT_FALSE(ok);

@@ -2,6 +2,7 @@
 // right after it spawned (with its preset rotation), and Delete All Spawned.
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -18,6 +19,7 @@
 #include "ui/textentry.h"
 #include "vehicles/presets.h"
 #include "vehicles/spawner_pages.h"
+#include "vehicles/vehiclemods.h"
 #include "vehicles/vehicles.h"
 
 namespace vehicles {
@@ -49,6 +51,9 @@ void captureCurrent() {
   c.preset = appliedPreset(vehicle);
   c.presets = presets::vehiclePresets(vehicle);
   c.items = presets::vehicleItems(vehicle);
+  // The nitrous Unlimited Nitrous fitted for this ride is not the car's own.
+  if (vehiclemods::rideNitrous(vehicle))
+    c.items.erase(std::remove(c.items.begin(), c.items.end(), vehiclemods::kBasicNitrous), c.items.end());
   const uint32_t kit = presets::vehicleKit(vehicle);
   util::log("capture %s: kit 0x%08X, %zu parts, %zu presets, preset 0x%08X", c.model.c_str(), kit, c.items.size(),
             c.presets.size(), c.preset);

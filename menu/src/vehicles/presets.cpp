@@ -137,9 +137,20 @@ bool apply(const game::Entity& vehicle, uint32_t preset) {
 
 uint32_t findPresetFor(const game::Entity& vehicle, const std::vector<uint32_t>& candidates,
                        const std::vector<uint32_t>& items) {
+  const std::vector<uint32_t> seen = withoutTrackers(items);
   for (uint32_t c : candidates)
-    if (applyPlain(vehicle, c) && sameItems(vehicleItems(vehicle), items)) return c;
+    if (applyPlain(vehicle, c) && sameItems(withoutTrackers(vehicleItems(vehicle)), seen)) return c;
   return 0;
+}
+
+std::vector<uint32_t> withoutTrackers(std::vector<uint32_t> items) {
+  items.erase(std::remove_if(items.begin(), items.end(),
+                             [](uint32_t i) {
+                               return std::find(std::begin(trackers::kItems), std::end(trackers::kItems), i) !=
+                                      std::end(trackers::kItems);
+                             }),
+              items.end());
+  return items;
 }
 
 }  // namespace presets

@@ -33,6 +33,9 @@ uint32_t vehicleKit(const game::Entity& vehicle);
 uint32_t findPresetFor(const game::Entity& vehicle, const std::vector<uint32_t>& candidates,
                        const std::vector<uint32_t>& items);
 bool sameItems(std::vector<uint32_t> a, std::vector<uint32_t> b);
+// The items the player sees: the hidden trackers left out (a version found
+// again by its items matches with or without its tracker).
+std::vector<uint32_t> withoutTrackers(std::vector<uint32_t> items);
 Version parseVersion(const std::string& text);
 std::string versionText(const Version& version);
 void parseList(const std::string& text, std::vector<uint32_t>& out);

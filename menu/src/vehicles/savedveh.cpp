@@ -215,7 +215,7 @@ void applyTo(const game::Entity& vehicle, const SavedVehicle& r) {
     for (const modshop::Kit& k : modshop::kitsOfModel(r.model))
       if (k.kit == r.kit && !k.parts.empty()) preset = k.parts.front();
   if (preset && presets::available()) {
-    presets::apply(vehicle, preset);
+    if (presets::apply(vehicle, preset)) vehicles::presetPutOn(vehicle, preset, r.name);
     for (int i = 0; i < 5 && game::entityExists(vehicle); ++i) hookapi::scriptWait(0);
     modshop::dropKitCache();
   }

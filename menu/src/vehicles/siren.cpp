@@ -229,6 +229,27 @@ void fit(const game::Entity& vehicle) {
     }
     ++added;
   }
+  // The routine answers without saying whether the vehicle took the part:
+  // what is on is read back.
+  if (added) {
+    if (!readParts(vehicle, mods, parts)) {
+      util::notify("Police Siren: the vehicle is gone");
+      return;
+    }
+    int now = 0;
+    uint32_t missing = 0;
+    for (int i = 0; i < 4; ++i) {
+      bool has = false;
+      for (const vmods::FittedItem& f : parts) has |= f.item == kParts[i];
+      now += has;
+      if (!has && !missing) missing = kParts[i];
+    }
+    if (missing) {
+      util::log("siren: %08X isn't on after adding (%d of 4 on): the vehicle didn't take it", missing, now);
+      util::notify("Police Siren: the game refused a part (%d of 4 on)", now);
+      return;
+    }
+  }
   util::log("siren: %d part(s) added, %d already on", added, already);
   if (added)
     util::notify("Police siren added: the horn turns it on and off");

@@ -154,6 +154,9 @@ bool findChild(uint32_t inventoryId, const inventory::ItemGuid& owner, uint32_t 
 const PartRow* findOption(const WeaponRow& row, uint32_t part);
 bool hasParts(uint32_t weapon);
 const FittedItem* currentBase(const WeaponState& state);
+// The base part the gun is fitted with now: a unique variant when one is on,
+// else the current base part. What a setup keeps and puts back.
+const FittedItem* fittedBase(const WeaponState& state);
 bool onBuild(const FittedItem& item, const WeaponRow* row);
 bool captureSetup(const game::Entity& ped, uint32_t weapon, Setup& out);
 std::string setupText(const Setup& setup);

@@ -339,7 +339,7 @@ int applySetup(const game::Entity& ped, const Setup& setup, int* notTaken) {
     return 0;
   }
   if (setup.base && row->baseSlot) {
-    const FittedItem* base = currentBase(state);
+    const FittedItem* base = fittedBase(state);
     if (!base || base->item != setup.base)
       ++(fitPart(ped, setup.weapon, setup.base, row->baseSlot, nullptr).empty() ? set : failed);
   }

@@ -186,6 +186,14 @@ const FittedItem* currentBase(const WeaponState& state) {
   return fitted ? fitted : first;
 }
 
+const FittedItem* fittedBase(const WeaponState& state) {
+  const WeaponRow* row = rowOf(state.weapon);
+  if (row && row->baseSlot && row->standardBase)
+    for (const FittedItem& item : state.items)
+      if (item.depth == 0 && item.slot == row->baseSlot && item.fitted) return &item;
+  return currentBase(state);
+}
+
 bool onBuild(const FittedItem& item, const WeaponRow* row) {
   const uint32_t b = row ? row->baseSlot : 0;
   if (item.depth == 0) return b == 0 || item.slot == b;
@@ -198,7 +206,7 @@ bool captureSetup(const game::Entity& ped, uint32_t weapon, Setup& out) {
   const WeaponRow* row = rowOf(weapon);
   WeaponState state;
   if (!row || !readWeapon(ped, weapon, state, nullptr)) return false;
-  const FittedItem* base = currentBase(state);
+  const FittedItem* base = fittedBase(state);
   out.base = base ? base->item : 0;
   for (uint16_t s = 0; s < row->slotCount; ++s) {
     const SlotRow& slot = kSlotRows[row->firstSlot + s];
