@@ -6,7 +6,9 @@
 
 #include "core/hash.h"
 #include "core/jobs.h"
+#include "core/notices.h"
 #include "core/world.h"
+#include "riders.h"
 #include "spawner/spooner.h"
 #include "spooner_fixture.h"
 #include "testgame/tasks.h"
@@ -234,6 +236,43 @@ TEST_F(Entities, DeletingSparesThePlayerAndTheCarTheySitIn) {
   EXPECT_TRUE(hasNotice("Deleted Ramp"));
   onGame([] { spooner::deleteAllSpawned(); });
   EXPECT_TRUE(hasNotice("Nothing to delete"));
+}
+
+// Delete and Delete All Spawned take everyone out of a car before it goes,
+// and leave a car another story character or a mission's ped sits in.
+TEST_F(Entities, DeletingACarEmptiesItsSeatsAndSparesStoryAndMissionRiders) {
+  const riders::Rider kinds[] = {riders::kGuard, riders::kStranger, riders::kLucia, riders::kMissionPed};
+  for (bool all : {false, true})
+    for (riders::Rider r : kinds) {
+      SCOPED_TRACE(testing::Message() << (all ? "Delete All Spawned, " : "Delete, ") << riders::name(r));
+      SetUp();
+      set("vehicle-riders", "1");
+      const game::Entity v = make(entities::kVehicle, kCar, 100, -190, 30);
+      const std::string title = take(v, true).name;
+      const game::Entity rider = riders::seat(r, v);
+      ui::clearNotices();
+      onGame([&] {
+        spooner::select(v);
+        if (all)
+          spooner::deleteAllSpawned();
+        else
+          spooner::deleteSelected();
+      });
+      const bool stays = riders::stays(r);
+      EXPECT_EQ(entities::exists({v.a, v.b}), stays);
+      EXPECT_TRUE(entities::exists({rider.a, rider.b})) << "the rider went with the car";
+      EXPECT_EQ(riders::seated(rider), stays);
+      const std::string said = stays ? title + " stays: a story character or a mission's ped is in it"
+                               : all ? std::string("Deleted 1")
+                                     : "Deleted " + title;
+      EXPECT_TRUE(hasNotice(said)) << testing::PrintToString(notices());
+      if (stays && all) {
+        EXPECT_TRUE(hasNotice("Nothing to delete"));
+      }
+      EXPECT_EQ(spooner::tracked().size(), stays ? 1u : 0u);
+      TearDown();
+    }
+  set("vehicle-riders", "0");
 }
 
 TEST_F(Entities, RotationUnitsWaitForAClearHeadingThenDecide) {

@@ -18,6 +18,7 @@
 #include "peds/peds.h"
 #include "spawner/spooner.h"
 #include "spawner/spooner_natives.h"
+#include "vehicles/vehicles.h"
 
 namespace spooner {
 
@@ -44,6 +45,11 @@ bool frozenDefault(const Entity& e) {
 }
 
 void setCoords(const Entity& e, const Vector3& p) { call::word(nid::kCoordsNoOffset, e, p, false, false, false, -1.0f); }
+
+const char kStays[] = "%s stays: a story character or a mission's ped is in it";
+// A vehicle goes only once everyone is out of it; false (nobody moved) when
+// someone the menu leaves alone sits in it.
+bool emptied(const Entity& e) { return !spooner::isVehicle(e) || vehicles::emptyForRemoval(e); }
 }  // namespace
 
 Vector3 lookDirection() {
@@ -282,8 +288,12 @@ void deleteSelected() {
     util::notify("That's you");
     return;
   }
-  if (beingDragged(r->entity)) mode().dragging = false;
   const std::string name = r->name;
+  if (!emptied(r->entity)) {
+    util::notify(kStays, name.c_str());
+    return;
+  }
+  if (beingDragged(r->entity)) mode().dragging = false;
   Entity e = r->entity;
   if (game::deleteEntity(e))
     util::notify("Deleted %s", name.c_str());
@@ -299,6 +309,11 @@ void deleteAllSpawned() {
   for (const Tracked& t : std::vector<Tracked>(tracked())) {
     if (!t.spawned || t.entity == car) continue;
     Entity e = t.entity;
+    if (!emptied(e)) {
+      if (beingDragged(e)) drop();
+      util::notify(kStays, t.name.c_str());
+      continue;
+    }
     if (game::deleteEntity(e)) ++count;
   }
   mode().dragging = false;
