@@ -1,6 +1,6 @@
 // The Spooner's entity operations: spawning through a worker job, copies,
 // grabbing and dropping, turning, grounding, levelling, deleting, detaching,
-// the prune, rotation units, and the per-frame step of solid attachments.
+// the prune, rotation units, and the per-frame step of attachments.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -452,8 +452,10 @@ Vector3 matrixToEuler(const float w[3][3]) {
 
 void tickSolidAttachments(float dt) {
   for (Tracked& r : tracked()) {
-    if (r.attachedTo.zero() || !r.solid || beingDragged(r.entity)) continue;
+    if (r.attachedTo.zero() || beingDragged(r.entity)) continue;
     const bool entityThere = game::entityExists(r.entity), vehicleThere = game::entityExists(r.attachedTo);
+    // The game holds the others; each lets go here once its vehicle is gone.
+    if (!r.solid && vehicleThere) continue;
     if (entityThere && vehicleThere) {
       call::word(nid::kNoCollisionEntity, r.entity, r.attachedTo, true);
       call::word(nid::kNoCollisionEntity, r.attachedTo, r.entity, true);
