@@ -292,6 +292,42 @@ TEST_F(Entities, RotationUnitsWaitForAClearHeadingThenDecide) {
   EXPECT_NEAR(state(turned).heading, 200, 0.01);
 }
 
+// The stand-in's headings are degrees. A heading no more than a half turn in
+// radians reads the same in either unit and decides nothing; past it, or
+// past a whole turn in radians, the rotation tells.
+TEST_F(Entities, RotationUnitsAreDecidedOnlyByAHeadingThatTells) {
+  struct Case {
+    float heading;
+    int unit;  // 0 undecided, 1 degrees
+  } cases[] = {{0.1f, 0}, {0.5f, 0}, {3.0f, 0}, {3.1f, 0}, {3.3f, 1}, {5.0f, 1}, {6.3f, 1}, {90.0f, 1}, {250.0f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "heading " << c.heading);
+    SetUp();
+    take(make(entities::kObject, kProp, 100, -190, 30, c.heading));
+    EXPECT_EQ(spooner::mode().rotationUnit, c.unit);
+    EXPECT_EQ(logLines("spooner: entity rotations are radians"), 0);
+    TearDown();
+  }
+}
+
+// Outside Spooner Mode a spawn learns the unit from the player; a player
+// facing 2 degrees decides nothing, and the prop the spawn turned is never
+// the one that decides.
+TEST_F(Entities, ASpawnLearnsTheUnitFromThePlayerNeverFromWhatItTurned) {
+  edit(me(), [](entities::State& s) { s.heading = 2.0f; });
+  spawn(kCrate, "tg_prop_crate_a");
+  const game::Entity crate = spawned();
+  ASSERT_FALSE(crate.zero());
+  EXPECT_NEAR(state(crate).heading, 2.0f, 0.01);
+  onGame([&] { spooner::entityRotation(crate); });
+  EXPECT_EQ(spooner::mode().rotationUnit, 0);
+  edit(me(), [](entities::State& s) { s.heading = 120.0f; });
+  spawn(kCrate, "tg_prop_crate_a");
+  EXPECT_EQ(spooner::mode().rotationUnit, 1);
+  EXPECT_NEAR(state(spawned()).heading, 120.0f, 0.01);
+  EXPECT_EQ(logLines("spooner: entity rotations are degrees"), 1);
+}
+
 TEST_F(Entities, SelectedPageRowsMoveAndFlagTheSelection) {
   EXPECT_EQ(labels(spooner::pages().selected), std::vector<std::string>{"Nothing selected"});
   const game::Entity e = make(entities::kObject, kProp, 100, -190, 30, 90);
