@@ -42,6 +42,22 @@ float distanceFor(uint64_t key) {
   return std::fmin(h + 1.5f, 30.0f);
 }
 
+// The first ground under the spot, from the lowest probe that finds any: a
+// metre up first (a step up counts), then a metre higher each time while the
+// probe starts inside a slope. A probe from below a roof finds the ground
+// under it first, so the roof is never taken. Only ground within 6 m counts.
+bool groundAt(const game::Vector3& pos, float* out) {
+  constexpr float kReach = 6.0f;
+  for (float up = 1.0f; up <= kReach; up += 1.0f) {
+    float g = 0.0f;
+    if (!game::surfaceBelow(game::makeVector3(pos.x, pos.y, pos.z + up), &g, nullptr)) continue;
+    if (std::fabs(g - pos.z) >= kReach) return false;
+    *out = g;
+    return true;
+  }
+  return false;
+}
+
 // The objects the copy before a reload placed join the list, oldest first.
 void adoptLeft() {
   const std::vector<game::Entity> left = made::adopt(made::kObjects);
@@ -67,10 +83,8 @@ void placeObject(uint64_t key, const std::string& title) {
   }
   const float distance = distanceFor(key);
   game::Vector3 pos = game::offsetFromEntity(p, 0.0f, distance, 0.0f);
-  // The first ground under the spot (a step up counts), never the roof over it.
   float ground = 0.0f;
-  if (game::surfaceBelow(game::makeVector3(pos.x, pos.y, pos.z + 1.0f), &ground, nullptr) && pos.z - ground < 6.0f)
-    pos.z = ground;
+  if (groundAt(pos, &ground)) pos.z = ground;
   game::Entity made;
   bool ok = game::createObject(key, pos, &made);
   if (!ok && !vspawn::gaveUp()) {
