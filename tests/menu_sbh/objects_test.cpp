@@ -125,6 +125,42 @@ TEST_F(Objects, UpAHillOnTheSlopeAndNeverOnARoofOverThePlayer) {
   EXPECT_LT(where(e).z, roof - 2.0f);
 }
 
+// From a seat (driver or passenger, a car or a truck) the object goes ahead
+// of the vehicle's front, clear of it, and faces the vehicle.
+TEST_F(Objects, FromASeatAheadOfTheVehiclesFront) {
+  struct Case {
+    const char* what;
+    uint64_t model;
+    float front, seatForward;  // the model's front from its origin; where the seat is
+    int seat;
+  } cases[] = {
+      {"a car's driver", 0x2222, 2.5f, 0.3f, -1},
+      {"a car's passenger", 0x2222, 2.5f, 0.3f, 0},
+      {"a truck's driver", 0x2224, 5.0f, 3.0f, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const float ground = 29.0f;  // at (100, -200)
+    const float at[3] = {100.0f, -200.0f, ground + 1.0f};
+    const world::Entity v = entities::create(entities::kVehicle, c.model, at, 90.0f, 1.0f);
+    entities::with(v, [&](entities::State& s) { s.seats[c.seat + 1] = world::player(); });
+    // The ped sits in the seat, facing the way the vehicle does (-x).
+    place(me(), 100.0f - c.seatForward, -200.0f + (c.seat < 0 ? -0.5f : 0.5f), ground + 1.0f, 90.0f);
+    const game::Entity e = spawnOne("tg_prop_cone_a");
+    ASSERT_FALSE(e.zero());
+    const Pos p = where(e);
+    const float ahead = 100.0f - p.x;  // along the vehicle's forward
+    EXPECT_GT(ahead, c.front + 0.2f + 0.5f) << "x " << p.x;
+    EXPECT_NEAR(p.y, -200.0f, 0.01f);
+    EXPECT_NEAR(p.z, ground - 0.01f * ahead, 0.01f);
+    float heading = 0;
+    entities::with({e.a, e.b}, [&](entities::State& s) { heading = s.heading; });
+    EXPECT_NEAR(std::fmod(heading + 360.0f, 360.0f), 270.0f, 0.01f);
+    TearDown();
+  }
+}
+
 TEST_F(Objects, AFailedCreateIsTriedOnceMore) {
   tasks::refuseNext(tasks::kObject, 2);
   const game::Entity e = spawnOne("tg_prop_cone_a");
