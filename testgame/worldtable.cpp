@@ -93,6 +93,7 @@ struct Settings {
   int32_t placedPopulation = 5;   // population type of the peds "peds N" places
   int64_t placedSeated = 0;       // the placed ped (1 the nearest) that sits in a car of its own; 0 none
   bool slope = false;             // the ground west of the player rises 2 m
+  bool hill = false;              // the ground west of the player climbs a hill
 };
 
 std::mutex mutex;
@@ -284,9 +285,12 @@ int64_t streamedFor(float x, float y) {
   return i < 0 || streamAsked[i] < 0 ? -1 : world::frame() - streamAsked[i];
 }
 // "slope 1": west of the player's place the ground climbs 2 m over x 95 to 75
-// and stays up to x 60 (y -215 to -185).
+// and stays up to x 60 (y -215 to -185). "hill 1": from x 95 it climbs 15 cm
+// a metre up to x 40 there.
 float slopeRise(float x, float y) {
-  if (!settings.slope || y < -215 || y > -185 || x < 60 || x > 95) return 0;
+  if (y < -215 || y > -185) return 0;
+  if (settings.hill && x >= 40 && x <= 95) return 0.15f * (95 - x);
+  if (!settings.slope || x < 60 || x > 95) return 0;
   return x >= 75 ? 0.1f * (95 - x) : 2.0f;
 }
 // The ground height a probe finds there, false for none (yet).
@@ -846,12 +850,13 @@ int configure(const std::string& key, const std::string& value) {
     if (!ok || n < 0) return -1;
     settings.nearbyReach = n;
   } else if (key == "nearby-unreadable" || key == "cam-radians" || key == "cam-rendering" || key == "waypoint" ||
-             key == "slope" || key == "free-aiming") {
+             key == "slope" || key == "hill" || key == "free-aiming") {
     if (!ok || (n != 0 && n != 1)) return -1;
     bool& b = key == "nearby-unreadable" ? settings.nearbyUnreadable
               : key == "cam-radians"     ? settings.camRadians
               : key == "cam-rendering"   ? settings.camRendering
               : key == "slope"           ? settings.slope
+              : key == "hill"            ? settings.hill
               : key == "free-aiming"     ? settings.freeAiming
                                          : settings.waypoint;
     b = n != 0;

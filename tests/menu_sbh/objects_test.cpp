@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/world.h"
 #include "sbh_fixture.h"
 #include "spawner/spawnbyhash.h"
 #include "testgame/entities.h"
 #include "testgame/tasks.h"
+#include "testgame/world.h"
+#include "world_settings.h"
 
 using namespace sbhfx;
 
@@ -78,15 +81,84 @@ TEST_F(Objects, HeadingMissionFreezeAndGround) {
   e = spawnOne("tg_prop_cone_a");  // 1.7 ahead: its extent 0.2 and 1.5
   EXPECT_NEAR(where(e).y, -198.3f, 0.01f);
   EXPECT_NEAR(where(e).z, 29.0f + 0.02f * 1.7f, 0.01f);
-  // ... ground 4 m above it is not: made at the player's height ...
+  // ... so is ground 4 m above it (up a slope), not ground 7 m above it:
+  // made at the player's height ...
   place(me(), 100.0f, -200.0f, 25.0f, 0.0f);
   e = spawnOne("tg_prop_cone_a");
-  EXPECT_NEAR(where(e).z, 25.0f, 0.01f);
+  EXPECT_NEAR(where(e).z, 29.0f + 0.02f * 1.7f, 0.01f);
+  place(me(), 100.0f, -200.0f, 22.0f, 0.0f);
+  e = spawnOne("tg_prop_cone_a");
+  EXPECT_NEAR(where(e).z, 22.0f, 0.01f);
   // ... and under a roof it lands on the street under the spot, never on the
   // roof 12 m above it.
   place(me(), 505.0f, -200.0f, 33.05f + 1.0f, 0.0f);
   e = spawnOne("tg_prop_cone_a");
   EXPECT_NEAR(where(e).z, 33.05f + 0.02f * 1.7f, 0.01f);
+}
+
+// Facing up a hill (15 cm a metre), the object lands on the slope however far
+// ahead its size puts it; under a roof a few metres over the player it never
+// lands on the roof.
+TEST_F(Objects, UpAHillOnTheSlopeAndNeverOnARoofOverThePlayer) {
+  worldfx::setting("hill", "1");
+  auto hill = [](float x) { return 29.0f + 0.01f * (x - 100.0f) + 0.15f * (95.0f - x); };  // y -200
+  struct Case {
+    const char* name;
+    float ahead;
+  } cases[] = {{"tg_prop_cone_a", 1.7f}, {"tg_prop_crate_a", 2.0f}, {"tg_prop_unit_a", 2.5f}, {"tg_prop_wide_a", 30.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    place(me(), 95.0f, -200.0f, hill(95.0f) + 1.0f, 90.0f);  // at the foot, facing west (-x)
+    const game::Entity e = spawnOne(c.name);
+    ASSERT_FALSE(e.zero());
+    const float x = 95.0f - c.ahead;
+    EXPECT_NEAR(where(e).x, x, 0.01f);
+    float lo[3] = {0, 0, 0};
+    if (std::string(c.name) == "tg_prop_crate_a") lo[2] = -0.5f;
+    EXPECT_NEAR(where(e).z, hill(x) - lo[2], 0.01f) << "the slope is at " << hill(x);
+  }
+  // 3 m under the shop's roof (over the street 12 m below): not on the roof.
+  const float roof = 29.0f + 0.01f * 405.0f + 12.0f;  // x 505, y -200
+  place(me(), 505.0f, -200.0f, roof - 3.0f, 0.0f);
+  const game::Entity e = spawnOne("tg_prop_cone_a");
+  ASSERT_FALSE(e.zero());
+  EXPECT_LT(where(e).z, roof - 2.0f);
+}
+
+// From a seat (driver or passenger, a car or a truck) the object goes ahead
+// of the vehicle's front, clear of it, and faces the vehicle.
+TEST_F(Objects, FromASeatAheadOfTheVehiclesFront) {
+  struct Case {
+    const char* what;
+    uint64_t model;
+    float front, seatForward;  // the model's front from its origin; where the seat is
+    int seat;
+  } cases[] = {
+      {"a car's driver", 0x2222, 2.5f, 0.3f, -1},
+      {"a car's passenger", 0x2222, 2.5f, 0.3f, 0},
+      {"a truck's driver", 0x2224, 5.0f, 3.0f, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const float ground = 29.0f;  // at (100, -200)
+    const float at[3] = {100.0f, -200.0f, ground + 1.0f};
+    const world::Entity v = entities::create(entities::kVehicle, c.model, at, 90.0f, 1.0f);
+    entities::with(v, [&](entities::State& s) { s.seats[c.seat + 1] = world::player(); });
+    // The ped sits in the seat, facing the way the vehicle does (-x).
+    place(me(), 100.0f - c.seatForward, -200.0f + (c.seat < 0 ? -0.5f : 0.5f), ground + 1.0f, 90.0f);
+    const game::Entity e = spawnOne("tg_prop_cone_a");
+    ASSERT_FALSE(e.zero());
+    const Pos p = where(e);
+    const float ahead = 100.0f - p.x;  // along the vehicle's forward
+    EXPECT_GT(ahead, c.front + 0.2f + 0.5f) << "x " << p.x;
+    EXPECT_NEAR(p.y, -200.0f, 0.01f);
+    EXPECT_NEAR(p.z, ground - 0.01f * ahead, 0.01f);
+    float heading = 0;
+    entities::with({e.a, e.b}, [&](entities::State& s) { heading = s.heading; });
+    EXPECT_NEAR(std::fmod(heading + 360.0f, 360.0f), 270.0f, 0.01f);
+    TearDown();
+  }
 }
 
 TEST_F(Objects, AFailedCreateIsTriedOnceMore) {

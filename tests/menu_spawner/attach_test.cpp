@@ -229,6 +229,37 @@ TEST_F(Attach, TheSolidStepLetsGoWhenTheVehicleGoes) {
   }
 }
 
+// A prop the game holds (Attach Solid off) lets go as Detach does when its
+// vehicle goes: the Attach page names no vehicle and the prop is frozen as its
+// record says.
+TEST_F(Attach, AGameAttachmentLetsGoWhenTheVehicleGoes) {
+  for (bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen ? "frozen" : "not frozen");
+    SetUp();
+    spooner::settings().attachSolid = false;
+    const game::Entity truck = make(entities::kVehicle, kTruck, 100, -180, 30, 0);
+    const game::Entity prop = make(entities::kObject, kProp, 100, -178, 32, 20);
+    onGame([&] { spooner::track(prop, true, frozen); });
+    attach(prop, truck);
+    ASSERT_EQ(state(prop).attachedTo.a, truck.a);
+    ASSERT_FALSE(state(prop).frozen);
+    entities::remove(w(truck));
+    spooner::mode().pagesDirty = false;
+    for (int i = 0; i < 3; ++i) onGame([] { spooner::tickSolidAttachments(0.1f); });
+    const spooner::Tracked* r = recordOf(prop);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(r->attachedTo.zero());
+    EXPECT_TRUE(spooner::mode().pagesDirty);
+    const entities::State st = state(prop);
+    EXPECT_EQ(st.attachedTo.a | st.attachedTo.b, 0u);
+    EXPECT_EQ(st.frozen, frozen);
+    EXPECT_TRUE(st.gravity);
+    EXPECT_EQ(logLines("spooner: Ramp: the vehicle it was on is gone"), 1);
+    EXPECT_FALSE(hasNotice("Detached Ramp"));
+    TearDown();
+  }
+}
+
 // A reload (or Unload) with a solid prop on the truck, Collision While
 // Attached off: the prop gets its collision back (it would fall through the
 // world), stays frozen as its record says, and the next copy adopts it with

@@ -6,7 +6,9 @@
 
 #include "core/hash.h"
 #include "core/jobs.h"
+#include "core/notices.h"
 #include "core/world.h"
+#include "riders.h"
 #include "spawner/spooner.h"
 #include "spooner_fixture.h"
 #include "testgame/tasks.h"
@@ -236,6 +238,43 @@ TEST_F(Entities, DeletingSparesThePlayerAndTheCarTheySitIn) {
   EXPECT_TRUE(hasNotice("Nothing to delete"));
 }
 
+// Delete and Delete All Spawned take everyone out of a car before it goes,
+// and leave a car another story character or a mission's ped sits in.
+TEST_F(Entities, DeletingACarEmptiesItsSeatsAndSparesStoryAndMissionRiders) {
+  const riders::Rider kinds[] = {riders::kGuard, riders::kStranger, riders::kLucia, riders::kMissionPed};
+  for (bool all : {false, true})
+    for (riders::Rider r : kinds) {
+      SCOPED_TRACE(testing::Message() << (all ? "Delete All Spawned, " : "Delete, ") << riders::name(r));
+      SetUp();
+      set("vehicle-riders", "1");
+      const game::Entity v = make(entities::kVehicle, kCar, 100, -190, 30);
+      const std::string title = take(v, true).name;
+      const game::Entity rider = riders::seat(r, v);
+      ui::clearNotices();
+      onGame([&] {
+        spooner::select(v);
+        if (all)
+          spooner::deleteAllSpawned();
+        else
+          spooner::deleteSelected();
+      });
+      const bool stays = riders::stays(r);
+      EXPECT_EQ(entities::exists({v.a, v.b}), stays);
+      EXPECT_TRUE(entities::exists({rider.a, rider.b})) << "the rider went with the car";
+      EXPECT_EQ(riders::seated(rider), stays);
+      const std::string said = stays ? title + " stays: a story character or a mission's ped is in it"
+                               : all ? std::string("Deleted 1")
+                                     : "Deleted " + title;
+      EXPECT_TRUE(hasNotice(said)) << testing::PrintToString(notices());
+      if (stays && all) {
+        EXPECT_TRUE(hasNotice("Nothing to delete"));
+      }
+      EXPECT_EQ(spooner::tracked().size(), stays ? 1u : 0u);
+      TearDown();
+    }
+  set("vehicle-riders", "0");
+}
+
 TEST_F(Entities, RotationUnitsWaitForAClearHeadingThenDecide) {
   const game::Entity faint = make(entities::kObject, kProp, 100, -190, 30, 0.1f);
   take(faint);
@@ -251,6 +290,42 @@ TEST_F(Entities, RotationUnitsWaitForAClearHeadingThenDecide) {
   EXPECT_NEAR(state(turned).pitch, 5, 0.01);
   EXPECT_NEAR(state(turned).roll, 10, 0.01);
   EXPECT_NEAR(state(turned).heading, 200, 0.01);
+}
+
+// The stand-in's headings are degrees. A heading no more than a half turn in
+// radians reads the same in either unit and decides nothing; past it, or
+// past a whole turn in radians, the rotation tells.
+TEST_F(Entities, RotationUnitsAreDecidedOnlyByAHeadingThatTells) {
+  struct Case {
+    float heading;
+    int unit;  // 0 undecided, 1 degrees
+  } cases[] = {{0.1f, 0}, {0.5f, 0}, {3.0f, 0}, {3.1f, 0}, {3.3f, 1}, {5.0f, 1}, {6.3f, 1}, {90.0f, 1}, {250.0f, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "heading " << c.heading);
+    SetUp();
+    take(make(entities::kObject, kProp, 100, -190, 30, c.heading));
+    EXPECT_EQ(spooner::mode().rotationUnit, c.unit);
+    EXPECT_EQ(logLines("spooner: entity rotations are radians"), 0);
+    TearDown();
+  }
+}
+
+// Outside Spooner Mode a spawn learns the unit from the player; a player
+// facing 2 degrees decides nothing, and the prop the spawn turned is never
+// the one that decides.
+TEST_F(Entities, ASpawnLearnsTheUnitFromThePlayerNeverFromWhatItTurned) {
+  edit(me(), [](entities::State& s) { s.heading = 2.0f; });
+  spawn(kCrate, "tg_prop_crate_a");
+  const game::Entity crate = spawned();
+  ASSERT_FALSE(crate.zero());
+  EXPECT_NEAR(state(crate).heading, 2.0f, 0.01);
+  onGame([&] { spooner::entityRotation(crate); });
+  EXPECT_EQ(spooner::mode().rotationUnit, 0);
+  edit(me(), [](entities::State& s) { s.heading = 120.0f; });
+  spawn(kCrate, "tg_prop_crate_a");
+  EXPECT_EQ(spooner::mode().rotationUnit, 1);
+  EXPECT_NEAR(state(spawned()).heading, 120.0f, 0.01);
+  EXPECT_EQ(logLines("spooner: entity rotations are degrees"), 1);
 }
 
 TEST_F(Entities, SelectedPageRowsMoveAndFlagTheSelection) {

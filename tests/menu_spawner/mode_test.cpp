@@ -102,6 +102,26 @@ TEST_F(Mode, EnteringMakesTheCameraAtTheGameplayPoseAndLeavingGivesItBack) {
   EXPECT_EQ(stateValue(), "0");
 }
 
+// The first spawn in Spooner Mode, the camera at 90 degrees: the unit is
+// learnt from the player before the prop is turned, so the prop faces 90 and
+// the log says "degrees" (never "radians" read back from the prop).
+TEST_F(Mode, TheFirstSpawnFacesTheCameraAndLearnsDegreesFromThePlayer) {
+  enterRendering();
+  m().yaw = 90 * 0.017453292f;
+  onGame([] { spooner::spawnModel(kProp, "Ramp"); });
+  runJobs();
+  ASSERT_FALSE(spooner::tracked().empty());
+  const game::Entity prop = spooner::tracked().back().entity;
+  frames(3);
+  EXPECT_NEAR(state(prop).heading, 90, 0.01);
+  EXPECT_EQ(m().rotationUnit, 1);
+  EXPECT_EQ(logLines("spooner: entity rotations are degrees"), 1);
+  EXPECT_EQ(logLines("spooner: entity rotations are radians"), 0);
+  game::Vector3 r{};
+  onGame([&] { r = spooner::entityRotation(prop); });
+  EXPECT_NEAR(r.z, 90, 0.01);
+}
+
 TEST_F(Mode, LeavingKeepsThePlayerFrozenUnderFreezePlayer) {
   enterRendering();
   frames(1);

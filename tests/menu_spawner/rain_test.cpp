@@ -10,6 +10,7 @@
 #include "harness.h"
 #include "menu_fixture.h"
 #include "peds/models.h"
+#include "riders.h"
 #include "sandbox_fixture.h"
 #include "world_settings.h"
 #include "spawner/sandbox.h"
@@ -176,6 +177,58 @@ TEST_F(Rain, RemoveRainedCountsRealDeletions) {
   EXPECT_TRUE(sandbox::carRain.fallen.empty());
   onGame([] { sandbox::removeRained(sandbox::carRain); });
   EXPECT_TRUE(hasNotice("Removed 0"));
+}
+
+// Car Rain's and the Vehicle Gun's Keep trims and their Remove rows take
+// everyone out of a car before it goes, and leave a car another story
+// character or a mission's ped sits in (listed, kept over the cap).
+TEST_F(Rain, TrimsAndRemoveRowsEmptyTheSeatsAndSpareStoryAndMissionRiders) {
+  enum Path { kRainTrim, kRainRemove, kGunTrim, kGunRemove };
+  const char* const names[] = {"Car Rain's Keep", "Remove Rained", "Keep Launched", "Remove Launched Vehicles"};
+  const riders::Rider kinds[] = {riders::kGuard, riders::kStranger, riders::kLucia, riders::kMissionPed};
+  struct Riders {
+    Riders() { worldfx::setting("vehicle-riders", "1"); }
+    ~Riders() { worldfx::setting("vehicle-riders", "0"); }
+  } withRiders;
+  for (Path path : {kRainTrim, kRainRemove, kGunTrim, kGunRemove})
+    for (riders::Rider r : kinds) {
+      SCOPED_TRACE(testing::Message() << names[path] << ", " << riders::name(r));
+      SetUp();
+      vehicles();
+      const bool rain = path == kRainTrim || path == kRainRemove;
+      sandbox::carRain.on = true;
+      sandbox::carRain.kind = 1;
+      sandbox::carRain.keep = 1;
+      sandbox::launcher.keep = 1;
+      std::deque<Entity>& list = rain ? sandbox::carRain.fallen : sandbox::launcher.launched;
+      auto another = [&] {
+        if (rain) {
+          onGameLong([] { sandbox::rainDrop(sandbox::carRain); });
+        } else {
+          const Entity v = vehicleAt(6.0f * (float)list.size() + 6, 0);
+          onGame([&] { sandbox::keepLaunched(v); });
+        }
+      };
+      another();
+      ASSERT_EQ(list.size(), 1u);
+      const Entity old = list.back();
+      const Entity rider = riders::seat(r, old);
+      ui::clearNotices();
+      if (path == kRainTrim || path == kGunTrim) another();
+      if (path == kRainRemove) onGame([] { sandbox::removeRained(sandbox::carRain); });
+      if (path == kGunRemove) onGame([] { sandbox::removeLaunched(); });
+      const bool stays = riders::stays(r);
+      EXPECT_EQ(exists(old), stays);
+      EXPECT_TRUE(exists(rider)) << "the rider went with the car";
+      EXPECT_EQ(riders::seated(rider), stays);
+      EXPECT_EQ(!list.empty() && list.front() == old, stays);
+      if (path == kRainRemove) {
+        EXPECT_TRUE(hasNotice(stays ? "Removed 0" : "Removed 1"));
+      } else if (path == kGunRemove) {
+        EXPECT_TRUE(hasNotice(stays ? "Removed 0 launched vehicles" : "Removed 1 launched vehicles"));
+      }
+      TearDown();
+    }
 }
 
 TEST_F(Rain, PedRainWithNoModelOfTheKindSaysSoOnce) {

@@ -8,6 +8,7 @@
 #include "core/hookapi.h"
 #include "menu_fixture.h"
 #include "core/jobs.h"
+#include "core/notices.h"
 #include "core/create.h"
 #include "core/story.h"
 #include "core/world.h"
@@ -278,6 +279,80 @@ TEST_F(VehiclesSpawn, NothingIsMadeInTheAir) {
   EXPECT_NEAR(where(me()).z, high, 0.01f);
   EXPECT_TRUE(hasNotice("No clear spot near you for Car: move somewhere more open"))
       << (notices().empty() ? std::string("no notice") : notices().back()) << " / " << logLine("spawn \"Car\": made");
+}
+
+// A spawn refused for want of ground (high over the field, swimming, a roof
+// whose spots are taken) removes nothing: Despawn Previous and Spawn Limit
+// wait until the new vehicle has its spot. With a spot, the new one still
+// takes the old one's place.
+TEST_F(VehiclesSpawn, ARefusedSpawnRemovesNothing) {
+  struct Case {
+    const char* what;
+    bool despawn, inside;
+    int where;  // 0 high over the field, 1 the open sea, 2 a roof whose spots are taken
+  } cases[] = {
+      {"Despawn Previous, high over the field", true, false, 0},
+      {"Despawn Previous, Spawn Inside, out of it and swimming", true, true, 1},
+      {"Despawn Previous, on a full roof", true, false, 2},
+      {"Spawn Limit 2, high over the field", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    vehicles::spawner().despawnPrevious = c.despawn;
+    vehicles::spawner().spawnInside = c.inside;
+    vehicles::spawner().spawnLimit = 2;
+    std::vector<game::Entity> old;
+    for (int i = 0; i < (c.despawn ? 1 : 2); ++i) {
+      vehicles::queueSpawn(kCar, "Old", "", [&old](const game::Entity& e) { old.push_back(e); });
+      runJobs();
+    }
+    ASSERT_EQ(old.size(), c.despawn ? 1u : 2u) << testing::PrintToString(notices());
+    if (c.inside) {
+      ASSERT_EQ(playerVehicle(), old[0]);
+      entities::with({old[0].a, old[0].b}, [](entities::State& st) {
+        for (world::Entity& x : st.seats) x = {0, 0};
+      });
+    }
+    if (c.where == 0) place(me(), 100, -200, plane(100, -200) + 31.0f, 90);
+    if (c.where == 1) place(me(), 7000, 0, 1.0f, 90);
+    if (c.where == 2) {
+      for (int i = -3; i <= 3; ++i)
+        for (int j = -3; j <= 3; ++j) {
+          const float x = 500 + 6.0f * i, y = -200 + 6.0f * j;
+          if ((i || j) && x >= 497 && x <= 530 && y >= -215 && y <= -185)
+            makeVehicle(worldvehicles::kHeavyModel, x, y);
+        }
+      place(me(), 500, -200, plane(500, -200) + 13.0f, 90);
+    }
+    ui::clearNotices();
+    vehicles::queueSpawn(kCar, "New", "", nullptr);
+    runJobs();
+    EXPECT_TRUE(hasNotice("No clear spot near you for New: move somewhere more open"))
+        << testing::PrintToString(notices());
+    for (const game::Entity& e : old) {
+      EXPECT_TRUE(exists(e)) << "the old car was removed";
+      EXPECT_FALSE(where(e).frozen);
+    }
+    EXPECT_EQ(vehicles::spawned(), old);
+    TearDown();
+  }
+  // With a spot: the old one goes and the new one stands where it stood.
+  SetUp();
+  vehicles::spawner().spawnInside = false;
+  vehicles::queueSpawn(kCar, "Old", "", nullptr);
+  runJobs();
+  ASSERT_EQ(vehicles::spawned().size(), 1u);
+  const game::Entity old = vehicles::spawned()[0];
+  const Pos was = where(old);
+  vehicles::queueSpawn(kCar, "New", "", nullptr);
+  runJobs();
+  ASSERT_EQ(vehicles::spawned().size(), 1u);
+  EXPECT_FALSE(exists(old));
+  const Pos now = where(vehicles::spawned()[0]);
+  EXPECT_NEAR(now.x, was.x, 0.01f);
+  EXPECT_NEAR(now.y, was.y, 0.01f);
+  EXPECT_EQ(logLines("1 earlier removed, you stay where you are"), 1);
 }
 
 TEST_F(VehiclesSpawn, SinkerPutBackOnce) {

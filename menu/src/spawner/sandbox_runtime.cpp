@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "spawner/sandbox.h"
 #include "spawner/sandbox_state.h"
+#include "vehicles/vehicles.h"
 
 namespace sandbox {
 
@@ -23,6 +24,7 @@ constexpr uint64_t kApplyForce = 0xCCC0F63B0EA170A2ull;       // APPLY_FORCE_TO_
 constexpr uint64_t kHasGravity = 0x5EF7C058F31248D7ull;       // SET_ENTITY_HAS_GRAVITY
 constexpr uint64_t kInvincible = 0x3BD903475A3C78C9ull;       // SET_ENTITY_INVINCIBLE
 constexpr uint64_t kIsAPed = 0xD225B15A307E896Eull;           // IS_ENTITY_A_PED
+constexpr uint64_t kIsAVehicle = 0xA03313B33C26950Bull;       // IS_ENTITY_A_VEHICLE
 constexpr uint64_t kIsAPlayer = 0x73934974EDACB3CBull;        // IS_PED_A_PLAYER
 constexpr uint64_t kIsRagdoll = 0xA7E3A4AAB81B1688ull;        // IS_PED_RAGDOLL
 constexpr uint64_t kPtfxLoaded = 0x6EC70A299A448D0Dull;       // HAS_NAMED_PTFX_ASSET_LOADED
@@ -150,18 +152,32 @@ void tick(double now) {
 
 void tickStep(double now, float) { tick(now); }
 
+namespace {
+// The one in use, and a car someone the menu leaves alone sits in (the other
+// story character, a mission's ped), stay listed; nobody is moved to see.
+bool staysListed(const Entity& e, const Entity& mine) {
+  if (!game::entityExists(e)) return false;
+  return e == mine || (askBool(kIsAVehicle, e) && vehicles::carriesSomeoneKept(e));
+}
+// A car goes with everyone taken out of it first.
+bool removeListed(Entity e) {
+  if (askBool(kIsAVehicle, e)) vehicles::emptyForRemoval(e);
+  return game::deleteEntity(e);
+}
+}  // namespace
+
 void trimOldest(std::deque<Entity>& list, int keep) {
   const Entity mine = game::playerVehicle();
-  // The one in use is kept over the cap: the others keep their number.
-  if (!mine.zero() && std::find(list.begin(), list.end(), mine) != list.end()) ++keep;
+  // Those that stay are kept over the cap: the others keep their number.
+  for (const Entity& e : list) keep += staysListed(e, mine);
   for (auto it = list.begin(); (int)list.size() > keep && it != list.end();) {
-    if (game::entityExists(*it) && *it == mine) {
+    if (staysListed(*it, mine)) {
       ++it;
       continue;
     }
     Entity old = *it;
     it = list.erase(it);
-    if (game::entityExists(old)) game::deleteEntity(old);
+    if (game::entityExists(old)) removeListed(old);
   }
 }
 
@@ -169,13 +185,13 @@ int removeAllListed(std::deque<Entity>& list) {
   const Entity mine = game::playerVehicle(), me = game::playerPed();
   int count = 0;
   for (auto it = list.begin(); it != list.end();) {
-    if (game::entityExists(*it) && *it == mine) {
+    if (staysListed(*it, mine)) {
       ++it;
       continue;
     }
     Entity e = *it;
     it = list.erase(it);
-    if (game::entityExists(e) && !(e == me) && game::deleteEntity(e)) ++count;
+    if (game::entityExists(e) && !(e == me) && removeListed(e)) ++count;
   }
   return count;
 }

@@ -1,5 +1,6 @@
-// Spawn by Hash's objects: placing one on the ground in front of the player,
-// past its own size, the list of those placed, and deleting them again.
+// Spawn by Hash's objects: placing one on the ground in front of the player
+// (or of the vehicle they sit in), past its own size, the list of those
+// placed, and deleting them again.
 #include <cmath>
 #include <cstring>
 
@@ -42,6 +43,36 @@ float distanceFor(uint64_t key) {
   return std::fmin(h + 1.5f, 30.0f);
 }
 
+// How far a vehicle reaches ahead of its origin; 2.5 without usable dimensions.
+float frontOf(const game::Entity& vehicle) {
+  if (!game::hasNative(kGetModelDimensions)) return 2.5f;
+  const uint64_t model = game::entityModel(vehicle);
+  alignas(16) float lo[8] = {}, hi[8] = {};
+  game::begin(kGetModelDimensions);
+  game::push(model);
+  game::push((const void*)lo);
+  game::push((const void*)hi);
+  game::call();
+  if (!std::isfinite(hi[1]) || hi[1] <= 0.0f || hi[1] >= 30.0f) return 2.5f;
+  return hi[1];
+}
+
+// The first ground under the spot, from the lowest probe that finds any: a
+// metre up first (a step up counts), then a metre higher each time while the
+// probe starts inside a slope. A probe from below a roof finds the ground
+// under it first, so the roof is never taken. Only ground within 6 m counts.
+bool groundAt(const game::Vector3& pos, float* out) {
+  constexpr float kReach = 6.0f;
+  for (float up = 1.0f; up <= kReach; up += 1.0f) {
+    float g = 0.0f;
+    if (!game::surfaceBelow(game::makeVector3(pos.x, pos.y, pos.z + up), &g, nullptr)) continue;
+    if (std::fabs(g - pos.z) >= kReach) return false;
+    *out = g;
+    return true;
+  }
+  return false;
+}
+
 // The objects the copy before a reload placed join the list, oldest first.
 void adoptLeft() {
   const std::vector<game::Entity> left = made::adopt(made::kObjects);
@@ -66,11 +97,13 @@ void placeObject(uint64_t key, const std::string& title) {
     return;
   }
   const float distance = distanceFor(key);
-  game::Vector3 pos = game::offsetFromEntity(p, 0.0f, distance, 0.0f);
-  // The first ground under the spot (a step up counts), never the roof over it.
+  // From a seat it goes ahead of the vehicle's front, clear of it.
+  const game::Entity vehicle = game::playerVehicle();
+  const game::Entity origin = vehicle.zero() ? p : vehicle;
+  const float ahead = vehicle.zero() ? distance : frontOf(vehicle) + distance;
+  game::Vector3 pos = game::offsetFromEntity(origin, 0.0f, ahead, 0.0f);
   float ground = 0.0f;
-  if (game::surfaceBelow(game::makeVector3(pos.x, pos.y, pos.z + 1.0f), &ground, nullptr) && pos.z - ground < 6.0f)
-    pos.z = ground;
+  if (groundAt(pos, &ground)) pos.z = ground;
   game::Entity made;
   bool ok = game::createObject(key, pos, &made);
   if (!ok && !vspawn::gaveUp()) {
@@ -84,8 +117,9 @@ void placeObject(uint64_t key, const std::string& title) {
     return;
   }
   game::invokeNative(kSetMissionEntity, made, true, true);
-  // The game's heading is in degrees here; the object faces the player.
-  game::invokeNative(kSetEntityHeading, made, game::entityHeading(p) + 180.0f);
+  // The game's heading is in degrees here; the object faces the player (or
+  // the vehicle they sit in).
+  game::invokeNative(kSetEntityHeading, made, game::entityHeading(origin) + 180.0f);
   game::invokeNative(kPlaceOnGround, made, false, false);
   if (g_freeze) game::invokeNative(kFreezePosition, made, true);
   pruneGone();

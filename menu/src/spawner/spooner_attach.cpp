@@ -96,6 +96,7 @@ void applyAttachment(Tracked& r) {
   call::word(nid::kGravity, e, true);
   call::word(nid::kFreeze, e, false);
   Vector3 rot = r.rotation;
+  learnRotationUnits(game::playerPed());
   if (mode().rotationUnit != 1) rot = game::makeVector3(rot.x * kDegToRad, rot.y * kDegToRad, rot.z * kDegToRad);
   call::word(nid::kAttach, e, r.attachedTo, (int32_t)0, r.offset, rot, false, false, r.collisionWhileAttached, false,
              (int32_t)2);

@@ -1,6 +1,6 @@
 // The Spooner's entity operations: spawning through a worker job, copies,
 // grabbing and dropping, turning, grounding, levelling, deleting, detaching,
-// the prune, rotation units, and the per-frame step of solid attachments.
+// the prune, rotation units, and the per-frame step of attachments.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +18,7 @@
 #include "peds/peds.h"
 #include "spawner/spooner.h"
 #include "spawner/spooner_natives.h"
+#include "vehicles/vehicles.h"
 
 namespace spooner {
 
@@ -25,9 +26,13 @@ namespace {
 constexpr float kRadToDeg = 57.29578f, kDegToRad = 0.017453292f;
 constexpr size_t kMostBoxes = 4096;
 constexpr int kMostGoneLogs = 4;
+constexpr size_t kMostTurned = 64;
+constexpr float kPi = 3.1415927f;
 
 std::unordered_map<uint64_t, ModelBox> g_boxes;
 int g_goneLogs = 0;
+// What the menu turned while the rotation unit was undecided: never learnt from.
+std::vector<Entity> g_turnedUndecided;
 
 Vector3 v3(float x, float y, float z) { return game::makeVector3(x, y, z); }
 bool beingDragged(const Entity& e) { return mode().dragging && mode().dragged == e; }
@@ -44,6 +49,11 @@ bool frozenDefault(const Entity& e) {
 }
 
 void setCoords(const Entity& e, const Vector3& p) { call::word(nid::kCoordsNoOffset, e, p, false, false, false, -1.0f); }
+
+const char kStays[] = "%s stays: a story character or a mission's ped is in it";
+// A vehicle goes only once everyone is out of it; false (nobody moved) when
+// someone the menu leaves alone sits in it.
+bool emptied(const Entity& e) { return !spooner::isVehicle(e) || vehicles::emptyForRemoval(e); }
 }  // namespace
 
 Vector3 lookDirection() {
@@ -282,8 +292,12 @@ void deleteSelected() {
     util::notify("That's you");
     return;
   }
-  if (beingDragged(r->entity)) mode().dragging = false;
   const std::string name = r->name;
+  if (!emptied(r->entity)) {
+    util::notify(kStays, name.c_str());
+    return;
+  }
+  if (beingDragged(r->entity)) mode().dragging = false;
   Entity e = r->entity;
   if (game::deleteEntity(e))
     util::notify("Deleted %s", name.c_str());
@@ -299,6 +313,11 @@ void deleteAllSpawned() {
   for (const Tracked& t : std::vector<Tracked>(tracked())) {
     if (!t.spawned || t.entity == car) continue;
     Entity e = t.entity;
+    if (!emptied(e)) {
+      if (beingDragged(e)) drop();
+      util::notify(kStays, t.name.c_str());
+      continue;
+    }
     if (game::deleteEntity(e)) ++count;
   }
   mode().dragging = false;
@@ -384,17 +403,23 @@ bool isVehicle(const Entity& e) { return game::entityExists(e) && call::yes(nid:
 void learnRotationUnits(const Entity& e) {
   ModeState& m = mode();
   if (m.rotationUnit != 0 || !game::entityExists(e)) return;
+  if (std::find(g_turnedUndecided.begin(), g_turnedUndecided.end(), e) != g_turnedUndecided.end()) return;
   const float h = call::real(nid::kHeading, e);
   const Vector3 r = call::vector(nid::kGetRotation, e, (int32_t)2);
   if (std::fabs(h) < 0.3f) return;
+  // Up to a half turn a heading reads the same in either unit; past it the
+  // rotation of radians wraps to a whole turn less.
   if (std::fabs(h) > 6.4f || std::fabs(r.z) > 6.4f)
     m.rotationUnit = 1;
-  else if (std::fabs(r.z - h) < 0.03f)
-    m.rotationUnit = 2;
   else if (std::fabs(r.z - h * kRadToDeg) < 1.5f)
     m.rotationUnit = 1;
+  else if (std::fabs(r.z - h) < 0.03f && std::fabs(h) > kPi + 0.03f)
+    m.rotationUnit = 1;
+  else if (std::fabs(r.z - (h - 2 * kPi)) < 0.03f)
+    m.rotationUnit = 2;
   else
     return;
+  g_turnedUndecided.clear();
   util::log("spooner: entity rotations are %s", m.rotationUnit == 1 ? "degrees" : "radians");
 }
 
@@ -406,9 +431,17 @@ Vector3 entityRotation(const Entity& e) {
 }
 
 void setEntityRotation(const Entity& e, const Vector3& degrees) {
+  // The unit learnt before the first turn, from what the game turned.
+  if (mode().rotationUnit == 0) {
+    learnRotationUnits(game::playerPed());
+    learnRotationUnits(e);
+  }
   Vector3 a = v3(wrapDegrees(degrees.x), wrapDegrees(degrees.y), wrapDegrees(degrees.z));
   if (mode().rotationUnit != 1) a = v3(a.x * kDegToRad, a.y * kDegToRad, a.z * kDegToRad);
   call::word(nid::kSetRotation, e, a, (int32_t)2, true);
+  if (mode().rotationUnit == 0 && g_turnedUndecided.size() < kMostTurned &&
+      std::find(g_turnedUndecided.begin(), g_turnedUndecided.end(), e) == g_turnedUndecided.end())
+    g_turnedUndecided.push_back(e);
 }
 
 float wrapDegrees(float a) {
@@ -437,8 +470,10 @@ Vector3 matrixToEuler(const float w[3][3]) {
 
 void tickSolidAttachments(float dt) {
   for (Tracked& r : tracked()) {
-    if (r.attachedTo.zero() || !r.solid || beingDragged(r.entity)) continue;
+    if (r.attachedTo.zero() || beingDragged(r.entity)) continue;
     const bool entityThere = game::entityExists(r.entity), vehicleThere = game::entityExists(r.attachedTo);
+    // The game holds the others; each lets go here once its vehicle is gone.
+    if (!r.solid && vehicleThere) continue;
     if (entityThere && vehicleThere) {
       call::word(nid::kNoCollisionEntity, r.entity, r.attachedTo, true);
       call::word(nid::kNoCollisionEntity, r.attachedTo, r.entity, true);
@@ -496,6 +531,7 @@ void setUnbreakable(const Entity& e, bool on) {
 void resetOpsForTests() {
   g_boxes.clear();
   g_goneLogs = 0;
+  g_turnedUndecided.clear();
 }
 
 }  // namespace spooner

@@ -1,5 +1,6 @@
 // Where a new vehicle goes: a clear spot beside the player or on the road,
 // and the cache of model sizes.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -76,14 +77,14 @@ ModelExtents modelExtents(uint64_t model) {
 
 float originHeight(const game::Entity& vehicle) { return modelExtents(game::entityModel(vehicle)).originHeight; }
 
-std::vector<Box> occupiedBoxes() {
+std::vector<Box> occupiedBoxes(const std::vector<game::Entity>& leaving) {
   std::vector<game::Entity> list = game::nearbyVehicles(60.0f, 64);
   const game::Entity own = game::playerVehicle();
   if (!own.zero()) list.push_back(own);
   for (const game::Entity& e : spawned()) list.push_back(e);
   std::vector<Box> out;
   for (size_t i = 0; i < list.size(); ++i) {
-    bool seen = false;
+    bool seen = std::find(leaving.begin(), leaving.end(), list[i]) != leaving.end();
     for (size_t j = 0; j < i && !seen; ++j) seen = list[j] == list[i];
     if (seen || !game::entityExists(list[i])) continue;
     out.push_back(boxOf(list[i]));
@@ -175,7 +176,8 @@ std::vector<Offset> besideOffsets(const ModelExtents& o, const ModelExtents& m, 
   return out;
 }
 
-bool findSpawnSpot(const ModelExtents& m, bool moving, SpawnSpot& spot, bool boat) {
+bool findSpawnSpot(const ModelExtents& m, bool moving, SpawnSpot& spot, bool boat,
+                   const std::vector<game::Entity>& leaving) {
   const game::Entity ped = game::playerPed();
   if (ped.zero() || !game::entityExists(ped)) return false;
   const game::Entity vehicle = game::playerVehicle();
@@ -186,7 +188,7 @@ bool findSpawnSpot(const ModelExtents& m, bool moving, SpawnSpot& spot, bool boa
   float reference = o.z - ox.originHeight;
   float g = 0;
   if (game::groundZ(o, &g) && g <= o.z + 0.5f && g > o.z - ox.originHeight - 3.0f) reference = g;
-  const std::vector<Box> boxes = occupiedBoxes();
+  const std::vector<Box> boxes = occupiedBoxes(leaving);
 
   if (spawner().placement == 1 && ui::experimentalOptions) {
     for (const SpawnSpot& s : roadSlots(o, heading, m)) {

@@ -92,16 +92,38 @@ bool mustStay(const game::Entity& who) {
   if (id == game::kJasonId || id == game::kLuciaId) return true;
   return game::readBool(run(kIsMission, who)) && !game::isMenuSpawned(who);
 }
-}  // namespace
 
-bool emptyForRemoval(const game::Entity& vehicle, bool* playerIn) {
+std::vector<game::Entity> ridersOf(const game::Entity& vehicle) {
   std::vector<game::Entity> riders;
   for (int32_t seat = -1; seat <= 7; ++seat) {
     const game::Entity who = game::readEntity(run(kSeatPed, vehicle, seat));
-    if (who.zero() || !game::entityExists(who)) continue;
-    if (mustStay(who)) return false;
-    riders.push_back(who);
+    if (!who.zero() && game::entityExists(who)) riders.push_back(who);
   }
+  return riders;
+}
+
+// What a spawn will remove for certain once it has its spot: the listed
+// vehicles that exist, are not the one the player sits in, and carry nobody
+// the menu leaves alone (nobody is moved to find out).
+std::vector<game::Entity> leavingFor(const std::vector<game::Entity>& remove, const game::Entity& current) {
+  std::vector<game::Entity> out;
+  for (const game::Entity& e : remove) {
+    if (e != current && game::entityExists(e) && !carriesSomeoneKept(e)) out.push_back(e);
+  }
+  return out;
+}
+}  // namespace
+
+bool carriesSomeoneKept(const game::Entity& vehicle) {
+  for (const game::Entity& who : ridersOf(vehicle))
+    if (mustStay(who)) return true;
+  return false;
+}
+
+bool emptyForRemoval(const game::Entity& vehicle, bool* playerIn) {
+  const std::vector<game::Entity> riders = ridersOf(vehicle);
+  for (const game::Entity& who : riders)
+    if (mustStay(who)) return false;
   const game::Entity ped = game::playerPed();
   for (const game::Entity& who : riders) {
     if (playerIn && who == ped) *playerIn = true;
@@ -212,6 +234,29 @@ void spawnNow(uint64_t key, const std::string& requested, const std::string& ver
       --n;
     }
   }
+
+  bool frozen = false;
+  if (!current.zero() && game::entityExists(current)) {
+    freeze(current, true);
+    frozen = true;
+    g_frozen = current;
+  }
+  auto unfreeze = [&] {
+    g_frozen = {};
+    if (frozen && game::entityExists(current)) freeze(current, false);
+  };
+  const bool moving = !current.zero() && speed > 3.0f && !seat;
+  auto refuse = [&] {
+    unfreeze();
+    game::releaseModel(key);
+    util::notify("No clear spot near you for %s: move somewhere more open", name.c_str());
+  };
+
+  // Nothing goes before the new vehicle has its spot; the spot may be where
+  // one of those going stands.
+  const std::vector<game::Entity> leaving = leavingFor(remove, current);
+  SpawnSpot spot;
+  if (!findSpawnSpot(extents, moving, spot, game::isBoatModel(key), leaving)) return refuse();
   const std::vector<game::Entity> kept = removeOld(remove);
   int removed = 0;
   {
@@ -225,26 +270,9 @@ void spawnNow(uint64_t key, const std::string& requested, const std::string& ver
     }
     g_spawned.swap(rest);
   }
-
-  bool frozen = false;
-  if (!current.zero() && game::entityExists(current)) {
-    freeze(current, true);
-    frozen = true;
-    g_frozen = current;
-  }
-  auto unfreeze = [&] {
-    g_frozen = {};
-    if (frozen && game::entityExists(current)) freeze(current, false);
-  };
-  const bool moving = !current.zero() && speed > 3.0f && !seat;
-
-  SpawnSpot spot;
-  if (!findSpawnSpot(extents, moving, spot, game::isBoatModel(key))) {
-    unfreeze();
-    game::releaseModel(key);
-    util::notify("No clear spot near you for %s: move somewhere more open", name.c_str());
-    return;
-  }
+  bool stayed = false;
+  for (const game::Entity& e : leaving) stayed = stayed || contains(kept, e);
+  if (stayed && !findSpawnSpot(extents, moving, spot, game::isBoatModel(key))) return refuse();
   game::Entity made;
   bool ok = game::createVehicle(key, spot.position, spot.heading, &made);
   if (!ok && !vspawn::gaveUp()) {

@@ -34,9 +34,11 @@ struct SpawnSpot {
 };
 ModelExtents modelExtents(uint64_t model);
 // A spot whose surface lies within 2.5 m of the player's level; water counts
-// only for a boat. False when none is clear.
-bool findSpawnSpot(const ModelExtents& model, bool moving, SpawnSpot& spot, bool boat = false);
-std::vector<Box> occupiedBoxes();
+// only for a boat. False when none is clear. The vehicles leaving (removed
+// once the spot is found) take no room.
+bool findSpawnSpot(const ModelExtents& model, bool moving, SpawnSpot& spot, bool boat = false,
+                   const std::vector<game::Entity>& leaving = {});
+std::vector<Box> occupiedBoxes(const std::vector<game::Entity>& leaving = {});
 bool boxesOverlap(const Box& a, const Box& b, float margin);
 // heading in degrees (the game's); the slots' headings are degrees too.
 std::vector<SpawnSpot> roadSlots(const game::Vector3& origin, float heading, const ModelExtents& model);
@@ -64,6 +66,8 @@ std::vector<game::Entity> removeOld(const std::vector<game::Entity>& list);
 // moved, when a story character other than the player or a mission's ped
 // (not the menu's) sits in it: then the vehicle stays.
 bool emptyForRemoval(const game::Entity& vehicle, bool* playerIn = nullptr);
+// The same question asked without moving anyone: someone who stays sits in it.
+bool carriesSomeoneKept(const game::Entity& vehicle);
 void deleteVehicle(const game::Entity& vehicle, std::string name);
 void deleteVehicleJob(game::Entity vehicle, const std::string& name);
 // A captured version put on a new vehicle; the name to show.
