@@ -637,7 +637,7 @@ TORVALEN_API int spawnVehicle(uint64_t modelKey, const float* position, float he
 // Creates an object (objects take no heading).
 TORVALEN_API int spawnObject(uint64_t modelKey, const float* position, Entity* out);
 
-// Gives the ped the weapon of that hash.
+// Gives the ped the weapon of that hash; 0 when the game turned the give down.
 TORVALEN_API int giveWeapon(const Entity* ped, uint32_t weaponHash);
 
 // Map markers: where natives may be called (a script or a plugin callback);

@@ -58,9 +58,14 @@ uint64_t call(uint64_t id, const uint64_t* words, int count) {
 }
 }  // namespace
 
+namespace {
+uint64_t floorMs = kTaskFloorMs;
+}
+void setTaskFloorMs(uint64_t ms) { floorMs = ms; }
+
 bool taskDone(const PinRecord& pin, uint8_t* copy) {
   const uint64_t object = taskObject(pin.handle);
-  return object && readGuarded(object, copy, 64) && copy[kTaskState] == 5;
+  return object && readGuarded(object, copy, 64) && copy[kTaskState] >= kTaskEnded;
 }
 
 int waitTask(uint64_t task, Entity* out, const char* name) {
@@ -82,6 +87,10 @@ int waitTask(uint64_t task, Entity* out, const char* name) {
     }
   }
   releasePin(pin);
+  if (copy[kTaskState] != kTaskEnded) {
+    core::log("%s: the game refused it (status %u)", name, (unsigned)copy[kTaskState]);
+    return 0;
+  }
   uint64_t error;
   memcpy(&error, copy + kTaskError, 8);
   if (error) {

@@ -15,10 +15,14 @@
 namespace {
 struct Tasks : ::testing::Test {
   static void SetUpTestSuite() { fixture::setUp(); }
+  // The frame rule alone (fast frames pass no time) unless a case sets the floor.
+  void SetUp() override { spawn::setTaskFloorMs(0); }
   void TearDown() override {
     for (int k = 0; k < tasks::kKinds; ++k) tasks::setMode((tasks::Kind)k, tasks::kFinish);
     tasks::setFrames(3);
+    tasks::setGiveStatus(5);
     fixture::onFrame = nullptr;
+    spawn::setTaskFloorMs(spawn::kTaskFloorMs);
   }
 };
 const float kAt[4] = {1.0f, 2.0f, 3.0f, 4.0f};
@@ -223,4 +227,42 @@ TEST_F(Tasks, ATimedOutTaskIsUnpinnedWhenItEnds) {
   // The task ends a few frames later; its pin goes at the next tick.
   EXPECT_TRUE(framesUntil([&] { return machine::pinned() == pins; }, 2 * (kLate - spawn::kTaskFrames)));
   EXPECT_EQ(spawn::heldPins(), held);
+}
+
+// A give ends at any end status: 5 gives 1, a status above 5 is the game's
+// refusal; the pin goes either way.
+TEST_F(Tasks, AGiveEndsAtAnyEndStatus) {
+  struct Case {
+    uint8_t status;
+    int result;
+    const char* line;
+  } cases[] = {
+      {5, 1, "giveWeapon: gave 0xABCD1234"},
+      {6, 0, "giveWeapon: the game refused it (status 6)"},
+      {7, 0, "giveWeapon: the game refused it (status 7)"},
+  };
+  tasks::setFrames(1);
+  for (const Case& c : cases) {
+    tasks::setGiveStatus(c.status);
+    Entity ped{};
+    int result = -1;
+    int64_t waited = -1;
+    size_t pins = 0, held = 0;
+    uint64_t mark = 0;
+    fixture::runJob([&] {
+      spawnPed(0x1111, kAt, 0, &ped);
+      pins = machine::pinned();
+      held = spawn::heldPins();
+      mark = harness::mark();
+      const int64_t f0 = fixture::frames();
+      result = giveWeapon(&ped, 0xABCD1234);
+      waited = fixture::frames() - f0;
+    });
+    EXPECT_EQ(result, c.result) << (int)c.status;
+    EXPECT_LE(waited, 2) << (int)c.status;
+    EXPECT_EQ(machine::pinned(), pins) << (int)c.status << ": the give's pin released";
+    EXPECT_EQ(spawn::heldPins(), held) << (int)c.status;
+    EXPECT_EQ(harness::countLines(mark, c.line), 1) << (int)c.status;
+    EXPECT_EQ(harness::countLines(mark, "giveWeapon: not done after"), 0) << (int)c.status;
+  }
 }
