@@ -625,7 +625,9 @@ typedef struct Entity {
 // for the game, so they work only inside a script (scriptRegister); anywhere
 // else they return 0 and log why. On the known game build only. A model key is
 // what GET_ENTITY_MODEL gives for an entity of that model. Each returns 1 on
-// success, 0 otherwise (Torvalen.log says why).
+// success, 0 otherwise (Torvalen.log says why). A wait ends when the game ends
+// the task, or gives up after 300 frames and 12 s both: what a create makes
+// after that is deleted as it lands (no one has its handle).
 
 // Creates a ped at the position facing heading (degrees) and makes it
 // visible; *out gets it (the empty entity on failure).
