@@ -17,7 +17,7 @@ constexpr uint32_t kSetToken = 8699;
 constexpr uint64_t kSetKey = 0xCA428A12394DDACCull;
 constexpr uint64_t kSetSubstitute = 0x6C;
 constexpr uint32_t kComparerMaker = 0x3426C, kAdd = 0x1EFC10;
-constexpr uint64_t kBusy = 0x38, kRunnerState = 0x08, kStateActive = 0x18;
+constexpr uint64_t kBusy = 0x38, kRunnerState = 0x08, kRunnerTicking = 0x20, kStateActive = 0x18;
 constexpr uint64_t kCollections = 0x3978, kYoungWindow = 0x200000;
 constexpr uint64_t kProgressFrames = 600;
 constexpr uint64_t kRoot = 0x20;
@@ -75,6 +75,8 @@ void jump(FlowRunner& r, uint64_t controller, const std::vector<uint64_t>& nodes
   if (readU8(controller + kBusy)) return add(out, "the controller is busy (a jump is running): refused", false);
   const std::string story = checkStoryThread(r);
   if (!story.empty()) return add(out, story, false);
+  const bool ticking = readU8(r.runner + kRunnerTicking) != 0;
+  if (!ticking) return add(out, kRunnerPaused, false);  // a mission holds the runner
   const uint64_t counter = readU64(r.tls + spawn::kTlsPool) + kCollections;
   uint64_t count0 = 0;
   if (!spawn::readGuarded(counter, &count0, 8))

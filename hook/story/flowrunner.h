@@ -28,6 +28,11 @@ constexpr uint32_t kIsRunning = 0x38B3ED, kStartFlow = 0x38B381, kStopFlow = 0x3
 constexpr uint64_t kDiscoveryNative = 0xF7049FB4CE6EA969ull, kStatsNative = 0xB3482A05B38622A2ull,
                    kStatsDoneNative = 0xD247C0815238CA93ull;
 
+// What a pass, a post and a jump answer while a mission holds the runner
+// (its ticking byte 0).
+constexpr const char* kRunnerPaused =
+    "the runner is paused (a mission is probably in progress): refused, nothing done";
+
 // One output line of the flow operations; ok lines print in the console's
 // default colour, the others in its error colour.
 struct FlowLine {

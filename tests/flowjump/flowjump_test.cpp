@@ -144,6 +144,9 @@ TEST_F(FlowJump, RefusalsAndFailures) {
        "IsRunning true",
        true},
       {{{"flow-bad-comparer", "1"}}, "the comparer 0x*", true},
+      // A mission holds the runner: refused as a node pass is, before StopFlow.
+      {{{"flow-ticking", "0"}}, "the runner is paused (a mission is probably in progress): refused, nothing done",
+       false},
   };
   for (const Case& c : cases) {
     world(c.settings);
