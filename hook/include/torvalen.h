@@ -718,8 +718,8 @@ TORVALEN_API int getFlowState(FlowState* state);
 
 // Starts (running non-zero) or stops (0) the story flow. Returns 1 when the
 // flow is in the wanted state afterwards, else 0. Refused while a flow jump
-// runs, and a start is refused while a mission holds the runner, unless this
-// function stopped the flow itself.
+// runs, and a start is refused while a mission holds the runner, unless the
+// hook itself stopped the flow (this function, "flow stop" or a flow jump).
 TORVALEN_API int setFlowRunning(int running);
 
 // ---- Story services: cash and phone app tiles ----------------------------------

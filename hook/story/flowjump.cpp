@@ -57,7 +57,9 @@ std::string isRunningText(uint64_t thread, uint64_t program, uint64_t controller
   uint64_t result = 0;
   const std::string e = callFunction(thread, program, kIsRunning, {controller}, &result, 1);
   if (!e.empty()) return e;
-  return (result & 0xFF) ? "true" : "false";
+  if (!(result & 0xFF)) return "false";
+  noteRunning();
+  return "true";
 }
 
 void jump(FlowRunner& r, uint64_t controller, const std::vector<uint64_t>& nodes, uint64_t flags, uint64_t restart,
@@ -102,6 +104,7 @@ void jump(FlowRunner& r, uint64_t controller, const std::vector<uint64_t>& nodes
   std::string e = callFunction(r.thread, r.program, kStopFlow, {controller}, nullptr, 0);
   if (!e.empty()) return fail(r, controller, "StopFlow: " + e, out);
   const std::string running = isRunningText(r.thread, r.program, controller);
+  noteHookStop(ticking, running == "false");
   if (running != "false") return fail(r, controller, "IsRunning is " + running + " after StopFlow", out);
 
   uint64_t comparer = 0;

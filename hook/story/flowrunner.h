@@ -135,6 +135,12 @@ void controllerCommand(const std::string& sub, const std::vector<std::string>& w
 // Finds and chooses the runner into r and, when controller is given, the
 // first controller of it that checks out; empty when the caller may go on.
 std::string controllerFor(FlowRunner& r, uint64_t* controller);
+// The hook-stopped flag, which lets setFlowRunning start a flow the hook
+// stopped although its runner then reads as not ticking: every stop the hook
+// makes notes whether it stopped a ticking runner; the flow seen running
+// (IsRunning true) clears it.
+void noteHookStop(bool runnerTicked, bool stopped);
+void noteRunning();
 // getFlowState for the events watcher (FlowFacts has FlowState's layout).
 int flowFacts(events::FlowFacts* state);
 // Heap searches the flow-state export has made (it keeps the runner it found).
