@@ -278,8 +278,9 @@ TORVALEN_API int getHookVersion(void);
 TORVALEN_API int getHookBuild(char* out, int outSize);
 
 // Whether an export of this hook works in the running game: 1 it exists and
-// works, 0 it exists but cannot work now (hook off, unknown build, or an
-// engine pattern it needs was not found), -1 no such export (or a null or
+// works, 0 it exists but cannot work now (hook off, unknown build, an
+// engine pattern it needs was not found, or, for the vehicle-part exports,
+// the game's part code is not as expected), -1 no such export (or a null or
 // empty name). Ask before relying on a newer export. Any thread.
 TORVALEN_API int getHookFeature(const char* exportName);
 
