@@ -140,7 +140,11 @@ TORVALEN_API void scriptWait(unsigned int ms);
 // ---- Plugins ---------------------------------------------------------------
 //
 // A plugin may export `void TorvalenOnLoad(void)`: the hook calls it once,
-// right after loading the plugin. Plugins load from copies under the
+// right after loading the plugin. At the game's start it runs on the hook's
+// init thread, before any script does (natives and the exports meant for the
+// game's script thread refuse there; phoneAppAdd is the exception); after a
+// plugin reload it runs on the game's script thread, inside the frame's tick.
+// A plugin's DllMain runs on the same thread. Plugins load from copies under the
 // temporary folder, so their files can be replaced while the game runs; a
 // plugin's GetModuleFileName of its own module still gives its real path.
 
@@ -734,7 +738,8 @@ TORVALEN_API int addStoryCash(void);
 // Registers an app tile for the story character's phone (at most 6): the
 // next time the game builds the phone's app list, a tile of this id (non-zero)
 // carrying value is put after the game's last standard tile. A new id can be
-// registered only on the game's script thread; an id already registered gets
+// registered only on the game's script thread, or in TorvalenOnLoad or DllMain
+// while the plugins load at the game's start; an id already registered gets
 // its value replaced (any thread). 1 registered, 0 refused. Tiles are forgotten
 // at a plugin reload.
 TORVALEN_API int phoneAppAdd(int32_t appId, uint64_t value);
