@@ -61,13 +61,24 @@ int flowFunction(uint32_t function, uint32_t count, const uint64_t* args, uint64
     }
     case kStartFlow:
       ++w.calls.startFlow;
-      if (Controller* c = controllerOf(arg(args, count, 0))) c->running = true;
-      else ++w.calls.bad;
+      if (Controller* c = controllerOf(arg(args, count, 0))) {
+        c->running = true;
+        if (c->paused) put<uint8_t>(w.objects.runner + kRunnerTicking, 1);
+        c->paused = false;
+      } else {
+        ++w.calls.bad;
+      }
       return 1;
     case kStopFlow:
       ++w.calls.stopFlow;
       if (Controller* c = controllerOf(arg(args, count, 0))) {
         if (!w.settings.stopKeepsRunning) c->running = false;
+        // The stopped flow's runner no longer ticks (a mission's hold is not undone by StartFlow).
+        if (w.settings.stopPauses && c == &w.ctl && !w.settings.stopKeepsRunning &&
+            get<uint8_t>(w.objects.runner + kRunnerTicking)) {
+          put<uint8_t>(w.objects.runner + kRunnerTicking, 0);
+          c->paused = true;
+        }
       } else {
         ++w.calls.bad;
       }

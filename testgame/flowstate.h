@@ -41,6 +41,7 @@ struct Settings {
   uint32_t gcDuringAdd = 0;  // the Nth Add of a set collects (0: never)
   int64_t jumpFrames = 3;    // frames a jump keeps busy (0: done inside the call)
   bool jumpNever = false, jumpLeavesStopped = false, jumpNewState = false;
+  bool stopPauses = false;  // StopFlow stops the runner's tick; StartFlow gives it back
 };
 
 struct Node {
@@ -52,6 +53,7 @@ struct Node {
 struct Controller {
   uint64_t object = 0;
   bool running = true;
+  bool paused = false;  // its StopFlow stopped the runner's tick (flow-stop-pauses)
 };
 
 struct Jump {

@@ -415,6 +415,7 @@ int setting(const std::wstring& key, const std::wstring& value) {
   if (key == L"flow-busy") return flag(value, &s.busy) ? 1 : -1;
   if (key == L"flow-store-loaded") return flag(value, &s.storeLoaded) ? 1 : -1;
   if (key == L"flow-stop-keeps-running") return flag(value, &s.stopKeepsRunning) ? 1 : -1;
+  if (key == L"flow-stop-pauses") return flag(value, &s.stopPauses) ? 1 : -1;
   if (key == L"flow-fallback") return flag(value, &s.fallback) ? 1 : -1;
   if (key == L"flow-set-substitute") return flag(value, &s.substitute) ? 1 : -1;
   if (key == L"flow-bad-comparer") return flag(value, &s.badComparer) ? 1 : -1;

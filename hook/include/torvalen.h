@@ -140,7 +140,11 @@ TORVALEN_API void scriptWait(unsigned int ms);
 // ---- Plugins ---------------------------------------------------------------
 //
 // A plugin may export `void TorvalenOnLoad(void)`: the hook calls it once,
-// right after loading the plugin. Plugins load from copies under the
+// right after loading the plugin. At the game's start it runs on the hook's
+// init thread, before any script does (natives and the exports meant for the
+// game's script thread refuse there; phoneAppAdd is the exception); after a
+// plugin reload it runs on the game's script thread, inside the frame's tick.
+// A plugin's DllMain runs on the same thread. Plugins load from copies under the
 // temporary folder, so their files can be replaced while the game runs; a
 // plugin's GetModuleFileName of its own module still gives its real path.
 
@@ -278,8 +282,9 @@ TORVALEN_API int getHookVersion(void);
 TORVALEN_API int getHookBuild(char* out, int outSize);
 
 // Whether an export of this hook works in the running game: 1 it exists and
-// works, 0 it exists but cannot work now (hook off, unknown build, or an
-// engine pattern it needs was not found), -1 no such export (or a null or
+// works, 0 it exists but cannot work now (hook off, unknown build, an
+// engine pattern it needs was not found, or, for the vehicle-part exports,
+// the game's part code is not as expected), -1 no such export (or a null or
 // empty name). Ask before relying on a newer export. Any thread.
 TORVALEN_API int getHookFeature(const char* exportName);
 
@@ -625,7 +630,9 @@ typedef struct Entity {
 // for the game, so they work only inside a script (scriptRegister); anywhere
 // else they return 0 and log why. On the known game build only. A model key is
 // what GET_ENTITY_MODEL gives for an entity of that model. Each returns 1 on
-// success, 0 otherwise (Torvalen.log says why).
+// success, 0 otherwise (Torvalen.log says why). A wait ends when the game ends
+// the task, or gives up after 300 frames and 12 s both: what a create makes
+// after that is deleted as it lands (no one has its handle).
 
 // Creates a ped at the position facing heading (degrees) and makes it
 // visible; *out gets it (the empty entity on failure).
@@ -637,7 +644,7 @@ TORVALEN_API int spawnVehicle(uint64_t modelKey, const float* position, float he
 // Creates an object (objects take no heading).
 TORVALEN_API int spawnObject(uint64_t modelKey, const float* position, Entity* out);
 
-// Gives the ped the weapon of that hash.
+// Gives the ped the weapon of that hash; 0 when the game turned the give down.
 TORVALEN_API int giveWeapon(const Entity* ped, uint32_t weaponHash);
 
 // Map markers: where natives may be called (a script or a plugin callback);
@@ -716,8 +723,8 @@ TORVALEN_API int getFlowState(FlowState* state);
 
 // Starts (running non-zero) or stops (0) the story flow. Returns 1 when the
 // flow is in the wanted state afterwards, else 0. Refused while a flow jump
-// runs, and a start is refused while a mission holds the runner, unless this
-// function stopped the flow itself.
+// runs, and a start is refused while a mission holds the runner, unless the
+// hook itself stopped the flow (this function, "flow stop" or a flow jump).
 TORVALEN_API int setFlowRunning(int running);
 
 // ---- Story services: cash and phone app tiles ----------------------------------
@@ -731,7 +738,8 @@ TORVALEN_API int addStoryCash(void);
 // Registers an app tile for the story character's phone (at most 6): the
 // next time the game builds the phone's app list, a tile of this id (non-zero)
 // carrying value is put after the game's last standard tile. A new id can be
-// registered only on the game's script thread; an id already registered gets
+// registered only on the game's script thread, or in TorvalenOnLoad or DllMain
+// while the plugins load at the game's start; an id already registered gets
 // its value replaced (any thread). 1 registered, 0 refused. Tiles are forgotten
 // at a plugin reload.
 TORVALEN_API int phoneAppAdd(int32_t appId, uint64_t value);

@@ -6,6 +6,7 @@
 
 namespace flow {
 void tick() {
+  watchForTiles();
   handPhoneList();
   tickArmed();
   tickStats();

@@ -19,6 +19,14 @@ constexpr Row kTable[] = {
 };
 }  // namespace
 
+bool needsVehicleParts(const char* exportName) {
+  static const char* const kParts[] = {"addVehiclePart", "removeVehiclePart", "getVehicleParts"};
+  if (!exportName) return false;
+  for (const char* n : kParts)
+    if (strcmp(n, exportName) == 0) return true;
+  return false;
+}
+
 const int* patternsNeeded(const char* exportName) {
   if (!exportName) return nullptr;
   for (const Row& r : kTable)

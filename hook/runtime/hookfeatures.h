@@ -10,4 +10,8 @@ const int* patternsNeeded(const char* exportName);
 // hook is off or the export cannot work in this build, else 1. resolved[i]
 // tells whether engine pattern row i resolved.
 int state(const char* exportName, bool exists, bool hookOff, bool knownBuild, const bool* resolved);
+
+// The vehicle-part exports, which work only while the part code they follow
+// checks out (state's 1 then holds only when it does).
+bool needsVehicleParts(const char* exportName);
 }  // namespace features

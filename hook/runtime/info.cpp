@@ -7,6 +7,7 @@
 #include "patterns.h"
 #include "plugmem.h"
 #include "torvalen.h"
+#include "vparts.h"
 
 TORVALEN_API int getHookVersion(void) { return core::kVersion; }
 
@@ -24,6 +25,8 @@ TORVALEN_API int getHookFeature(const char* exportName) {
   const bool exists = GetProcAddress(core::self(), name.c_str()) != nullptr;
   bool resolved[patterns::kCount];
   for (int i = 0; i < patterns::kCount; ++i) resolved[i] = patterns::entry(i).address != nullptr;
-  return features::state(name.c_str(), exists, core::staysOff() || core::standingDown(), core::knownBuild() != nullptr,
-                         resolved);
+  const int answer = features::state(name.c_str(), exists, core::staysOff() || core::standingDown(),
+                                     core::knownBuild() != nullptr, resolved);
+  if (answer == 1 && features::needsVehicleParts(name.c_str())) return vparts::usable() ? 1 : 0;
+  return answer;
 }

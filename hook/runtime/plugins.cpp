@@ -42,6 +42,7 @@ std::atomic<uint8_t> reloadFlag{0};
 std::atomic<uint8_t> firstPassDone{0};
 std::atomic<uint8_t> firstPassRunning{0};
 std::atomic<uint8_t> delivering{0};
+std::atomic<DWORD> firstPassThread{0};
 
 // The first loading pass, from its start to its end (on any return).
 struct FirstPass {
@@ -49,6 +50,7 @@ struct FirstPass {
   FirstPass() {
     if (firstPassDone.load()) return;
     mine = true;
+    firstPassThread.store(GetCurrentThreadId());
     firstPassRunning.store(1);
     while (delivering.load()) Sleep(1);
   }
@@ -56,6 +58,7 @@ struct FirstPass {
     if (!mine) return;
     firstPassDone.store(1);
     firstPassRunning.store(0);
+    firstPassThread.store(0);
   }
 };
 unsigned passNumber = 0;
@@ -368,6 +371,8 @@ bool beginDelivery() {
   return false;
 }
 void endDelivery() { delivering.store(0); }
+
+bool inFirstPass() { return firstPassThread.load() == GetCurrentThreadId(); }
 }  // namespace plugins
 
 TORVALEN_API int pluginsReload(void) { return plugins::requestReload(); }

@@ -26,6 +26,9 @@ bool takeReload();
 // under way to end. endDelivery after every true.
 bool beginDelivery();
 void endDelivery();
+// True on the init thread while its first loading pass runs (the plugins'
+// DllMain and TorvalenOnLoad at the game's start).
+bool inFirstPass();
 
 // ---- copies and module paths (modpath.cpp) ----
 // Start-up step: copy folder and the GetModuleFileName detours.

@@ -15,7 +15,6 @@ constexpr uint64_t kDefaultListed = 300;
 constexpr size_t kListLine = 91;
 constexpr const char* kLatchText = "refused: an earlier script call faulted, the script thread is suspect";
 constexpr const char* kNoStoryProgram = "the current script thread doesn't run the story program; try again";
-constexpr const char* kPaused = "the runner is paused (a mission is probably in progress): refused, nothing done";
 constexpr const char* kWatched = "a jump is being watched: wait for its result";
 
 std::string hexText(uint64_t v) {
@@ -162,7 +161,7 @@ void guidOrPass(const std::string& sub, const std::vector<std::string>& words, c
     return out.push_back({"more than one runner found (" + runners.substr(1) + "): refused, nothing done", false});
   if (controllerBusy(r)) return out.push_back({"the flow controller is busy (a jump is running): refused", false});
   if (!findFlowProgram(r.thread, true)) return out.push_back({kNoStoryProgram, false});
-  if (!readU8(r.runner + kRunnerTicking)) return out.push_back({kPaused, false});
+  if (!readU8(r.runner + kRunnerTicking)) return out.push_back({kRunnerPaused, false});
   passNode(r, (uint32_t)node, code, out);
 }
 
@@ -178,7 +177,7 @@ void post(const std::vector<std::string>& words, const FlowRunner& r, const std:
     return out.push_back({"node " + hexText(node) + " is not active: the runner would ignore it", false});
   if (jumpWatched()) return out.push_back({kWatched, false});
   if (!findFlowProgram(r.thread, true)) return out.push_back({kNoStoryProgram, false});
-  if (!readU8(r.runner + kRunnerTicking)) return out.push_back({kPaused, false});
+  if (!readU8(r.runner + kRunnerTicking)) return out.push_back({kRunnerPaused, false});
   const uint64_t args[3] = {r.runner, (kind << 32) | (node & 0xFFFFFFFFull), port & 0xFFFFFFFFull};
   const uint32_t answer = scriptCall(r.thread, {kPostNodeEvent, 0, r.program}, 3, args, nullptr, 0);
   if (answer == 0)

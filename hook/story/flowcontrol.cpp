@@ -9,6 +9,7 @@
 
 namespace flow {
 namespace {
+constexpr uint64_t kRunnerTicking = 0x20;
 constexpr const char* kJumpUsage =
     "flow jump NODE [NODE...] [flags=30] [restart=0|1] [timeout=18000]   (triggers real autosaves: back up saves "
     "first; jump from free roam)";
@@ -90,8 +91,10 @@ void controllerCommand(const std::string& sub, const std::vector<std::string>& w
       true, true);
 
   if (stop || start) {
+    const bool ticked = readU8(r.runner + kRunnerTicking) != 0;
     const std::string e = callFunction(r.thread, r.program, stop ? kStopFlow : kStartFlow, {controller}, nullptr, 0);
     const std::string running = isRunningText(r.thread, r.program, controller);
+    if (stop && e.empty()) noteHookStop(ticked, running == "false");
     return add(out, std::string(stop ? "StopFlow " : "StartFlow ") + (e.empty() ? "done" : e) + ", IsRunning " + running,
                e.empty(), true);
   }

@@ -27,6 +27,7 @@ Kept kept;
 uint64_t searches = 0;
 double searchAgainAt = 0;   // while nothing checked out
 std::string lastRefusal;    // of that search
+// The flow's last stop was one the hook made while the runner ticked.
 bool hookStopped = false;
 
 // Logs a refusal text once per change; an empty text (got through) resets.
@@ -101,6 +102,9 @@ std::string controllerFor(FlowRunner& r, uint64_t* controller) {
   return threadChecks(r);
 }
 
+void noteHookStop(bool runnerTicked, bool stopped) { hookStopped = stopped && runnerTicked; }
+void noteRunning() { hookStopped = false; }
+
 uint64_t flowStateSearches() { return searches; }
 void endSearchBackoff() { searchAgainAt = 0; }
 
@@ -160,7 +164,7 @@ TORVALEN_API int setFlowRunning(int running) {
     uint64_t result = 0;
     if (flow::scriptCall(r.thread, {flow::kIsRunning, 0, r.program}, 1, &controller, &result, 1) == 0)
       current = (result & 0xFF) ? 1 : 0;
-    if (current == 1) flow::hookStopped = false;
+    if (current == 1) flow::noteRunning();
     ticking = flow::readU8(r.runner + flow::kTicking) != 0;
     const int32_t wanted = running ? 1 : 0;
     if (current < 0) {
@@ -182,6 +186,11 @@ TORVALEN_API int setFlowRunning(int running) {
   const int32_t now = e.empty() ? flow::isRunning(r, controller) : -1;
   core::log("setFlowRunning: %s %s, IsRunning %d", running ? "StartFlow" : "StopFlow", e.empty() ? "done" : e.c_str(),
             (int)now);
-  if (e.empty()) flow::hookStopped = !running && now == 0 && ticking;
+  if (e.empty()) {
+    if (running)
+      flow::noteRunning();
+    else
+      flow::noteHookStop(ticking, now == 0);
+  }
   return now == (running ? 1 : 0) ? 1 : 0;
 }

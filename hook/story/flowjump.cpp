@@ -17,7 +17,7 @@ constexpr uint32_t kSetToken = 8699;
 constexpr uint64_t kSetKey = 0xCA428A12394DDACCull;
 constexpr uint64_t kSetSubstitute = 0x6C;
 constexpr uint32_t kComparerMaker = 0x3426C, kAdd = 0x1EFC10;
-constexpr uint64_t kBusy = 0x38, kRunnerState = 0x08, kStateActive = 0x18;
+constexpr uint64_t kBusy = 0x38, kRunnerState = 0x08, kRunnerTicking = 0x20, kStateActive = 0x18;
 constexpr uint64_t kCollections = 0x3978, kYoungWindow = 0x200000;
 constexpr uint64_t kProgressFrames = 600;
 constexpr uint64_t kRoot = 0x20;
@@ -57,7 +57,9 @@ std::string isRunningText(uint64_t thread, uint64_t program, uint64_t controller
   uint64_t result = 0;
   const std::string e = callFunction(thread, program, kIsRunning, {controller}, &result, 1);
   if (!e.empty()) return e;
-  return (result & 0xFF) ? "true" : "false";
+  if (!(result & 0xFF)) return "false";
+  noteRunning();
+  return "true";
 }
 
 void jump(FlowRunner& r, uint64_t controller, const std::vector<uint64_t>& nodes, uint64_t flags, uint64_t restart,
@@ -75,6 +77,8 @@ void jump(FlowRunner& r, uint64_t controller, const std::vector<uint64_t>& nodes
   if (readU8(controller + kBusy)) return add(out, "the controller is busy (a jump is running): refused", false);
   const std::string story = checkStoryThread(r);
   if (!story.empty()) return add(out, story, false);
+  const bool ticking = readU8(r.runner + kRunnerTicking) != 0;
+  if (!ticking) return add(out, kRunnerPaused, false);  // a mission holds the runner
   const uint64_t counter = readU64(r.tls + spawn::kTlsPool) + kCollections;
   uint64_t count0 = 0;
   if (!spawn::readGuarded(counter, &count0, 8))
@@ -100,6 +104,7 @@ void jump(FlowRunner& r, uint64_t controller, const std::vector<uint64_t>& nodes
   std::string e = callFunction(r.thread, r.program, kStopFlow, {controller}, nullptr, 0);
   if (!e.empty()) return fail(r, controller, "StopFlow: " + e, out);
   const std::string running = isRunningText(r.thread, r.program, controller);
+  noteHookStop(ticking, running == "false");
   if (running != "false") return fail(r, controller, "IsRunning is " + running + " after StopFlow", out);
 
   uint64_t comparer = 0;

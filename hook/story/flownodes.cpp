@@ -94,7 +94,9 @@ std::string callNative(uint64_t id, std::vector<uint64_t> args) {
 int32_t isRunning(const FlowRunner& r, uint64_t controller) {
   uint64_t result[1] = {};
   if (scriptCall(r.thread, {kIsRunning, 0, r.program}, 1, &controller, result, 1) != 0) return -1;
-  return (result[0] & 0xFF) ? 1 : 0;
+  if (!(result[0] & 0xFF)) return 0;
+  noteRunning();
+  return 1;
 }
 
 std::vector<DictEntry> activeNodes(const FlowRunner& r) { return readDictionary(readU64(r.state + kStateActive)); }

@@ -28,6 +28,11 @@ constexpr uint32_t kIsRunning = 0x38B3ED, kStartFlow = 0x38B381, kStopFlow = 0x3
 constexpr uint64_t kDiscoveryNative = 0xF7049FB4CE6EA969ull, kStatsNative = 0xB3482A05B38622A2ull,
                    kStatsDoneNative = 0xD247C0815238CA93ull;
 
+// What a pass, a post and a jump answer while a mission holds the runner
+// (its ticking byte 0).
+constexpr const char* kRunnerPaused =
+    "the runner is paused (a mission is probably in progress): refused, nothing done";
+
 // One output line of the flow operations; ok lines print in the console's
 // default colour, the others in its error colour.
 struct FlowLine {
@@ -130,6 +135,12 @@ void controllerCommand(const std::string& sub, const std::vector<std::string>& w
 // Finds and chooses the runner into r and, when controller is given, the
 // first controller of it that checks out; empty when the caller may go on.
 std::string controllerFor(FlowRunner& r, uint64_t* controller);
+// The hook-stopped flag, which lets setFlowRunning start a flow the hook
+// stopped although its runner then reads as not ticking: every stop the hook
+// makes notes whether it stopped a ticking runner; the flow seen running
+// (IsRunning true) clears it.
+void noteHookStop(bool runnerTicked, bool stopped);
+void noteRunning();
 // getFlowState for the events watcher (FlowFacts has FlowState's layout).
 int flowFacts(events::FlowFacts* state);
 // Heap searches the flow-state export has made (it keeps the runner it found).

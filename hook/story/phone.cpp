@@ -12,6 +12,7 @@
 #include "image.h"
 #include "natives.h"
 #include "patterns.h"
+#include "plugins.h"
 #include "scriptcall.h"
 #include "spawn.h"
 #include "torvalen.h"
@@ -28,6 +29,9 @@ std::mutex phoneMutex;
 PhoneAppTile tiles[kMaxTiles];
 std::atomic<int32_t> tileCount{0};
 std::atomic<uint64_t> pendingList{0};
+// A tile was added while the plugins loaded at the start, off the game
+// thread: the next tick takes the watcher.
+std::atomic<bool> watchAtTick{false};
 uint64_t slot = 0;
 bool rebuilt = false;
 std::atomic<uint32_t> notices{0};
@@ -161,7 +165,16 @@ void clearPhoneApps() {
   std::lock_guard<std::mutex> lock(phoneMutex);
   tileCount.exchange(0);
   pendingList.exchange(0);
+  watchAtTick = false;
   notices = 0;
+}
+
+void watchForTiles() {
+  if (!watchAtTick.exchange(false) || tileCount.load() == 0) return;
+  if (!nativeWatch(kUiNotice, onUiNotice)) {
+    std::lock_guard<std::mutex> lock(phoneMutex);
+    problem("the UI notice native could not be watched: the tiles added at the start do not show");
+  }
 }
 
 bool readAppList(uint64_t list, AppListInfo& out) {
@@ -239,7 +252,13 @@ TORVALEN_API int phoneAppAdd(int32_t appId, uint64_t value) {
     flow::tiles[at].value = value;
     return 1;
   }
-  if (flow::tileCount.load() >= flow::kMaxTiles || !nativeWatch(flow::kUiNotice, flow::onUiNotice)) return 0;
+  if (flow::tileCount.load() >= flow::kMaxTiles) return 0;
+  // At the start the plugins load on the init thread, where no watcher can
+  // be taken: the first tick takes it, as a reload's load takes it at once.
+  if (!core::onGameThread() && plugins::inFirstPass())
+    flow::watchAtTick = true;
+  else if (!nativeWatch(flow::kUiNotice, flow::onUiNotice))
+    return 0;
   flow::tiles[flow::tileCount.load()] = {appId, value, 0};
   flow::tileCount.fetch_add(1);
   return 1;

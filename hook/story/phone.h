@@ -19,6 +19,9 @@ bool readAppList(uint64_t list, AppListInfo& out);
 void onUiNotice(uint64_t nativeId, const uint64_t* args, int32_t argCount, uint64_t* results);
 // The flow tick's step: hands a list that gained tiles back to the game.
 void handPhoneList();
+// The flow tick's step before it: takes the watcher for tiles added while the
+// plugins loaded at the start.
+void watchForTiles();
 // Tests: notices counted while no list was seen; the remembered slot.
 uint32_t noticeCount();
 uint64_t listSlot();

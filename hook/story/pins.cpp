@@ -2,7 +2,8 @@
 // record at each collection, so the records live here, not on a script's
 // stack (which goes when its script is stopped), and each is unpinned on
 // every way out: done, its script stopped, or, after a timed-out wait, once
-// its task is done after all.
+// its task has ended after all (what a create made then is deleted: no one
+// has its handle).
 #include <windows.h>
 
 #include <deque>
@@ -13,9 +14,11 @@
 namespace spawn {
 namespace {
 struct Held {
-  PinRecord record;  // where the game's pin function writes
-  void* fiber;       // the waiting script; null once the wait gave up
+  PinRecord record;     // where the game's pin function writes
+  void* fiber;          // the waiting script; null once the wait gave up
   bool used;
+  const char* name;     // the export's, for the log
+  uint64_t removeWith;  // a create's: deletes what lands after the give-up
 };
 std::deque<Held> held;  // game thread only; never shrinks, so records stay put
 size_t abandoned = 0;
@@ -29,7 +32,7 @@ void unpin(Held& h) {
 }
 }  // namespace
 
-PinRecord* holdPin(uint64_t task) {
+PinRecord* holdPin(uint64_t task, const char* name, uint64_t removeWith) {
   Held* h = nullptr;
   for (Held& e : held)
     if (!e.used) {
@@ -37,7 +40,7 @@ PinRecord* holdPin(uint64_t task) {
       break;
     }
   if (!h) h = &held.emplace_back();
-  *h = Held{{}, GetCurrentFiber(), true};
+  *h = Held{{}, GetCurrentFiber(), true, name, removeWith};
   const uint32_t code = callEngine(kPin, (uint64_t)(uintptr_t)&h->record, task);
   if (h->record.handle == 0) {
     *h = Held{};
@@ -69,7 +72,11 @@ void tickPins() {
   if (!abandoned) return;
   uint8_t copy[64];
   for (Held& h : held)
-    if (h.used && !h.fiber && taskDone(h.record, copy)) unpin(h);
+    if (h.used && !h.fiber && taskDone(h.record, copy)) {
+      const Held given = h;
+      unpin(h);
+      if (given.removeWith) removeLate(given.name, given.removeWith, copy);
+    }
 }
 
 size_t heldPins() {

@@ -64,29 +64,42 @@ uint64_t findObject(FindRequest& request);
 
 // ---- the gate and the tasks (gate.cpp, tasks.cpp) ----
 bool ready(const char* caller);
-int waitTask(uint64_t task, Entity* out, const char* name);
+// removeWith: the native that deletes what the create makes should it land
+// after the wait gave up (0 for a give).
+int waitTask(uint64_t task, Entity* out, const char* name, uint64_t removeWith);
 constexpr int kTaskFrames = 300;
+// The wait also lasts this long (ms) before it gives up.
+constexpr uint64_t kTaskFloorMs = 12000;
+// Tests: another floor.
+void setTaskFloorMs(uint64_t ms);
 // What the game's pin function fills; its first u32 is the pinned object's handle.
 struct PinRecord {
   uint32_t handle;
   uint8_t rest[28];
 };
 static_assert(sizeof(PinRecord) == 32);
-// Looks at the task through the record's current handle: true when it is done
-// (copy then holds its first 64 bytes).
+// A task's status byte: below this it runs; 5 done, above it ended otherwise.
+constexpr uint8_t kTaskEnded = 5;
+// Looks at the task through the record's current handle: true when it has
+// ended (copy then holds its first 64 bytes).
 bool taskDone(const PinRecord& pin, uint8_t* copy);
+// A create given up on has ended (copy as taskDone gives it): deletes what it
+// made, with removeWith; game thread, outside any script.
+void removeLate(const char* name, uint64_t removeWith, const uint8_t* copy);
 
 // ---- pins held while scripts wait (pins.cpp); game thread only ----
 // Pins the task into a record of the hook's own, owned by the calling script's
-// fiber; null when the game gave no handle or its pin function faulted.
-PinRecord* holdPin(uint64_t task);
+// fiber; null when the game gave no handle or its pin function faulted. name
+// and removeWith as waitTask has them.
+PinRecord* holdPin(uint64_t task, const char* name, uint64_t removeWith);
 // Unpins and gives the record back.
 void releasePin(PinRecord* pin);
-// The wait gave up: the record is unpinned once its task is done (tickPins).
+// The wait gave up: the record is unpinned once its task has ended, and what
+// a create made then is deleted (tickPins).
 void abandonPin(PinRecord* pin);
 // Before a script's fiber is deleted: unpins what its wait still holds.
 void releaseScriptPins(void* fiber);
-// Each tick: unpins the given-up records whose tasks are done now.
+// Each tick: unpins the given-up records whose tasks have ended now.
 void tickPins();
 // Records in use (waiting or given up).
 size_t heldPins();

@@ -5,7 +5,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 #include "core.h"
@@ -15,7 +17,10 @@
 
 namespace vparts {
 namespace {
-int32_t state = 0;  // 0 not resolved, 1 on, -1 off
+// 0 not resolved, 1 on, -1 off. Resolved once under the lock: the exports on
+// the game thread, getHookFeature on any.
+std::atomic<int32_t> state{0};
+std::mutex resolving;
 VehiclePartGame resolved;
 
 struct SavedFlag {
@@ -248,7 +253,9 @@ std::string resolve(uint64_t addHandler, uint64_t removeHandler, VehiclePartGame
 }
 
 bool ready() {
-  if (state) return state > 0;
+  if (const int32_t s = state.load()) return s > 0;
+  std::lock_guard<std::mutex> lock(resolving);
+  if (const int32_t s = state.load()) return s > 0;
   const std::string reason = resolve((uint64_t)(uintptr_t)natives::handler(kAddNative),
                                      (uint64_t)(uintptr_t)natives::handler(kRemoveNative), resolved);
   if (reason.empty()) {
@@ -261,9 +268,16 @@ bool ready() {
   return state > 0;
 }
 
+bool usable() {
+  // Before the natives are bound there is nothing to follow yet: no answer is kept.
+  if (state.load() == 0 && !natives::published()) return false;
+  return ready();
+}
+
 const VehiclePartGame& game() { return resolved; }
 
 void forget() {
+  std::lock_guard<std::mutex> lock(resolving);
   state = 0;
   resolved = {};
 }

@@ -30,8 +30,11 @@ struct VehiclePartGame {
 uint64_t find(uint64_t start, uint32_t window, const uint8_t* pattern, size_t length);
 // Follows the two handlers; the reason the feature is off, empty when it is on.
 std::string resolve(uint64_t addHandler, uint64_t removeHandler, VehiclePartGame& out);
-// Resolves on the first call; true when the feature is on.
+// Resolves on the first call; true when the feature is on. Any thread.
 bool ready();
+// ready for getHookFeature, which may ask before the natives are bound (then
+// false, and nothing is resolved yet).
+bool usable();
 const VehiclePartGame& game();
 // Forgets the resolution (tests).
 void forget();

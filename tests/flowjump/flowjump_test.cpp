@@ -144,6 +144,9 @@ TEST_F(FlowJump, RefusalsAndFailures) {
        "IsRunning true",
        true},
       {{{"flow-bad-comparer", "1"}}, "the comparer 0x*", true},
+      // A mission holds the runner: refused as a node pass is, before StopFlow.
+      {{{"flow-ticking", "0"}}, "the runner is paused (a mission is probably in progress): refused, nothing done",
+       false},
   };
   for (const Case& c : cases) {
     world(c.settings);
@@ -553,6 +556,64 @@ TEST_F(FlowJump, SetFlowRunning) {
   std::thread([&] { off = setFlowRunning(0); }).join();
   EXPECT_EQ(off, 0);
   EXPECT_TRUE(flowworld::running());
+}
+
+// Whatever stop of the hook's left the flow stopped, a start may follow, as
+// after setFlowRunning's own stop; a flow stopped while a mission held the
+// runner stays refused.
+TEST_F(FlowJump, EveryStopTheHookMadeCountsAsTheHooks) {
+  const std::string paused = "the runner is paused (a mission is probably in progress): StartFlow refused";
+  struct Case {
+    const char* what;
+    Settings settings;
+    std::vector<std::string> jump;  // empty: "flow stop"
+    int started;
+  } cases[] = {
+      {"flow stop in free roam", {{"flow-stop-pauses", "1"}}, {}, 1},
+      {"a jump whose watch timed out and that left the flow stopped",
+       {{"flow-stop-pauses", "1"}, {"flow-jump-frames", "20"}, {"flow-jump-leaves", "stopped"}},
+       {"1A", "timeout=5"},
+       1},
+      {"flow stop while a mission holds the runner", {{"flow-stop-pauses", "1"}, {"flow-ticking", "0"}}, {}, 0},
+  };
+  for (const Case& c : cases) {
+    world(c.settings);
+    if (c.jump.empty()) {
+      ASSERT_EQ(control("stop").back().text, "StopFlow done, IsRunning false") << c.what;
+    } else {
+      ASSERT_EQ(control("jump", c.jump).size(), 5u) << c.what;
+      for (int i = 0; i < 40 && (flow::jumpWatched() || flowworld::busy()); ++i) fixture::frame();
+      ASSERT_FALSE(flow::jumpWatched()) << c.what;
+      ASSERT_FALSE(flowworld::busy()) << c.what;
+    }
+    ASSERT_FALSE(flowworld::running()) << c.what;
+    FlowState s{};
+    ASSERT_EQ(onGame([&] { return getFlowState(&s); }), 1) << c.what;
+    EXPECT_EQ(s.runnerTicking, 0) << c.what;
+    const uint64_t m = harness::mark();
+    EXPECT_EQ(onGame([] { return setFlowRunning(1); }), c.started) << c.what;
+    EXPECT_EQ(flowworld::running(), c.started == 1) << c.what;
+    EXPECT_EQ(harness::countLines(m, "setFlowRunning: " + paused), c.started ? 0 : 1) << c.what;
+  }
+  // A flow the hook stopped, that the game then started and, with a mission
+  // holding the runner, stopped again, is the game's: refused.
+  world({{"flow-stop-pauses", "1"}});
+  ASSERT_EQ(control("stop").back().text, "StopFlow done, IsRunning false");
+  const auto gameCall = [](uint32_t fn) {
+    return onGame([fn] {
+      const uint64_t thread = flow::threadContext(nullptr);
+      return flow::callFunction(thread, flowworld::flowProgram(), fn, {flowworld::objects().controller}, nullptr, 0);
+    });
+  };
+  ASSERT_EQ(gameCall(flow::kStartFlow), "");
+  FlowState s{};
+  ASSERT_EQ(onGame([&] { return getFlowState(&s); }), 1);
+  EXPECT_EQ(s.isRunning, 1);
+  const uint8_t zero = 0;
+  memcpy((void*)(uintptr_t)(flowworld::objects().runner + 0x20), &zero, 1);
+  ASSERT_EQ(gameCall(flow::kStopFlow), "");
+  EXPECT_EQ(onGame([] { return setFlowRunning(1); }), 0);
+  EXPECT_FALSE(flowworld::running());
 }
 
 // Last (its own suite, registered last): a fault latches every later script

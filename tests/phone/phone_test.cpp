@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <MinHook.h>
+#include <atomic>
 #include <cstring>
 #include <thread>
 
 #include "harness.h"
+#include "nativehooks.h"
 #include "natives.h"
 #include "phone.h"
+#include "plugins.h"
 #include "story_fixture.h"
 #include "testgame/phone.h"
 #include "testgame/scriptmachine.h"
@@ -162,4 +165,39 @@ TEST_F(Phone, AReloadForgetsTheTiles) {
   openPhone();
   EXPECT_EQ(phone::listIds(), standardList());
   EXPECT_EQ(phoneAppShown(0xB1), -1);
+}
+
+// At the game's start TorvalenOnLoad runs on the init thread, where no
+// watcher can be taken: the tile is registered all the same and shows as it
+// does after a reload.
+TEST_F(Phone, ATileAddedInTorvalenOnLoadShowsFromTheStart) {
+  nativehooks::dropWatchers();  // as at the start: nothing watches the notice native
+  const std::wstring asi = harness::folder() + L"\\onloadtile.asi";
+  ASSERT_TRUE(CopyFileW(harness::builtPath(ONLOADTILE_DLL).c_str(), asi.c_str(), FALSE));
+  // The first loading pass on another thread while frames go on, as at the start.
+  std::atomic<bool> loaded{false};
+  std::thread init([&] {
+    plugins::loadAll();
+    loaded = true;
+  });
+  while (!loaded) {
+    fixture::frame();
+    Sleep(1);
+  }
+  init.join();
+  HMODULE m = GetModuleHandleW(asi.c_str());
+  ASSERT_NE(m, nullptr);
+  auto added = (int (*)())(void*)GetProcAddress(m, "onLoadTileAdded");
+  EXPECT_EQ(added(), 1);
+  fixture::frame();
+  openPhone();
+  std::vector<uint32_t> want = standardList();
+  want.push_back(0x0A70AD);
+  EXPECT_EQ(phone::listIds(), want);
+  EXPECT_EQ(phoneAppShown(0x0A70AD), 1);
+  // Off the game thread outside the first pass a new id is still refused.
+  int later = -1;
+  std::thread([&] { later = phoneAppAdd(0x0A70AE, 1); }).join();
+  EXPECT_EQ(later, 0);
+  harness::clearPlugins();
 }

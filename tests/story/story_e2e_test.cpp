@@ -47,23 +47,30 @@ TEST(Story, SpawnsAheadOfThePlayerAndGivesAWeapon) {
 
 TEST(Story, RefusedAndNeverFinishingTasks) {
   e2e::Game g = e2e::makeGame("tasks", {"spawner"});
+  // The never-finishing vehicle is given up on after 300 frames and 12 s both:
+  // about 3600 frames at 300 fps, in which the stand-in's handle table (1024,
+  // one taken at each move of a pinned task) must last.
   e2e::Run r = e2e::run(g, L"testgame.exe",
-                        L"--load-hook --frames 900 --fps 300 --story task-refuse object --story task-never vehicle "
-                        L"--story gc-every 2",
+                        L"--load-hook --frames 4200 --fps 300 --story task-refuse object --story task-never vehicle "
+                        L"--story gc-every 6",
                         60000, L"STORY_PLUGIN_MODE=spawn");
   ASSERT_FALSE(r.timedOut);
   auto log = e2e::hookLog(g);
   auto dump = e2e::dump(g);
-  // Handles that move every other frame are read again: the ped and the weapon still come.
+  // Handles that move every sixth frame are read again: the ped and the weapon still come.
   EXPECT_GE(find(log, "spawner: ped 1 "), 0);
   EXPECT_GE(find(log, "spawner: weapon 1 in 3 frames"), 0);
-  EXPECT_EQ(count(log, "spawnVehicle: not done after 300 frames"), 1);
-  // 300 looks a frame apart (the game may run a frame without the hook's tick now and then).
+  // Looks a frame apart for 12 s (the game may run a frame without the hook's tick now and then).
+  const int gaveUp = find(log, "spawnVehicle: not done after ");
+  ASSERT_GE(gaveUp, 0) << e2e::joined(log);
+  EXPECT_EQ(count(log, "spawnVehicle: not done after "), 1);
+  const int looks = std::stoi(log[gaveUp].substr(log[gaveUp].find(" after ") + 7));
   const int vehicle = find(log, "spawner: vehicle 0 0:0 in ");
   ASSERT_GE(vehicle, 0);
   const int frames = std::stoi(log[vehicle].substr(log[vehicle].find(" in ") + 4));
-  EXPECT_GE(frames, 300);
-  EXPECT_LT(frames, 340);
+  EXPECT_GE(looks, 300);
+  EXPECT_GE(frames, looks);
+  EXPECT_LT(frames, looks + looks / 10 + 10);
   EXPECT_EQ(count(log, "spawnObject: the game refused it (error object at +0x20)"), 1);
   EXPECT_GE(find(log, "spawner: object 0 0:0 in 3 frames"), 0);
   // The timed-out task stays pinned; every other pin is released.

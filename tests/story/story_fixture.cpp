@@ -52,6 +52,11 @@ void setUp() {
   natives::setHandler(0x1DC2B631B0098B0Aull, (void*)&handler<0x1DC2B631B0098B0Aull>);
   natives::setHandler(0xB8555AB50D3C3625ull, (void*)&handler<0xB8555AB50D3C3625ull>);
   natives::setHandler(0xDDBB343E2839E45Eull, (void*)&handler<0xDDBB343E2839E45Eull>);
+  // SET_ENTITY_AS_MISSION_ENTITY, DELETE_PED, DELETE_VEHICLE, DELETE_ENTITY
+  natives::setHandler(0xF7D1A79123E63D77ull, (void*)&handler<0xF7D1A79123E63D77ull>);
+  natives::setHandler(0x066C9A3A33F10EBFull, (void*)&handler<0x066C9A3A33F10EBFull>);
+  natives::setHandler(0x73B58F071DF56F62ull, (void*)&handler<0x73B58F071DF56F62ull>);
+  natives::setHandler(0x42E65B68B32C7387ull, (void*)&handler<0x42E65B68B32C7387ull>);
   natives::publish();
   harness::startJobs(kPlugin);
   frame();

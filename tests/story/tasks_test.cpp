@@ -15,12 +15,23 @@
 namespace {
 struct Tasks : ::testing::Test {
   static void SetUpTestSuite() { fixture::setUp(); }
+  // The frame rule alone (fast frames pass no time) unless a case sets the floor.
+  void SetUp() override { spawn::setTaskFloorMs(0); }
   void TearDown() override {
     for (int k = 0; k < tasks::kKinds; ++k) tasks::setMode((tasks::Kind)k, tasks::kFinish);
     tasks::setFrames(3);
+    tasks::setGiveStatus(5);
     fixture::onFrame = nullptr;
+    spawn::setTaskFloorMs(spawn::kTaskFloorMs);
   }
 };
+// The vehicles of the spawn model in the world.
+size_t vehicles() {
+  size_t n = 0;
+  for (const world::Entity& e : entities::all())
+    entities::with(e, [&](entities::State& s) { n += s.kind == entities::kVehicle && s.model == 0x2222; });
+  return n;
+}
 const float kAt[4] = {1.0f, 2.0f, 3.0f, 4.0f};
 constexpr int kLate = 310;  // frames of a task that outlasts the wait
 }  // namespace
@@ -223,4 +234,96 @@ TEST_F(Tasks, ATimedOutTaskIsUnpinnedWhenItEnds) {
   // The task ends a few frames later; its pin goes at the next tick.
   EXPECT_TRUE(framesUntil([&] { return machine::pinned() == pins; }, 2 * (kLate - spawn::kTaskFrames)));
   EXPECT_EQ(spawn::heldPins(), held);
+}
+
+// A give ends at any end status: 5 gives 1, a status above 5 is the game's
+// refusal; the pin goes either way.
+TEST_F(Tasks, AGiveEndsAtAnyEndStatus) {
+  struct Case {
+    uint8_t status;
+    int result;
+    const char* line;
+  } cases[] = {
+      {5, 1, "giveWeapon: gave 0xABCD1234"},
+      {6, 0, "giveWeapon: the game refused it (status 6)"},
+      {7, 0, "giveWeapon: the game refused it (status 7)"},
+  };
+  tasks::setFrames(1);
+  for (const Case& c : cases) {
+    tasks::setGiveStatus(c.status);
+    Entity ped{};
+    int result = -1;
+    int64_t waited = -1;
+    size_t pins = 0, held = 0;
+    uint64_t mark = 0;
+    fixture::runJob([&] {
+      spawnPed(0x1111, kAt, 0, &ped);
+      pins = machine::pinned();
+      held = spawn::heldPins();
+      mark = harness::mark();
+      const int64_t f0 = fixture::frames();
+      result = giveWeapon(&ped, 0xABCD1234);
+      waited = fixture::frames() - f0;
+    });
+    EXPECT_EQ(result, c.result) << (int)c.status;
+    EXPECT_LE(waited, 2) << (int)c.status;
+    EXPECT_EQ(machine::pinned(), pins) << (int)c.status << ": the give's pin released";
+    EXPECT_EQ(spawn::heldPins(), held) << (int)c.status;
+    EXPECT_EQ(harness::countLines(mark, c.line), 1) << (int)c.status;
+    EXPECT_EQ(harness::countLines(mark, "giveWeapon: not done after"), 0) << (int)c.status;
+  }
+}
+
+// The wait has a floor in time as well as frames: a model that streams in
+// for more than 300 frames of a fast game still comes.
+TEST_F(Tasks, TheWaitLastsTheTimeFloorAsWellAsTheFrames) {
+  tasks::setFrames(320);
+  spawn::setTaskFloorMs(spawn::kTaskFloorMs);
+  int result = -1;
+  Entity e{};
+  const size_t pins = machine::pinned();
+  fixture::runJob([&] { result = spawnVehicle(0x2222, kAt, 0, &e); }, 400);
+  EXPECT_EQ(result, 1) << "320 fast frames are well within the floor";
+  EXPECT_TRUE(entities::exists({e.a, e.b}));
+  EXPECT_EQ(machine::pinned(), pins);
+  entities::remove({e.a, e.b});
+
+  // A task that never ends: given up once both 300 frames and the floor have passed.
+  tasks::setMode(tasks::kVehicle, tasks::kNever);
+  spawn::setTaskFloorMs(300);
+  int64_t waited = -1;
+  ULONGLONG took = 0;
+  const uint64_t mark = harness::mark();
+  fixture::runJob(
+      [&] {
+        const int64_t f0 = fixture::frames();
+        const ULONGLONG t0 = GetTickCount64();
+        result = spawnVehicle(0x2222, kAt, 0, &e);
+        took = GetTickCount64() - t0;
+        waited = fixture::frames() - f0;
+      },
+      10000000);
+  EXPECT_EQ(result, 0);
+  EXPECT_GE(waited, spawn::kTaskFrames);
+  EXPECT_GE(took, 300u);
+  EXPECT_EQ(harness::countLines(mark, "spawnVehicle: not done after " + std::to_string(waited) + " frames"), 1);
+  tasks::landNever();
+  fixture::frame();
+}
+
+// What lands after the wait gave up belongs to no one: it is deleted as it
+// lands, and its pin released; a give that ends late only lets go of its pin.
+TEST_F(Tasks, WhatLandsAfterTheGiveUpIsDeleted) {
+  tasks::setFrames(kLate);
+  const size_t pins = machine::pinned(), cars = vehicles();
+  int result = -1;
+  Entity e{9, 9};
+  fixture::runJob([&] { result = spawnVehicle(0x2222, kAt, 0, &e); });
+  ASSERT_EQ(result, 0);
+  EXPECT_TRUE(e.a == 0 && e.b == 0);
+  const uint64_t mark = harness::mark();
+  for (int i = 0; i < 2 * (kLate - spawn::kTaskFrames); ++i) fixture::frame();
+  EXPECT_EQ(vehicles(), cars) << "the late vehicle is left in the world";
+  EXPECT_EQ(machine::pinned(), pins);
+  EXPECT_EQ(harness::countLines(mark, "spawnVehicle: made after its wait gave up: removed"), 1);
 }

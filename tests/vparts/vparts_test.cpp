@@ -296,6 +296,25 @@ TEST_F(Vparts, FaultInTheGameIsLoggedAndTheLockReleased) {
   EXPECT_EQ(add(&kCar, 0x1401), 1);
 }
 
+// getHookFeature answers what the three exports will do: 0 once the feature
+// is off, without a search of its own beyond the first one.
+TEST_F(Vparts, TheFeatureAnswerFollowsTheParts) {
+  natives::publish();
+  const char* names[] = {"addVehiclePart", "removeVehiclePart", "getVehicleParts"};
+  for (const char* n : names) EXPECT_EQ(getHookFeature(n), 1) << n << ": the stand-in's code checks out";
+  vparts::forget();
+  std::vector<uint8_t> hooked(64, 0x90);
+  hooked[0] = 0xE9;
+  natives::setHandler(vparts::kAddNative, hooked.data());
+  const uint64_t mark = harness::mark();
+  for (const char* n : names) EXPECT_EQ(getHookFeature(n), 0) << n << ": the parts are off";
+  uint32_t ids[4];
+  EXPECT_EQ(add(&kCar, 0x1102), 0);
+  EXPECT_EQ(list(&kCar, ids, 4), -1);
+  EXPECT_EQ(harness::countLines(mark, "vehicle parts: off: the add-a-part native is hooked (a trace on it?)"), 1);
+  EXPECT_EQ(getHookFeature("logLine"), 1);
+}
+
 TEST_F(Vparts, AHookedNativeKeepsTheFeatureOffForGood) {
   std::vector<uint8_t> hooked(64, 0x90);
   hooked[0] = 0xE9;
