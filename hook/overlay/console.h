@@ -41,13 +41,16 @@ void paste();
 void clearOutput();
 // Key state that no game-input block touches. Any thread.
 bool realDown(uint32_t vk);
-// The layout keyToText types with: ToUnicode, and MapVirtualKeyW's
-// MAPVK_VK_TO_CHAR (null: the system's own). Tests give a layout of their
-// own; a dead key waiting on this thread is dropped.
+// The layout keyToText and the console's typing use: ToUnicode, and
+// MapVirtualKeyW's MAPVK_VK_TO_CHAR (null: the system's own). Tests give a
+// layout of their own; a dead key waiting in the console's line is dropped.
 using KeyToUnicode = int(__stdcall*)(unsigned vk, unsigned scan, const unsigned char* state, wchar_t* units,
                                      int count, unsigned flags);
 using KeyToChar = unsigned(__stdcall*)(unsigned vk);
 void setKeyLayout(KeyToUnicode unicode, KeyToChar character);
+// The key state keys type with: Shift, Ctrl and Alt as held, Caps Lock as
+// the game window's thread has it. Any thread.
+void keyState(uint8_t state[256]);
 
 // What the window holds (tests and the command runner).
 const std::vector<ConsoleLine>& outputLines();

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <cstring>
 
+#include "common/keytext/keytext.h"
 #include "console.h"
 #include "core.h"
 #include "input.h"
+#include "keys.h"
 #include "natives.h"
 #include "torvalen.h"
 
@@ -25,6 +27,8 @@ std::vector<ConsoleLine> output;
 int32_t scrollBy = 0;
 std::vector<const NativeInfo*> completions;
 std::vector<CapturedLine>* capture = nullptr;
+// A dead key's mark waiting for the line's next key.
+keytext::Typing typing;
 
 bool repeats(uint32_t vk) {
   switch (vk) {
@@ -107,6 +111,7 @@ bool isOpen() { return open; }
 
 void toggle() {
   repeatKey = 0;
+  typing.clear();
   open = !open;
 }
 
@@ -119,6 +124,13 @@ void keyDown(uint32_t vk) {
 }
 
 void handleKey(uint32_t vk) {
+  switch (vk) {
+    case 8: case 9: case 13: case 27: case 33: case 34: case 35: case 36: case 37: case 38: case 39: case 40:
+    case 46:
+      typing.clear();  // a key that types nothing spends a waiting mark
+      break;
+    default: break;
+  }
   switch (vk) {
     case 8:
       if (cur > 0) {
@@ -178,10 +190,15 @@ void handleKey(uint32_t vk) {
   }
   const bool ctrl = realDown(17), alt = realDown(18);
   if (!ctrl || alt) {
-    char text[32];
-    if (keyToText(vk, text, sizeof text) >= 1 && text[0]) insertText(text);
-  } else if (vk == 86) {
-    paste();
+    uint8_t state[256];
+    keyState(state);
+    bool dead = false;
+    const std::string plain = keytext::plainText(vk, state, &dead);
+    const std::string text = typing.type(vk, state, plain, dead);
+    if (!text.empty()) insertText(text);
+  } else {
+    if (!keytext::isModifier(vk)) typing.clear();
+    if (vk == 86) paste();
   }
 }
 
@@ -262,89 +279,24 @@ void paste() {
 }  // namespace console
 
 namespace console {
-namespace {
-std::atomic<KeyToUnicode> toUnicode{nullptr};
-std::atomic<KeyToChar> toChar{nullptr};
-
-// A dead key waiting for the key it marks, per calling thread.
-struct DeadKey {
-  UINT vk = 0, scan = 0;
-  BYTE state[256];
-};
-thread_local DeadKey t_dead;
-
-int keyUnits(UINT vk, UINT scan, const BYTE* state, wchar_t* units, UINT flags) {
-  KeyToUnicode fn = toUnicode.load();
-  return fn ? fn(vk, scan, state, units, 8, flags) : ToUnicode(vk, scan, state, units, 8, flags);
-}
-
-// The layout marks the key as a dead key (whatever the modifiers).
-bool isMarkKey(UINT vk) {
-  KeyToChar fn = toChar.load();
-  return ((fn ? fn(vk) : MapVirtualKeyW(vk, MAPVK_VK_TO_CHAR)) & 0x80000000u) != 0;
-}
-
-// The dead key and the key after it as the layout puts them together (an
-// accented letter, or the mark and the letter): the pair given in turn to
-// the calling thread's dead-key state, which it leaves as it found it.
-// 0 when the layout gives nothing.
-int composeDead(const DeadKey& d, UINT vk, UINT scan, const BYTE* state, wchar_t* units) {
-  int r = keyUnits(d.vk, d.scan, d.state, units, 0);
-  // The thread held a dead key of its own: that one is spent now.
-  if (r >= 0) r = keyUnits(d.vk, d.scan, d.state, units, 0);
-  if (r >= 0) return 0;
-  r = keyUnits(vk, scan, state, units, 0);
-  if (r < 0) {
-    keyUnits(vk, scan, state, units, 0);  // a chained mark: spent, nothing typed
-    return 0;
-  }
-  return r;
-}
-}  // namespace
-
 void setKeyLayout(KeyToUnicode unicode, KeyToChar character) {
-  toUnicode.store(unicode);
-  toChar.store(character);
-  t_dead.vk = 0;
+  keytext::setLayout(unicode, character);
+  typing.clear();
+}
+
+void keyState(uint8_t state[256]) {
+  const int caps = keys::capsLock();
+  keytext::keyState(realDown, caps >= 0 ? caps == 1 : (GetKeyState(VK_CAPITAL) & 1) != 0, state);
 }
 }  // namespace console
 
 TORVALEN_API int keyToText(unsigned int vk, char* buffer, int size) {
   if (buffer && size > 0) buffer[0] = 0;
   if (vk >= 256) return 0;
-  BYTE state[256] = {};
-  for (int k : {0x10, 0x11, 0x12, 0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5})
-    if (console::realDown((uint32_t)k)) state[k] = 0x80;
-  // Caps Lock counts as the layout counts it (letters, and what it shifts).
-  if (GetKeyState(VK_CAPITAL) & 1) state[VK_CAPITAL] = 0x01;
-  const UINT scan = MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
-  wchar_t units[8];
-  // Flags 4: the system's keyboard state, dead keys included, stays as it is.
-  int n = console::keyUnits(vk, scan, state, units, 4);
-  console::DeadKey& dead = console::t_dead;
-  // A dead key reads as one (-1); while the system holds a mark of its own
-  // (the game's window translated this very key already) as that mark and
-  // its own (2).
-  const bool ctrlAlt = ((state[0x11] | state[0x12]) & 0x80) != 0;
-  const bool isDead = n < 0 || (n == 2 && !ctrlAlt && console::isMarkKey(vk));
-  if (isDead && !dead.vk) {
-    // A dead key: it types nothing now and marks the next key's text.
-    dead.vk = vk;
-    dead.scan = scan;
-    memcpy(dead.state, state, sizeof state);
-    return 0;
-  }
-  if (isDead || (n > 0 && units[0] >= 32 && dead.vk)) {
-    const console::DeadKey d = dead;
-    dead.vk = 0;
-    const int c = console::composeDead(d, vk, scan, state, units);
-    n = c > 0 ? c : console::keyUnits(vk, scan, state, units, 4);
-  }
-  if (n <= 0) return 0;
-  char text[32];
-  const int len = WideCharToMultiByte(CP_UTF8, 0, units, n, text, 31, nullptr, nullptr);
-  if (len <= 0 || (unsigned char)text[0] < 32) return 0;
-  text[len] = 0;
-  console::copyUtf8(buffer, size, text);
-  return len;
+  uint8_t state[256];
+  console::keyState(state);
+  const std::string text = keytext::plainText(vk, state);
+  if (text.empty()) return 0;
+  console::copyUtf8(buffer, size, text.c_str());
+  return (int)text.size();
 }

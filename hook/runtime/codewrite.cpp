@@ -17,6 +17,13 @@ static_assert(kCannotList == (int)threadhold::kCannotList && kNotAllHeld == (int
 namespace {
 INIT_ONCE g_once = INIT_ONCE_STATIC_INIT;
 CRITICAL_SECTION g_lock;
+// Who holds the lock (and how deep), who let it go last, and how many wait
+// for it: a writer that takes it again at once gives way to those waiting
+// (the system's lock need not let them in first), for a while at most.
+DWORD g_owner = 0, g_lastOwner = 0;
+int g_depth = 0;
+LONG g_waiting = 0;
+constexpr int kGiveWayMs = 100;
 
 BOOL CALLBACK initLock(PINIT_ONCE, PVOID, PVOID*) {
   InitializeCriticalSection(&g_lock);
@@ -42,9 +49,29 @@ void start() { threadhold::start(); }
 
 void lock() {
   InitOnceExecuteOnce(&g_once, initLock, nullptr, nullptr);
+  const DWORD self = GetCurrentThreadId();
+  if (__atomic_load_n(&g_owner, __ATOMIC_ACQUIRE) != self) {
+    for (int i = 0; i < kGiveWayMs && __atomic_load_n(&g_lastOwner, __ATOMIC_ACQUIRE) == self &&
+                    __atomic_load_n(&g_waiting, __ATOMIC_ACQUIRE) > 0;
+         ++i)
+      Sleep(1);
+    __atomic_fetch_add(&g_waiting, 1, __ATOMIC_ACQ_REL);
+    EnterCriticalSection(&g_lock);
+    __atomic_fetch_sub(&g_waiting, 1, __ATOMIC_ACQ_REL);
+    __atomic_store_n(&g_owner, self, __ATOMIC_RELEASE);
+    g_depth = 1;
+    return;
+  }
   EnterCriticalSection(&g_lock);
+  ++g_depth;
 }
-void unlock() { LeaveCriticalSection(&g_lock); }
+void unlock() {
+  if (--g_depth == 0) {
+    __atomic_store_n(&g_lastOwner, GetCurrentThreadId(), __ATOMIC_RELEASE);
+    __atomic_store_n(&g_owner, (DWORD)0, __ATOMIC_RELEASE);
+  }
+  LeaveCriticalSection(&g_lock);
+}
 
 void holdAtMostForTests(int most) { threadhold::holdAtMostForTests(most); }
 

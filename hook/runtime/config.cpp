@@ -1,6 +1,7 @@
 // Torvalen.ini: the [keys] section and the two hook keys.
 #include <share.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <vector>
@@ -59,12 +60,12 @@ bool lookUp(const std::wstring& text, const wchar_t* section, const wchar_t* key
   return false;
 }
 
-// The file as UTF-16 when it is UTF-8 beyond ASCII (without a mark), else
-// false: the profile functions read it.
-bool utf8Text(const std::wstring& path, std::wstring& text) {
+// The file's bytes when it is UTF-8 beyond ASCII (without a mark), else
+// false: the profile functions read and write it.
+bool utf8Bytes(const std::wstring& path, std::string& bytes) {
   FILE* f = _wfsopen(path.c_str(), L"rb", _SH_DENYNO);
   if (!f) return false;
-  std::string bytes;
+  bytes.clear();
   char buf[4096];
   size_t n;
   while ((n = fread(buf, 1, sizeof buf, f)) > 0 && bytes.size() < (1u << 20)) bytes.append(buf, n);
@@ -74,11 +75,84 @@ bool utf8Text(const std::wstring& path, std::wstring& text) {
   bool wide = false;
   for (unsigned char c : bytes) wide = wide || c >= 0x80;
   if (!wide || bytes.rfind("\xEF\xBB\xBF", 0) == 0) return false;
-  const int count = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), nullptr, 0);
-  if (count <= 0) return false;
+  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), nullptr, 0) > 0;
+}
+
+// The file as UTF-16 when utf8Bytes takes it.
+bool utf8Text(const std::wstring& path, std::wstring& text) {
+  std::string bytes;
+  if (!utf8Bytes(path, bytes)) return false;
+  const int count = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), nullptr, 0);
   text.assign((size_t)count, L'\0');
-  return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), text.data(), count) ==
-         count;
+  return MultiByteToWideChar(CP_UTF8, 0, bytes.data(), (int)bytes.size(), text.data(), count) == count;
+}
+
+bool spaceByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// key=value put into the first section of that name of a text, as lookUp
+// reads it: its line replaced, or a line added after the section's last one,
+// or the section added at the end; every other byte kept, with the text's
+// own line end.
+std::string withKey(const std::string& text, const char* section, const char* key, const std::string& value) {
+  const bool crlf = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos;
+  const std::string eol = crlf ? "\r\n" : "\n";
+  const std::string line = std::string(key) + "=" + value;
+  bool inSection = false;
+  size_t sectionEnd = std::string::npos;  // where a new line of the section goes
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const size_t next = end < text.size() ? end + 1 : end;
+    size_t a = at, b = end;
+    while (a < b && spaceByte(text[a])) ++a;
+    while (b > a && spaceByte(text[b - 1])) --b;
+    if (a < b && text[a] == '[') {
+      const size_t close = text.rfind(']', b - 1);
+      if (close != std::string::npos && close > a) {
+        if (inSection) break;
+        inSection = _stricmp(text.substr(a + 1, close - a - 1).c_str(), section) == 0;
+        if (inSection) sectionEnd = next;
+        at = next;
+        continue;
+      }
+    }
+    if (inSection && a < b) {
+      size_t k = std::min(text.find('=', a), b);
+      while (k > a && spaceByte(text[k - 1])) --k;
+      if (_stricmp(text.substr(a, k - a).c_str(), key) == 0) {
+        size_t lineEnd = end;
+        if (lineEnd > at && text[lineEnd - 1] == '\r') --lineEnd;
+        return text.substr(0, at) + line + text.substr(lineEnd);
+      }
+      sectionEnd = next;
+    }
+    at = next;
+  }
+  const bool ended = text.empty() || text.back() == '\n';
+  if (sectionEnd == std::string::npos) return text + (ended ? "" : eol) + "[" + section + "]" + eol + line + eol;
+  if (sectionEnd == text.size() && !ended) return text + eol + line + eol;
+  return text.substr(0, sectionEnd) + line + eol + text.substr(sectionEnd);
+}
+
+// The whole file replaced by text through a file beside it.
+bool replaceFile(const std::wstring& path, const std::string& text) {
+  const std::wstring temp = path + L".new";
+  FILE* f = _wfopen(temp.c_str(), L"wb");
+  if (!f) return false;
+  const bool written = fwrite(text.data(), 1, text.size(), f) == text.size() && fflush(f) == 0;
+  const DWORD how = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (fclose(f) == 0 && written && MoveFileExW(temp.c_str(), path.c_str(), how)) return true;
+  DeleteFileW(temp.c_str());
+  return false;
+}
+
+// A [keys] line written in the file's own encoding: a UTF-8 file by hand,
+// any other through the profile functions.
+bool writeKey(const char* key, const std::string& value) {
+  const std::wstring path = iniPath();
+  std::string bytes;
+  if (utf8Bytes(path, bytes)) return replaceFile(path, withKey(bytes, "keys", key, value));
+  return WritePrivateProfileStringW(L"keys", toWide(key).c_str(), toWide(value).c_str(), path.c_str()) != FALSE;
 }
 }  // namespace
 
@@ -140,8 +214,7 @@ TORVALEN_API int setHookKey(int index, unsigned int code) {
   const int old = (int)core::keys[index].exchange(code);
   if (code != 0) keys::markDown(code);
   const std::string text = core::iniKeyText((int)code);
-  BOOL ok = WritePrivateProfileStringW(L"keys", core::kKeyNamesW[index], core::toWide(text).c_str(),
-                                       core::iniPath().c_str());
+  const bool ok = core::writeKey(core::kKeyNames[index], text);
   core::log("%s: %s -> %s%s", core::kKeyNames[index], core::keyName(old).c_str(), text.c_str(),
             ok ? " (Torvalen.ini)" : " (Torvalen.ini couldn't be written: for this game run only)");
   return 1;

@@ -3,11 +3,14 @@
 #include "keys.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
+#include "common/keytext/pressorder.h"
 #include "console.h"
 #include "core.h"
+#include "gamewindow.h"
 #include "input.h"
 #include "overlay.h"
 #include "pads.h"
@@ -93,6 +96,63 @@ void holdAfterClose() {
   consoleWasOpen = open;
 }
 
+// The window thread's hook: key-downs in a ring that the game thread reads
+// (slot i holds i << 8 | key once written), and Caps Lock's toggle.
+constexpr uint32_t kSlots = 64;
+std::atomic<uint32_t> ringHead{0};
+std::atomic<uint32_t> ring[kSlots];
+uint32_t ringTail = 0;  // game thread
+std::atomic<int> caps{-1};
+HHOOK messageHook = nullptr;  // game thread
+DWORD hookedThread = 0;
+// Posted once the hook is on, for Caps Lock as the thread has it before a key comes.
+constexpr LPARAM kAskCaps = 0x546B6579;
+
+LRESULT CALLBACK messageProc(int code, WPARAM removed, LPARAM lp) {
+  if (code == HC_ACTION && removed == PM_REMOVE && lp) {
+    const MSG* m = (const MSG*)lp;
+    const bool key = m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN || m->message == WM_KEYUP ||
+                     m->message == WM_SYSKEYUP;
+    if (key || (m->message == WM_NULL && m->lParam == kAskCaps)) caps.store((GetKeyState(VK_CAPITAL) & 1) ? 1 : 0);
+    if ((m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN) && !(m->lParam & 0x40000000)) {
+      const uint32_t at = ringHead.fetch_add(1);
+      ring[at % kSlots].store(at << 8 | (uint32_t)(m->wParam & 0xFF));
+    }
+  }
+  return CallNextHookEx(nullptr, code, removed, lp);
+}
+
+// The console's presses of this frame in the order the window took them.
+pressorder::State pressOrder;
+std::vector<unsigned> consolePresses;
+bool neverWaits(int code) { return code >= 195 && code <= 218; }
+
+void dropKeyDowns() {
+  uint8_t k[64];
+  while (takeKeyDowns(k, 64) > 0) {
+  }
+  pressorder::reset(pressOrder);
+}
+
+// Hands the frame's presses to the console in the order pressed; one the
+// console no longer takes (it closed meanwhile) goes to the handlers.
+void typeIntoConsole(const std::vector<KeyboardHandler>& list, int alt) {
+  std::vector<uint8_t> fresh;
+  uint8_t k[64];
+  for (int n; (n = takeKeyDowns(k, 64)) > 0;) fresh.insert(fresh.end(), k, k + n);
+  bool pressed[256] = {};
+  for (unsigned code : consolePresses) pressed[code] = true;
+  consolePresses.clear();
+  for (int code : pressorder::order(pressOrder, fresh.data(), fresh.size(), pressed, watching(), neverWaits)) {
+    if (console::isOpen()) {
+      console::keyDown((unsigned)code);
+    } else {
+      taken[code] = 0;
+      if (states[code]) deliver(list, (unsigned)code, alt, 1);
+    }
+  }
+}
+
 bool gameInFront() {
   HWND f = GetForegroundWindow();
   DWORD pid = 0;
@@ -124,7 +184,7 @@ void pollWith(const Reads& r) {
       if (now) plugins::requestReload();
     } else if (now && console::isOpen()) {
       taken[code] = 1;
-      console::keyDown(code);
+      consolePresses.push_back(code);
     } else if (!now && taken[code]) {
       taken[code] = 0;  // its press went to the console
     } else {
@@ -134,12 +194,19 @@ void pollWith(const Reads& r) {
       deliver(list, code, r.alt, now);
     }
   }
+  if (console::isOpen() || !consolePresses.empty()) {
+    if (!consoleWasOpen) dropKeyDowns();  // the window's older key-downs are not the console's
+    typeIntoConsole(list, r.alt);
+  } else {
+    pressorder::reset(pressOrder);
+  }
   holdAfterClose();
   for (unsigned code = 1; code <= 254; ++code)
     if (heldFromGame[code]) blockGameKey((int)code);
 }
 
 void poll() {
+  watchWindow(overlay::gameWindow());
   Reads r;
   r.front = gameInFront();
   r.alt = input::realKeyDown(VK_MENU);
@@ -157,6 +224,35 @@ void removeRange(const void* begin, const void* end) {
                                 [&](KeyboardHandler h) { return (const void*)h >= begin && (const void*)h < end; }),
                  handlers.end());
 }
+
+void watchWindow(HWND window) {
+  const DWORD thread = window ? GetWindowThreadProcessId(window, nullptr) : 0;
+  if (!thread || thread == hookedThread) return;
+  HHOOK h = SetWindowsHookExW(WH_GETMESSAGE, messageProc, core::self(), thread);
+  if (!h) return;
+  if (messageHook) UnhookWindowsHookEx(messageHook);
+  messageHook = h;
+  hookedThread = thread;
+  PostMessageW(window, WM_NULL, 0, kAskCaps);
+}
+
+int takeKeyDowns(uint8_t* out, int max) {
+  const uint32_t head = ringHead.load();
+  // Slots overwritten before they were read are gone.
+  if (head - ringTail > kSlots) ringTail = head - kSlots;
+  int n = 0;
+  while (ringTail != head && n < max) {
+    const uint32_t v = ring[ringTail % kSlots].load();
+    if (v >> 8 != (ringTail & 0xFFFFFFu)) break;  // claimed, not yet written
+    out[n++] = (uint8_t)(v & 0xFF);
+    ++ringTail;
+  }
+  return n;
+}
+
+bool watching() { return messageHook != nullptr; }
+
+int capsLock() { return caps.load(); }
 
 void markDown(unsigned code) {
   if (code >= 1 && code <= 254) states[code] = 1;

@@ -377,12 +377,23 @@ struct DeadKeys : Window {
     console::setKeyLayout(fakeToUnicode, fakeToChar);
   }
   void TearDown() override { console::setKeyLayout(nullptr, nullptr); }
-  // The text of the keys in turn, as keyToText gives them.
+  // What the keys in turn type into the console's line (Esc closes the
+  // console: it is opened again, as a player does, for the next key).
   static std::string typed(const std::vector<unsigned>& keys) {
+    const std::string before = console::editLine();
+    for (unsigned k : keys) {
+      console::handleKey(k);
+      if (!console::isOpen()) console::toggle();
+    }
+    return console::editLine().substr(std::min(before.size(), console::editLine().size()));
+  }
+  // The text of the keys in turn, as keyToText gives them.
+  static std::string labels(const std::vector<unsigned>& keys) {
     std::string out;
     for (unsigned k : keys) {
       char buf[32];
-      if (keyToText(k, buf, sizeof buf) > 0) out += buf;
+      out += keyToText(k, buf, sizeof buf) > 0 ? buf : "0";
+      out += ",";
     }
     return out;
   }
@@ -396,7 +407,7 @@ void setCapsLock(bool on) {
 }
 }  // namespace
 
-TEST_F(DeadKeys, ADeadKeyMarksTheNextLetterAsTheLayoutDoes) {
+TEST_F(DeadKeys, ADeadKeyMarksTheConsolesNextLetterAsTheLayoutDoes) {
   struct Case {
     const char* name;
     std::vector<unsigned> keys;
@@ -408,13 +419,29 @@ TEST_F(DeadKeys, ADeadKeyMarksTheNextLetterAsTheLayoutDoes) {
       {"a mark the letter does not take", {0xDE, 'T'}, "\xC2\xB4t"},
       {"the mark alone, by Space", {0xDE, VK_SPACE}, "\xC2\xB4"},
       {"the dead key twice", {0xDE, 0xDE}, "\xC2\xB4\xC2\xB4"},
-      {"a key without text keeps the mark waiting", {0xDE, VK_F5, 'E'}, "\xC3\xA9"},
+      // A key that types nothing spends the mark; a modifier keeps it.
+      {"F5 spends it", {0xDE, VK_F5, 'E'}, "e"},
+      {"Tab spends it", {0xDE, VK_TAB, 'E'}, "e"},
+      {"Backspace spends it", {'X', 0xDE, VK_BACK, 'E'}, "e"},
+      {"an arrow spends it", {0xDE, VK_LEFT, 'E'}, "e"},
+      {"Shift keeps it", {0xDE, VK_SHIFT, 'E'}, "\xC3\xA9"},
+      // Esc ends the line's typing, Enter ends the line: the next line's
+      // first letter is plain.
+      {"Esc, then a new line", {0xDE, VK_ESCAPE, 'A'}, "a"},
+      {"Enter, then a new line", {0xDE, VK_RETURN, 'A'}, "a"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    console::acceptCompletion("");
     EXPECT_EQ(typed(c.keys), c.text);
     EXPECT_EQ(g_layout.pending, 0) << "the thread's dead-key state is left as it was";
   }
+  // Closing the console clears a waiting mark too.
+  console::acceptCompletion("");
+  typed({0xDE});
+  console::toggle();
+  console::toggle();
+  EXPECT_EQ(typed({'A'}), "a");
   // The system already holds the mark when the dead key is asked about (the
   // game's window translated it first): the dead key still types nothing,
   // and the letter after it is the layout's accented one.
@@ -423,10 +450,25 @@ TEST_F(DeadKeys, ADeadKeyMarksTheNextLetterAsTheLayoutDoes) {
   EXPECT_EQ(g_layout.pending, 0);
   // With Shift the same key is the diaeresis.
   press(VK_SHIFT, true);
-  char buf[8];
-  EXPECT_EQ(keyToText(0xDE, buf, sizeof buf), 0);
+  typed({0xDE});
   press(VK_SHIFT, false);
   EXPECT_EQ(typed({'U'}), "\xC3\xBC");
+  console::acceptCompletion("");
+}
+
+// keyToText reads only the key state: a dead key gives 0 and marks nothing,
+// so the key after it reads plain, and no mark waits on the calling thread.
+TEST_F(DeadKeys, KeyToTextOfADeadKeyIsZeroAndMarksNothing) {
+  EXPECT_EQ(labels({0xDE, 'A', 0xDE, 0xDE, 'E', VK_SPACE}), "0,a,0,0,e, ,");
+  EXPECT_EQ(g_layout.pending, 0);
+  // A plugin labelling keys between the console's dead key and its letter
+  // changes nothing of the console's typing.
+  console::acceptCompletion("");
+  console::handleKey(0xDE);
+  EXPECT_EQ(labels({'T', 0xDE}), "t,0,");
+  console::handleKey('A');
+  EXPECT_EQ(console::editLine(), "\xC3\xA1");
+  console::acceptCompletion("");
 }
 
 TEST_F(DeadKeys, CapsLockCounts) {

@@ -157,6 +157,56 @@ TEST_F(Config, SetHookKeyWritesTheFileAndRefusesBadCalls) {
   EXPECT_EQ(core::hookKeyName(5), "none");
 }
 
+namespace {
+std::string readIniBytes() {
+  std::string bytes;
+  FILE* f = _wfopen((harness::folder() + L"\\Torvalen.ini").c_str(), L"rb");
+  if (!f) return bytes;
+  char buf[4096];
+  for (size_t n; (n = fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
+  fclose(f);
+  return bytes;
+}
+}  // namespace
+
+// A file saved as UTF-8 stays UTF-8 when a hook key is written into it: the
+// path lines keep their bytes, the key's line is changed or added in its
+// section (the file's line ends kept), and a new section goes at the end.
+TEST_F(Config, SetHookKeyKeepsAUtf8FileUtf8) {
+  // A folder named in Polish and Japanese: none of it is in a Western code page.
+  const std::string path = "C:\\Gry\\\xC5\x81\xC3\xB3\x64\xC5\xBA \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0\\torvrpf.exe";
+  struct Case {
+    const char* name;
+    std::string before;
+    int index;
+    unsigned code;
+    std::string after;
+  } cases[] = {
+      {"a key changed", "; " + path + "\r\n[keys]\r\nconsole_key = `\r\nreload_key=Insert\r\n[torvrpf]\r\nexe=" + path +
+                            "\r\n",
+       0, 116, "; " + path + "\r\n[keys]\r\nconsole_key=F5\r\nreload_key=Insert\r\n[torvrpf]\r\nexe=" + path + "\r\n"},
+      {"a key added to its section", "[torvrpf]\nexe=" + path + "\n[keys]\nconsole_key=`\n[debug]\nperf_log=0\n", 1,
+       117, "[torvrpf]\nexe=" + path + "\n[keys]\nconsole_key=`\nreload_key=F6\n[debug]\nperf_log=0\n"},
+      {"a section added", "[torvrpf]\r\nexe=" + path, 1, 0,
+       "[torvrpf]\r\nexe=" + path + "\r\n[keys]\r\nreload_key=none\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    read("[keys]\nconsole_key=`\nreload_key=Insert\n");
+    writeIni(c.before);
+    EXPECT_EQ(setFromScript(c.index, c.code), 1);
+    EXPECT_EQ(readIniBytes(), c.after);
+    EXPECT_EQ(core::toUtf8(core::iniString(L"torvrpf", L"exe", L"", 260)), path);
+  }
+  // A file without anything beyond ASCII is the profile functions' as before.
+  writeIni("[keys]\r\nconsole_key=`\r\n");
+  EXPECT_EQ(setFromScript(1, 117), 1);
+  wchar_t value[64];
+  GetPrivateProfileStringW(L"keys", L"reload_key", L"", value, 64, (harness::folder() + L"\\Torvalen.ini").c_str());
+  EXPECT_STREQ(value, L"F6");
+  read("[keys]\r\nconsole_key=`\r\nreload_key=Insert\r\n");
+}
+
 TEST_F(Config, UnwritableFileStillChangesTheKeyForThisRun) {
   read("[keys]\nconsole_key=`\n");
   // A folder in the file's place cannot be written (a read-only file can, by root under Wine).

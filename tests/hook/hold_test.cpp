@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <MinHook.h>
+#include "codewrite.h"
 #include "torvalen.h"
 
 // Two small routines the threads run: hold_add (hooked through MinHook: the
@@ -291,18 +292,24 @@ extern "C" __declspec(dllexport) void* holdTestTarget(void) { return (void*)&hol
 namespace {
 TEST(Hold, ADllMainInstallsAHookWhileAnotherThreadWritesCode) {
   if (!inCopy()) return runInCopy("Hold.ADllMainInstallsAHookWhileAnotherThreadWritesCode");
-  ASSERT_EQ(MH_Initialize(), MH_OK);  // as at start-up, before plugins load
+  // As at start-up, before plugins load: the hold's helper thread runs (a
+  // thread begins only once no DllMain runs), and MinHook is up.
+  codewrite::start();
+  ASSERT_EQ(MH_Initialize(), MH_OK);
   dllmain::inDllMain = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   uint8_t* code = (uint8_t*)&hold_value;
   uint8_t same[5];
   memcpy(same, code, sizeof same);
-  std::atomic<bool> stop{false};
+  std::atomic<bool> stop{false}, running{false};
   std::atomic<int> written{0};
   std::thread writer([&] {
+    running = true;
     WaitForSingleObject(dllmain::inDllMain, 10000);
     while (!stop.load())
       if (codeWrite(code, same, sizeof same) >= 0) ++written;
   });
+  // The writer runs before the plugin's DllMain does.
+  while (!running.load()) Sleep(1);
   HMODULE plugin = LoadLibraryW(L"hold_dllmain.dll");
   ASSERT_TRUE(plugin) << GetLastError();
   auto hookId = (int (*)())(void*)GetProcAddress(plugin, "holdHookId");

@@ -324,3 +324,118 @@ TEST_F(Keys, RemoveRangeTakesOnlyHandlersInsideIt) {
   ASSERT_EQ(events.size(), 1u);
   EXPECT_EQ(events[0].who, 1);
 }
+
+namespace {
+// A window on a thread of its own that pumps its messages, as the game's
+// window does: key messages posted to it reach its thread's message hook.
+struct GameWindow {
+  HWND window = nullptr;
+  HANDLE thread = nullptr, ready = nullptr;
+  static constexpr UINT kSync = WM_APP + 7;
+  HANDLE synced = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+  static constexpr UINT kSetCaps = WM_APP + 8;
+  static LRESULT CALLBACK proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == kSync) SetEvent((HANDLE)lp);
+    if (m == kSetCaps) {
+      BYTE state[256];
+      GetKeyboardState(state);
+      state[VK_CAPITAL] = wp ? 1 : 0;
+      SetKeyboardState(state);
+    }
+    return DefWindowProcW(h, m, wp, lp);
+  }
+  static DWORD WINAPI main(void* p) {
+    auto* g = (GameWindow*)p;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"KeysTestGameWindow";
+    RegisterClassW(&wc);
+    g->window = CreateWindowW(wc.lpszClassName, L"game", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr,
+                              wc.hInstance, nullptr);
+    SetEvent(g->ready);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+    return 0;
+  }
+  GameWindow() {
+    ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    thread = CreateThread(nullptr, 0, main, this, 0, nullptr);
+    WaitForSingleObject(ready, 5000);
+  }
+  ~GameWindow() {
+    PostMessageW(window, WM_QUIT, 0, 0);
+    WaitForSingleObject(thread, 5000);
+  }
+  // The key-downs as the window's thread takes them, then every one of them taken.
+  void keyDowns(const std::vector<int>& vks) {
+    for (int vk : vks) PostMessageW(window, WM_KEYDOWN, (WPARAM)vk, 1);
+    PostMessageW(window, kSync, 0, (LPARAM)synced);
+    WaitForSingleObject(synced, 5000);
+  }
+};
+}  // namespace
+
+// Keys pressed in one frame reach the console in the order the game's window
+// took them, not in key-code order: a fast "the" types "the", and a letter
+// typed just before Enter is in the line Enter ends. A key the window has not
+// had yet when the pass sees it waits a frame for its place.
+TEST_F(Keys, TheConsoleTypesAFramesKeysInTheOrderPressed) {
+  GameWindow game;
+  ASSERT_TRUE(game.window);
+  keys::watchWindow(game.window);
+  ASSERT_TRUE(keys::watching());
+  press(VK_OEM_3);
+  press(VK_OEM_3, false);
+  ASSERT_TRUE(console::isOpen());
+  console::acceptCompletion("");
+  const size_t pendingBefore = console::pendingCount();
+  auto frameOf = [&](const std::vector<int>& vks) {
+    game.keyDowns(vks);
+    for (int vk : vks) down[vk] = true;
+    keys::pollWith(r);
+    for (int vk : vks) down[vk] = false;
+    keys::pollWith(r);
+  };
+  frameOf({'T', 'H', 'E'});
+  EXPECT_EQ(console::editLine(), "the");
+  frameOf({VK_SPACE, 'X', VK_RETURN});
+  EXPECT_EQ(console::editLine(), "");
+  ASSERT_EQ(console::pendingCount(), pendingBefore + 1);
+  EXPECT_EQ(console::history().back(), "the x");
+  // 'B' seen down before the window has its message: it waits a frame, and
+  // 'A', whose message came first, goes before it.
+  game.keyDowns({'A'});
+  down['A'] = down['B'] = true;
+  keys::pollWith(r);
+  EXPECT_EQ(console::editLine(), "a");
+  game.keyDowns({'B'});
+  keys::pollWith(r);
+  EXPECT_EQ(console::editLine(), "ab");
+  down['A'] = down['B'] = false;
+  keys::pollWith(r);
+  console::acceptCompletion("");
+  console::toggle();
+}
+
+// Caps Lock as the game window's thread has it (the thread the keys are
+// typed in), not as the thread asking sees it.
+TEST_F(Keys, CapsLockIsTheGameWindowThreads) {
+  GameWindow game;
+  ASSERT_TRUE(game.window);
+  keys::watchWindow(game.window);
+  auto capsOnWindowThread = [&](bool on) {
+    PostMessageW(game.window, GameWindow::kSetCaps, on, 0);
+    game.keyDowns({VK_SHIFT});  // a key message after the change
+  };
+  capsOnWindowThread(true);
+  EXPECT_EQ(keys::capsLock(), 1);
+  EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0) << "this thread's own view is off";
+  char buf[8];
+  EXPECT_EQ(keyToText('Q', buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "Q");
+  capsOnWindowThread(false);
+  EXPECT_EQ(keys::capsLock(), 0);
+  EXPECT_EQ(keyToText('Q', buf, sizeof buf), 1);
+  EXPECT_STREQ(buf, "q");
+}

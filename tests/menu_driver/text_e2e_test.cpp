@@ -107,6 +107,23 @@ TEST(TextEntryE2e, KeysOfOneFrameTypeInTheOrderPressed) {
   if (HasFailure()) ADD_FAILURE() << e2e::joined(t.dump) << "\n" << e2e::joined(t.log);
 }
 
+// Caps Lock toggled through the game's window (the stand-in's window thread
+// takes the key) makes the entry's letters capitals, though the menu types on
+// the script thread; toggled again, small ones.
+TEST(TextEntryE2e, CapsLockToggledInTheGameWindowTypesCapitals) {
+  std::string keys;
+  keys += keyAt(5, VK_CAPITAL, true) + keyAt(15, VK_CAPITAL, false);
+  keys += keyAt(20, 'A', true) + keyAt(30, 'A', false);
+  keys += keyAt(35, 'B', true) + keyAt(45, 'B', false);
+  keys += keyAt(50, VK_CAPITAL, true) + keyAt(60, VK_CAPITAL, false);
+  keys += keyAt(65, 'C', true) + keyAt(75, 'C', false);
+  keys += keyAt(80, VK_RETURN, true) + keyAt(90, VK_RETURN, false);
+  Typed t = typeKeys("text-caps", "entry\nwait-guard\nstart-input LumicadeText\nwait-entry\n", keys, 130);
+  if (!e2e::keysHeldAsSent(t.dump)) GTEST_SKIP() << "the desktop let scripted keys go: " << e2e::joined(t.dump);
+  EXPECT_GE(find(t.log, "[Lumicade] driver: entered \"ABc\""), 0);
+  if (HasFailure()) ADD_FAILURE() << e2e::joined(t.dump) << "\n" << e2e::joined(t.log);
+}
+
 TEST(TextEntryE2e, AltF4StillClosesTheGameWhileTyping) {
   std::string keys = keyAt(5, VK_MENU, true) + keyAt(12, VK_F4, true) + keyAt(22, VK_F4, false) +
                      keyAt(30, VK_MENU, false);

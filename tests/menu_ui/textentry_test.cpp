@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "common/keytext/keytext.h"
 #include "core/i18n.h"
 #include "core/notices.h"
 #include "hook_double.h"
@@ -435,6 +437,80 @@ TEST_F(TextEntryTest, CapsLockMakesCapitalsWithTheUsTable) {
   SetKeyboardState(state);
   type("d");
   EXPECT_EQ(e().text, "ABc1d");
+}
+
+namespace {
+// A layout with a dead acute on 0xDE, as ToUnicode gives it: without flag 4
+// the mark waits in the thread's state for the next key.
+wchar_t g_pendingMark = 0;
+int __stdcall acuteToUnicode(unsigned vk, unsigned, const unsigned char* state, wchar_t* units, int, unsigned flags) {
+  const bool keep = (flags & 4) == 0, shift = (state[VK_SHIFT] & 0x80) != 0;
+  if (vk == 0xDE) {
+    units[0] = units[1] = L'\u00B4';
+    if (g_pendingMark) {
+      if (keep) g_pendingMark = 0;
+      return 2;
+    }
+    if (keep) g_pendingMark = L'\u00B4';
+    return -1;
+  }
+  if (vk < 'A' || vk > 'Z') return 0;
+  const wchar_t c = (wchar_t)(shift ? vk : vk + 32);
+  const bool marked = g_pendingMark != 0;
+  if (keep) g_pendingMark = 0;
+  units[0] = !marked ? c : c == L'a' ? L'\u00E1' : c == L'e' ? L'\u00E9' : c == L'E' ? L'\u00C9' : c;
+  return 1;
+}
+unsigned __stdcall acuteToChar(unsigned vk) { return vk == 0xDE ? 0x80000000u | 0xB4 : vk; }
+// The hook's keyToText over that layout: a dead key gives 0.
+int acuteKeyToText(unsigned int vk, char* buf, int size) {
+  if (vk < 'A' || vk > 'Z') return 0;
+  snprintf(buf, (size_t)size, "%c", (char)((ui::modifiersNow() & 4) ? vk : vk + 32));
+  return 1;
+}
+}  // namespace
+
+// A dead key marks the entry's next letter as the layout composes them; a
+// key that types nothing spends the mark, and an entry's start and end clear
+// it, so a dead key pressed by mistake marks nothing of the next entry.
+TEST_F(TextEntryTest, ADeadKeyMarksTheEntrysNextLetter) {
+  keytext::setLayout(acuteToUnicode, acuteToChar);
+  ui::setKeyToText(acuteKeyToText);
+  struct Case {
+    const char* name;
+    std::vector<int> keys;
+    const char* text;
+  } cases[] = {
+      {"acute then e", {'C', 'A', 'F', 0xDE, 'E'}, "caf\xC3\xA9"},
+      {"Shift between keeps it", {0xDE, VK_SHIFT, 'A'}, "\xC3\xA1"},
+      {"Backspace spends it", {'X', 0xDE, VK_BACK, 'A'}, "a"},
+      {"an arrow spends it", {0xDE, VK_LEFT, 'A'}, "a"},
+      {"F5 spends it", {0xDE, VK_F5, 'A'}, "a"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    oneShot();
+    for (int k : c.keys) tap(k);
+    EXPECT_EQ(e().text, c.text);
+    EXPECT_EQ(g_pendingMark, 0) << "the thread's dead-key state is left as it was";
+    ui::stopTyping();
+  }
+  // Esc ends the entry with the mark waiting: the next entry's first letter is plain.
+  oneShot();
+  tap(0xDE);
+  tap(VK_ESCAPE);
+  EXPECT_FALSE(e().typing);
+  oneShot();
+  tap('A');
+  EXPECT_EQ(e().text, "a");
+  ui::stopTyping();
+  // An entry begun by the menu while a mark waits starts without it.
+  oneShot();
+  tap(0xDE);
+  oneShot();
+  tap('E');
+  EXPECT_EQ(e().text, "e");
+  keytext::setLayout(nullptr, nullptr);
 }
 
 TEST_F(TextEntryTest, KeysHeldAtTheEndStayFromTheGameUntilReleasedAndAMoment) {

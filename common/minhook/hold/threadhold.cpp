@@ -24,6 +24,8 @@ constexpr ACCESS_MASK kAccess =
 // waits for an asker still busy with a thread of an earlier try.
 constexpr DWORD kAnswerWaits[] = {2, 5, 10, 25, 50, 100, 250};
 constexpr DWORD kBusyWait = 1000;
+// How long start() waits for the asker it made to run.
+constexpr DWORD kStartWait = 2000;
 
 SRWLOCK g_lock = SRWLOCK_INIT;
 // Under g_lock. Every handle the walks gave (closed once the threads run
@@ -85,6 +87,11 @@ BOOL CALLBACK makeAsker(PINIT_ONCE, PVOID, PVOID*) {
     if (t) {
       g_askerId = id;
       CloseHandle(t);
+      // Until it runs no hold can go through, and a new thread begins only
+      // once no module's DllMain runs: one made just before a plugin loads
+      // would make that plugin's hold wait. Every later caller of start()
+      // waits here too, so the flag is not read meanwhile.
+      if (WaitForSingleObject(g_answered, kStartWait) == WAIT_OBJECT_0) g_askerBusy = false;
     }
   }
   return TRUE;

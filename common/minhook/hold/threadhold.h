@@ -12,8 +12,10 @@ enum Result {
 };
 
 // Starts the helper thread that asks held threads where they stopped (a held
-// thread that has not started yet never answers, so the asking is bounded).
-// It makes a thread: call it outside every lock; later calls return at once.
+// thread that has not started yet never answers, so the asking is bounded),
+// and waits (bounded) until it runs. It makes a thread: call it outside every
+// lock and outside any DllMain (a thread begins only once no DllMain runs);
+// later calls return at once.
 void start();
 
 // Holds every other thread of the process, learns where each one stopped,

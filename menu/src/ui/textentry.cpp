@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "common/keytext/keytext.h"
+#include "common/keytext/pressorder.h"
 #include "core/i18n.h"
 #include "core/log.h"
 #include "ui/inputcontext.h"
@@ -94,84 +96,50 @@ std::string trimmed(const std::string& s) {
   return s.substr(a, b - a + 1);
 }
 
-// Key-downs the window guard saw that the key state did not show pressed
-// in their frame (the key went down after the hook read the keys): they
-// wait one frame for it.
-std::vector<uint8_t> g_orderWaiting;
-// Keys the key state showed pressed before the window's message of them
-// came (the hook read the key before the game's window got its message):
-// they wait one frame for their place in the order.
-std::vector<int> g_keysWaiting;
-// The window's key messages have come during this entry: from then on a key
-// without its message waits for it.
-bool g_messagesCome = false;
+// The order the window's key-down messages give this entry's keys.
+pressorder::State g_pressOrder;
 
 void dropKeyDownOrder() {
   uint8_t keys[64];
   while (takeKeyDownOrder(keys, 64) > 0) {
   }
-  g_orderWaiting.clear();
-  g_keysWaiting.clear();
-  g_messagesCome = false;
+  pressorder::reset(g_pressOrder);
 }
+
+bool neverWaits(int key) { return isPadKey(key); }
 
 // The keys the entry takes this frame in the order they were pressed. The
 // hook reads the key state once a frame, so its events alone give key-code
 // order; the game window's key messages, which the guard notes while typing,
-// give the order pressed (a key pressed twice in the frame is there twice).
-// Once the window's messages come, a key the window has not had yet waits a
-// frame for its own; those that waited and still have none come first, the
-// rest in key-code order.
+// give the order pressed.
 std::vector<int> framePressOrder() {
-  std::vector<uint8_t> seen;
-  seen.swap(g_orderWaiting);
-  const size_t carried = seen.size();
-  uint8_t fresh[64];
-  for (int n; (n = takeKeyDownOrder(fresh, 64)) > 0;) {
-    seen.insert(seen.end(), fresh, fresh + n);
-    g_messagesCome = true;
-  }
-  // 1 waited a frame, 2 pressed now; 0 not a key of this frame.
-  uint8_t kind[256] = {};
-  std::vector<int> waited;
-  waited.swap(g_keysWaiting);
-  for (int k : waited) kind[k] = 1;
-  for (int k = 1; k < 256; ++k)
-    if (keyPressed(k) && !kind[k]) kind[k] = 2;
-  bool taken[256] = {};
-  std::vector<int> inOrder;
-  for (size_t i = 0; i < seen.size(); ++i) {
-    const int k = seen[i];
-    if (kind[k]) {
-      inOrder.push_back(k);
-      taken[k] = true;
-    } else if (i >= carried) {
-      g_orderWaiting.push_back(seen[i]);
-    }
-  }
-  std::vector<int> order;
-  for (int k : waited)
-    if (!taken[k]) order.push_back(k);
-  order.insert(order.end(), inOrder.begin(), inOrder.end());
-  const bool watching = g_messagesCome && textGuardWatching();
-  for (int k = 1; k < 256; ++k) {
-    if (kind[k] != 2 || taken[k]) continue;
-    if (watching && !isPadKey(k))
-      g_keysWaiting.push_back(k);
-    else
-      order.push_back(k);
-  }
-  return order;
+  std::vector<uint8_t> fresh;
+  uint8_t keys[64];
+  for (int n; (n = takeKeyDownOrder(keys, 64)) > 0;) fresh.insert(fresh.end(), keys, keys + n);
+  bool pressed[256] = {};
+  for (int k = 1; k < 256; ++k) pressed[k] = keyPressed(k);
+  return pressorder::order(g_pressOrder, fresh.data(), fresh.size(), pressed, textGuardWatching(), neverWaits);
 }
+
+// A dead key's mark waiting for the entry's next key.
+keytext::Typing g_typing;
 
 void resetState() {
   g_entry = TextEntry{};
+  g_typing.clear();
   setTyping(false);
   dropKeyDownOrder();
 }
 
 bool isModifier(int k) { return (k >= 16 && k <= 18) || (k >= 160 && k <= 165); }
 bool repeatsWithCtrl(int k) { return k == 8 || k == 37 || k == 39 || k == 46; }
+
+// Caps Lock as the game window's thread had it at its last key message
+// (the guard's); this thread's own view before any came.
+bool capsLockOn() {
+  const int caps = textGuardCapsLock();
+  return caps >= 0 ? caps == 1 : (GetKeyState(VK_CAPITAL) & 1) != 0;
+}
 
 std::string keyCharacter(int key, bool shift) {
   if (KeyToText fn = keyToTextFn()) {
@@ -185,8 +153,21 @@ std::string keyCharacter(int key, bool shift) {
     return std::string(buf, (size_t)n);
   }
   // Caps Lock makes capitals of the letters (Shift with it, small ones).
-  const bool caps = key >= 'A' && key <= 'Z' && (GetKeyState(VK_CAPITAL) & 1);
+  const bool caps = key >= 'A' && key <= 'Z' && capsLockOn();
   return usLayoutChar(key, shift != caps);
+}
+
+bool heldNow(unsigned vk) { return keyDown((int)vk); }
+
+// The key's text with a waiting dead key's mark put on it, as the layout
+// composes the two.
+std::string typedCharacter(int key, bool shift) {
+  uint8_t state[256];
+  keytext::keyState(heldNow, capsLockOn(), state);
+  const std::string plain = keyCharacter(key, shift);
+  bool dead = false;
+  if (plain.empty()) keytext::plainText((unsigned)key, state, &dead);
+  return g_typing.type((unsigned)key, state, plain, dead);
 }
 }  // namespace
 
@@ -235,6 +216,7 @@ void beginLiveTextEntry(const std::string& initialText, std::function<void(const
 bool isLiveTyping() { return g_entry.typing && g_entry.live; }
 
 void endTyping() {
+  g_typing.clear();
   g_entry.typing = false;
   g_entry.live = false;
   g_entry.repeatKey = 0;
@@ -328,6 +310,13 @@ int textEntryKey(int key, bool isRepeat, bool shift, bool ctrl, bool alt) {
   std::string& t = e.text;
   if (e.cursor > t.size()) e.cursor = t.size();
   const bool plainCtrl = ctrl && !alt;
+  // A key that edits, moves, ends the entry or is a pad's types nothing: it
+  // spends a waiting mark (a modifier keeps it; the character keys are the
+  // mark's own business below).
+  static const int kEditing[] = {8, 13, 27, 33, 34, 35, 36, 37, 38, 39, 40, 46};
+  if (!isModifier(key) && (plainCtrl || isPadKey(key) || std::find(std::begin(kEditing), std::end(kEditing), key) !=
+                                                             std::end(kEditing)))
+    g_typing.clear();
   switch (key) {
     case 8:
       if (e.selectAll) {
@@ -393,7 +382,7 @@ int textEntryKey(int key, bool isRepeat, bool shift, bool ctrl, bool alt) {
       default: return 0;
     }
   }
-  const std::string c = keyCharacter(key, shift);
+  const std::string c = typedCharacter(key, shift);
   return c.empty() ? 0 : insertTypedText(c, false);
 }
 
@@ -521,6 +510,7 @@ std::string clipboardText() {
 
 void resetTextEntry() {
   resetState();
+  forgetTextGuardCapsLock();
   for (bool& b : g_heldAtEnd) b = false;
   g_heldAtEndFlag = false;
   g_keyToTextBound = false;

@@ -86,6 +86,12 @@ int takeKeyDownOrder(uint8_t* keys, int max);
 bool textGuardWatching();
 // Window messages inside the guarded windows' forwarders' handler now.
 int textGuardInside();
+// Caps Lock as the guarded window's thread had it at its last key message
+// (that thread's key state is the one the keys were typed in): 1 on, 0 off,
+// -1 before any came.
+int textGuardCapsLock();
+// Tests: as before any key message came.
+void forgetTextGuardCapsLock();
 // How long shutdown waits for them, in ms (tests shorten it).
 extern int shutdownWaitMs;
 

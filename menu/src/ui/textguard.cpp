@@ -97,9 +97,13 @@ LRESULT passOn(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, m, wp, lp);
 }
 
+std::atomic<int> g_caps{-1};
+
 LRESULT guardMessage(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   const int state = g_state.load();
   const int vk = (int)(wp & 0xFF);
+  if (m == WM_KEYDOWN || m == WM_SYSKEYDOWN || m == WM_KEYUP || m == WM_SYSKEYUP)
+    g_caps.store((GetKeyState(VK_CAPITAL) & 1) ? 1 : 0);
   switch (m) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
@@ -187,6 +191,9 @@ int takeKeyDownOrder(uint8_t* keys, int max) {
 bool textGuardWatching() { return g_state.load() == 1 && !g_windows.empty(); }
 
 int textGuardInside() { return (int)insideAll(g_windows); }
+
+int textGuardCapsLock() { return g_caps.load(); }
+void forgetTextGuardCapsLock() { g_caps.store(-1); }
 
 int textGuardStep(bool typing) {
   const int previous = g_state.load();
