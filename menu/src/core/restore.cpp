@@ -175,8 +175,9 @@ bool restoreFromRecord(std::string* error) {
     }
     checkBodyAndRebuild(id, false);
     if (i > 0)
-      util::notify("Your own story character wouldn't come back, so you're %s",
-                   id == kJasonId || id == kLuciaId ? i18n::tr(storyNameOf(id)).c_str() : storyNameOf(id).c_str());
+      util::notifyResult(
+          "Your own story character wouldn't come back, so you're %s",
+          id == kJasonId || id == kLuciaId ? i18n::tr(storyNameOf(id)).c_str() : storyNameOf(id).c_str());
     return finishRestore(id, "from the game's record");
   }
   setError(error,
