@@ -98,6 +98,11 @@ void runRestore() {
     alreadyYourselfNotice();
     return;
   }
+  // Only the lead not played wears a look: the revert takes it off them once
+  // they are played, and the player is told so.
+  const int played = game::storyCharacter();
+  const int wearing = lookOn ? wearlook::onMask() : 0;
+  const bool otherOnly = played >= 0 && !(wearing & (1 << played)) && (wearing & (1 << (1 - played)));
   int result = 0;
   if (lookOn) {
     std::string message;
@@ -115,11 +120,18 @@ void runRestore() {
     }
     switchedBack = true;
   }
+  // A restore that gave the other story character has said so.
+  const bool asOther = inBody && game::restoredAsOther();
   if (inBody || result != 0) {
-    if (!switchedBack) util::notify("You're yourself again");
+    if (!switchedBack && !asOther && (inBody || !otherOnly)) util::notify("You're yourself again");
   } else if (!switchedBack) {
     alreadyYourselfNotice();
     return;
+  }
+  if (otherOnly && result > 0) {
+    const std::string other = i18n::tr(played == 1 ? "Lucia" : "Jason");
+    util::notify("%s's look is switched off: %s keeps wearing it until you play %s again, then it comes off",
+                 other.c_str(), other.c_str(), other.c_str());
   }
   ui::refresh();
 }
