@@ -306,6 +306,7 @@ void allOffSequence() {
 
 void turnEverythingOff() {
   allOffSequence();
+  remember::everythingOff();
   util::notify("All Lumicade effects off");
   call::postBareEvent(5);
 }
