@@ -203,6 +203,10 @@ int32_t registerPage() {
   return index;
 }
 
+void turnOff() {
+  for (Character& ch : g.chars) ch.locked = false;
+}
+
 void resetState() { g = State{}; }
 
 }  // namespace criminal

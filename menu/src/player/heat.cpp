@@ -301,6 +301,11 @@ std::string levelText() {
   return top ? std::to_string(top) : "-";
 }
 
+void turnOff() {
+  allOn();
+  if (!g.busy) applyFlags();
+}
+
 void tick(double now) {
   if (now < g.nextCheck || g.busy) return;
   if (g.kept.empty()) return;

@@ -232,6 +232,11 @@ int32_t registerPage() {
   return index;
 }
 
+void turnOff() {
+  g.s.locked = false;
+  g.s.lockedValue = -1;
+}
+
 void resetState() { g = Global{}; }
 void useClock(double (*clock)()) { g_clock = clock ? clock : util::now; }
 
