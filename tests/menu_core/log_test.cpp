@@ -97,6 +97,38 @@ TEST_F(LogTest, UnsavedWorkIsShownWithTheWarningsOff) {
   EXPECT_EQ(hookdouble::logLines().back(), "[Lumicade] Couldn't save d.ini");
 }
 
+// A result or advice that holds a failure phrase shows with the warnings off
+// (the default), in every language, with a warning's bar; a failure still
+// doesn't; each reaches the log the same.
+TEST_F(LogTest, ResultsAndAdviceShowWithTheWarningsOff) {
+  ui::warningNotifications = false;
+  i18n::setTable("de-DE", {{i18n::textKey("%d passed, %d failed (Torvalen.log)"), "%d bestanden, %d nicht"},
+                           {i18n::textKey("Couldn't spawn %s"), "%s nicht erschienen"}});
+  util::notifyResult("%d passed, %d failed (Torvalen.log)", 3, 0);
+  util::toastResult("Press it again: it can't be undone");
+  util::notify("Couldn't spawn %s", "a");
+  util::toast("Couldn't spawn %s", "b");
+  util::notifyResult("Spawned %s", "c");
+  EXPECT_EQ(hookdouble::logLines(), (std::vector<std::string>{"[Lumicade] 3 bestanden, 0 nicht",
+                                                              "[Lumicade] a nicht erschienen",
+                                                              "[Lumicade] Spawned c"}));
+  auto list = ui::noticeList();
+  ASSERT_EQ(list.size(), 3u);
+  EXPECT_EQ(list[0].text, "3 bestanden, 0 nicht");
+  EXPECT_TRUE(list[0].warning);
+  EXPECT_EQ(list[1].text, "Press it again: it can't be undone");
+  EXPECT_TRUE(list[1].warning);
+  EXPECT_EQ(list[2].text, "Spawned c");
+  EXPECT_FALSE(list[2].warning);
+
+  ui::clearNotices();
+  app::cleanRecording = true;
+  util::notifyResult("%d passed, %d failed (Torvalen.log)", 1, 1);
+  util::toastResult("Press it again: it can't be undone");
+  EXPECT_TRUE(ui::noticeList().empty());
+  EXPECT_EQ(hookdouble::logLines().back(), "[Lumicade] 1 bestanden, 1 nicht");
+}
+
 TEST_F(LogTest, FailurePhrases) {
   struct Case {
     const char* text;

@@ -10,6 +10,7 @@
 
 #include "core/custody.h"
 #include "core/custody_natives.h"
+#include "core/files.h"
 #include "core/folders.h"
 #include "core/format.h"
 #include "core/jobs.h"
@@ -386,6 +387,31 @@ TEST_F(Story, RestoreFromAModel) {
   worldtest::onGame([] { peds::queueRestore(); });
   EXPECT_EQ(jobs::queued(), 1u);
   drain();
+}
+
+// After a restart as an NPC the game won't hand out Jason, the player's own
+// character, and the restore ends as Lucia: with the warnings off (the
+// default) the player is told who they are, never that they're themselves.
+TEST_F(Story, RestoreThatEndsAsTheOtherCharacterSaysSo) {
+  struct Back {
+    ~Back() {
+      ui::warningNotifications = true;
+      ::world::setPlayer(::world::storyPed());
+    }
+  } back;
+  float at[4];
+  entities::position(::world::storyPed(), at);
+  at[0] += 5;
+  const world::Entity npc = entities::create(entities::kPed, kAmbient, at, 0, 1);
+  ::world::setPlayer(npc);
+  custody::bringIn(custody::kLucia);
+  ASSERT_EQ(custody::configure("perschar-jason-valid", "0"), 1);
+  ASSERT_TRUE(util::writeFileNow(util::dataFolder() + L"state.ini", "away=1\noriginal_char=072B3FF4\n"));
+  ui::warningNotifications = false;
+  onGameLong([] { peds::runRestore(); });
+  EXPECT_EQ(player(), g(custody::characterPed(custody::kLucia)));
+  EXPECT_EQ(noticeCount("Your own story character wouldn't come back, so you're Lucia"), 1);
+  EXPECT_EQ(noticeCount("You're yourself again"), 0);
 }
 
 TEST_F(Story, RestoreThatFailsSaysPressAgain) {

@@ -598,6 +598,10 @@ TEST_F(Revert, RestoreEndsTheLookOnTheLeadWhoWearsIt) {
   onGameLong([] { peds::runRestore(); });
   EXPECT_EQ(player(), jason) << "Jason not built again";
   EXPECT_EQ(wornItems(), jasonWore);
+  // Told what stays until then, not that they're themselves again.
+  EXPECT_TRUE(worldtest::hasNotice(
+      "Lucia's look is switched off: Lucia keeps wearing it until you play Lucia again, then it comes off"));
+  EXPECT_FALSE(worldtest::hasNotice("You're yourself again"));
   uint32_t held = 0;
   worldtest::onGame([&] { held = wardrobe::storyOutfitOverride(game::kJasonId); });
   EXPECT_EQ(held, kHeld) << "Jason's held outfit kept";

@@ -2,8 +2,12 @@
 // does to the ped, the timing of the passes and the locks' jobs.
 #include <cmath>
 
+#include "app/alloff.h"
 #include "core/jobs.h"
+#include "player/criminal.h"
+#include "player/heat.h"
 #include "player/player.h"
+#include "player/relation.h"
 #include "player/walletcalls.h"
 #include "player_fixture.h"
 #include "testgame/world.h"
@@ -349,6 +353,49 @@ TEST_F(Player, AFullBuckMeAccountLowersTheLockAndWaitsTenSeconds) {
   ASSERT_GT(retried, 0);
   EXPECT_GE(retried - failed, 10.0 - 1e-6);
   EXPECT_EQ(g_wallet.buckMeCalls, 2);
+}
+
+// Turn Everything Off with the wanted, cash and BuckMe locks on: the locks go
+// off, and what the game does next stays.
+TEST_F(Player, TurnEverythingOffSwitchesTheLocksOff) {
+  g_wallet = Wallet{};
+  useWallet();
+  set("wallet-cash", "500");
+  world::change("wanted", 3);
+  player::Locks& l = player::locks();
+  l.wanted = l.cash = l.buckMe = true;
+  step(0, [] {
+    player::lockWantedChanged();
+    player::lockCashChanged();
+    player::lockBuckMeChanged();
+  });
+  ASSERT_TRUE(l.wanted && l.cash && l.buckMe);
+  criminal::character(0).locked = criminal::character(1).locked = true;
+  relation::state().locked = true;
+  *heat::clothingIcon() = *heat::vehicleIcon() = false;
+  step(0, [] { app::allOff(); });
+  EXPECT_FALSE(l.wanted);
+  EXPECT_FALSE(l.cash);
+  EXPECT_FALSE(l.buckMe);
+  EXPECT_FALSE(criminal::character(0).locked);
+  EXPECT_FALSE(criminal::character(1).locked);
+  EXPECT_FALSE(relation::state().locked);
+  EXPECT_TRUE(*heat::clothingIcon() && *heat::vehicleIcon() && *heat::appearanceIcon());
+  EXPECT_EQ(l.cashAmount, -1);
+  EXPECT_EQ(l.buckMeAmount, -1);
+  world::change("wanted", 5);
+  set("wallet-cash", "320");
+  g_wallet.bank = 400;
+  run(3 * 30, kFrame, [](double t) { player::tick(t); });
+  runJobs();
+  EXPECT_EQ(world::wantedLevel(), 5);
+  EXPECT_EQ(g_wallet.setCalls, 0);
+  EXPECT_EQ(g_wallet.buckMeCalls, 0);
+  EXPECT_EQ(logLines("while locked"), 0);
+  // Switched on again, a lock takes what the game holds then.
+  l.cash = true;
+  step(0, [] { player::lockCashChanged(); });
+  EXPECT_EQ(l.cashAmount, 320);
 }
 
 TEST_F(Player, MoneyTextGroupsThousands) {

@@ -69,6 +69,21 @@ TEST_F(Heat, VehicleIconOffThenOnPutsBackTheWords) {
   for (int i = 0; i < 2; ++i) EXPECT_EQ(body(tgprofile::policeRecord(i)), before[i]) << i;
 }
 
+// Turn Everything Off's step: the icons back on the kept records, quietly.
+TEST_F(Heat, TurnOffPutsTheIconsBack) {
+  const int levels[] = {3, 5};
+  tgprofile::startChase(levels, 2);
+  const std::vector<uint8_t> before[2] = {body(tgprofile::policeRecord(0)), body(tgprofile::policeRecord(1))};
+  onGame([] { heat::clearIdentification(); });
+  runJobs();
+  ASSERT_EQ(word(tgprofile::policeRecord(0), 48), 0u);
+  const size_t shown = notices().size();
+  onGame([] { heat::turnOff(); });
+  EXPECT_TRUE(*heat::clothingIcon() && *heat::appearanceIcon() && *heat::vehicleIcon());
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(body(tgprofile::policeRecord(i)), before[i]) << i;
+  EXPECT_EQ(notices().size(), shown);
+}
+
 TEST_F(Heat, AnIconChangeDuringTheSearchStartsNoSecondOne) {
   const int levels[] = {2};
   tgprofile::startChase(levels, 1);

@@ -94,6 +94,33 @@ TEST_F(Criminal, LockPutsBackMovesOfHalfAPointOrMore) {
   EXPECT_EQ(tgprofile::profileOf(0).condition, 0) << "the held condition comes back";
 }
 
+// Turn Everything Off's step: the lock is off and the game's moves stay.
+TEST_F(Criminal, TurnOffLetsTheGameMoveTheProfile) {
+  tgprofile::profileOf(0) = {0, -30.0f, -1};
+  criminal::character(0).locked = true;
+  onGame([] { criminal::lockChanged(0); });
+  onGame([] { criminal::turnOff(); });
+  EXPECT_FALSE(criminal::character(0).locked);
+  tgprofile::profileOf(0).score = -20.0f;
+  tgprofile::profileOf(0).condition = 3;
+  onGame([] { criminal::tick(2000.0); });
+  EXPECT_FLOAT_EQ(tgprofile::profileOf(0).score, -20.0f);
+  EXPECT_EQ(tgprofile::profileOf(0).condition, 3);
+}
+
+TEST_F(Relationship, TurnOffLetsTheGameMoveIt) {
+  onGame([] { relation::set(70, false); });
+  tickAt(1000.3);
+  relation::state().locked = true;
+  onGame([] { relation::lockChanged(); });
+  onGame([] { relation::turnOff(); });
+  EXPECT_FALSE(relation::state().locked);
+  tgprofile::setRelationValue(40.0f);
+  tickAt(1003.0);
+  tickAt(1006.0);
+  EXPECT_FLOAT_EQ(tgprofile::relation().value, 40.0f);
+}
+
 TEST_F(Relationship, SetClampsWidensAndPutsTheRangeBack) {
   const struct {
     int asked, set, grade;

@@ -85,7 +85,16 @@ TEST_F(Pending, AnExperimentalRowIsAppliedOnceExperimentalOptionsAreOn) {
 
 // Where the waiting value meets the other ways a value changes.
 TEST_F(Pending, WhatBecomesOfAWaitingValue) {
-  enum class Then { ChangedFirst, TurnEverythingOff, Forget, SwitchedOff, ChainBeforeTheRow, NeverAppears };
+  enum class Then {
+    ChangedFirst,
+    TurnEverythingOff,
+    TurnEverythingOffOnFoot,
+    Forget,
+    SwitchedOff,
+    SwitchedOffAndOn,
+    ChainBeforeTheRow,
+    NeverAppears
+  };
   struct Case {
     const char* what;
     Then then;
@@ -95,8 +104,10 @@ TEST_F(Pending, WhatBecomesOfAWaitingValue) {
   const Case cases[] = {
       {"the player changes the row before it is applied", Then::ChangedFirst, false, false},
       {"Turn Everything Off before the row appears", Then::TurnEverythingOff, false, false},
+      {"Turn Everything Off, and the game left on foot", Then::TurnEverythingOffOnFoot, false, false},
       {"Forget Everything before the row appears", Then::Forget, false, false},
       {"Remember Options switched off", Then::SwitchedOff, false, true},
+      {"Remember Options switched off and on again on foot", Then::SwitchedOffAndOn, true, true},
       {"the undo chain's last save with the row built that frame", Then::ChainBeforeTheRow, false, true},
       {"a row that never appears", Then::NeverAppears, false, true},
   };
@@ -115,9 +126,15 @@ TEST_F(Pending, WhatBecomesOfAWaitingValue) {
         remember::check();
         tires = false;
         break;
-      case Then::TurnEverythingOff: settings::turnEverythingOff(); break;
+      case Then::TurnEverythingOff:
+      case Then::TurnEverythingOffOnFoot: settings::turnEverythingOff(); break;
       case Then::Forget: remember::forgetAll(); break;
       case Then::SwitchedOff: remember::setEnabled(false); break;
+      case Then::SwitchedOffAndOn:
+        remember::setEnabled(false);
+        remember::setEnabled(true);
+        EXPECT_TRUE(fileHas("\nremember.shop.Tires=1\n")) << "kept at once";
+        break;
       case Then::ChainBeforeTheRow:
         inCar = true;
         ui::rebuildPage(shop);
@@ -127,7 +144,8 @@ TEST_F(Pending, WhatBecomesOfAWaitingValue) {
         break;
       case Then::NeverAppears: break;
     }
-    if (c.then == Then::TurnEverythingOff || c.then == Then::Forget || c.then == Then::SwitchedOff) {
+    if (c.then == Then::TurnEverythingOff || c.then == Then::Forget || c.then == Then::SwitchedOff ||
+        c.then == Then::SwitchedOffAndOn) {
       inCar = true;
       ui::rebuildPage(shop);
     }
@@ -142,6 +160,51 @@ TEST_F(Pending, WhatBecomesOfAWaitingValue) {
     app::unloaded = false;
     EXPECT_EQ(tires, c.tiresAfter);
     EXPECT_EQ(fileHas("\nremember.shop.Tires=1\n"), c.lineAfter) << svcfx::readSettings();
+    TearDown();
+  }
+}
+
+// A value applied in a car, its row gone on foot: Turn Everything Off
+// forgets it as it does a row it switched off on its page, and Remember
+// Options switched off and on keeps it. Remember Options off from the start
+// keeps nothing older when switched on.
+TEST_F(Pending, AnAppliedValueWhoseRowIsGone) {
+  enum class Then { TurnEverythingOff, SwitchedOffAndOn, OffFromTheStart };
+  struct Case {
+    const char* what;
+    Then then;
+    bool lineAfter;
+  };
+  const Case cases[] = {
+      {"Turn Everything Off on foot", Then::TurnEverythingOff, false},
+      {"Remember Options switched off and on on foot", Then::SwitchedOffAndOn, true},
+      {"Remember Options off from the start, switched on", Then::OffFromTheStart, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const bool off = c.then == Then::OffFromTheStart;
+    start(off ? "remember_options=0\nremember.shop.Tires=1\nremember.shop.Plain=1\n"
+              : "remember_options=1\nremember.shop.Tires=1\nremember.shop.Plain=1\n");
+    inCar = true;
+    ui::rebuildPage(shop);
+    remember::tick(8.1);
+    EXPECT_EQ(tires, !off);
+    inCar = false;
+    ui::rebuildPage(shop);
+    remember::tick(11.2);
+    EXPECT_TRUE(fileHas("\nremember.shop.Tires=1\n"));
+    if (c.then == Then::TurnEverythingOff) {
+      settings::turnEverythingOff();
+    } else {
+      remember::setEnabled(false);
+      remember::setEnabled(true);
+    }
+    remember::tick(14.3);
+    remember::tick(17.4);
+    EXPECT_EQ(fileHas("\nremember.shop.Tires=1\n"), c.lineAfter) << svcfx::readSettings();
+    // The row on its page keeps what it holds (the fixture's turn-off leaves it).
+    EXPECT_EQ(fileHas("\nremember.shop.Plain=1\n"), !off) << svcfx::readSettings();
     TearDown();
   }
 }

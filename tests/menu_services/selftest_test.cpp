@@ -5,6 +5,7 @@
 #include "core/folders.h"
 #include "core/format.h"
 #include "core/jobs.h"
+#include "core/notices.h"
 #include "services/featurecalls.h"
 #include "services/selftest.h"
 #include "services_fixture.h"
@@ -66,6 +67,7 @@ TEST_F(SelfTestTrigger, WaitsForEightSecondsTheModelCheckAndAPlayer) {
   // The run, with an old selftest.done in the way: the file takes its place.
   HANDLE old = CreateFileW(doneFile().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   CloseHandle(old);
+  ui::warningNotifications = false;  // the default: the summary shows all the same
   ASSERT_TRUE(jobs::runNext());
   EXPECT_TRUE(svcfx::hasLog("selftest: start (v0.13.1-alpha)"));
   EXPECT_TRUE(svcfx::hasLog(util::format("selftest: done, %d passed, %d failed", selftest::passed(),

@@ -148,7 +148,7 @@ TEST_F(SettingsPages, ResetHotkeysClearsKeysAndCombosAndNamesTheAutomaticOnes) {
 TEST_F(SettingsPages, TurnEverythingOffAndUnloadRunTheSequenceInOrder) {
   settings::turnEverythingOff();
   EXPECT_EQ(g_calls, (std::vector<std::string>{"allOff", "event 5"}));
-  EXPECT_TRUE(hasNotice("All Lumicade effects off"));
+  EXPECT_TRUE(hasNotice("All Lumicade effects off. Hired bodyguards stay: Bodyguards > Dismiss All sends them away"));
   EXPECT_FALSE(app::unloaded);
 
   g_calls.clear();

@@ -3,10 +3,13 @@
 #include "peds/npc.h"
 #include "places/visuals.h"
 #include "player/aimassist.h"
+#include "player/criminal.h"
 #include "player/firstperson.h"
 #include "player/freecam.h"
+#include "player/heat.h"
 #include "player/noclip.h"
 #include "player/player.h"
+#include "player/relation.h"
 #include "player/world.h"
 #include "spawner/sandbox.h"
 #include "spawner/spooner.h"
@@ -27,6 +30,11 @@ void sequence(bool inGameOnly) {
     player::turnOffInGame();
   else
     player::turnOff();
+  // The profile and relationship locks and the hidden police icons; hired
+  // bodyguards stay (the notice and the row's help say so).
+  criminal::turnOff();
+  relation::turnOff();
+  heat::turnOff();
   world::turnOff();
   sandbox::allOff();
   if (inGameOnly)

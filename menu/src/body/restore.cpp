@@ -134,8 +134,7 @@ bool restoreCharacter(int c, bool fromGolden, bool automatic) {
   for (int i = 0; i < 100 && (ask(kScreenFadedOut) || ask(kSwitchInProgress)); ++i) hookapi::scriptWait(100);
   const game::Entity me = game::playerPed();
   if (game::entityExists(me) && (uint32_t)game::invokeNative(kIsEntityDead, me) != 0) {
-    util::notify("%s",
-                 i18n::tr("Restore Character: not while you're down. Try again once you're back on your feet").c_str());
+    util::notify("Restore Character: not while you're down. Try again once you're back on your feet");
     restoreBusy() = wasBusy;
     return false;
   }
@@ -185,36 +184,31 @@ bool restoreCharacter(int c, bool fromGolden, bool automatic) {
       if (!kept) util::log("failsafe: %s's look not written as their held outfits: %s", nameOf(c), why.c_str());
       const std::string tail = " " + i18n::tr(kept ? "Your next save keeps it." : "Save the game so it stays.");
       if (automatic && !hasPoint)
-        util::notify(i18n::tr("%s had no head or body (a save made in another look): Lumicade put their own back.%s")
-                         .c_str(),
+        util::notify("%s had no head or body (a save made in another look): Lumicade put their own back.%s",
                      name.c_str(), tail.c_str());
       else if (automatic)
-        util::notify(i18n::tr("%s had no head or body (a save made in another look): Lumicade put them back as at "
-                              "%s.%s")
-                         .c_str(),
+        util::notify("%s had no head or body (a save made in another look): Lumicade put them back as at %s.%s",
                      name.c_str(), pointTime(point).c_str(), tail.c_str());
       else if (!hasPoint)
-        util::notify(i18n::tr("%s's head and body are back (their own look). Save the game now so it stays in your save")
-                         .c_str(),
+        util::notify("%s's head and body are back (their own look). Save the game now so it stays in your save",
                      name.c_str());
       else if (differ.empty())
-        util::notify(i18n::tr("%s is restored from the restore point of %s. Save the game now so it stays in your save")
-                         .c_str(),
+        util::notify("%s is restored from the restore point of %s. Save the game now so it stays in your save",
                      name.c_str(), pointTime(point).c_str());
       else
-        util::notify(i18n::tr("%s is restored from the restore point of %s, except %d piece%s the game wouldn't put "
-                              "back. Save the game now so it stays in your save")
-                         .c_str(),
-                     name.c_str(), pointTime(point).c_str(), (int)differ.size(), i18n::pluralS((long long)differ.size()));
+        util::notifyResult(
+            "%s is restored from the restore point of %s, except %d piece%s the game wouldn't put back. Save the game "
+            "now so it stays in your save",
+            name.c_str(), pointTime(point).c_str(), (int)differ.size(), i18n::pluralS((long long)differ.size()));
       result = true;
     } else {
-      util::notify(i18n::tr("Restore Character: %s still has %s. The save's record of them is damaged: load an earlier "
-                            "save (Torvalen.log, \"failsafe\")")
-                       .c_str(),
-                   name.c_str(), i18n::tr(status(s, c)).c_str());
+      util::notifyResult(
+          "Restore Character: %s still has %s. The save's record of them is damaged: load an earlier save "
+          "(Torvalen.log, \"failsafe\")",
+          name.c_str(), i18n::tr(status(s, c)).c_str());
     }
   } else {
-    util::notify(i18n::tr("Restore Character: couldn't get back to %s: %s").c_str(), name.c_str(),
+    util::notify("Restore Character: couldn't get back to %s: %s", name.c_str(),
                  error.empty() ? i18n::tr("try again on foot, outside a mission").c_str() : error.c_str());
   }
   wardrobe::holdStoryOutfitSave(true);
@@ -256,10 +250,7 @@ int restoreBoth(bool fromGolden) {
 void restoreBothLatest() {
   bool any = false;
   restoreInOrder(false, &any);
-  if (!any)
-    util::notify("%s", i18n::tr("Restore Character: no restore point kept yet. Play Jason or Lucia for a few seconds "
-                                "first")
-                           .c_str());
+  if (!any) util::notify("Restore Character: no restore point kept yet. Play Jason or Lucia for a few seconds first");
 }
 
 }  // namespace failsafe

@@ -139,7 +139,7 @@ void saveCurrentAsPoint() {
   load();
   const int c = game::storyCharacter();
   if (c < 0) {
-    util::notify("%s", i18n::tr("Save Current As Restore Point works as Jason or Lucia in their own body").c_str());
+    util::notify("Save Current As Restore Point works as Jason or Lucia in their own body");
     return;
   }
   const char* name = c == 1 ? "Jason" : "Lucia";
@@ -150,13 +150,12 @@ void saveCurrentAsPoint() {
   if (canTakePoint(ped, &reason) && takeLook(c, ped, &point, &reason) && wearlook::hasLookPieces(ped) <= 0) {
     fillPoint(&point, ped, "saved by you");
     setPoint(c, point, true);
-    util::notify(i18n::tr("%s's restore point saved: %d pieces").c_str(), shown.c_str(), (int)point.pieces.size());
+    util::notify("%s's restore point saved: %d pieces", shown.c_str(), (int)point.pieces.size());
     ui::refresh();
     return;
   }
   if (reason.empty()) reason = "wearing a character's look";
-  util::notify(i18n::tr("Not saved: %s's look has %s. Restore them first").c_str(), shown.c_str(),
-               i18n::tr(reason).c_str());
+  util::notify("Not saved: %s's look has %s. Restore them first", shown.c_str(), i18n::tr(reason).c_str());
 }
 
 void resetState() {

@@ -183,10 +183,10 @@ void watchHeadBody(double now) {
     util::log("failsafe: %s lost their head or body again after %d repairs in %.0f minutes: not repaired again for now",
               nameOf(c), 2, 10.0);
     const std::string name = i18n::trName("category", nameOf(c), nameOf(c));
-    util::notify(i18n::tr("%s keeps losing their head or body: Lumicade stopped repairing them for now. Player > Model "
-                          "Changer > Restore Character (Torvalen.log, \"failsafe\")")
-                     .c_str(),
-                 name.c_str());
+    util::notifyResult(
+        "%s keeps losing their head or body: Lumicade stopped repairing them for now. Player > Model Changer > Restore "
+        "Character (Torvalen.log, \"failsafe\")",
+        name.c_str());
   }
 }
 

@@ -30,6 +30,9 @@ Entity waitForCharacterPed(const Entity& record, int ms);
 bool restoreOriginalCharacter(std::string* error = nullptr);
 bool restoreStoryCharacter(std::string* error = nullptr);
 bool restoreFromRecord(std::string* error = nullptr);
+// The last restore that succeeded gave a story character other than the
+// player's own (its notice named them).
+bool restoredAsOther();
 std::vector<uint32_t> restoreCandidates(const Entity& player);
 void checkBodyAndRebuild(uint32_t id, bool alsoUnchecked);
 bool finishRestore(uint32_t id, const char* how);

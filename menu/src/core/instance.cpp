@@ -156,9 +156,10 @@ void scanModules() {
     for (const std::string& p : hookCopies) paths += (paths.empty() ? "" : ", ") + p;
     util::log("instance: Torvalen is loaded %zu times (%s): every plugin may run twice. Keep one Torvalen.dll.",
               hookCopies.size(), paths.c_str());
-    util::notify("Torvalen is loaded %zu times: plugins can run twice. Keep one Torvalen.dll (Torvalen.log has the "
-                 "paths).",
-                 hookCopies.size());
+    util::notifyResult(
+        "Torvalen is loaded %zu times: plugins can run twice. Keep one Torvalen.dll (Torvalen.log has the "
+        "paths).",
+        hookCopies.size());
   }
 }
 }  // namespace

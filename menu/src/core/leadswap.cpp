@@ -126,9 +126,10 @@ bool switchLead(bool toJason, std::string* error) {
   util::log("lead switch: now %s (character 0x%08X)%s", name.c_str(), character,
             broughtIn ? ", brought into the world for it" : "");
   if (broughtIn)
-    util::notify("%s wasn't out in the world, so Lumicade brought them in for the swap. If this part of the story is "
-                 "the other one's, swap back before starting a mission or saving",
-                 name.c_str());
+    util::notifyResult(
+        "%s wasn't out in the world, so Lumicade brought them in for the swap. If this part of the story is "
+        "the other one's, swap back before starting a mission or saving",
+        name.c_str());
   return true;
 }
 

@@ -88,6 +88,20 @@ void toastUnsaved(const char* fmt, ...) {
   va_end(args);
 }
 
+void notifyResult(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  notifyWith(true, fmt, args);
+  va_end(args);
+}
+
+void toastResult(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  toastWith(true, fmt, args);
+  va_end(args);
+}
+
 bool isFailureText(const char* text) {
   if (!text || !*text) return false;
   std::string lower = toLower(text);

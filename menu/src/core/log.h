@@ -15,7 +15,13 @@ void toast(const char* fmt, ...) UTIL_PRINTF(1, 2);
 // written): like notify and toast, but shown whatever the warnings setting.
 void notifyUnsaved(const char* fmt, ...) UTIL_PRINTF(1, 2);
 void toastUnsaved(const char* fmt, ...) UTIL_PRINTF(1, 2);
+// The result of what the player pressed, done in part or another way, or
+// advice about their game, in a text that holds a failure phrase: like
+// notify and toast (a warning's bar), but shown whatever the warnings setting.
+void notifyResult(const char* fmt, ...) UTIL_PRINTF(1, 2);
+void toastResult(const char* fmt, ...) UTIL_PRINTF(1, 2);
 
+// The warning test, on the English format: a failure phrase in it.
 bool isFailureText(const char* text);
 
 }  // namespace util

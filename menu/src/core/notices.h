@@ -23,7 +23,8 @@ constexpr size_t kMaxNotices = 12;
 constexpr size_t kShownNotices = 4;
 
 double noticeLife(const std::string& text);
-// always: shown whatever the warnings setting (the player's work was not kept).
+// always: shown whatever the warnings setting (the player's work was not
+// kept, or a result or advice the player must see).
 void pushNotice(const std::string& text, bool warning, bool always = false);
 std::vector<Notice> noticeList();  // a copy, oldest first
 void clearNotices();

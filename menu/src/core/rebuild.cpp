@@ -121,7 +121,7 @@ void stayInStandIn(RebuildRecord& r, const char* what) {
   saveStoryState();
   util::log("wardrobe rebuild: %s: you're in a stand-in of 0x%08X; Restore Original Character brings them back", what,
             r.id);
-  util::notify("The game didn't hand the character back: press Model Changer > Restore Original Character");
+  util::notifyResult("The game didn't hand the character back: press Model Changer > Restore Original Character");
 }
 
 bool rebuildStoryCharacter(uint32_t id) {

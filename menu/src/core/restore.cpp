@@ -15,6 +15,8 @@
 
 namespace game {
 namespace {
+bool g_asOther = false;
+
 void setError(std::string* error, const char* english) {
   if (error) *error = i18n::tr(english);
 }
@@ -41,8 +43,11 @@ bool restoreOriginalCharacter(std::string* error) {
   return ok;
 }
 
+bool restoredAsOther() { return g_asOther; }
+
 bool restoreStoryCharacter(std::string* error) {
   BusyScope busy;
+  g_asOther = false;
   loadStoryState();
   StoryState& s = storyState();
   for (int i = 0; i < 100; ++i) {
@@ -120,6 +125,7 @@ std::vector<uint32_t> restoreCandidates(const Entity& player) {
 }
 
 bool restoreFromRecord(std::string* error) {
+  g_asOther = false;
   StoryState& s = storyState();
   const Entity player = playerPed();
   const int body = bodyState();
@@ -174,9 +180,11 @@ bool restoreFromRecord(std::string* error) {
       invokeNative(kSetEntityHeading, ped, heading);
     }
     checkBodyAndRebuild(id, false);
+    g_asOther = i > 0;
     if (i > 0)
-      util::notify("Your own story character wouldn't come back, so you're %s",
-                   id == kJasonId || id == kLuciaId ? i18n::tr(storyNameOf(id)).c_str() : storyNameOf(id).c_str());
+      util::notifyResult(
+          "Your own story character wouldn't come back, so you're %s",
+          id == kJasonId || id == kLuciaId ? i18n::tr(storyNameOf(id)).c_str() : storyNameOf(id).c_str());
     return finishRestore(id, "from the game's record");
   }
   setError(error,

@@ -109,7 +109,7 @@ const char* sp() { return g.species.name.c_str(); }
 void clearTasks(const Entity& e) { game::invokeNative(kClearTasks, e, false, false); }
 bool readyForRows() {
   if (isAnimalNow()) return true;
-  util::notify("%s", i18n::tr("Become an animal in Model Changer first").c_str());
+  util::notify("Become an animal in Model Changer first");
   return false;
 }
 
@@ -188,7 +188,7 @@ void flightStep(double now) {
   unlisted::call(unlisted::kFlyToCoord, p, fast ? 3.0f : 2.0f, target, false, false);
   if (now - g.takeoffTime > 1.2 && now - g.takeoffTime < 1.6 && !inAir) {
     util::log("animal: %s didn't take off (TASK_FLY_TO_COORD ignored)", sp());
-    util::notify("%s", i18n::tr("The game won't fly this bird: Player > Noclip moves it through the air instead").c_str());
+    util::notify("The game won't fly this bird: Player > Noclip moves it through the air instead");
     g.flying = false;
     clearTasks(p);
   }
@@ -318,7 +318,7 @@ void attack() {
 void toggleFlight() {
   if (!isAnimalNow()) return;
   if (!g.species.isBird) {
-    util::notify("%s", i18n::tr("Only birds fly").c_str());
+    util::notify("Only birds fly");
     return;
   }
   if (g.flying) {
@@ -534,16 +534,13 @@ void onBecome(const Entity& ped) {
             g.species.isBird ? 1 : 0, g.species.isWater ? 1 : 0, g.species.size, (uint32_t)current, w,
             have ? "equipped" : "not given", message.empty() ? "" : ": ", message.c_str());
   if (g.species.isWater && !pcall::yes(kInWater, ped)) {
-    util::notify(i18n::tr("%s lives in the water: it can't get along on land. Become it in the water, or teleport it "
-                          "to the sea")
-                     .c_str(),
-                 g.species.display.c_str());
+    util::notifyResult(
+        "%s lives in the water: it can't get along on land. Become it in the water, or teleport it to the sea",
+        g.species.display.c_str());
   } else if (g_controls) {
-    util::notify("%s", i18n::tr(g.species.isBird ? "Animal controls: R attack, Space take off / land, E call. Pad: B, "
-                                                   "A, X. In the air: W forward, Space / Ctrl up and down"
-                                                 : "Animal controls: R attack, Space jump, E call. Pad: B attack, A "
-                                                   "jump, X call")
-                           .c_str());
+    util::notify(g.species.isBird ? "Animal controls: R attack, Space take off / land, E call. Pad: B, A, X. In the "
+                                    "air: W forward, Space / Ctrl up and down"
+                                  : "Animal controls: R attack, Space jump, E call. Pad: B attack, A jump, X call");
   }
 }
 

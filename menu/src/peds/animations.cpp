@@ -67,7 +67,7 @@ void buildPage(ui::Menu& m) {
               "Play the scenario's intro (sitting down, lighting up...) instead of snapping into it.", nullptr);
   m.addAction("Replay Last", "Play the last animation again.", [] {
      if (!g_settings.lastHash) {
-       util::notify("%s", i18n::tr("Nothing played yet").c_str());
+       util::notify("Nothing played yet");
        return;
      }
      play(g_settings.lastHash, g_settings.lastLabel);
@@ -143,7 +143,7 @@ std::vector<Entity> performers() {
     out.push_back(e);
     if (g_settings.playOn == 1) break;
   }
-  if (out.empty()) util::notify("%s", i18n::tr("No peds nearby").c_str());
+  if (out.empty()) util::notify("No peds nearby");
   return out;
 }
 

@@ -67,11 +67,11 @@ void switchToNpc(const Entity& ped) {
   }
   const std::string name = models::prettyName(modelName(game::entityModel(ped)));
   if (!game::playAsNearestNpc(ped)) {
-    util::notify(i18n::tr("Couldn't switch to %s (Torvalen.log)").c_str(), name.c_str());
+    util::notify("Couldn't switch to %s (Torvalen.log)", name.c_str());
     return;
   }
   noteBecame(name);
-  util::notify("%s", i18n::tr("Model Changer > Restore Original Character brings you back").c_str());
+  util::notify("Model Changer > Restore Original Character brings you back");
 }
 
 bool queueSwitchToNpc(const Entity& ped) {
@@ -88,20 +88,18 @@ void playAsNearestNpc() {
     }
     storyScene = storyScene || std::string(refusal) == kStoryScene;
   }
-  util::notify("%s", i18n::tr(storyScene ? "Everyone near you is part of a story scene: use Copy Nearest NPC to "
-                                           "become one"
-                                         : "Nobody on foot within 10 m to play as")
-                         .c_str());
+  util::notify(storyScene ? "Everyone near you is part of a story scene: use Copy Nearest NPC to become one"
+                          : "Nobody on foot within 10 m to play as");
 }
 
 void copyNearestNpc() {
   if (g_copying) {
-    util::notify("%s", i18n::tr("Still copying: a moment").c_str());
+    util::notify("Still copying: a moment");
     return;
   }
   const Entity ped = copyTarget();
   if (ped.zero()) {
-    util::notify("%s", i18n::tr("Nobody within 10 m to copy").c_str());
+    util::notify("Nobody within 10 m to copy");
     return;
   }
   g_copying = true;

@@ -77,7 +77,7 @@ bool need(Entity* out) {
     return true;
   }
   g_selected = {};
-  util::notify("%s", i18n::tr("Select a ped first (Next Ped, or aim at one and use Select Aimed Ped)").c_str());
+  util::notify("Select a ped first (Next Ped, or aim at one and use Select Aimed Ped)");
   return false;
 }
 
@@ -115,13 +115,13 @@ void swapOutfitJob(const Swap& s) {
   const bool created = game::createPed(s.key, at, heading, &made) && game::entityExists(made);
   game::releaseModel(s.key);
   if (!created) {
-    util::notify(i18n::tr("Couldn't create %s (Torvalen.log)").c_str(), s.name.c_str());
+    util::notify("Couldn't create %s (Torvalen.log)", s.name.c_str());
     return;
   }
   Entity old = s.ped;
   game::deleteEntity(old);
   g_selected = made;
-  util::notify(i18n::tr("Now wearing %s").c_str(), s.name.c_str());
+  util::notify("Now wearing %s", s.name.c_str());
 }
 
 struct Clone {
@@ -136,7 +136,7 @@ void cloneJob(const Clone& c) {
   const bool created = game::createPed(c.key, c.at, c.heading, &made) && game::entityExists(made);
   game::releaseModel(c.key);
   if (created) ::made::note(::made::kClones, made);
-  util::notify("%s", i18n::tr(created ? "Cloned" : "Couldn't clone this ped (Torvalen.log)").c_str());
+  util::notify(created ? "Cloned" : "Couldn't clone this ped (Torvalen.log)");
 }
 
 // A task on the selected ped, locked first when asked.
@@ -208,7 +208,7 @@ void buildActions(ui::Menu& m) {
     if (!need(&ped)) return;
     const int32_t set = std::clamp(g_settings.weaponSetIndex, 0, 3);
     game::giveCheatLoadout(ped, set);
-    util::notify(i18n::tr("Gave the %s set").c_str(), i18n::tr(kWeaponSets[set]).c_str());
+    util::notify("Gave the %s set", i18n::tr(kWeaponSets[set]).c_str());
   });
   m.addAction("Next Outfit", "Swap the selected ped for the same character in its next outfit variant (_00 -> _01).",
               [] { swapOutfit(+1); });
@@ -235,7 +235,7 @@ void buildTasks(ui::Menu& m) {
         break;
       }
     if (other.zero()) {
-      util::notify("%s", i18n::tr("No other ped nearby").c_str());
+      util::notify("No other ped nearby");
       return;
     }
     lockTasks(ped);
@@ -340,7 +340,7 @@ void step(int direction) {
   refreshScan();
   if (g_scan.empty()) {
     g_selected = {};
-    util::notify(i18n::tr("No peds within %d m").c_str(), g_settings.scanRadius);
+    util::notify("No peds within %d m", g_settings.scanRadius);
     return;
   }
   const int i = indexIn(g_scan, g_selected);
@@ -366,10 +366,10 @@ void selectAimed() {
   const Entity t = game::aimedPed(20);
   if (!t.zero() && game::entityExists(t) && game::isPed(t) && !pcall::yes(kIsPedAPlayer, t)) {
     g_selected = t;
-    util::notify(i18n::tr("Selected %s").c_str(), selectedName().c_str());
+    util::notify("Selected %s", selectedName().c_str());
     return;
   }
-  util::notify("%s", i18n::tr("Aim at a ped first").c_str());
+  util::notify("Aim at a ped first");
 }
 
 void lockTasks(const Entity& ped) {
@@ -383,9 +383,9 @@ void deleteSelected() {
   if (!need(&ped)) return;
   Entity handle = ped;
   if (game::deleteEntity(handle))
-    util::notify("%s", i18n::tr("Deleted").c_str());
+    util::notify("Deleted");
   else
-    util::notify("%s", i18n::tr("The game kept this ped (mission peds can refuse)").c_str());
+    util::notify("The game kept this ped (mission peds can refuse)");
   if (!game::entityExists(ped)) g_selected = {};
 }
 
@@ -403,7 +403,7 @@ void swapOutfit(int direction) {
   uint64_t key = 0;
   std::string name;
   if (!peds::nextOutfit(model, direction, &key, &name)) {
-    util::notify(i18n::tr("No other outfit variant of %s is known").c_str(), peds::modelName(model).c_str());
+    util::notify("No other outfit variant of %s is known", peds::modelName(model).c_str());
     return;
   }
   const Swap s{ped, key, models::prettyName(name)};
@@ -415,7 +415,7 @@ void playScenario() {
   Entity ped;
   if (!need(&ped)) return;
   if (g_scenarios.empty()) {
-    util::notify("%s", i18n::tr("No scenarios in Lumicade\\scenarios.txt yet").c_str());
+    util::notify("No scenarios in Lumicade\\scenarios.txt yet");
     return;
   }
   const size_t i = (size_t)std::clamp(g_settings.scenarioIndex, 0, (int32_t)g_scenarios.size() - 1);

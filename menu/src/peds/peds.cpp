@@ -179,9 +179,9 @@ void becomeLead(bool isJason);
 void noteBecame(const std::string& name) {
   const int count = looks::countOwn(game::playerPed());
   if (count < 2)
-    util::notify(i18n::tr("You are now %s").c_str(), name.c_str());
+    util::notify("You are now %s", name.c_str());
   else
-    util::notify(i18n::tr("You are now %s: %d looks in Wardrobe > Character Looks").c_str(), name.c_str(), count);
+    util::notify("You are now %s: %d looks in Wardrobe > Character Looks", name.c_str(), count);
 }
 
 void changeOrWearModel(uint64_t key, const std::string& name, int look) {
@@ -193,17 +193,17 @@ void changeOrWearModel(uint64_t key, const std::string& name, int look) {
         const int worn = wearlook::wear(key, look == kNoLook ? 0 : look, &reason);  // none: its first look
         if (worn != 0) return;  // -1: it failed after its own notice
         util::log("wear look: %s: %s; becoming it instead", name.c_str(), reason.c_str());
-        util::notify(i18n::tr("%s can't be worn as a look (%s): you became %s instead. Missions and the phone need "
-                              "Restore Original Character")
-                         .c_str(),
-                     name.c_str(), i18n::tr(reason).c_str(), name.c_str());
+        util::notifyResult(
+            "%s can't be worn as a look (%s): you became %s instead. Missions and the phone need Restore Original "
+            "Character",
+            name.c_str(), i18n::tr(reason).c_str(), name.c_str());
       }
       if (look != kNoLook) {
         wardrobe::becomeSavedLook(key, look);
         return;
       }
       if (!game::changeModel(key)) {
-        util::notify(i18n::tr("The game didn't switch to %s (Torvalen.log)").c_str(), name.c_str());
+        util::notify("The game didn't switch to %s (Torvalen.log)", name.c_str());
         return;
       }
       noteBecame(name);
@@ -213,7 +213,7 @@ void changeOrWearModel(uint64_t key, const std::string& name, int look) {
     becomeLead(lead == 1);
     if (!(look != kNoLook && !game::isAway() && lead == game::storyCharacter())) return;
   }
-  util::notify(i18n::tr("%s is not a ped model in this game build").c_str(), name.c_str());
+  util::notify("%s is not a ped model in this game build", name.c_str());
 }
 
 void becomeLead(bool isJason) {
@@ -224,9 +224,9 @@ void becomeLead(bool isJason) {
     if (game::storyCharacter() == (isJason ? 1 : 0)) {
       if (storyLook) {
         wearlook::revert(&reason, 0);
-        util::notify(i18n::tr("You're %s, as yourself again").c_str(), i18n::tr(who).c_str());
+        util::notify("You're %s, as yourself again", i18n::tr(who).c_str());
       } else {
-        util::notify(i18n::tr("You're already %s").c_str(), i18n::tr(who).c_str());
+        util::notify("You're already %s", i18n::tr(who).c_str());
       }
       return;
     }

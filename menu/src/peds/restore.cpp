@@ -36,12 +36,9 @@ struct RestoringOff {
 void guardRestore() {
   if (!game::isAway()) return;
   if (game::restoreOriginalCharacter())
-    util::notify("%s", i18n::tr("Phone Guard: back to your story character (Contacts crash the game while you're a "
-                                "model)")
-                           .c_str());
+    util::notify("Phone Guard: back to your story character (Contacts crash the game while you're a model)");
   else
-    util::notify("%s",
-                 i18n::tr("Phone Guard couldn't switch back (Torvalen.log): don't open Contacts as a model").c_str());
+    util::notifyResult("Phone Guard couldn't switch back (Torvalen.log): don't open Contacts as a model");
 }
 
 void phoneGuardCheck() {
@@ -61,7 +58,7 @@ void phoneGuardCheck() {
 }  // namespace
 
 void queueRestore() {
-  util::toast("%s", i18n::tr("Restoring your character...").c_str());
+  util::toast("Restoring your character...");
   if (g_restoring) return;
   g_restoring = true;
   if (!jobs::enqueue("Restoring your character", runRestore)) g_restoring = false;
@@ -74,11 +71,10 @@ void alreadyYourselfNotice() {
   }
   const int lead = game::storyCharacter();
   if (lead == -1) {
-    util::notify("%s", i18n::tr("You're already your own character").c_str());
+    util::notify("You're already your own character");
     return;
   }
-  util::notify(i18n::tr("You're already your own character, %s. To play %s: Player > Jason & Lucia > Swap Character")
-                   .c_str(),
+  util::notify("You're already your own character, %s. To play %s: Player > Jason & Lucia > Swap Character",
                i18n::tr(lead == 1 ? "Jason" : "Lucia").c_str(), i18n::tr(lead == 1 ? "Lucia" : "Jason").c_str());
 }
 
@@ -94,8 +90,7 @@ void runRestore() {
     std::string error;
     if (!game::restoreOriginalCharacter(&error)) {
       const std::string why = error.empty() ? i18n::tr("the game didn't hand control back") : i18n::tr(error);
-      util::notify(i18n::tr("Couldn't switch back yet: %s. Press it again in a moment (Torvalen.log has each step)")
-                       .c_str(),
+      util::notify("Couldn't switch back yet: %s. Press it again in a moment (Torvalen.log has each step)",
                    why.c_str());
       return;
     }
@@ -103,6 +98,11 @@ void runRestore() {
     alreadyYourselfNotice();
     return;
   }
+  // Only the lead not played wears a look: the revert takes it off them once
+  // they are played, and the player is told so.
+  const int played = game::storyCharacter();
+  const int wearing = lookOn ? wearlook::onMask() : 0;
+  const bool otherOnly = played >= 0 && !(wearing & (1 << played)) && (wearing & (1 << (1 - played)));
   int result = 0;
   if (lookOn) {
     std::string message;
@@ -120,11 +120,18 @@ void runRestore() {
     }
     switchedBack = true;
   }
+  // A restore that gave the other story character has said so.
+  const bool asOther = inBody && game::restoredAsOther();
   if (inBody || result != 0) {
-    if (!switchedBack) util::notify("%s", i18n::tr("You're yourself again").c_str());
+    if (!switchedBack && !asOther && (inBody || !otherOnly)) util::notify("You're yourself again");
   } else if (!switchedBack) {
     alreadyYourselfNotice();
     return;
+  }
+  if (otherOnly && result > 0) {
+    const std::string other = i18n::tr(played == 1 ? "Lucia" : "Jason");
+    util::notify("%s's look is switched off: %s keeps wearing it until you play %s again, then it comes off",
+                 other.c_str(), other.c_str(), other.c_str());
   }
   ui::refresh();
 }
@@ -136,12 +143,12 @@ void tick(double now) {
   const bool away = game::isAway();
   if (away && !g_wasAway && !g_noticesShown) {
     g_noticesShown = true;
-    util::notify("%s", i18n::tr("As a model the story can't find Jason or Lucia: no character swap, partner, talking, "
-                                "missions, phone Contacts or shops until Restore Original Character")
-                           .c_str());
-    util::notify("%s", i18n::tr("To restyle Jason or Lucia, use the Wardrobe as them (Character Looks has their "
-                                "mission looks): it changes them in place")
-                           .c_str());
+    util::notifyResult(
+        "As a model the story can't find Jason or Lucia: no character swap, partner, talking, missions, phone Contacts "
+        "or shops until Restore Original Character");
+    util::notify(
+        "To restyle Jason or Lucia, use the Wardrobe as them (Character Looks has their mission looks): it changes "
+        "them in place");
   }
   g_wasAway = away;
   if (phoneGuard() && away) {

@@ -34,7 +34,7 @@ void runSaveNpc(const Entity& ped, int32_t slot) {
     util::notify("%s", i18n::tr(message).c_str());
     return;
   }
-  util::notify(i18n::tr("Saved NPC %d: %s").c_str(), slot, message.c_str());
+  util::notify("Saved NPC %d: %s", slot, message.c_str());
   ui::refresh();
 }
 
@@ -45,14 +45,14 @@ std::string npcKey(int32_t n) {
   return model ? util::formatEnglish("%d. 0x%016llX", (int)n, (unsigned long long)model) : std::string();
 }
 
-void emptyNotice(int32_t slot) { util::notify(i18n::tr("Saved NPC %d is empty").c_str(), slot); }
+void emptyNotice(int32_t slot) { util::notify("Saved NPC %d is empty", slot); }
 }  // namespace
 
 int32_t& selectedSlot() { return g_selectedSlot; }
 
 void saveNpcToSlot(int32_t slot, bool fromInspector) {
   if (g_saving) {
-    util::notify("%s", i18n::tr("Still saving the last NPC: a moment").c_str());
+    util::notify("Still saving the last NPC: a moment");
     return;
   }
   const int count = wardrobe::savedNpcSlotCount();
@@ -60,8 +60,7 @@ void saveNpcToSlot(int32_t slot, bool fromInspector) {
     for (int n = 1; n <= count && !slot; ++n)
       if (!wardrobe::savedNpcModel(n)) slot = n;
     if (!slot) {
-      util::notify(i18n::tr("All %d slots are full: open one and replace it, delete one, or Add More Slots").c_str(),
-                   count);
+      util::notify("All %d slots are full: open one and replace it, delete one, or Add More Slots", count);
       return;
     }
   }
@@ -171,10 +170,10 @@ void buildSavedNpcPage(ui::Menu& m) {
   m.addAction("Delete", "Empty this slot.", [n] {
     const std::string before = wardrobe::savedNpcLabel(n);
     if (!wardrobe::deleteSavedNpc(n)) {
-      util::notify("%s", i18n::tr("Couldn't write saved_npcs.ini").c_str());
+      util::notifyUnsaved("Couldn't write saved_npcs.ini");
       return;
     }
-    util::notify(i18n::tr("Deleted saved NPC %d (%s)").c_str(), n, before.c_str());
+    util::notify("Deleted saved NPC %d (%s)", n, before.c_str());
     ui::back();
   });
 }

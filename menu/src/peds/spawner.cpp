@@ -65,7 +65,7 @@ void runSpawn(const Spawn& s) {
   util::log("ped spawn \"%s\": key 0x%016llX loaded %d ped %d", name, (unsigned long long)s.key, loaded, ped);
   if (!ped) {
     game::releaseModel(s.key);
-    util::notify(i18n::tr("%s is not a ped model in this game build").c_str(), name);
+    util::notify("%s is not a ped model in this game build", name);
     return;
   }
   const Entity player = game::playerPed();
@@ -86,10 +86,10 @@ void runSpawn(const Spawn& s) {
   } else if (vspawn::gaveUp()) {
     game::releaseModel(s.key);
     pruneSpawned();
-    util::notify(i18n::tr("The game hasn't made %s yet and it won't be added later: it may have no room for more "
-                          "people (%zu spawned: Ped Spawner > Delete All Spawned).")
-                     .c_str(),
-                 name, g_spawned.size());
+    util::notify(
+        "The game hasn't made %s yet and it won't be added later: it may have no room for more people (%zu spawned: "
+        "Ped Spawner > Delete All Spawned).",
+        name, g_spawned.size());
     return;
   } else {
     util::log("ped spawn \"%s\": first attempt failed, retrying once", name);
@@ -98,12 +98,12 @@ void runSpawn(const Spawn& s) {
     const bool again = game::createPed(s.key, at, heading, &made);
     game::releaseModel(s.key);
     if (!again) {
-      util::notify(i18n::tr("Couldn't spawn %s (Torvalen.log)").c_str(), name);
+      util::notify("Couldn't spawn %s (Torvalen.log)", name);
       return;
     }
   }
   if (!game::entityExists(made)) {
-    util::notify(i18n::tr("Couldn't spawn %s (Torvalen.log)").c_str(), name);
+    util::notify("Couldn't spawn %s (Torvalen.log)", name);
     return;
   }
   engine::setMissionEntity(made);
@@ -124,7 +124,7 @@ void runSpawn(const Spawn& s) {
   g_last = made;
   g_lastName = s.name;
   npc::select(made);
-  util::notify(i18n::tr("Spawned %s").c_str(), name);
+  util::notify("Spawned %s", name);
   if (s.followUp) s.followUp(made);
 }
 
@@ -134,14 +134,14 @@ void deleteLastSpawned() {
     Entity gone = g_last;
     if (!game::deleteEntity(gone) || game::entityExists(g_last)) {
       util::log("ped spawn: %s refused deletion", game::entityLogText(g_last).c_str());
-      util::notify(i18n::tr("Couldn't delete %s (Torvalen.log)").c_str(), g_lastName.c_str());
+      util::notify("Couldn't delete %s (Torvalen.log)", g_lastName.c_str());
       return;
     }
     pruneSpawned();
-    util::notify(i18n::tr("Deleted %s").c_str(), g_lastName.c_str());
+    util::notify("Deleted %s", g_lastName.c_str());
     return;
   }
-  util::notify("%s", i18n::tr("Nothing to delete").c_str());
+  util::notify("Nothing to delete");
 }
 
 void deleteAllSpawned() {
@@ -153,9 +153,9 @@ void deleteAllSpawned() {
   g_last = {};
   // Counts what went, not the list: guards and the player stay.
   if (deleted)
-    util::notify(i18n::tr("Deleted %d spawned peds").c_str(), deleted);
+    util::notify("Deleted %d spawned peds", deleted);
   else
-    util::notify("%s", i18n::tr("No spawned peds to delete").c_str());
+    util::notify("No spawned peds to delete");
 }
 
 void spawnByTypedName(const std::string& typed) {

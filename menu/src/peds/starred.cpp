@@ -98,7 +98,7 @@ void toggleStarredLook(uint64_t key, int32_t look) {
   const bool starring = !contains(copy, s);
   if (starring) {
     if ((int)copy.size() >= kMaxStarredLooks) {
-      util::notify(i18n::tr("Saved Character Looks is full (%d): take a star off first").c_str(), kMaxStarredLooks);
+      util::notify("Saved Character Looks is full (%d): take a star off first", kMaxStarredLooks);
       return;
     }
     copy.push_back(s);
@@ -110,13 +110,12 @@ void toggleStarredLook(uint64_t key, int32_t look) {
       }
   }
   if (!writeStarredLooks(copy)) {
-    util::notify("%s", i18n::tr("Couldn't write saved_character_looks.ini").c_str());
+    util::notifyUnsaved("Couldn't write saved_character_looks.ini");
     return;
   }
   g_list = std::move(copy);
-  util::notify(i18n::tr(starring ? "Look %d starred in Model Changer > Saved Character Looks"
-                                 : "Look %d taken out of Saved Character Looks")
-                   .c_str(),
+  util::notify(starring ? "Look %d starred in Model Changer > Saved Character Looks"
+                        : "Look %d taken out of Saved Character Looks",
                look);
   ui::refresh();
 }

@@ -32,7 +32,7 @@ Entity pedOfRecord(const Entity& record) {
 }
 
 void notAvailable(const std::string& name) {
-  util::notify(i18n::tr("%s isn't available at this point of the story").c_str(), name.c_str());
+  util::notify("%s isn't available at this point of the story", name.c_str());
 }
 }  // namespace
 
@@ -67,11 +67,11 @@ void spawnStoryCharacter(uint32_t id, const std::string& name) {
   }
   // Found in the player's own body: moving it would move the player.
   if (ped == game::playerPed()) {
-    util::notify(i18n::tr("You're already %s").c_str(), name.c_str());
+    util::notify("You're already %s", name.c_str());
     return;
   }
   game::setEntityCoords(ped, game::offsetFromEntity(game::playerPed(), 0, 2.5f, 0));
-  util::notify(i18n::tr("%s is here").c_str(), name.c_str());
+  util::notify("%s is here", name.c_str());
 }
 
 void becomeStoryCharacter(uint32_t id, const std::string& name) {

@@ -27,10 +27,9 @@ bool has(const Items& list, uint32_t item) { return std::find(list.begin(), list
 double ms(double since) { return (util::now() - since) * 1000.0; }
 
 void keepsDressing(int c) {
-  util::notify(i18n::tr("The game keeps dressing %s in a look they wore: press Restore Original Character outside a "
-                        "mission or cutscene")
-                   .c_str(),
-               i18n::tr(characterName(c)).c_str());
+  util::notify(
+      "The game keeps dressing %s in a look they wore: press Restore Original Character outside a mission or cutscene",
+      i18n::tr(characterName(c)).c_str());
 }
 }  // namespace
 

@@ -112,10 +112,10 @@ void tick(double now) {
   if (n + 1 > 5) {
     lookWatch(c).keepPaused = true;
     util::log("wear look: the game put %s's own look back %d times in a minute: paused", characterName(c), n);
-    util::notify(i18n::tr("Wear Their Look paused: the game keeps dressing %s itself (a mission outfit?). Wear Again "
-                          "in Model Changer > Wear Their Look")
-                     .c_str(),
-                 i18n::tr(characterName(c)).c_str());
+    util::notify(
+        "Wear Their Look paused: the game keeps dressing %s itself (a mission outfit?). Wear Again in Model Changer > "
+        "Wear Their Look",
+        i18n::tr(characterName(c)).c_str());
     return;
   }
   jobs::enqueue(i18n::tr("Putting the look back").c_str(), [c, p, applied] {
@@ -182,9 +182,9 @@ bool rebuildAfterChange(const game::Entity& ped) {
     looks::putOn(ped, wornLook(c).model, wornLook(c).look);
     wardrobe::layerOverLook(ped, lookChanges(c).keptOn, {});
     save();
-    util::notify("%s", i18n::tr("Wear Their Look: these clothes can't be built into this look. The look is back as it "
-                                "was (accessories and hair are kept)")
-                           .c_str());
+    util::notify(
+        "Wear Their Look: these clothes can't be built into this look. The look is back as it was (accessories and "
+        "hair are kept)");
   }
   s.lastBuildAt = util::now();
   s.building = false;

@@ -240,9 +240,7 @@ bool build(int c, const game::Entity& ped, bool putBack) {
     s.building = false;
     util::log("wear look: %s in %s's look %d: %s (%s)", name, title.c_str(), look, looks::statusName(status),
               reason.c_str());
-    if (!putBack)
-      util::notify(i18n::tr("Wear Their Look: %s's look didn't go on: %s").c_str(), title.c_str(),
-                   i18n::tr(reason).c_str());
+    if (!putBack) util::notify("Wear Their Look: %s's look didn't go on: %s", title.c_str(), i18n::tr(reason).c_str());
     return false;
   }
   watchLanding(c, ped, before, keepWatched);
@@ -281,7 +279,7 @@ bool build(int c, const game::Entity& ped, bool putBack) {
       dropClothesFromChanges(c);
       lookAsTheGameMakesIt(c, ped);
       save();
-      util::notify("%s", i18n::tr(kClothesDropped).c_str());
+      util::notify(kClothesDropped);
     }
   }
   wayBack(c).guard = true;
@@ -318,14 +316,14 @@ int wear(uint64_t modelKey, int look, std::string* reason) {
   if (*matchBodyOption() && fit >= 0 && fit != c) {
     std::string switchReason;
     if (!game::switchLead(fit == kJason, &switchReason)) {
-      util::notify(i18n::tr("%s's look is made for %s's body, and Lumicade couldn't switch you to %s: %s. Try again on "
-                            "foot in free roam, or turn Match Body off (Model Changer > Wear Their Look) to wear it as %s")
-                       .c_str(),
-                   title.c_str(), trName(fit).c_str(), trName(fit).c_str(), switchReason.c_str(), trName(c).c_str());
+      util::notify(
+          "%s's look is made for %s's body, and Lumicade couldn't switch you to %s: %s. Try again on foot in free "
+          "roam, or turn Match Body off (Model Changer > Wear Their Look) to wear it as %s",
+          title.c_str(), trName(fit).c_str(), trName(fit).c_str(), switchReason.c_str(), trName(c).c_str());
       return -1;
     }
     if (characterOf(game::playerPed()) != fit) {
-      util::notify("%s", i18n::tr("The character switch didn't finish: pick the character again").c_str());
+      util::notify("The character switch didn't finish: pick the character again");
       return -1;
     }
     game::noteLeadSwap(c);
@@ -355,8 +353,8 @@ int wear(uint64_t modelKey, int look, std::string* reason) {
     wornLook(c) = old;
     lookChanges(c) = oldChanges;
     if (playedBefore >= 0) {
-      util::notify(i18n::tr("You're %s now, but the game didn't put %s's look on: try again").c_str(),
-                   trName(c).c_str(), title.c_str());
+      util::notifyResult("You're %s now, but the game didn't put %s's look on: try again", trName(c).c_str(),
+                         title.c_str());
       return -1;
     }
     return refuse("the game didn't put the look on");
@@ -368,29 +366,26 @@ int wear(uint64_t modelKey, int look, std::string* reason) {
   save();
   const std::string me = trName(c);
   if (playedBefore >= 0) {
-    util::notify(i18n::tr("Switched to %s: %s's look is made for %s's body").c_str(), me.c_str(), title.c_str(),
-                 me.c_str());
+    util::notify("Switched to %s: %s's look is made for %s's body", me.c_str(), title.c_str(), me.c_str());
     if (game::swappedFrom() == playedBefore) {
       const std::string other = trName(playedBefore);
-      util::notify(i18n::tr("Revert to Yourself or Restore Original Character switches you back to %s. Swap back "
-                            "before saving if this part of the story is %s's")
-                       .c_str(),
-                   other.c_str(), other.c_str());
+      util::notify(
+          "Revert to Yourself or Restore Original Character switches you back to %s. Swap back before saving if this "
+          "part of the story is %s's",
+          other.c_str(), other.c_str());
     }
   }
-  util::notify(i18n::tr("%s now looks like %s (look %d). Still %s to the game: missions, phone, shops and money work. "
-                        "Revert: Model Changer > Wear Their Look")
-                   .c_str(),
-               me.c_str(), title.c_str(), index, me.c_str());
+  util::notify(
+      "%s now looks like %s (look %d). Still %s to the game: missions, phone, shops and money work. Revert: Model "
+      "Changer > Wear Their Look",
+      me.c_str(), title.c_str(), index, me.c_str());
   if (k == 'i' || k == 'k')
-    util::notify(i18n::tr("%s's look is made for a child's body: on %s it can look stretched").c_str(), title.c_str(),
-                 me.c_str());
+    util::notify("%s's look is made for a child's body: on %s it can look stretched", title.c_str(), me.c_str());
   else if (k == 'F' || k == 'M' || k == 'b')
-    util::notify(i18n::tr("%s's look is made for a bigger body: on %s some of it can look off").c_str(), title.c_str(),
-                 me.c_str());
+    util::notify("%s's look is made for a bigger body: on %s some of it can look off", title.c_str(), me.c_str());
   else if (fit >= 0 && fit != c)
-    util::notify(i18n::tr("Match Body is off: %s's look is made for %s's body, so on %s it can look stretched").c_str(),
-                 title.c_str(), trName(fit).c_str(), me.c_str());
+    util::notifyResult("Match Body is off: %s's look is made for %s's body, so on %s it can look stretched",
+                       title.c_str(), trName(fit).c_str(), me.c_str());
   ui::refresh();
   return 1;
 }

@@ -102,7 +102,7 @@ int wearingCharacter() {
   load();
   const int c = characterOf(game::playerPed());
   if (c < 0 || !wornLook(c).on) {
-    util::notify("%s", i18n::tr("Wear a character's look first (Model Changer > Choose a Model)").c_str());
+    util::notify("Wear a character's look first (Model Changer > Choose a Model)");
     return -1;
   }
   return c;

@@ -35,10 +35,10 @@ void switchOff(int c) {
   lookWatch(c).applied = false;
 }
 void keepsDressing(int c) {
-  util::notify(tr("The game keeps dressing %s in that look: press Restore Original Character again outside a mission "
-                  "or cutscene (Torvalen.log, \"way back\")")
-                   .c_str(),
-               shown(c).c_str());
+  util::notify(
+      "The game keeps dressing %s in that look: press Restore Original Character again outside a mission or cutscene "
+      "(Torvalen.log, \"way back\")",
+      shown(c).c_str());
 }
 }  // namespace
 
@@ -48,7 +48,7 @@ void revertToSelf() {
   load();
   const int c = characterOf(game::playerPed());
   if (c < 0) {
-    util::notify("%s", tr("Revert works as Jason or Lucia: Restore Original Character first").c_str());
+    util::notify("Revert works as Jason or Lucia: Restore Original Character first");
     return;
   }
   if (wornLook(c).on) {
@@ -64,7 +64,7 @@ void revertToSelf() {
   }
   const int from = game::swappedFrom();
   if (from < 0 || from == c) {
-    util::notify(tr("%s already looks like themselves").c_str(), shown(c).c_str());
+    util::notify("%s already looks like themselves", shown(c).c_str());
     return;
   }
   jobs::enqueue(tr("Back to your own look").c_str(), [] {
@@ -80,7 +80,7 @@ void revertJob(int c) {
     s.restored = true;
     s.settledItems.clear();
     save();
-    util::notify(tr("%s looks like themselves again").c_str(), shown(c).c_str());
+    util::notify("%s looks like themselves again", shown(c).c_str());
     undoMatchBodySwap();
   } else {
     keepsDressing(c);
@@ -94,13 +94,13 @@ bool undoMatchBodySwap() {
   std::string error;
   const int r = game::switchBackLeadSwap(&error);
   if (r > 0)
-    util::notify(tr("Back to %s: Match Body had switched you to %s for a look").c_str(), shown(from).c_str(),
+    util::notify("Back to %s: Match Body had switched you to %s for a look", shown(from).c_str(),
                  shown(from == kJason ? kLucia : kJason).c_str());
   if (r < 0)
-    util::notify(tr("Couldn't switch you back to %s: %s. Press Restore Original Character again on foot, outside a "
-                    "vehicle or mission")
-                     .c_str(),
-                 shown(from).c_str(), error.c_str());
+    util::notify(
+        "Couldn't switch you back to %s: %s. Press Restore Original Character again on foot, outside a vehicle or "
+        "mission",
+        shown(from).c_str(), error.c_str());
   return r >= 0;
 }
 
@@ -174,8 +174,7 @@ void dropChanges() {
 
 void putLookBackJob(int c) {
   if (build(c, game::playerPed(), true))
-    util::notify(tr("%s is back in %s's look as it was").c_str(), shown(c).c_str(),
-                 modelTitle(wornLook(c).model).c_str());
+    util::notify("%s is back in %s's look as it was", shown(c).c_str(), modelTitle(wornLook(c).model).c_str());
   ui::refresh();
 }
 
@@ -183,7 +182,7 @@ void stepOutfitJob(int c, int step) {
   WornLook& w = wornLook(c);
   const int count = looks::countFor(game::playerPed(), w.model);
   if (count <= 0) {
-    util::notify("%s", tr("This character's looks can't be read right now").c_str());
+    util::notify("This character's looks can't be read right now");
     return;
   }
   w.look = steppedLook(w.look, step, count);
@@ -191,7 +190,7 @@ void stepOutfitJob(int c, int step) {
   lookChanges(c) = LookChanges{};
   if (build(c, game::playerPed(), false)) {
     save();
-    util::notify(tr("%s: look %d of %d").c_str(), modelTitle(w.model).c_str(), (int)w.look, count);
+    util::notify("%s: look %d of %d", modelTitle(w.model).c_str(), (int)w.look, count);
   }
   ui::refresh();
 }

@@ -93,7 +93,7 @@ int profile(int c) {
 
 void applyProfile(int c, int index) {
   if (!hasNatives()) {
-    util::notify("%s", i18n::tr("Criminal Profile needs natives this game build doesn't have").c_str());
+    util::notify("Criminal Profile needs natives this game build doesn't have");
     return;
   }
   if (index < 0 || index > 4) return;
@@ -112,10 +112,9 @@ void applyProfile(int c, int index) {
             s, condition(c));
   const std::string name = i18n::tr(kNames[c]);
   if (got == index)
-    util::notify(i18n::tr("%s is now %s").c_str(), name.c_str(), i18n::tr(kProfiles[index]).c_str());
+    util::notify("%s is now %s", name.c_str(), i18n::tr(kProfiles[index]).c_str());
   else
-    util::notify(i18n::tr("%s's profile didn't change (the game reports %s)").c_str(), name.c_str(),
-                 i18n::tr(kProfiles[got]).c_str());
+    util::notify("%s's profile didn't change (the game reports %s)", name.c_str(), i18n::tr(kProfiles[got]).c_str());
 }
 
 void applyScore(int c) {
@@ -136,8 +135,7 @@ void lockChanged(int c) {
   }
   ch.heldScore = score(c);
   ch.heldCondition = condition(c);
-  util::notify(i18n::tr("%s's profile locked on %s").c_str(), i18n::tr(kNames[c]).c_str(),
-               i18n::tr(kProfiles[profile(c)]).c_str());
+  util::notify("%s's profile locked on %s", i18n::tr(kNames[c]).c_str(), i18n::tr(kProfiles[profile(c)]).c_str());
 }
 
 void tick(double now) {
@@ -203,6 +201,10 @@ int32_t registerPage() {
     }
   };
   return index;
+}
+
+void turnOff() {
+  for (Character& ch : g.chars) ch.locked = false;
 }
 
 void resetState() { g = State{}; }

@@ -20,6 +20,8 @@ int profile(int character);
 void applyProfile(int character, int index);
 void applyScore(int character);
 void lockChanged(int character);
+// Turn Everything Off: both profile locks off.
+void turnOff();
 Character& character(int c);
 // Tests: everything back to the start (availability decided again).
 void resetState();

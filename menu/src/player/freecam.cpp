@@ -106,7 +106,7 @@ void fallBack(const game::Entity& ped) {
   g.mode = 2;
   g.position = game::entityCoords(ped);
   pcall::word(pid::kSetCollision, ped, false, false, false);
-  util::notify("Freecam: using no-clip mode (the script camera didn't render). Your character returns on exit.");
+  util::notifyResult("Freecam: using no-clip mode (the script camera didn't render). Your character returns on exit.");
 }
 
 void start() {

@@ -134,15 +134,14 @@ void applyFlags() {
 void report() {
   const std::string on = i18n::tr("on"), off = i18n::tr("off");
   const int n = (int)g.kept.size();
-  util::notify(i18n::tr(n == 1 ? "Clothing icon %s, appearance icon %s, vehicle icon %s (%d police record)"
-                               : "Clothing icon %s, appearance icon %s, vehicle icon %s (%d police records)")
-                   .c_str(),
+  util::notify(n == 1 ? "Clothing icon %s, appearance icon %s, vehicle icon %s (%d police record)"
+                      : "Clothing icon %s, appearance icon %s, vehicle icon %s (%d police records)",
                (g.flags[1] ? on : off).c_str(), (g.flags[0] ? on : off).c_str(), (g.flags[2] ? on : off).c_str(), n);
 }
 
 void runJob(const char* name, std::function<void()> action) {
   if (g.busy) {
-    util::notify("%s", i18n::tr("Heat: still looking for the police records, a moment").c_str());
+    util::notify("Heat: still looking for the police records, a moment");
     return;
   }
   g.busy = true;
@@ -242,7 +241,7 @@ int clearRecords(int* highest) {
 
 void requestIcons(const char* jobName) {
   if (!knownBuild()) {
-    util::notify("%s", i18n::tr("Heat: needs game build 1.0.2.1").c_str());
+    util::notify("Heat: needs game build 1.0.2.1");
     allOn();
     return;
   }
@@ -266,7 +265,7 @@ void requestIcons(const char* jobName) {
       report();
     } else {
       allOn();
-      util::notify("%s", i18n::tr("No heat: the icons only show while the police are searching").c_str());
+      util::notify("No heat: the icons only show while the police are searching");
     }
   });
 }
@@ -280,18 +279,18 @@ void clearIdentification() {
 
 void clearHeat() {
   if (!knownBuild()) {
-    util::notify("%s", i18n::tr("Heat: needs game build 1.0.2.1").c_str());
+    util::notify("Heat: needs game build 1.0.2.1");
     return;
   }
   runJob("Clearing the heat", [] {
     int top = 0;
     const int n = clearRecords(&top);
     if (n == 1)
-      util::notify(i18n::tr("Heat cleared (%d police record, heat level %d)").c_str(), n, top);
+      util::notify("Heat cleared (%d police record, heat level %d)", n, top);
     else if (n > 1)
-      util::notify(i18n::tr("Heat cleared (%d police records, heat level %d)").c_str(), n, top);
+      util::notify("Heat cleared (%d police records, heat level %d)", n, top);
     else
-      util::notify("%s", i18n::tr("No heat to clear").c_str());
+      util::notify("No heat to clear");
   });
 }
 
@@ -300,6 +299,11 @@ std::string levelText() {
   int top = 0;
   for (const KeptRecord& k : g.kept) top = std::max(top, recordLevel(k.address));
   return top ? std::to_string(top) : "-";
+}
+
+void turnOff() {
+  allOn();
+  if (!g.busy) applyFlags();
 }
 
 void tick(double now) {

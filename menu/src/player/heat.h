@@ -28,6 +28,9 @@ int clearRecords(int* highest);
 void clearHeat();
 void clearIdentification();
 void applyIcons();
+// Turn Everything Off: the identification icons back on the kept records
+// (a search under way puts them back when it ends).
+void turnOff();
 bool* clothingIcon();
 bool* appearanceIcon();
 bool* vehicleIcon();

@@ -76,6 +76,12 @@ void optionsOff() {
   const Options before = g_options;
   g_options = Options{};
   applyOptions(before);
+  // The wanted, cash and BuckMe locks: switched off, their amounts taken
+  // afresh when switched on again.
+  Locks& l = locks();
+  l.wanted = l.cash = l.buckMe = false;
+  l.cashAmount = l.buckMeAmount = -1;
+  l.cashOwner = l.buckMeOwner = LockOwner{};
 }
 }  // namespace
 

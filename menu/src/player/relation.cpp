@@ -166,9 +166,9 @@ void tick(double now) {
     g.textUntil = 0.0;
     if (!p.quiet) {
       if (took)
-        util::notify(i18n::tr("Relationship set to %d").c_str(), p.value);
+        util::notify("Relationship set to %d", p.value);
       else
-        util::notify(i18n::tr("The relationship didn't change (it reads %.0f)").c_str(), read);
+        util::notify("The relationship didn't change (it reads %.0f)", read);
     }
   }
   if (g.s.locked && g.s.lockedValue >= 0 && !g.pending.set && now >= g.nextLock) {
@@ -189,7 +189,7 @@ void lockChanged() {
   if (!g.s.locked) return;
   if (!available()) {
     g.s.locked = false;
-    util::notify("%s", i18n::tr("Relationship can't be changed on this game build").c_str());
+    util::notify("Relationship can't be changed on this game build");
     return;
   }
   if (g.pending.set) {
@@ -198,7 +198,7 @@ void lockChanged() {
     const float read = value();
     g.s.lockedValue = std::isfinite(read) ? (int)std::lround(read) : g.s.toSet;
   }
-  util::notify(i18n::tr("Relationship locked on %d").c_str(), g.s.lockedValue);
+  util::notify("Relationship locked on %d", g.s.lockedValue);
 }
 
 int32_t registerPage() {
@@ -230,6 +230,11 @@ int32_t registerPage() {
     if (!ok) m.notInThisBuild();
   };
   return index;
+}
+
+void turnOff() {
+  g.s.locked = false;
+  g.s.lockedValue = -1;
 }
 
 void resetState() { g = Global{}; }

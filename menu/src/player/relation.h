@@ -19,6 +19,8 @@ void tick(double now);
 // The Set Relationship and Lock Relationship rows.
 void setAction();
 void lockChanged();
+// Turn Everything Off: the lock off.
+void turnOff();
 // Grade 0 to 3 of a value.
 int grade(int value);
 bool checkPending();

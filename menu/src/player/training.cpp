@@ -428,7 +428,7 @@ Vitals vitals(int slot) {
 }
 
 namespace {
-void notReady() { util::notify("%s", i18n::tr("Training data is not ready.").c_str()); }
+void notReady() { util::notify("Training data is not ready."); }
 void markStale(int slot) { g.vit[slot].time = -1.0; }
 void afterWrite(int slot, int stat, const Triple& t) {
   if (g.locks[slot * 3 + stat].locked) {
@@ -476,7 +476,7 @@ void pointsEntered(int slot, int stat, const std::string& text, int32_t keptLeve
   t = t.substr(first);
   int32_t points = 0;
   if (!parseWholeNumber(t, &points)) {
-    util::notify("%s", i18n::tr("Enter a non-negative whole number.").c_str());
+    util::notify("Enter a non-negative whole number.");
     return;
   }
   Triple cur;
@@ -534,9 +534,9 @@ void maxOut(int slot) {
   markStale(slot);
   const std::string name = i18n::tr(kNames[slot]);
   if (raised)
-    util::notify(i18n::tr("%s: strength, cardio and focus at level 4").c_str(), name.c_str());
+    util::notify("%s: strength, cardio and focus at level 4", name.c_str());
   else
-    util::notify(i18n::tr("%s: training is already at the top").c_str(), name.c_str());
+    util::notify("%s: training is already at the top", name.c_str());
   ui::refresh();
 }
 
@@ -589,7 +589,7 @@ bool save() {
       util::iniSetInt(ini, keyOf(slot, stat, "sessions"), l.workouts);
     }
   if (util::writeIni(ini, iniPath(), "# Lumicade training locks\n")) return true;
-  util::notify("%s", i18n::tr("Training locks could not be saved.").c_str());
+  util::notifyUnsaved("Training locks could not be saved.");
   return false;
 }
 

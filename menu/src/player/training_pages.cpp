@@ -30,7 +30,7 @@ std::string levelsText(int slot) {
 void beginPoints(int slot, int stat, const std::string& label) {
   Triple t;
   if (!readStat(slot, stat, &t)) {
-    util::notify("%s", i18n::tr("Training data is not ready.").c_str());
+    util::notify("Training data is not ready.");
     ui::refresh();
     return;
   }

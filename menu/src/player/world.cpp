@@ -470,7 +470,7 @@ void revealMap() {
   const double now = world::clockNow();
   if (now - rt.revealFirstPress > 4.0) {
     rt.revealFirstPress = now;
-    util::notify("Press Reveal Map again to clear the fog from the whole map. It can't be undone");
+    util::notifyResult("Press Reveal Map again to clear the fog from the whole map. It can't be undone");
     return;
   }
   rt.revealFirstPress = -100;

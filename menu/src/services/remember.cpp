@@ -421,11 +421,13 @@ void tick(double now) {
 
 void setEnabled(bool on) {
   g_enabled = on;
-  if (on) {
+  // Values of this run (the restore has run) stay, also those of rows not on
+  // their page now, waiting or not: the check that follows takes the others'.
+  if (on && !g_restored) {
     g_values.clear();
     g_pending.clear();
-    g_restored = true;
   }
+  if (on) g_restored = true;
   recordNewPages();
   collectAll();
   save();
@@ -533,6 +535,23 @@ void saveBeforeUnload() {
 void dropPending() {
   g_pending.clear();
   g_pendingPages.clear();
+}
+
+void everythingOff() {
+  dropPending();
+  if (!g_enabled || !g_restored || app::unloaded) return;
+  std::set<std::string> onPages;
+  for (int32_t p = 0; p < ui::pageCount(); ++p)
+    walk(p, [&](ui::Row&, const std::string& key, size_t) { onPages.insert(key); });
+  for (auto it = g_values.begin(); it != g_values.end();) {
+    if (onPages.count(it->first)) {
+      ++it;
+      continue;
+    }
+    util::log("remember: %s forgotten (Turn Everything Off, its row not on its page)", it->first.c_str());
+    it = g_values.erase(it);
+  }
+  noteChange();
 }
 
 bool pending(const std::string& key) { return g_pending.count(key) != 0; }

@@ -28,6 +28,10 @@ void saveBeforeUnload();
 // Turn Everything Off, Unload and Reset: the values still waiting for their
 // rows are applied no more (their keys stay until their rows show them).
 void dropPending();
+// Turn Everything Off, after the turn-offs: the values of rows on no page now
+// (a row built only in a car, another body's rows) are forgotten as those of
+// the rows it switched off on their pages are, and the waiting marks go.
+void everythingOff();
 // True while the key's row has not been on its page since the restore.
 bool pending(const std::string& key);
 // The value the next copy's remembered row bound at value holds once its

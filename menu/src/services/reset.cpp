@@ -54,7 +54,7 @@ void charactersJob(bool everything) {
     util::notify("Reset Lumicade: %s back as they were. Save the game so it sticks",
                  i18n::tr(n > 1 ? "Jason and Lucia are" : "your character is").c_str());
   else if (settings::call::hasPoint(0) || settings::call::hasPoint(1))
-    util::notify(
+    util::notifyResult(
         "Reset Lumicade: the characters couldn't be put back now (see the message before). Try again as Jason or "
         "Lucia");
   else

@@ -310,7 +310,7 @@ void run() {
     if (!e.zero() && !exists(e)) made::forget(e);
 
   util::log("selftest: done, %d passed, %d failed", g_passed, g_failed);
-  util::notify("Lumicade self test: %d passed, %d failed (Torvalen.log)", g_passed, g_failed);
+  util::notifyResult("Lumicade self test: %d passed, %d failed (Torvalen.log)", g_passed, g_failed);
   const std::wstring data = util::dataFolder();
   MoveFileExW((data + L"selftest.run").c_str(), (data + L"selftest.done").c_str(), MOVEFILE_REPLACE_EXISTING);
 }

@@ -226,8 +226,8 @@ void fillSettings(ui::Menu& m, int32_t appearance, int32_t hotkeys, int32_t keyB
               "EXP options use natives whose GTA VI arguments aren't confirmed in game yet. Off: they're locked.",
               saveNow);
   m.addAction("Turn Everything Off",
-              "Turns off every Lumicade effect: player, world, visuals, NPCs, freecam, noclip, Spooner Mode and the "
-              "Sandbox.",
+              "Turns off every Lumicade effect: player and its locks, world, visuals, NPCs, freecam, noclip, Spooner "
+              "Mode and the Sandbox. Hired bodyguards stay: Bodyguards > Dismiss All sends them away.",
               turnEverythingOff);
   m.addLink("Reset Lumicade", resetPage,
             "Every setting back to default, and Jason and Lucia back to how they were before Lumicade, together or "
@@ -306,7 +306,8 @@ void allOffSequence() {
 
 void turnEverythingOff() {
   allOffSequence();
-  util::notify("All Lumicade effects off");
+  remember::everythingOff();
+  util::notify("All Lumicade effects off. Hired bodyguards stay: Bodyguards > Dismiss All sends them away");
   call::postBareEvent(5);
 }
 

@@ -127,7 +127,7 @@ void grab() {
   Entity e;
   if (!aimProbe(tk.range, nullptr, &e) || !game::entityExists(e)) e = game::freeAimTarget();
   if (e.zero() || !game::entityExists(e)) {
-    util::notify("%s", kNothingToGrab);
+    util::notify(kNothingToGrab);
     return;
   }
   if (askBool(kIsAPed, e)) {
@@ -146,7 +146,7 @@ void grab() {
   }
   const bool ped = askBool(kIsAPed, e);
   if (!ped && !askBool(kIsAVehicle, e) && !askBool(kIsAnObject, e)) {
-    util::notify("%s", kNothingToGrab);
+    util::notify(kNothingToGrab);
     return;
   }
   tk.held = e;

@@ -67,7 +67,7 @@ std::string keyName(int vk) {
 
 void warnStuck(int vk) {
   const std::string name = keyName(vk);
-  util::notify(
+  util::notifyResult(
       "%s reads as held, so the menu leaves it alone. If you aren't pressing it, Windows missed its release: "
       "press %s and let go once.",
       name.c_str(), name.c_str());

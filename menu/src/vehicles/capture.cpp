@@ -97,7 +97,8 @@ void saveCapture(const Capture& c, const std::string& typed) {
   models::load();
   util::log("captured vehicle model %s (0x%016llX): %s", c.model.c_str(), (unsigned long long)c.key, text.c_str());
   if (!c.preset && c.presets.empty())
-    util::notify("Added %s under Captured (its version couldn't be read: it spawns as the plain car)", name.c_str());
+    util::notifyResult("Added %s under Captured (its version couldn't be read: it spawns as the plain car)",
+                       name.c_str());
   else
     util::notify("Added %s under Captured", name.c_str());
   ui::refresh();

@@ -33,8 +33,9 @@ void loadPartsFile() {
     g_missing = true;
     if (!g_noticed) {
       g_noticed = true;
-      util::notify("Lumicade\\vehicle_parts.txt is missing: copy Lumicade's whole data folder, not only Lumicade.asi "
-                   "(the Mod Shop can't name or group anything without it)");
+      util::notifyResult(
+          "Lumicade\\vehicle_parts.txt is missing: copy Lumicade's whole data folder, not only Lumicade.asi "
+          "(the Mod Shop can't name or group anything without it)");
     }
   }
 }

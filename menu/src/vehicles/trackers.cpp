@@ -41,7 +41,7 @@ void unconfirmedEnd(size_t i) {
   const Watch& e = g_list[i];
   logEntry(e, e.presetTries > 0 ? "on a tracker-free preset (the slot can't be read to confirm)"
                                 : "remove call made (the slot can't be read to confirm)");
-  if (e.manual) util::notify("Remove Tracker done on %s (this game build can't confirm it)", e.name.c_str());
+  if (e.manual) util::notifyResult("Remove Tracker done on %s (this game build can't confirm it)", e.name.c_str());
 }
 
 // One check of entry i; false when the entry was dropped.

@@ -21,13 +21,11 @@ namespace {
 using i18n::tr;
 bool isEmpty(const Outfit& o) { return o.look < 0 && o.keyed.empty() && o.exact.empty(); }
 std::string displayName(uint64_t model) { return models::prettyName(peds::modelName(model)); }
-void notPedModel(const std::string& name) {
-  util::notify(tr("%s is not a ped model in this game build").c_str(), name.c_str());
-}
+void notPedModel(const std::string& name) { util::notify("%s is not a ped model in this game build", name.c_str()); }
 // The model change on its own; false after its notice when the game refused.
 bool changeTo(uint64_t model, const std::string& name) {
   if (!game::changeModel(model)) {
-    util::notify(tr("The game didn't switch to %s (Torvalen.log)").c_str(), name.c_str());
+    util::notify("The game didn't switch to %s (Torvalen.log)", name.c_str());
     return false;
   }
   if (animals::isPlayerAnimal()) animals::onBecome(game::playerPed());
@@ -38,7 +36,7 @@ bool changeTo(uint64_t model, const std::string& name) {
 void becomeSavedNpc(int n) {
   const SavedNpc slot = readSavedNpc(n, true);
   if (!slot.model) {
-    util::notify(tr("Saved NPC %d is empty").c_str(), n);
+    util::notify("Saved NPC %d is empty", n);
     return;
   }
   stopStayUndressed("you became a saved NPC");
@@ -52,12 +50,11 @@ void becomeSavedNpc(int n) {
     return;
   }
   if (game::entityModel(game::playerPed()) == slot.model) {
-    util::notify(tr("You're already %s, and this slot has no look of its own: save it again (Right) to keep its look")
-                     .c_str(),
+    util::notify("You're already %s, and this slot has no look of its own: save it again (Right) to keep its look",
                  name.c_str());
     return;
   }
-  if (changeTo(slot.model, name)) util::notify(tr("You are now %s").c_str(), name.c_str());
+  if (changeTo(slot.model, name)) util::notify("You are now %s", name.c_str());
 }
 
 bool becomeSavedLook(uint64_t model, int look) {
@@ -68,7 +65,7 @@ bool becomeSavedLook(uint64_t model, int look) {
   }
   stopStayUndressed("you became a saved look");
   if (!game::changeModel(model)) {
-    util::notify(tr("The game didn't switch to %s (Torvalen.log)").c_str(), name.c_str());
+    util::notify("The game didn't switch to %s (Torvalen.log)", name.c_str());
     return false;
   }
   for (int i = 0; i < 20 && !isAlive(game::playerPed()); ++i) hookapi::scriptWait(100);
@@ -80,7 +77,7 @@ bool becomeSavedLook(uint64_t model, int look) {
 
 void copyNpc(const game::Entity& ped) {
   if (!isAlive(ped)) {
-    util::notify("%s", tr("That ped is gone").c_str());
+    util::notify("That ped is gone");
     return;
   }
   const uint64_t model = game::entityModel(ped);
@@ -100,7 +97,7 @@ void copyNpc(const game::Entity& ped) {
   } else if (!becomeModelInOutfit(model, outfit, util::format(tr("a copy of %s").c_str(), name.c_str()))) {
     return;
   }
-  util::notify(tr("You are now a copy of %s: Restore Original Character brings you back").c_str(), name.c_str());
+  util::notify("You are now a copy of %s: Restore Original Character brings you back", name.c_str());
 }
 
 void dressInSavedNpc(const game::Entity& ped, int n) {
@@ -112,8 +109,7 @@ void dressInSavedNpc(const game::Entity& ped, int n) {
     return;
   }
   if (!slot.outfit.unsure.empty())
-    util::notify(tr("%s: this slot has no look of its own: save it again (Right) to keep its look").c_str(),
-                 pedLabel(ped).c_str());
+    util::notify("%s: this slot has no look of its own: save it again (Right) to keep its look", pedLabel(ped).c_str());
 }
 
 }  // namespace wardrobe

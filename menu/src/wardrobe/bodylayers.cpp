@@ -91,7 +91,7 @@ std::string bodyLayerName(uint32_t item, uint32_t category) {
 void toggleBodyLayer(const WornPiece& row, bool keptOff) {
   const game::Entity ped = game::playerPed();
   if (!isAlive(ped) || !isStoryCharacterPed(ped)) {
-    util::notify("%s", i18n::tr("Body Layers: Jason and Lucia only").c_str());
+    util::notify("Body Layers: Jason and Lucia only");
     return;
   }
   const std::string label = pedLabel(ped), name = bodyLayerName(row.item, row.category);
@@ -102,10 +102,10 @@ void toggleBodyLayer(const WornPiece& row, bool keptOff) {
     return;
   }
   if (wearlook::isOnPlayer()) {
-    util::notify(i18n::tr("Body Layers change %s's own body: Revert the look first (Model Changer > Wear Their "
-                          "Look). To change the look, use the Wardrobe")
-                     .c_str(),
-                 label.c_str());
+    util::notify(
+        "Body Layers change %s's own body: Revert the look first (Model Changer > Wear Their Look). To change the "
+        "look, use the Wardrobe",
+        label.c_str());
     return;
   }
   jobs::enqueue((i18n::tr("Taking off") + " " + name).c_str(),
@@ -115,7 +115,7 @@ void toggleBodyLayer(const WornPiece& row, bool keptOff) {
 void takeOffBodyLayer(const game::Entity& ped, const std::string& label, const WornPiece& layer,
                       const std::string& name) {
   if (!isAlive(ped)) {
-    util::notify(i18n::tr("%s is gone").c_str(), label.c_str());
+    util::notify("%s is gone", label.c_str());
     return;
   }
   metaped::Piece key = layer.key;
@@ -125,12 +125,11 @@ void takeOffBodyLayer(const game::Entity& ped, const std::string& label, const W
   metaped::readComponents(ped, &before);
   std::string reason;
   if (!metaped::removeItem(ped, layer.item, &reason)) {
-    util::notify(i18n::tr("%s: couldn't take %s off: %s").c_str(), label.c_str(), name.c_str(),
-                 i18n::tr(reason).c_str());
+    util::notify("%s: couldn't take %s off: %s", label.c_str(), name.c_str(), i18n::tr(reason).c_str());
     return;
   }
   if (!waitForChange(ped, before, &after)) {
-    util::notify(i18n::tr("%s: the game keeps %s on").c_str(), label.c_str(), name.c_str());
+    util::notify("%s: the game keeps %s on", label.c_str(), name.c_str());
     return;
   }
   const uint64_t model = game::entityModel(ped);
@@ -142,12 +141,12 @@ void takeOffBodyLayer(const game::Entity& ped, const std::string& label, const W
   util::log("wardrobe: body layer %s (%08X, %s) off %s, %s", name.c_str(), (unsigned)layer.item,
             metaped::categoryName(layer.category).c_str(), label.c_str(), keyed ? "key kept" : "no key to put it back");
   if (keyed)
-    util::notify(i18n::tr("%s: %s off").c_str(), label.c_str(), name.c_str());
+    util::notify("%s: %s off", label.c_str(), name.c_str());
   else
-    util::notify(i18n::tr("%s: %s off. It can't be put back on its own: select it again, then Put Clothes Back or a "
-                          "respawn brings it back")
-                     .c_str(),
-                 label.c_str(), name.c_str());
+    util::notifyResult(
+        "%s: %s off. It can't be put back on its own: select it again, then Put Clothes Back or a respawn brings it "
+        "back",
+        label.c_str(), name.c_str());
   ui::refresh();
 }
 
@@ -212,7 +211,7 @@ void keepBodyLayersOff(double now) {
     }
     if (g_count > 30) {
       util::log("wardrobe: body layers: the game keeps putting them back, left on");
-      util::notify("%s", i18n::tr("Body Layers: the game keeps putting them back, so they're left on").c_str());
+      util::notify("Body Layers: the game keeps putting them back, so they're left on");
       g_kept.erase(std::remove_if(g_kept.begin(), g_kept.end(), [&](const BodyLayer& b) { return b.model == model; }),
                    g_kept.end());
       writeBodyLayers();

@@ -31,7 +31,7 @@ using i18n::tr;
 bool has(const std::vector<uint32_t>& list, uint32_t item) {
   return std::find(list.begin(), list.end(), item) != list.end();
 }
-void gone(const std::string& name) { util::notify(tr("%s is gone").c_str(), name.c_str()); }
+void gone(const std::string& name) { util::notify("%s is gone", name.c_str()); }
 
 // A keyed piece made fit for the ped's body; false when no key fits it.
 bool resolve(const game::Entity& ped, const metaped::Piece& p, int32_t body, metaped::Piece* out) {
@@ -54,7 +54,7 @@ void dressPedInOutfit(const game::Entity& pedIn, const std::string& name, const 
   game::Entity ped = pedIn;
   if (!isAlive(ped)) return gone(name);
   if (outfit.look < 0 && outfit.keyed.empty() && outfit.exact.empty()) {
-    util::notify(tr("%s: %s has nothing in it").c_str(), name.c_str(), label.c_str());
+    util::notify("%s: %s has nothing in it", name.c_str(), label.c_str());
     return;
   }
   if (ped == game::playerPed() && wearlook::isOnPlayer()) {
@@ -73,7 +73,7 @@ void dressPedInOutfit(const game::Entity& pedIn, const std::string& name, const 
       util::log("wardrobe: dressing %s in %s: its look %d: %s (%s)", name.c_str(), label.c_str(), (int)outfit.look,
                 looks::statusName(s), reason.c_str());
       if (game::entityExists(ped))
-        util::notify(tr("%s: look %d didn't go on: %s").c_str(), name.c_str(), (int)outfit.look, tr(reason).c_str());
+        util::notify("%s: look %d didn't go on: %s", name.c_str(), (int)outfit.look, tr(reason).c_str());
       else
         gone(name);
       return;
@@ -178,26 +178,26 @@ void dressPedInOutfit(const game::Entity& pedIn, const std::string& name, const 
     if (metaped::isWearableCategory(w.category) && !has(record.added, w.item)) record.added.push_back(w.item);
 
   if (outfit.exact.empty() && unresolved == 0 && failed.empty())
-    util::notify(tr("%s is wearing %s").c_str(), name.c_str(), label.c_str());
+    util::notify("%s is wearing %s", name.c_str(), label.c_str());
   else if (outfit.exact.empty())
-    util::notify(tr("%s is wearing %s: %d piece%s on, %d don't fit this body, %d didn't load").c_str(), name.c_str(),
-                 label.c_str(), putOn, i18n::pluralS(putOn), unresolved, (int)failed.size());
+    util::notifyResult("%s is wearing %s: %d piece%s on, %d don't fit this body, %d didn't load", name.c_str(),
+                       label.c_str(), putOn, i18n::pluralS(putOn), unresolved, (int)failed.size());
   else if (!exact)
-    util::notify(tr("%s is wearing %s, except %d piece%s the game wouldn't change (Torvalen.log)").c_str(),
-                 name.c_str(), label.c_str(), (int)notAsSaved.size(), i18n::pluralS((long long)notAsSaved.size()));
+    util::notifyResult("%s is wearing %s, except %d piece%s the game wouldn't change (Torvalen.log)", name.c_str(),
+                       label.c_str(), (int)notAsSaved.size(), i18n::pluralS((long long)notAsSaved.size()));
   else
-    util::notify(tr("%s is wearing %s, exactly as saved").c_str(), name.c_str(), label.c_str());
+    util::notify("%s is wearing %s, exactly as saved", name.c_str(), label.c_str());
   ui::refresh();
 }
 
 bool becomeModelInOutfit(uint64_t model, const Outfit& outfit, const std::string& label) {
   const std::string name = peds::modelName(model);
   if (!game::isPedModel(model)) {
-    util::notify(tr("%s is not a ped model in this game build").c_str(), name.c_str());
+    util::notify("%s is not a ped model in this game build", name.c_str());
     return false;
   }
   if (!game::changeModel(model)) {
-    util::notify(tr("The game didn't switch to %s (Torvalen.log)").c_str(), name.c_str());
+    util::notify("The game didn't switch to %s (Torvalen.log)", name.c_str());
     return false;
   }
   for (int i = 0; i < 20; ++i) {

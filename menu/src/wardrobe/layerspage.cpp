@@ -33,7 +33,7 @@ bool playerIsStory(game::Entity* ped) {
   *ped = game::playerPed();
   return isAlive(*ped) && isStoryCharacterPed(*ped);
 }
-void onlyStory() { util::notify("%s", tr("Body Layers: Jason and Lucia only").c_str()); }
+void onlyStory() { util::notify("Body Layers: Jason and Lucia only"); }
 }  // namespace
 
 std::vector<BodyLayer> bodyLayers(const game::Entity& ped, std::string* reason) {
@@ -123,20 +123,20 @@ void putAllLayersBack() {
 void runLayerBack(const game::Entity& ped, const std::string& name, const BodyLayer& layer,
                   const std::string& layerName) {
   if (!isAlive(ped)) {
-    util::notify(tr("%s is gone").c_str(), name.c_str());
+    util::notify("%s is gone", name.c_str());
     return;
   }
   if (layer.keyed) {
     const int n = putBodyLayersBack(ped, name, {pieceOf(layer)});
     if (n > 0)
-      util::notify(tr("%s: %s back on").c_str(), name.c_str(), layerName.c_str());
+      util::notify("%s: %s back on", name.c_str(), layerName.c_str());
     else
-      util::notify(tr("%s: the game didn't put %s back").c_str(), name.c_str(), layerName.c_str());
+      util::notify("%s: the game didn't put %s back", name.c_str(), layerName.c_str());
   } else {
     forgetBodyLayer(game::entityModel(ped), layer.item);
     writeBodyLayers();
-    util::notify(tr("%s: %s can't be put back on its own: Put Clothes Back or a respawn brings it back").c_str(),
-                 name.c_str(), layerName.c_str());
+    util::notify("%s: %s can't be put back on its own: Put Clothes Back or a respawn brings it back", name.c_str(),
+                 layerName.c_str());
   }
   ui::refresh();
 }
@@ -146,7 +146,7 @@ void runLayersBack(const game::Entity& ped, const std::string& name) {
   for (const BodyLayer& l : bodyLayers(ped))
     if (!l.worn) off.push_back(pieceOf(l));
   const int n = putBodyLayersBack(ped, name, off);
-  util::notify(tr("%s: %d of %d layers back on").c_str(), name.c_str(), n, (int)off.size());
+  util::notify("%s: %d of %d layers back on", name.c_str(), n, (int)off.size());
   ui::refresh();
 }
 

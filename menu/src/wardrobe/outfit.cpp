@@ -79,7 +79,7 @@ bool hasWornLook(const std::string& text) { return text.rfind("wear:", 0) == 0 |
 void swapModel(const game::Entity& ped, uint64_t model, const Outfit& outfit, const std::string& reason) {
   const std::string old = pedLabel(ped);
   if (!isAlive(ped)) {
-    util::notify(i18n::tr("%s is gone").c_str(), old.c_str());
+    util::notify("%s is gone", old.c_str());
     return;
   }
   const game::Vector3 at = game::entityCoords(ped);
@@ -88,7 +88,7 @@ void swapModel(const game::Entity& ped, uint64_t model, const Outfit& outfit, co
   const std::string name = peds::modelName(model);
   if (!game::isPedModel(model)) {
     game::releaseModel(model);
-    util::notify(i18n::tr("%s is not a ped model in this game build").c_str(), name.c_str());
+    util::notify("%s is not a ped model in this game build", name.c_str());
     return;
   }
   game::Entity made;
@@ -96,7 +96,7 @@ void swapModel(const game::Entity& ped, uint64_t model, const Outfit& outfit, co
   game::releaseModel(model);
   if (!ok || made.zero()) {
     util::log("wardrobe: swapping %s for %s: no ped made (loaded %d)", old.c_str(), name.c_str(), loaded ? 1 : 0);
-    util::notify(i18n::tr("Couldn't spawn %s (Torvalen.log)").c_str(), name.c_str());
+    util::notify("Couldn't spawn %s (Torvalen.log)", name.c_str());
     return;
   }
   game::invokeNative(kSetMissionEntity, made, true, true);

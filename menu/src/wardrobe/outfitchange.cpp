@@ -55,7 +55,7 @@ void changeIntoOutfit(const std::string& text, const std::string& name) {
   failsafe::keepPointBefore("an outfit");
   stopStayUndressed("you changed into an outfit");
   const uint32_t change = newOutfitChange();
-  util::toast(tr("Changing into %s...").c_str(), name.c_str());
+  util::toast("Changing into %s...", name.c_str());
   jobs::enqueue(util::format(tr("Changing into %s").c_str(), name.c_str()).c_str(),
                 [text, name, change] { runOutfitChange(text, name, change); });
 }
@@ -68,7 +68,7 @@ void runOutfitChange(const std::string& text, const std::string& name, uint32_t 
   const double t0 = util::now();
   if (wearlook::isOnPlayer() && !hasWornLook(text)) wearlook::revert(nullptr, 1);
   if (!readCharacterWardrobe()) {
-    util::notify(tr("Wardrobe unavailable: %s").c_str(), tr(lastWardrobeError()).c_str());
+    util::notify("Wardrobe unavailable: %s", tr(lastWardrobeError()).c_str());
     return;
   }
   const char* who = isJason() ? "Jason" : "Lucia";
@@ -127,7 +127,7 @@ void runOutfitChange(const std::string& text, const std::string& name, uint32_t 
       const bool allOn = std::all_of(o.exact.begin(), o.exact.end(), [&](const metaped::Worn& w) { return wears(w.item); });
       const bool nothingElse = std::all_of(worn.begin(), worn.end(), [&](const metaped::Worn& w) { return listed(w.item); });
       if (allOn && nothingElse) {
-        util::notify(tr("%s is already in %s").c_str(), character.c_str(), name.c_str());
+        util::notify("%s is already in %s", character.c_str(), name.c_str());
         ui::refresh();
         return;
       }
@@ -165,10 +165,10 @@ void runOutfitChange(const std::string& text, const std::string& name, uint32_t 
                 off.size(), on.size(), util::now() - t0,
                 n > 0 ? util::format(tr(", %zu piece%s not as saved").c_str(), n, n == 1 ? "" : "s").c_str() : "");
       if (exactOk && n == 0)
-        util::notify(tr("%s: %s, exactly as saved").c_str(), character.c_str(), name.c_str());
+        util::notify("%s: %s, exactly as saved", character.c_str(), name.c_str());
       else if (n > 0)
-        util::notify(tr("%s: %s, except %d piece%s the game wouldn't change (Torvalen.log)").c_str(), character.c_str(),
-                     name.c_str(), (int)n, i18n::pluralS((long long)n));
+        util::notifyResult("%s: %s, except %d piece%s the game wouldn't change (Torvalen.log)", character.c_str(),
+                           name.c_str(), (int)n, i18n::pluralS((long long)n));
       else
         util::notify("%s: %s", character.c_str(), name.c_str());
       ui::refresh();
@@ -239,33 +239,32 @@ void runOutfitChange(const std::string& text, const std::string& name, uint32_t 
     const bool exactOk = o.exact.empty() || wearPiecesExactly(now, o.exact, character, &notAsSaved);
     if (game::playerPed() == now) wearlook::noteOwnPieces(now);
     if (!exactOk)
-      util::notify(tr("%s: %s, except %d piece%s the game wouldn't change (Torvalen.log)").c_str(), character.c_str(),
-                   name.c_str(), (int)notAsSaved.size(), i18n::pluralS((long long)notAsSaved.size()));
+      util::notifyResult("%s: %s, except %d piece%s the game wouldn't change (Torvalen.log)", character.c_str(),
+                         name.c_str(), (int)notAsSaved.size(), i18n::pluralS((long long)notAsSaved.size()));
     else if (changed == 0 && buildTime <= 0 && !o.wornModel)
-      util::notify(tr("%s is already in %s").c_str(), character.c_str(), name.c_str());
+      util::notify("%s is already in %s", character.c_str(), name.c_str());
     else if (changed == 0)
-      util::notify(tr("%s: %s, exactly as saved").c_str(), character.c_str(), name.c_str());
+      util::notify("%s: %s, exactly as saved", character.c_str(), name.c_str());
     else
-      util::notify(tr("%s: %s (%d item%s changed), exactly as saved").c_str(), character.c_str(), name.c_str(), changed,
+      util::notify("%s: %s (%d item%s changed), exactly as saved", character.c_str(), name.c_str(), changed,
                    i18n::pluralS(changed));
     ui::refresh();
     return;
   }
   if ((status == 1 || status == 2) && game::playerPed() == characterPed()) wearlook::noteOwnPieces(game::playerPed());
   if (status == kInPlaceNoPed)
-    util::notify(tr("%s: %s saved in the wardrobe (%d item%s), worn the next time %s appears").c_str(), character.c_str(),
+    util::notify("%s: %s saved in the wardrobe (%d item%s), worn the next time %s appears", character.c_str(),
                  name.c_str(), changed, i18n::pluralS(changed), character.c_str());
   else if (status == kInPlaceFailed)
-    util::notify(tr("%s: %s saved in the wardrobe (%d), but it couldn't be shown: %s").c_str(), character.c_str(),
-                 name.c_str(), changed, tr(failure).c_str());
+    util::notifyResult("%s: %s saved in the wardrobe (%d), but it couldn't be shown: %s", character.c_str(),
+                       name.c_str(), changed, tr(failure).c_str());
   else if (!r.missing.empty())
-    util::notify(tr("%s: %s is on except %s (the game wouldn't keep it on). Select the outfit again to retry").c_str(),
-                 character.c_str(), name.c_str(), names(r.missing).c_str());
+    util::notifyResult("%s: %s is on except %s (the game wouldn't keep it on). Select the outfit again to retry",
+                       character.c_str(), name.c_str(), names(r.missing).c_str());
   else if (changed == 0 && buildTime <= 0)
-    util::notify(tr("%s is already in %s").c_str(), character.c_str(), name.c_str());
+    util::notify("%s is already in %s", character.c_str(), name.c_str());
   else if (changed > 0)
-    util::notify(tr("%s: %s (%d item%s changed)").c_str(), character.c_str(), name.c_str(), changed,
-                 i18n::pluralS(changed));
+    util::notify("%s: %s (%d item%s changed)", character.c_str(), name.c_str(), changed, i18n::pluralS(changed));
   else
     util::notify("%s: %s", character.c_str(), name.c_str());
   ui::refresh();

@@ -47,7 +47,7 @@ std::string englishName(uint64_t model) {
 bool written(const util::Ini& ini) {
   if (writeOutfitsIni(ini)) return true;
   util::log("wardrobe: outfits.ini couldn't be written");
-  util::notify("%s", tr("Couldn't write outfits.ini").c_str());
+  util::notifyUnsaved("Couldn't write outfits.ini");
   return false;
 }
 void statusRows(ui::Menu& m) {
@@ -142,12 +142,12 @@ void addOutfitSlots(const std::string& suffix) {
   util::Ini ini = readOutfits();
   const int now = std::min(outfitSlotCount(ini, suffix) + kMoreSlots, kMaxSlots);
   util::iniSet(ini, "count." + suffix, util::format("%d", now));
-  if (written(ini)) util::notify(tr("%d outfit slots").c_str(), now);
+  if (written(ini)) util::notify("%d outfit slots", now);
 }
 
 void saveStoryOutfit(const std::string& key, int n) {
   if (!readCharacterWardrobe()) {
-    util::notify("%s", tr("Wardrobe unavailable").c_str());
+    util::notify("Wardrobe unavailable");
     return;
   }
   const std::string text = storyOutfitText();
@@ -155,7 +155,7 @@ void saveStoryOutfit(const std::string& key, int n) {
   util::iniSet(ini, key, text);
   if (!written(ini)) return;
   util::log("wardrobe: %s saved as outfit %d: %s", isJason() ? "Jason" : "Lucia", n, text.c_str());
-  util::notify(tr("Saved outfit %d").c_str(), n);
+  util::notify("Saved outfit %d", n);
   ui::refresh();
 }
 
@@ -163,13 +163,13 @@ void deletePedOutfit(int n) {
   util::Ini ini = readOutfits();
   util::iniSet(ini, util::format("slot.%d", n), "");
   if (!written(ini)) return;
-  util::notify(tr("Outfit %d deleted").c_str(), n);
+  util::notify("Outfit %d deleted", n);
   ui::refresh();
 }
 
 void wearOriginalOutfit(const std::string& text) {
   if (text.empty()) {
-    util::notify("%s", tr("No original outfit saved yet").c_str());
+    util::notify("No original outfit saved yet");
     return;
   }
   changeIntoOutfit(text, tr("the original outfit"));
@@ -178,7 +178,7 @@ void wearOriginalOutfit(const std::string& text) {
 void becomePedOutfit(uint64_t model, const Outfit& outfit, const std::string& label, const std::string& modelName) {
   std::string reason;
   if (!metaped::loaderAvailable(&reason)) {
-    util::notify(tr("Clothing for peds: %s").c_str(), tr(reason).c_str());
+    util::notify("Clothing for peds: %s", tr(reason).c_str());
     return;
   }
   stopStayUndressed("you changed into an outfit");
@@ -193,7 +193,7 @@ void backIntoStoryOutfit(const std::string& text, int n) {
 
 void restoreThenChange(const std::string& text, int n) {
   if (!game::restoreOriginalCharacter()) {
-    util::notify("%s", tr("Couldn't switch back (Torvalen.log)").c_str());
+    util::notify("Couldn't switch back (Torvalen.log)");
     return;
   }
   changeIntoOutfit(text, util::format(tr("outfit %d").c_str(), n));

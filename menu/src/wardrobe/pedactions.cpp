@@ -27,12 +27,12 @@ bool isEmpty(const Outfit& o) { return o.look < 0 && o.keyed.empty() && o.exact.
 void selectNearestPed() {
   const game::Entity ped = peds::facedOrNearestHuman();
   if (ped.zero() || !isAlive(ped)) {
-    util::notify("%s", tr("Nobody within 40 m").c_str());
+    util::notify("Nobody within 40 m");
     return;
   }
   npc::select(ped);
   setClothingTarget(ped);
-  util::notify(tr("Clothing: now %s").c_str(), pedLabel(ped).c_str());
+  util::notify("Clothing: now %s", pedLabel(ped).c_str());
   ui::refresh();
 }
 
@@ -62,7 +62,7 @@ void toggleTargetStayUndressed(const game::Entity& ped) {
   r.stayUndressed = on;
   const std::string label = pedLabel(ped);
   if (!on) {
-    util::notify(tr("Stay Undressed off for %s").c_str(), label.c_str());
+    util::notify("Stay Undressed off for %s", label.c_str());
     return;
   }
   r.nextCheck = 0;
@@ -78,7 +78,7 @@ void dressLikeMe() {
   const game::Entity me = game::playerPed();
   const Outfit outfit = captureOutfit(me, game::entityModel(me) == game::entityModel(target));
   if (isEmpty(outfit)) {
-    util::notify("%s", tr("You aren't wearing anything to copy").c_str());
+    util::notify("You aren't wearing anything to copy");
     return;
   }
   const std::string name = tr("your clothes");
@@ -92,12 +92,12 @@ void dressMeLikePed() {
   if (!clothingTarget(&target, &label)) return;
   const game::Entity me = game::playerPed();
   if (isStoryCharacterPed(me)) {
-    util::notify("%s", tr("Jason and Lucia dress from their wardrobe: become a model in Model Changer first").c_str());
+    util::notify("Jason and Lucia dress from their wardrobe: become a model in Model Changer first");
     return;
   }
   const Outfit outfit = captureOutfit(target, game::entityModel(me) == game::entityModel(target));
   if (isEmpty(outfit)) {
-    util::notify(tr("%s isn't wearing anything to copy").c_str(), label.c_str());
+    util::notify("%s isn't wearing anything to copy", label.c_str());
     return;
   }
   stopStayUndressed("you put something on");
@@ -110,8 +110,8 @@ void dressMeLikePed() {
 void wearTheirClothesNotice(const std::string& who, const std::string& label, int r) {
   if (r == 0) util::notify("%s: %s", who.c_str(), label.c_str());
   else if (r > 0)
-    util::notify(tr("%s: %s, except %d piece%s the game wouldn't put on (Torvalen.log)").c_str(), who.c_str(),
-                 label.c_str(), r, i18n::pluralS(r));
+    util::notifyResult("%s: %s, except %d piece%s the game wouldn't put on (Torvalen.log)", who.c_str(), label.c_str(),
+                       r, i18n::pluralS(r));
 }
 
 void reportWearTheirClothes(const game::Entity& player, const std::vector<metaped::Worn>& pieces,

@@ -170,7 +170,7 @@ void buildPedSaveOutfitPage(ui::Menu& m) {
 void saveTargetOutfit(int n) {
   const game::Entity ped = targetPed();
   if (!isAlive(ped)) {
-    util::notify("%s", tr("No ped to dress: select one first").c_str());
+    util::notify("No ped to dress: select one first");
     return;
   }
   std::string reason;
@@ -179,7 +179,7 @@ void saveTargetOutfit(int n) {
     return;
   }
   const OutfitSlot slot = readOutfitSlot(readOutfits(), n);
-  util::notify(tr("Saved outfit %d: %s").c_str(), n, outfitSlotSummary(slot).c_str());
+  util::notify("Saved outfit %d: %s", n, outfitSlotSummary(slot).c_str());
   ui::refresh();
 }
 
@@ -203,10 +203,10 @@ void deleteStoryOutfit(const std::string& key, int n) {
   util::Ini ini = readOutfits();
   util::iniSet(ini, key, "");
   if (!writeOutfitsIni(ini)) {
-    util::notify("%s", tr("Couldn't write outfits.ini").c_str());
+    util::notifyUnsaved("Couldn't write outfits.ini");
     return;
   }
-  util::notify(tr("Outfit %d deleted").c_str(), n);
+  util::notify("Outfit %d deleted", n);
   ui::refresh();
 }
 

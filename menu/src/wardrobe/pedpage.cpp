@@ -155,28 +155,28 @@ void buildPedClothingPage(ui::Menu& m) {
 
 void wearTheirClothes() {
   if (kind() != 1) {
-    util::notify("%s", tr("Select a ped in the NPC Inspector first").c_str());
+    util::notify("Select a ped in the NPC Inspector first");
     return;
   }
   const game::Entity ped = clothingTargetRecord().ped;
   if (!isAlive(ped)) {
-    util::notify("%s", tr("No ped to copy: select one first").c_str());
+    util::notify("No ped to copy: select one first");
     return;
   }
   const game::Entity me = game::playerPed();
   if (!game::entityExists(me) || me == ped) {
-    util::notify("%s", tr("That's you: pick another ped").c_str());
+    util::notify("That's you: pick another ped");
     return;
   }
   std::string reason;
   if (!metaped::loaderAvailable(&reason)) {
-    util::notify(tr("Clothing for peds: %s").c_str(), tr(reason).c_str());
+    util::notify("Clothing for peds: %s", tr(reason).c_str());
     return;
   }
   const std::vector<metaped::Worn> pieces = takeablePieces(ped);
   const std::string label = pedLabel(ped);
   if (pieces.empty()) {
-    util::notify(tr("%s has no clothes to copy").c_str(), label.c_str());
+    util::notify("%s has no clothes to copy", label.c_str());
     return;
   }
   const std::string name = util::format(tr("%s's clothes").c_str(), label.c_str());
@@ -192,12 +192,12 @@ void putCharacterLook(int index) {
   if (k == 2 && blockedByWornLook()) return;
   const game::Entity ped = targetPed();
   if (!isAlive(ped)) {
-    util::notify("%s", tr(k == 1 ? "No ped to dress: select one first" : "No character to dress").c_str());
+    util::notify(k == 1 ? "No ped to dress: select one first" : "No character to dress");
     return;
   }
   std::string reason;
   if (!looks::available(&reason)) {
-    util::notify(tr("Character Looks: %s").c_str(), tr(reason).c_str());
+    util::notify("Character Looks: %s", tr(reason).c_str());
     return;
   }
   if (k == 1) {
@@ -220,11 +220,11 @@ void nextCharacterLook() {
   std::string reason;
   const int n = looks::countOwn(ped, &reason);
   if (n < 0) {
-    util::notify(tr("Character Looks: %s").c_str(), tr(reason).c_str());
+    util::notify("Character Looks: %s", tr(reason).c_str());
     return;
   }
   if (n == 0) {
-    util::notify(tr("%s has no looks of its own").c_str(), pedLabel(ped).c_str());
+    util::notify("%s has no looks of its own", pedLabel(ped).c_str());
     return;
   }
   putCharacterLook((recordedLook(ped) + 1) % n);

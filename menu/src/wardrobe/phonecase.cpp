@@ -33,12 +33,12 @@ void runPhoneCase(uint32_t item, const std::string& label) {
   const std::string name = storyCharacterName();
   const char* who = isJason() ? "Jason" : "Lucia";
   if (!isAlive(ped)) {
-    util::notify(i18n::tr("%s isn't here").c_str(), name.c_str());
+    util::notify("%s isn't here", name.c_str());
     return;
   }
   const uint32_t inventory = inventoryIdOf(ped);
   if (!game::entityExists(ped) || inventory == 0xFFFFFFFFu) {
-    util::notify("%s", i18n::tr("No inventory to put a phone case in").c_str());
+    util::notify("No inventory to put a phone case in");
     return;
   }
   uint8_t guid[16] = {};
@@ -55,15 +55,15 @@ void runPhoneCase(uint32_t item, const std::string& label) {
               found ? "in the inventory" : "never arrived");
   }
   if (!found) {
-    util::notify(i18n::tr("%s: the game wouldn't add %s").c_str(), name.c_str(), label.c_str());
+    util::notify("%s: the game wouldn't add %s", name.c_str(), label.c_str());
     return;
   }
   const int32_t result = equipItemByGuid(inventory, guid, true, 0);
   util::log("wardrobe: phone case %08X on %s's phone: equip -> %d", (unsigned)item, who, (int)result);
   if (result != 0)
-    util::notify(i18n::tr("%s's phone: %s").c_str(), name.c_str(), label.c_str());
+    util::notify("%s's phone: %s", name.c_str(), label.c_str());
   else
-    util::notify(i18n::tr("%s: the game wouldn't put %s on the phone").c_str(), name.c_str(), label.c_str());
+    util::notify("%s: the game wouldn't put %s on the phone", name.c_str(), label.c_str());
 }
 
 void resetGivenItems() { g_given.clear(); }

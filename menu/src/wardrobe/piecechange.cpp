@@ -130,7 +130,7 @@ std::vector<uint32_t> categoriesToClear(const game::Entity& ped, uint32_t item, 
 
 void runPieceChange(uint32_t item, const std::string& label, bool on) {
   if (!readCharacterWardrobe()) {
-    util::notify(tr("Wardrobe unavailable: %s").c_str(), tr(lastWardrobeError()).c_str());
+    util::notify("Wardrobe unavailable: %s", tr(lastWardrobeError()).c_str());
     return;
   }
   const std::string name = storyCharacterName();
@@ -181,8 +181,10 @@ void runPieceChange(uint32_t item, const std::string& label, bool on) {
         bool wentOn = !has(built.didntGoOn, item);
         if (has(byHand, item) && !putOnPiece(ped, name, item, label, true, 0)) wentOn = false;
         if (ped == game::playerPed()) wearlook::noteOwnPieces(ped);
-        if (wentOn) util::notify(tr("%s: %s").c_str(), name.c_str(), label.c_str());
-        else util::notify(tr("%s: %s didn't go on. Try again").c_str(), name.c_str(), label.c_str());
+        if (wentOn)
+          util::notify("%s: %s", name.c_str(), label.c_str());
+        else
+          util::notify("%s: %s didn't go on. Try again", name.c_str(), label.c_str());
         ui::refresh();
         return;
       }
@@ -199,7 +201,7 @@ void runPieceChange(uint32_t item, const std::string& label, bool on) {
     readCharacterWardrobe();
     const WardrobeEntry* entry = wardrobeEntryOf(item);
     if (!entry) {
-      util::notify(tr("%s: %s left the wardrobe").c_str(), name.c_str(), label.c_str());
+      util::notify("%s: %s left the wardrobe", name.c_str(), label.c_str());
       return;
     }
     if (!entry->equipped) setEquipped(*entry, true);
@@ -207,7 +209,7 @@ void runPieceChange(uint32_t item, const std::string& label, bool on) {
   } else {
     const WardrobeEntry* entry = wardrobeEntryOf(item);
     if (!entry || !entry->equipped) {
-      util::notify(tr("%s isn't wearing %s").c_str(), name.c_str(), label.c_str());
+      util::notify("%s isn't wearing %s", name.c_str(), label.c_str());
       return;
     }
     setEquipped(*entry, false);
@@ -229,30 +231,31 @@ void runPieceChange(uint32_t item, const std::string& label, bool on) {
                          false);
   }
   const bool worn = equipped(item);
-  const char* onOff = worn ? "on" : "off";
   switch (r) {
     case kInPlaceFailed: {
       const std::string why = dressingReason().empty() ? lastWardrobeError() : dressingReason();
-      util::notify(tr("%s: %s %s the wardrobe, but it couldn't be shown: %s").c_str(), name.c_str(), label.c_str(),
-                   tr(worn ? "is on in" : "is off in").c_str(), tr(why).c_str());
+      util::notifyResult("%s: %s %s the wardrobe, but it couldn't be shown: %s", name.c_str(), label.c_str(),
+                         tr(worn ? "is on in" : "is off in").c_str(), tr(why).c_str());
       break;
     }
     case kInPlaceUndressed:
-      util::notify(tr(util::format("%%s: %%s is %s in the wardrobe (Stay Undressed is on)", onOff)).c_str(),
+      util::notify(worn ? "%s: %s is on in the wardrobe (Stay Undressed is on)"
+                        : "%s: %s is off in the wardrobe (Stay Undressed is on)",
                    name.c_str(), label.c_str());
       break;
     case kInPlaceNoPed:
-      util::notify(tr(util::format("%%s: %%s is %s in the wardrobe; worn the next time %%s appears", onOff)).c_str(),
+      util::notify(worn ? "%s: %s is on in the wardrobe; worn the next time %s appears"
+                        : "%s: %s is off in the wardrobe; worn the next time %s appears",
                    name.c_str(), label.c_str(), name.c_str());
       break;
     default:
       if (on) {
-        util::notify(tr("%s: %s").c_str(), name.c_str(), label.c_str());
+        util::notify("%s: %s", name.c_str(), label.c_str());
         if (!worn) util::log("wardrobe: %s shows, but the game didn't mark it worn in the wardrobe", label.c_str());
       } else if (worn) {
-        util::notify(tr("%s can't go without %s (that slot stays filled)").c_str(), name.c_str(), label.c_str());
+        util::notify("%s can't go without %s (that slot stays filled)", name.c_str(), label.c_str());
       } else {
-        util::notify(tr("%s took off %s").c_str(), name.c_str(), label.c_str());
+        util::notify("%s took off %s", name.c_str(), label.c_str());
       }
       break;
   }
@@ -268,7 +271,7 @@ void takeOffOverLook(const game::Entity& ped, const std::string& name, uint32_t 
       category = w.category;
     }
   if (!found) {
-    util::notify(tr("%s isn't wearing %s").c_str(), name.c_str(), label.c_str());
+    util::notify("%s isn't wearing %s", name.c_str(), label.c_str());
     return;
   }
   if (takeOffPiece(ped, name, item, category, label, false)) takeCostumeHeadOff(ped, name, item);

@@ -18,17 +18,17 @@
 namespace wardrobe {
 namespace {
 void gone(bool quiet, const std::string& name) {
-  if (!quiet) util::notify(i18n::tr("%s is gone").c_str(), name.c_str());
+  if (!quiet) util::notify("%s is gone", name.c_str());
 }
 }  // namespace
 
 bool blockedByWornLook() {
   if (!wearlook::isOnPlayer()) return false;
   const std::string model = models::prettyName(peds::modelName(wearlook::lookModel()));
-  util::notify(i18n::tr("%s is wearing %s's look (Wear Their Look): Revert it first in Model Changer > Wear Their "
-                        "Look, or pick another of their looks there")
-                   .c_str(),
-               storyCharacterName().c_str(), model.c_str());
+  util::notify(
+      "%s is wearing %s's look (Wear Their Look): Revert it first in Model Changer > Wear Their Look, or pick another "
+      "of their looks there",
+      storyCharacterName().c_str(), model.c_str());
   return true;
 }
 
@@ -49,7 +49,7 @@ bool putLook(const game::Entity& ped, const std::string& pedName, int look, bool
               reason.c_str(), util::now() - t0);
     if (!quiet) {
       if (game::entityExists(ped))
-        util::notify(i18n::tr("%s: look %d didn't go on: %s").c_str(), pedName.c_str(), look, i18n::tr(reason).c_str());
+        util::notify("%s: look %d didn't go on: %s", pedName.c_str(), look, i18n::tr(reason).c_str());
       else
         gone(false, pedName);
     }
@@ -69,9 +69,9 @@ bool putLook(const game::Entity& ped, const std::string& pedName, int look, bool
             util::now() - t0, before.size(), after.size(), !read ? "not checked" : changed ? "changed" : "UNCHANGED");
   if (!quiet) {
     if (changed)
-      util::notify(i18n::tr("%s is in look %d").c_str(), pedName.c_str(), look);
+      util::notify("%s is in look %d", pedName.c_str(), look);
     else
-      util::notify(i18n::tr("%s: look %d was put on, but nothing changed on screen (it may be the look it wears)").c_str(),
+      util::notify("%s: look %d was put on, but nothing changed on screen (it may be the look it wears)",
                    pedName.c_str(), look);
     ui::refresh();
   }

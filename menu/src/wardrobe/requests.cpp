@@ -33,7 +33,7 @@ Pick g_pending;
 bool g_pendingOn = false;
 
 bool isBodyItem(uint32_t item) { return item == kJasonBody || item == kLuciaBody; }
-void body() { util::notify("%s", tr("That's the body: it stays").c_str()); }
+void body() { util::notify("That's the body: it stays"); }
 std::string dressing(const std::string& label) { return tr("Dressing") + " " + label; }
 std::string undressing(const std::string& label) { return tr("Undressing") + " " + label; }
 std::string hexName(uint32_t item) { return util::format("%08X", (unsigned)item); }
@@ -76,7 +76,7 @@ void dressPed(const game::Entity& ped, uint32_t item) {
 
 void wearItem(const game::Entity& ped, uint32_t item) {
   if (!isAlive(ped)) {
-    util::notify("%s", tr("No one to dress").c_str());
+    util::notify("No one to dress");
     return;
   }
   const std::string name = pieceTitle(item);
@@ -97,7 +97,7 @@ void wearItem(const game::Entity& ped, uint32_t item) {
 
 void takeOffItem(const game::Entity& ped, uint32_t item) {
   if (!isAlive(ped)) {
-    util::notify("%s", tr("No one to dress").c_str());
+    util::notify("No one to dress");
     return;
   }
   const std::string name = pieceTitle(item);
@@ -111,7 +111,7 @@ void takeOffItem(const game::Entity& ped, uint32_t item) {
       takeOffTarget(item, p.category, pieceLogName(item, p.category));
       return;
     }
-  util::notify(tr("%s isn't wearing %s").c_str(), pedLabel(ped).c_str(), name.c_str());
+  util::notify("%s isn't wearing %s", pedLabel(ped).c_str(), name.c_str());
 }
 
 void toggleStoryItem(uint32_t item) {
@@ -129,8 +129,7 @@ void toggleStoryPiece(uint32_t item, const std::string& name, bool on) {
     if (const CatalogRow* row = catalogueEntry(item))
       if (row->category < categoryCount() && category(row->category).group == 1 && gameCategoriesOf(item).empty()) {
         const std::string kept = util::toLower(categoryName(row->category, isJason() != 0));
-        util::notify(tr("%s stays on: the game keeps %s. Put another one on instead").c_str(), name.c_str(),
-                     kept.c_str());
+        util::notify("%s stays on: the game keeps %s. Put another one on instead", name.c_str(), kept.c_str());
         return;
       }
   if (wearlook::isOnPlayer()) {
@@ -161,7 +160,7 @@ void putOnExtraPiece(uint32_t item, uint32_t pack, const std::string& name) {
     ped = characterPed();
     label = storyCharacterName();
     if (!isAlive(ped)) {
-      util::notify(tr("%s isn't here").c_str(), label.c_str());
+      util::notify("%s isn't here", label.c_str());
       return;
     }
     failsafe::keepPointBefore("Extra Pieces");
@@ -170,7 +169,7 @@ void putOnExtraPiece(uint32_t item, uint32_t pack, const std::string& name) {
     return;
   }
   if (g_pendingOn && g_pending.ped == ped && g_pending.item == item && g_pending.pack == pack) {
-    util::notify(tr("%s: still putting %s on").c_str(), label.c_str(), name.c_str());
+    util::notify("%s: still putting %s on", label.c_str(), name.c_str());
     return;
   }
   const uint32_t number = ++newestPick();

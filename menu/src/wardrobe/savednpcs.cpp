@@ -103,7 +103,7 @@ Outfit npcOutfit(const game::Entity& ped, const char* prefix, bool* exact, int* 
   loadLookItems();
   int look = bestLookMatch(model, unsure, exact, matched);
   if (!*exact && !looksLearned(model)) {
-    util::notify(i18n::tr("%s: learning its model's looks (once, a few seconds)...").c_str(), label.c_str());
+    util::notify("%s: learning its model's looks (once, a few seconds)...", label.c_str());
     learnModelLooks(ped);
     look = bestLookMatch(model, unsure, exact, matched);
   }
@@ -175,11 +175,11 @@ void addSavedNpcSlots() {
   util::iniSetInt(ini, "count", count);
   g_readAt = -1.0;
   if (!util::writeIni(ini, savedNpcsIniPath(), kHeader)) {
-    util::notify("%s", i18n::tr("Couldn't write saved_npcs.ini").c_str());
+    util::notifyUnsaved("Couldn't write saved_npcs.ini");
     return;
   }
   g_slots = count;
-  util::notify(i18n::tr("%d Saved NPC slots").c_str(), count);
+  util::notify("%d Saved NPC slots", count);
 }
 
 bool deleteSavedNpc(int n) {

@@ -84,14 +84,13 @@ void restoreStoryOutfit() {
   if (wearlook::isOnPlayer()) reverted = wearlook::revert(nullptr, 1) == 1;
   if (s.empty()) {
     if (reverted) {
-      util::notify(tr("Wear Their Look is off: %s is back in their own look").c_str(), name.c_str());
+      util::notifyResult("Wear Their Look is off: %s is back in their own look", name.c_str());
       ui::refresh();
     } else if (wearlook::onMask() != 0 || game::isAway()) {
-      util::notify("%s", tr("That's a character's look, not a story outfit: Model Changer > Restore Original Character "
-                            "takes it off")
-                             .c_str());
+      util::notify(
+          "That's a character's look, not a story outfit: Model Changer > Restore Original Character takes it off");
     } else {
-      util::notify("%s", tr("No story outfit was replaced yet").c_str());
+      util::notify("No story outfit was replaced yet");
     }
     return;
   }
@@ -101,7 +100,7 @@ void restoreStoryOutfit() {
               (unsigned)hash);
     util::iniSet(ini, storyKey(), "");
     writeOutfitsIni(ini);
-    util::notify("%s", tr("No story outfit was replaced yet").c_str());
+    util::notify("No story outfit was replaced yet");
     return;
   }
   const uint32_t character = characterId();
@@ -124,9 +123,9 @@ void restoreStoryOutfit() {
   const bool ok = shown || game::rebuildStoryCharacter(character);
   readCharacterWardrobe();
   if (ok)
-    util::notify(tr("%s is back in the story outfit").c_str(), name.c_str());
+    util::notify("%s is back in the story outfit", name.c_str());
   else
-    util::notify(tr("%s: the story outfit was set, but the character couldn't be dressed").c_str(), name.c_str());
+    util::notifyResult("%s: the story outfit was set, but the character couldn't be dressed", name.c_str());
   ui::refresh();
 }
 

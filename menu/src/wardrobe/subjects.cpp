@@ -61,12 +61,12 @@ game::Entity targetPed() {
 bool clothingTarget(game::Entity* ped, std::string* label) {
   *ped = targetPed();
   if (!isAlive(*ped)) {
-    util::notify("%s", i18n::tr(clothingTargetRecord().mode == 1 ? "No ped to dress: select one first" : "No character to dress").c_str());
+    util::notify(clothingTargetRecord().mode == 1 ? "No ped to dress: select one first" : "No character to dress");
     return false;
   }
   std::string reason;
   if (!metaped::loaderAvailable(&reason)) {
-    util::notify(i18n::tr("Clothing for peds: %s").c_str(), i18n::tr(reason).c_str());
+    util::notify("Clothing for peds: %s", i18n::tr(reason).c_str());
     return false;
   }
   *label = pedLabel(*ped);

@@ -85,7 +85,7 @@ void keepPedsUndressed(double now) {
     const std::string label = pedLabel(ped);
     if (countPass(now, &r->windowStart, &r->removalAttempts) > kMostPasses) {
       stopPedStayUndressed(ped);
-      util::notify(tr("Stay Undressed off for %s: the game keeps putting them back").c_str(), label.c_str());
+      util::notify("Stay Undressed off for %s: the game keeps putting them back", label.c_str());
       continue;
     }
     std::string reason;
@@ -163,7 +163,7 @@ bool ownKey(const game::Entity& ped, const WornPiece& p, metaped::Piece* out) {
   return metaped::itemKey(ped, p.item, out);
 }
 
-void gone(const std::string& label) { util::notify(tr("%s is gone").c_str(), label.c_str()); }
+void gone(const std::string& label) { util::notify("%s is gone", label.c_str()); }
 }  // namespace
 
 bool& stayUndressed() { return g_stay; }
@@ -172,7 +172,7 @@ void stopStayUndressed(const char* reason) {
   if (!g_stay) return;
   g_stay = false;
   util::log("wardrobe: stay undressed off: %s", reason);
-  util::notify(tr("Stay Undressed off: %s").c_str(), tr(reason).c_str());
+  util::notify("Stay Undressed off: %s", tr(reason).c_str());
   ui::refresh();
 }
 
@@ -184,17 +184,17 @@ void stopPedStayUndressed(const game::Entity& ped) {
 
 void toggleStayUndressed() {
   if (!g_stay) {
-    util::notify("%s", tr("Stay Undressed off: Put Clothes Back dresses you").c_str());
+    util::notify("Stay Undressed off: Put Clothes Back dresses you");
     return;
   }
   std::string reason;
   if (!metaped::available(&reason)) {
     g_stay = false;
-    util::notify(tr("Stay Undressed: %s").c_str(), tr(reason).c_str());
+    util::notify("Stay Undressed: %s", tr(reason).c_str());
     return;
   }
   g_player = PlayerUpkeep{};
-  util::notify("%s", tr("Stay Undressed on: clothes that come back are taken off again").c_str());
+  util::notify("Stay Undressed on: clothes that come back are taken off again");
   takeOffEverythingOnPlayer();
 }
 
@@ -202,12 +202,12 @@ void takeOffEverythingOnPlayer() {
   failsafe::keepPointBefore("Take Off Everything");
   const game::Entity ped = game::playerPed();
   if (ped.zero() || !game::entityExists(ped)) {
-    util::notify("%s", tr("No character to undress").c_str());
+    util::notify("No character to undress");
     return;
   }
   std::string reason;
   if (!metaped::available(&reason)) {
-    util::notify(tr("Take Off Everything: %s").c_str(), tr(reason).c_str());
+    util::notify("Take Off Everything: %s", tr(reason).c_str());
     return;
   }
   const uint64_t model = game::entityModel(ped);
@@ -228,7 +228,7 @@ void takeOffEverything(const game::Entity& ped, const std::string& label) {
             label.c_str(), r.done ? "ran" : "failed", body, r.remove.size(), metaped::categoryNames(r.remove).c_str(),
             r.off.size(), r.back.size(), r.leftOn.size(), metaped::categoryNames(r.leftOn).c_str());
   if (!r.done) {
-    util::notify(tr("Couldn't take %s's clothes off: %s").c_str(), label.c_str(), tr(r.reason).c_str());
+    util::notify("Couldn't take %s's clothes off: %s", label.c_str(), tr(r.reason).c_str());
     return;
   }
   PedRecord& record = pedRecord(ped);
@@ -236,14 +236,13 @@ void takeOffEverything(const game::Entity& ped, const std::string& label) {
   forgetCostume(ped);
   record.putOnLook = -1;
   if (r.remove.empty()) {
-    util::notify(tr(r.leftOn.empty() ? "%s isn't wearing anything that comes off"
-                                     : "%s has no body under its clothes: only accessories come off, and it wears none")
-                     .c_str(),
+    util::notify(r.leftOn.empty() ? "%s isn't wearing anything that comes off"
+                                  : "%s has no body under its clothes: only accessories come off, and it wears none",
                  label.c_str());
   } else {
     const bool body = r.bodyAssumed || (r.bodyListed && r.bodyIntact);
     const std::string suffix = body ? "" : " " + tr("(accessories only: this model has no body under its clothes)");
-    util::notify(tr("%s: %d piece%s off%s").c_str(), label.c_str(), (int)r.off.size(), i18n::pluralS((long long)r.off.size()),
+    util::notify("%s: %d piece%s off%s", label.c_str(), (int)r.off.size(), i18n::pluralS((long long)r.off.size()),
                  suffix.c_str());
   }
   ui::refresh();
@@ -262,8 +261,7 @@ void putStoryClothesBack() {
     jobs::enqueue(tr("Putting clothes back").c_str(), [selector, name] { runPutClothesBack(selector, name); });
     return;
   }
-  util::notify(tr("%s isn't a story character: pick the model again in Model Changer to dress it").c_str(),
-               tr(name).c_str());
+  util::notify("%s isn't a story character: pick the model again in Model Changer to dress it", tr(name).c_str());
 }
 
 void putClothesBack(const game::Entity& ped, const std::string& label) {
@@ -273,7 +271,7 @@ void putClothesBack(const game::Entity& ped, const std::string& label) {
   }
   PedRecord& record = pedRecord(ped);
   if (!record.ownRemembered) {
-    util::notify(tr("%s is in its own clothes: Lumicade hasn't changed them").c_str(), label.c_str());
+    util::notify("%s is in its own clothes: Lumicade hasn't changed them", label.c_str());
     return;
   }
   const std::vector<WornPiece> own = record.own;
@@ -300,8 +298,7 @@ void putClothesBack(const game::Entity& ped, const std::string& label) {
     if (ownLook < 0) {
       util::log("wardrobe: put clothes back on %s: %d of its own pieces have no key and its look isn't known",
                 label.c_str(), keyless);
-      util::notify(tr("%s's own clothes can't be put back piece by piece: put on the look it wore in Character Looks")
-                       .c_str(),
+      util::notify("%s's own clothes can't be put back piece by piece: put on the look it wore in Character Looks",
                    label.c_str());
       return;
     }
@@ -311,7 +308,7 @@ void putClothesBack(const game::Entity& ped, const std::string& label) {
       util::log("wardrobe: put clothes back on %s: its look %d: %s (%s)", label.c_str(), (int)ownLook,
                 looks::statusName(status), reason.c_str());
       if (game::entityExists(ped))
-        util::notify(tr("%s: look %d didn't go on: %s").c_str(), label.c_str(), (int)ownLook, tr(reason).c_str());
+        util::notify("%s: look %d didn't go on: %s", label.c_str(), (int)ownLook, tr(reason).c_str());
       else
         gone(label);
       return;
@@ -326,7 +323,7 @@ void putClothesBack(const game::Entity& ped, const std::string& label) {
     now.putOnLook = ownLook;
     util::log("wardrobe: put clothes back on %s: its own look %d; look %zu -> %zu", label.c_str(), (int)ownLook,
               before.size(), after.size());
-    util::notify(tr("%s is back in its own clothes (look %d)").c_str(), label.c_str(), (int)ownLook);
+    util::notify("%s is back in its own clothes (look %d)", label.c_str(), (int)ownLook);
     ui::refresh();
     return;
   }
@@ -350,10 +347,10 @@ void putClothesBack(const game::Entity& ped, const std::string& label) {
             label.c_str(), removed, on, keys.size(), notLoaded.size(), keyless, before.size(), after.size());
   const int failed = (int)notLoaded.size() + keyless;
   if (failed == 0)
-    util::notify(tr("%s is back in its own clothes").c_str(), label.c_str());
+    util::notify("%s is back in its own clothes", label.c_str());
   else
-    util::notify(tr("%s is back in its own clothes, except %d piece%s the game wouldn't load").c_str(), label.c_str(),
-                 failed, i18n::pluralS(failed));
+    util::notifyResult("%s is back in its own clothes, except %d piece%s the game wouldn't load", label.c_str(), failed,
+                       i18n::pluralS(failed));
   ui::refresh();
 }
 

@@ -39,7 +39,7 @@ void accessoriesOnly(const game::Entity& ped, const std::string& name) {
   std::vector<uint32_t> categories;
   std::string reason;
   if (!metaped::readCategories(ped, &categories, &reason)) {
-    util::notify(tr("Couldn't take %s's clothes off: %s").c_str(), tr(name).c_str(), tr(reason).c_str());
+    util::notify("Couldn't take %s's clothes off: %s", tr(name).c_str(), tr(reason).c_str());
     return;
   }
   std::vector<uint32_t> accessories;
@@ -59,9 +59,7 @@ void accessoriesOnly(const game::Entity& ped, const std::string& name) {
     }
   util::log("wardrobe: take off everything on %s in a look: accessories only [%s], %d off", name.c_str(),
             names(accessories).c_str(), off);
-  util::notify(tr("%s: %d accessor%s off. On a look from Wear Their Look its clothes stay: its body was built for "
-                  "them")
-                   .c_str(),
+  util::notify("%s: %d accessor%s off. On a look from Wear Their Look its clothes stay: its body was built for them",
                tr(name).c_str(), off, off == 1 ? "y" : "ies");
   ui::refresh();
 }
@@ -74,7 +72,7 @@ const UndressRecord* undressRecord(int character) {
 
 void runTakeOffEverything(const game::Entity& ped, uint64_t model, const std::string& name) {
   if (game::playerPed() != ped || !game::entityExists(ped) || game::entityModel(ped) != model) {
-    util::notify("%s", tr("You changed character before the clothes came off").c_str());
+    util::notify("You changed character before the clothes came off");
     return;
   }
   if (wearlook::isOnPlayer()) {
@@ -116,20 +114,19 @@ void runTakeOffEverything(const game::Entity& ped, uint64_t model, const std::st
             r.leftOn.size(), names(r.leftOn).c_str(), r.reason.empty() ? "" : ": ", r.reason.c_str());
   const std::string who = tr(name);
   if (!r.done) {
-    util::notify(tr("Couldn't take %s's clothes off: %s").c_str(), who.c_str(), tr(r.reason).c_str());
+    util::notify("Couldn't take %s's clothes off: %s", who.c_str(), tr(r.reason).c_str());
   } else if (r.remove.empty()) {
-    util::notify(tr(r.leftOn.empty() ? "%s isn't wearing anything that comes off"
-                                     : "%s has no body under its clothes: only accessories come off, and it wears none")
-                     .c_str(),
+    util::notify(r.leftOn.empty() ? "%s isn't wearing anything that comes off"
+                                  : "%s has no body under its clothes: only accessories come off, and it wears none",
                  who.c_str());
   } else if (!r.back.empty()) {
-    util::notify(tr("%s: %d piece%s off, %d put back by the game (%s)").c_str(), who.c_str(), (int)r.off.size(),
+    util::notify("%s: %d piece%s off, %d put back by the game (%s)", who.c_str(), (int)r.off.size(),
                  i18n::pluralS((long long)r.off.size()), (int)r.back.size(), names(r.back).c_str());
   } else {
     const std::string tail =
         r.bodyListed || r.bodyAssumed ? "" : " " + tr("(accessories only: this model has no body under its clothes)");
-    util::notify(tr("%s: %d piece%s off%s").c_str(), who.c_str(), (int)r.off.size(),
-                 i18n::pluralS((long long)r.off.size()), tail.c_str());
+    util::notify("%s: %d piece%s off%s", who.c_str(), (int)r.off.size(), i18n::pluralS((long long)r.off.size()),
+                 tail.c_str());
   }
   ui::refresh();
 }
@@ -165,10 +162,10 @@ void runPutClothesBack(int character, const std::string& name) {
   selector = saved;
   const std::string who = tr(name);
   if (r != kInPlaceFailed) {
-    util::notify(tr("%s is dressed again").c_str(), who.c_str());
+    util::notify("%s is dressed again", who.c_str());
   } else {
     const std::string why = dressingReason().empty() ? lastWardrobeError() : dressingReason();
-    util::notify(tr("%s: couldn't dress the character: %s").c_str(), who.c_str(), tr(why).c_str());
+    util::notify("%s: couldn't dress the character: %s", who.c_str(), tr(why).c_str());
   }
   ui::refresh();
 }

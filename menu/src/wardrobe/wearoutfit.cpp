@@ -29,7 +29,7 @@ void wearOutfit(int n) {
   const OutfitSlot slot = readOutfitSlot(ini, n);
   const Outfit& o = slot.outfit;
   if (!slot.model || (o.look < 0 && o.keyed.empty() && o.exact.empty())) {
-    util::notify(i18n::tr("Outfit %d is empty").c_str(), n);
+    util::notify("Outfit %d is empty", n);
     return;
   }
   const std::string name = util::format(i18n::tr("outfit %d").c_str(), n);
@@ -45,7 +45,7 @@ void wearOutfit(int n) {
     stopStayUndressed("you changed into an outfit");
   }
   const uint32_t change = newOutfitChange();
-  util::toast(i18n::tr("Changing into %s...").c_str(), name.c_str());
+  util::toast("Changing into %s...", name.c_str());
   const Outfit outfit = o;
   if (game::entityModel(ped) == slot.model) {
     jobs::enqueue((i18n::tr("Dressing") + " " + label).c_str(), [ped, label, outfit, name, change] {
@@ -55,8 +55,7 @@ void wearOutfit(int n) {
     return;
   }
   if (kind != 0 && (isStoryCharacterPed(ped) || bodyguards::isGuard(ped))) {
-    util::notify(i18n::tr("%s can't be swapped for another model: pick an outfit of its own model").c_str(),
-                 label.c_str());
+    util::notify("%s can't be swapped for another model: pick an outfit of its own model", label.c_str());
     return;
   }
   const uint64_t model = slot.model;

@@ -69,7 +69,8 @@ void runGive(uint32_t hash, const std::string& name, bool askHand) {
     if (inHand)
       util::notify("%s", name.c_str());
     else
-      util::notify("%s: it's yours, but the game won't put it in your hands here (try the weapon wheel)", name.c_str());
+      util::notifyResult("%s: it's yours, but the game won't put it in your hands here (try the weapon wheel)",
+                         name.c_str());
   } else {
     util::notify("The game didn't take the %s (the log says why)", name.c_str());
   }
@@ -214,7 +215,8 @@ void queueVariant(const VariantRow& variant) {
     else if (code == "inventory")
       util::notify("%s: only Jason and Lucia keep weapon parts", name.c_str());
     else
-      util::notify("%s given; the game wouldn't fit the %s part (the log says why)", weaponName.c_str(), name.c_str());
+      util::notifyResult("%s given; the game wouldn't fit the %s part (the log says why)", weaponName.c_str(),
+                         name.c_str());
   });
 }
 

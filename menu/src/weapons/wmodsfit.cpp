@@ -393,7 +393,7 @@ void partsJob(uint32_t weapon, const std::vector<PlanEntry>& plan, const std::st
   }
   if (set > 0) refreshInHand(game::playerPed(), weapon);
   if (failed)
-    util::notify("%s: %d parts set, %d the game didn't take", name.c_str(), set, failed);
+    util::notifyResult("%s: %d parts set, %d the game didn't take", name.c_str(), set, failed);
   else
     util::notify("%s: %d parts set", name.c_str(), set);
   ui::refresh();

@@ -153,7 +153,7 @@ void saveWeapon(size_t index, uint32_t weapon, const std::string& typedName) {
   if (name.empty()) name = weapons::displayName(weapon);
   Setup setup;
   if (!captureSetup(game::playerPed(), weapon, setup)) {
-    util::notify("%s", i18n::tr("Own the weapon first (as Jason or Lucia): there's nothing on it to save").c_str());
+    util::notify("Own the weapon first (as Jason or Lucia): there's nothing on it to save");
     return;
   }
   g_saved[index] = {name, setup};
@@ -348,7 +348,7 @@ void putOnJob(const SavedWeapon& saved) {
   if (game::invokeNative(kHasGotWeapon, ped, weapon, 0, false) & 0xFF) setCurrentWeapon(ped, weapon, 1, 0, 0, 0, 0);
   if (set) refreshInHand(ped, weapon);
   if (notTaken)
-    util::notify("%s: %d set, %d the game didn't take", saved.name.c_str(), set, notTaken);
+    util::notifyResult("%s: %d set, %d the game didn't take", saved.name.c_str(), set, notTaken);
   else
     util::notify("%s: on (%d changed)", saved.name.c_str(), set);
   ui::refresh();
