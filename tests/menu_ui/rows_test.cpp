@@ -328,4 +328,54 @@ TEST_F(RowsTest, PickThatCannotResolveStaysArmed) {
   EXPECT_FALSE(ui::isPickingRow());
 }
 
+// A key binding used before the menu was ever opened, on a row that opens a
+// page, arms a pick or follows a link: the menu shows that page with the
+// main page under it, so Back reaches the main menu and the next open
+// returns there.
+TEST_F(RowsTest, ARowRunBeforeTheFirstOpenKeepsTheMainPageUnderIt) {
+  const int32_t main = ui::addPage("Main Menu", "main_menu");
+  const int32_t places = ui::addPage("Places", "places");
+  const int32_t saved = ui::addPage("Saved", "saved");
+  ui::page(saved).addAction("Spot 1", "", nullptr);
+  ui::page(main).addLink("Places", places, "", nullptr).addAction("Pick Here", "", [] {
+    ui::pickRow([](int32_t, int32_t) {});
+  });
+  ui::page(places)
+      .addAction("First", "", nullptr)
+      .addAction("Save Current Location...", "", [saved] { ui::openPage(saved); })
+      .addAction("Bind", "", [] { ui::pickRow([](int32_t, int32_t) {}); })
+      .addLink("Saved", saved, "", nullptr);
+  struct Case {
+    const char* what;
+    int32_t page, row;
+    std::vector<int32_t> stack;  // bottom up
+    int32_t selected;            // on the shown page
+  } cases[] = {
+      {"an action that opens a page", places, 1, {main, saved}, 0},
+      {"an action that arms a pick", places, 2, {main, places}, 2},
+      {"a link", places, 3, {main, saved}, 0},
+      {"a row of the main page that arms a pick", main, 1, {main}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::resetNavigation();
+    ASSERT_TRUE(ui::runRow(c.page, c.row));
+    EXPECT_TRUE(ui::isOpen());
+    std::vector<int32_t> stack;
+    for (const ui::NavEntry& e : ui::navStack()) stack.push_back(e.page);
+    EXPECT_EQ(stack, c.stack);
+    EXPECT_EQ(ui::selectedRow(), c.selected);
+    const auto& bottom = ui::navStack().front().path;
+    EXPECT_TRUE(bottom && bottom->empty()) << "the main page's own path";
+    while (ui::navStack().size() > 1) ui::back();
+    EXPECT_EQ(ui::currentPage(), main);
+    EXPECT_TRUE(ui::isOpen()) << "Back reached the main page without closing";
+    ui::back();
+    EXPECT_FALSE(ui::isOpen());
+    ui::open();
+    EXPECT_EQ(ui::currentPage(), main) << "the next open returns to the main menu";
+    ui::close();
+  }
+}
+
 }  // namespace

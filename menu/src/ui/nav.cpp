@@ -94,6 +94,20 @@ std::shared_ptr<const std::vector<std::string>> linkPathFor(int32_t target) {
   return p;
 }
 
+// The main page put at the bottom of the stack (built, as opening it would).
+void putMainUnder() {
+  if (pageCount() <= 0 || (!g_stack.empty() && g_stack.front().page == 0)) return;
+  if (g_stack.empty()) {
+    openPage(0);
+    return;
+  }
+  buildPage(0);
+  NavEntry e;
+  e.page = 0;
+  e.path = std::make_shared<const std::vector<std::string>>();
+  g_stack.insert(g_stack.begin(), std::move(e));
+}
+
 // The shown page built again with its selection in view.
 void rebuildShown() {
   NavEntry& e = g_stack.back();
@@ -385,6 +399,9 @@ bool runRow(int32_t p, int32_t r) {
   const bool startedTyping = isTyping() && !typingBefore;
   const bool startedCapture = isCapturingKey() && !capturingBefore;
   if (!g_open && ((bool)g_pick != pickBefore || pushed || startedTyping || startedCapture)) {
+    // Before the first open the main page goes under what is shown, so Back
+    // and the next open reach the main menu.
+    if (stackBefore == 0) putMainUnder();
     if (!pushed && currentPage() != p) openPage(p);
     if (g_stack.empty()) openPage(0);
     if (currentPage() == p && r < rowCount(p)) {
