@@ -1,6 +1,8 @@
 // Pages and rows, the navigation stack and row activation, in-process.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/i18n.h"
 #include "core/notices.h"
 #include "hook_double.h"
@@ -376,6 +378,51 @@ TEST_F(RowsTest, ARowRunBeforeTheFirstOpenKeepsTheMainPageUnderIt) {
     EXPECT_EQ(ui::currentPage(), main) << "the next open returns to the main menu";
     ui::close();
   }
+}
+
+// Experimental Options off lock an experimental switch that is off; one that
+// is on can always be switched off, by Enter, Left, Right or a key binding,
+// and then stays locked off.
+TEST_F(RowsTest, AnExperimentalSwitchThatIsOnCanAlwaysBeSwitchedOff) {
+  bool on = true;
+  int32_t level = 3;
+  int changes = 0;
+  const int32_t p = ui::addPage("P", "p");
+  ui::page(p)
+      .addToggle("Exp", &on, "", [&] { ++changes; })
+      .experimental()
+      .addInt("Exp Level", &level, 0, 9, 1, nullptr, "", [&] { ++changes; })
+      .experimental();
+  ui::experimentalOptions = false;
+  const char* const kRefused = "Experimental options are off (Settings > Experimental Options)";
+  struct Case {
+    const char* how;
+    std::function<void()> use;
+  } cases[] = {
+      {"Enter", [&] { ui::Row::activate(ui::page(p).rows[0]); }},
+      {"Left", [&] { ui::Row::adjust(ui::page(p).rows[0], -1); }},
+      {"Right", [&] { ui::Row::adjust(ui::page(p).rows[0], +1); }},
+      {"a key binding", [&] { ui::runRow(p, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    on = true;
+    changes = 0;
+    ui::clearNotices();
+    c.use();
+    EXPECT_FALSE(on) << "switched off";
+    EXPECT_EQ(changes, 1) << "its change callback ran";
+    for (const std::string& n : notices()) EXPECT_NE(n, kRefused);
+    c.use();
+    EXPECT_FALSE(on) << "not on again while Experimental Options are off";
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(notices().back(), kRefused);
+  }
+  // A slider has no off: it stays locked.
+  ui::clearNotices();
+  ui::Row::adjust(ui::page(p).rows[1], -1);
+  EXPECT_EQ(level, 3);
+  EXPECT_EQ(notices(), std::vector<std::string>{kRefused});
 }
 
 }  // namespace

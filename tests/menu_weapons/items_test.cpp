@@ -252,6 +252,37 @@ TEST_F(Items, AGiveGoesThroughTheTransactionAndSaysWhereItLanded) {
   EXPECT_EQ(text, "Ancient Bracelet: in your inventory, and found in the game's collection");
 }
 
+// Mark Found in Collection is on by default; with Experimental Options off
+// a give marks nothing found, and the switch works again once they are on.
+TEST_F(Items, AGiveMarksNothingFoundWhileExperimentalOptionsAreOff) {
+  ASSERT_TRUE(items::markFoundOnGive());
+  auto hasNotice = [](const std::string& text) {
+    for (const ui::Notice& n : ui::noticeList())
+      if (n.text == text) return true;
+    return false;
+  };
+  auto giveAndRun = [](uint32_t hash) {
+    items::give(hash);
+    onGame([] {
+      while (jobs::runNext()) {
+      }
+    });
+  };
+  ui::experimentalOptions = false;
+  giveAndRun(kBracelet);
+  ui::experimentalOptions = true;
+  EXPECT_EQ(tginventory::countOf(kInv, kBracelet), 1);
+  int found = -1;
+  onGame([&] { found = items::numFound(kBracelet); });
+  EXPECT_EQ(found, 0) << "the collection was not told";
+  EXPECT_FALSE(logged(mark, "marked found in the collection"));
+  EXPECT_TRUE(hasNotice("Ancient Bracelet: in your inventory"));
+  giveAndRun(kBracelet);
+  onGame([&] { found = items::numFound(kBracelet); });
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(hasNotice("Ancient Bracelet: in your inventory, and found in the game's collection"));
+}
+
 TEST_F(Items, AmountsGiveAtLeastOneAndListAtMost25) {
   struct Case {
     int amount;

@@ -23,6 +23,12 @@ int32_t rowCount(int32_t p) { return (int32_t)page(p).rows.size(); }
 
 void notAvailable(const Row& row) { util::notify("%s: not available in this game build", row.label.c_str()); }
 
+// An experimental switch that is on can always be switched off, whatever
+// Experimental Options say.
+bool switchingOff(const Row& row) {
+  return row.availability == 1 && row.type == RowType::Toggle && row.boolTarget && *row.boolTarget;
+}
+
 // A float slider's value delta steps on: on the step grid counted from the
 // minimum (k rounded half away from zero), in float while k is small, in
 // double past that, and from the value itself where the grid cannot be
@@ -266,7 +272,7 @@ void Row::activate(Row& row) {
 
 void Row::adjust(Row& row, int delta) {
   markSeen(row);
-  if (!checkAvailable(row)) return;
+  if (!switchingOff(row) && !checkAvailable(row)) return;
   bool changed = false;
   switch (row.type) {
     case RowType::Toggle:
@@ -328,7 +334,7 @@ bool runRow(int32_t p, int32_t r) {
   bool notice = false;
   switch (row.type) {
     case RowType::Toggle:
-      if (Row::checkAvailable(row)) {
+      if (switchingOff(row) || Row::checkAvailable(row)) {
         Row::adjust(row, +1);
         notice = true;
       }
