@@ -156,6 +156,15 @@ TEST_F(SettingsPages, AnAddonsThemeIsChosenAgainOnceTheAddonIsUp) {
       EXPECT_EQ(ui::themeFileId(ui::chosenTheme), "neon/glow.ini");
       ASSERT_LT((size_t)ui::chosenTheme, ui::themeNames().size());
       EXPECT_EQ(ui::themeNames()[(size_t)ui::chosenTheme], "Neon: Glow");
+      // The addon switched off during play and on again: the same.
+      g_running.clear();
+      ui::scanThemes();
+      EXPECT_EQ(ui::chosenTheme, 0) << "shown as theme 0 meanwhile";
+      settings::save();
+      EXPECT_NE(svcfx::readSettings().find("\ntheme_file=neon/glow.ini\n"), std::string::npos);
+      g_running = {{"neon", "Neon"}};
+      ui::scanThemes();
+      EXPECT_EQ(ui::themeFileId(ui::chosenTheme), "neon/glow.ini");
     } else {
       EXPECT_EQ(ui::chosenTheme, c.chosenAfter);
     }

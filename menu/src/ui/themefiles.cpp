@@ -147,8 +147,11 @@ int32_t scanThemes() {
     chosenTheme = waited;
     g_waiting.clear();
   } else if (!chosenId.empty()) {
+    // A chosen file gone from the list (its addon switched off) shows theme 0
+    // and waits to be chosen again.
     const int32_t at = findThemeFile(chosenId);
     chosenTheme = at < 0 ? 0 : at;
+    if (at < 0) g_waiting = chosenId;
   }
   chosenTheme = std::clamp(chosenTheme, 0, themeCount() - 1);
   g_applied = -1;
