@@ -564,6 +564,43 @@ TEST_F(Exchange, NothingIsKeptWithSavingOffADamagedFileRestoresNothingARestoreFa
   EXPECT_EQ(a->lastError.rfind("restore: ", 0), 0u) << a->lastError;
 }
 
+// Save Addon Values off at the start: an addon's request to keep a row is
+// kept all the same; nothing is stored while the setting is off, and once it
+// is switched on during play the row's changes reach values.ini beside what
+// the file held, and come back at the next start.
+TEST_F(Exchange, KeptRowsAskedForWithSavingOffAreStoredOnceItIsSwitchedOn) {
+  const std::wstring values = file(L"values.ini");
+  writeFile(values, "# kept\nP/Other=7\n");
+  addons::options().saveValues = false;
+  const uint32_t p = api->add_page(a, "P");
+  const uint32_t level = api->add_int(a, p, "Level", "", 1, 0, 9, 1, nullptr, keepInt, nullptr);
+  ASSERT_EQ(api->keep_value(a, level, 1), 0);
+  EXPECT_EQ(addons::findItem(*a, level)->value, 1) << "nothing restored while off";
+  api->set_int(a, level, 5);
+  addonfx::clockNow += 2.0;
+  step();
+  EXPECT_FALSE(a->valuesDirty) << "nothing stored while off";
+  EXPECT_EQ(readFile(values), "# kept\nP/Other=7\n");
+
+  addons::options().saveValues = true;  // the row switched on during play
+  api->set_int(a, level, 6);
+  addonfx::clockNow += 2.0;
+  step();
+  EXPECT_EQ(readFile(values),
+            "# Lumicade: values this addon asked to keep (page/label = value)\nP/Other=7\nP/Level=6\n");
+
+  a->enabled = false;
+  addons::setEnabled(*a, false);
+  a->enabled = true;
+  addons::setEnabled(*a, true);
+  addons::Addon* fresh = addons::records().back().get();
+  ASSERT_EQ(fresh->state, addons::kActive);
+  const uint32_t again = fresh->api.add_int(fresh, fresh->api.add_page(fresh, "P"), "Level", "", 1, 0, 9, 1, nullptr,
+                                            keepInt, nullptr);
+  ASSERT_EQ(fresh->api.keep_value(fresh, again, 1), 0);
+  EXPECT_EQ(addons::findItem(*fresh, again)->value, 6) << "the value back at the next start";
+}
+
 // The settings files' key rule (a leading "Lumicade settings" is dropped)
 // is not the values file's: a page of that title keeps its values.
 TEST_F(Exchange, AKeptValueOnALumicadeSettingsPageComesBackAfterARestart) {

@@ -504,6 +504,59 @@ TEST_F(Addons, TheAddonsPageListsWhatIsKnown) {
             (std::vector<std::pair<std::string, std::string>>{{"good", "Good"}, {"probe", "Probe"}}));
 }
 
+// Switching an addon off or on re-sorts the host's lists (running addons
+// first): the cursor stays on the addon switched, on Addon Settings and on
+// the Addons page, so the next Enter works that addon and no other.
+TEST_F(Addons, TheCursorStaysOnTheAddonSwitched) {
+  const int32_t addonsPage = addons::registerPages();
+  const int32_t settingsPage = addons::settingsPageId();
+  addons::Addon* good = probe("addon_good");
+  ASSERT_NE(good, nullptr);
+  ASSERT_NE(probe("addon_probe"), nullptr);
+  auto shown = [] {
+    const int32_t r = ui::selectedRow();
+    return r < 0 ? std::string("(none)") : ui::page(ui::currentPage()).rows[(size_t)r].label;
+  };
+  auto selectLabel = [](const std::string& label) {
+    const std::vector<ui::Row>& rows = ui::page(ui::currentPage()).rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].label == label) return ui::selectRow((int32_t)i);
+    ADD_FAILURE() << "no row " << label;
+  };
+  auto enter = [] { ui::Row::activate(ui::page(ui::currentPage()).rows[(size_t)ui::selectedRow()]); };
+
+  ui::openPage(settingsPage);
+  selectLabel("Good");
+  enter();  // off: Probe moves up
+  step();
+  EXPECT_EQ(shown(), "Good");
+  EXPECT_EQ(addons::options().disabled, std::vector<std::string>{"good"});
+  enter();  // the same addon on again
+  step();
+  EXPECT_EQ(shown(), "Good");
+  EXPECT_TRUE(addons::options().disabled.empty()) << "Probe was never switched";
+  EXPECT_EQ(svcfx::readSettings().find("addon_disabled=probe"), std::string::npos);
+  // On a row under the addon's switch: the same row of that addon.
+  selectLabel("Good");
+  ui::selectRow(ui::selectedRow() + 1);
+  addons::Addon* now = addons::records().back().get();
+  now->enabled = false;
+  addons::setEnabled(*now, false);
+  step();
+  ASSERT_GT(ui::selectedRow(), 0);
+  EXPECT_EQ(shown(), "    Status");
+  EXPECT_EQ(ui::page(settingsPage).rows[(size_t)ui::selectedRow() - 1].label, "Good");
+
+  // The Addons page: Good switched on from elsewhere moves above Probe.
+  ui::openPage(addonsPage);
+  selectLabel("Probe");
+  now = addons::records().back().get();
+  now->enabled = true;
+  addons::setEnabled(*now, true);
+  step();
+  EXPECT_EQ(shown(), "Probe");
+}
+
 TEST_F(Addons, AddonSettingsShowsFaultsAndRestartsWhatIsSwitchedOn) {
   addons::registerPages();
   const int32_t settingsPage = addons::settingsPageId();

@@ -243,6 +243,37 @@ TEST_F(LogTest, LayoutMovesBesideATallMenuAndFades) {
   EXPECT_NEAR(ui::layoutNotices(l)[0].x, 0.03f, 1e-6);
 }
 
+// The stack stays on the screen wherever the menu stands: beside a tall
+// menu on its right when that fits, else on its left, else on the side with
+// more room; with the menu closed at menu_x, held inside the right edge.
+TEST_F(LogTest, TheStackStaysOnTheScreenBesideTheMenu) {
+  ui::pushNotice("x", false);
+  const struct {
+    float menuX, menuWidth, fade, x;
+  } cases[] = {
+      {0.3f, 0.34f, 1.0f, 0.3f + 0.34f + 0.014f},   // right of it
+      {0.75f, 0.25f, 1.0f, 0.75f - 0.014f - 0.3f},  // no room on the right: left of it
+      {0.66f, 0.34f, 1.0f, 0.66f - 0.014f - 0.34f},
+      {0.32f, 0.34f, 1.0f, 1.0f - 0.34f},           // room on neither side: the wider one, held on the screen
+      {0.0f, 0.34f, 1.0f, 0.34f + 0.014f},
+      {0.75f, 0.25f, 0.0f, 0.7f},                   // closed: at menu_x, held inside
+      {0.03f, 0.25f, 0.0f, 0.03f},
+  };
+  for (const auto& c : cases) {
+    ui::NoticeLook l = look();
+    l.menuX = c.menuX;
+    l.menuWidth = c.menuWidth;
+    l.menuFade = c.fade;
+    l.menuBottom = 0.9f;
+    const auto boxes = ui::layoutNotices(l);
+    ASSERT_EQ(boxes.size(), 1u);
+    SCOPED_TRACE(testing::Message() << c.menuX << " + " << c.menuWidth << " fade " << c.fade);
+    EXPECT_NEAR(boxes[0].x, c.x, 1e-5);
+    EXPECT_GE(boxes[0].x, 0.0f);
+    EXPECT_LE(boxes[0].x + boxes[0].w, 1.0f + 1e-6f);
+  }
+}
+
 TEST_F(LogTest, DrawIssuesRectsAndTexts) {
   ui::pushNotice("hello", false);
   EXPECT_TRUE(ui::drawNotices(0.1, look()));

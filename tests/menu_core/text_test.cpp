@@ -38,6 +38,27 @@ TEST(Text, CaseMappingIsAsciiOnly) {
   EXPECT_EQ(util::toUpper("abc\xC3\xA4Z"), "ABC\xC3\xA4Z");  // ä stays
 }
 
+#ifdef _WIN32
+// Search and sort fold case beyond ASCII, the same way in every language.
+TEST(Text, FoldCaseLowersEveryLetter) {
+  const struct {
+    const char *in, *out;
+  } cases[] = {
+      {"God Mode", "god mode"},
+      {"\xD0\x9D\xD0\xB5\xD1\x83\xD1\x8F\xD0\xB7\xD0\xB2\xD0\xB8\xD0\xBC\xD0\xBE\xD1\x81\xD1\x82\xD1\x8C",  // Неуязвимость
+       "\xD0\xBD\xD0\xB5\xD1\x83\xD1\x8F\xD0\xB7\xD0\xB2\xD0\xB8\xD0\xBC\xD0\xBE\xD1\x81\xD1\x82\xD1\x8C"},
+      {"\xC3\x9C" "ber Alles", "\xC3\xBC" "ber alles"},                    // Über
+      {"\xC5\xBB\xC3\x93\xC5\x81W", "\xC5\xBC\xC3\xB3\xC5\x82w"},          // ŻÓŁW
+      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9"},                          // ÉTÉ
+      {"\xC3\x87" "ARSI", "\xC3\xA7" "arsi"},                              // ÇARSI
+      {"\xCE\xA3\xCE\x95", "\xCF\x83\xCE\xB5"},                            // ΣΕ
+      {"", ""},
+      {"\xFF" "AB\xC3", "\xFF" "ab\xC3"},  // no UTF-8: ASCII letters only
+  };
+  for (const auto& c : cases) EXPECT_EQ(util::foldCase(c.in), c.out) << c.in;
+}
+#endif
+
 TEST(Text, Utf8LengthAndPrefix) {
   const std::string s = "\xC3\xA4" "bc";  // äbc
   EXPECT_EQ(util::utf8Length(s), 3u);

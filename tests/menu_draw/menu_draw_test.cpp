@@ -666,6 +666,51 @@ TEST_F(MenuDraw, TheMenuStaysWholeOnTheScreen) {
 }  // namespace
 
 namespace {
+// Position Y at its largest with a tall page (20 rows, a border): the menu
+// moves up just as far as it takes to keep its footer, hints and border on
+// the screen; the one-shot entry box and the card go with it; a menu that
+// fits stays at its own Position Y.
+TEST_F(MenuDraw, ATallPageStaysWholeOnTheScreenAtPositionYsLimit) {
+  writeFile(themesDir() + L"tall.ini", "rows_visible=20\nborder_width=0.004\nborder_color=#FF0000\n");
+  ui::scanThemes();
+  ui::chosenTheme = ui::findThemeFile("tall.ini");
+  ui::menuY = 0.4f;
+  auto c = shot(p.big, 0);
+  const ui::ThemeValues& t = ui::themeValues();
+  ASSERT_EQ(t.rows_visible, 20);
+  const float onePx = 1.0f / H;
+  float lowest = 0;
+  for (const auto& d : c) {
+    if (d.kind == 'R' && t.glow_color && (d.rgba >> 8) == (t.glow_color >> 8)) continue;
+    if (d.kind == 'R') lowest = std::max(lowest, d.y + d.h);
+    if (d.kind == 'T') lowest = std::max(lowest, d.y);
+  }
+  EXPECT_LE(lowest, 1.0f + onePx) << "drawn below the screen";
+  EXPECT_GE(findText(c, "Up/Down: Navigate"), 0) << "the hints are drawn";
+  EXPECT_LE(ui::menuFrame().bottom + t.border_width, 1.0f + onePx);
+  const float drawnTop = ui::menuFrame().bottom - ui::menuFrame().lastHeight;
+  EXPECT_LT(drawnTop, 0.4f) << "moved up";
+  // The entry box follows the menu's top as drawn.
+  ui::TextEntryView one;
+  one.typing = true;
+  one.prompt = "Name";
+  hookdouble::reset();
+  ui::drawEntryBox(one, ui::menuFrame().x, ui::menuFrame().w);
+  const auto box = hookdouble::calls();
+  ASSERT_FALSE(box.empty());
+  EXPECT_NEAR(box[1].y, drawnTop + t.banner_height + t.title_height + 40 / H, 1.5f / H);
+  // A menu that fits is drawn at its own Position Y.
+  ui::close();
+  frame(0.2);
+  frame(0.2);
+  ui::chosenTheme = 0;
+  ui::menuY = 0.2f;
+  shot(p.small, 0);
+  EXPECT_NEAR(ui::menuFrame().bottom - ui::menuFrame().lastHeight, 0.2f, 1e-6);
+}
+}  // namespace
+
+namespace {
 // A link whose value is a long path (a search result four pages deep): the
 // value is shortened to the value column and the label stays whole; a short
 // value is drawn as it is.

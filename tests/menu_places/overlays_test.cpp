@@ -664,6 +664,25 @@ TEST_F(Overlays, InfoSpeedOnFootAndInACar) {
   pedscombat::setSpeed(world::player(), 0.0f);
 }
 
+// Experimental Options off: Only When Aiming and the Wanted Level line are
+// left out (the crosshair shows without asking whether you aim, the panel
+// has no Wanted line); on again, both are back.
+TEST_F(Overlays, ExperimentalOptionsOffDrawWithoutTheExperimentalParts) {
+  visuals::Settings& s = visuals::settings();
+  s.chStyle = 0, s.chOutline = false, s.chAiming = true;
+  set("free-aiming", "0");
+  onlyLine(&visuals::Settings::infoFps);
+  s.infoWanted = true;
+  ui::experimentalOptions = false;
+  const size_t offCross = shot([] { visuals::drawCrosshair(); }).size();
+  const std::vector<std::string> offPanel = panel();
+  ui::experimentalOptions = true;
+  EXPECT_EQ(offCross, 1u) << "drawn as with Only When Aiming off";
+  EXPECT_EQ(offPanel, std::vector<std::string>{"FPS 0"});
+  EXPECT_TRUE(shot([] { visuals::drawCrosshair(); }).empty()) << "not aiming";
+  EXPECT_EQ(panel(), (std::vector<std::string>{"FPS 0", "Wanted 0"}));
+}
+
 TEST_F(Overlays, InfoLinesInOrderAndThePanelsLayout) {
   visuals::Settings& s = visuals::settings();
   s.infoCoords = s.infoHeading = s.infoSpeed = s.infoTime = s.infoFps = s.infoWanted = s.infoCounts = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/folders.h"
+#include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/notices.h"
 #include "places/bookmarks.h"
@@ -241,6 +242,51 @@ TEST_F(Pages, ListModesRegionsCategoriesSearchAndNearest) {
   // Interiors.
   locations::listMode() = locations::kInteriors;
   EXPECT_EQ(labels(list), (std::vector<std::string>{"Tidewater Hotel"}));
+}
+
+// In another language the lists sort and search by the names shown, with
+// case folded beyond ASCII: a capital beyond ASCII sorts with its small
+// letter and is found by what the player types; English names still find.
+TEST_F(Pages, ListsSortAndSearchByTheTranslatedNames) {
+  i18n::setTable("de-DE", {{"name.location.shut", "Zollamt"},
+                           {"name.location.inside", "Hafenhotel"},
+                           {"name.location.p0", "\xC3\x89" "te Bar"},      // Éte Bar
+                           {"name.location.p1", "\xC3\xA9" "ta Caf\xC3\xA9"},  // éta Café
+                           {"name.category.Shops", "L\xC3\xA4" "den"},
+                           {"name.category.Hotels", "\xC3\x9C" "bernachten"}});
+  const int32_t list = locations::listPage();
+  locations::selectedRegion() = "Vice Beach";
+  locations::selectedDistrict() = "Ocean Beach";
+  locations::listMode() = locations::kDistrict;
+  const std::vector<std::string> district = labels(list);
+  locations::selectedCategory() = "Food";
+  locations::listMode() = locations::kCategory;
+  const std::vector<std::string> food = labels(list);
+  locations::listMode() = locations::kSearch;
+  std::vector<std::pair<std::string, std::vector<std::string>>> searches;
+  for (const char* typed : {"\xC3\x89" "TE", "zollAMT", "old shop", "\xC3\xBC" "bernacht"}) {
+    locations::searchText() = typed;
+    searches.push_back({typed, labels(list)});
+  }
+  ui::Menu all;
+  const search::Source* source = nullptr;
+  for (const search::Source& s : search::sources())
+    if (s.name == "Locations") source = &s;
+  if (source) source->fill(all, "HAFEN");
+  i18n::setTable("en-US", {});
+
+  EXPECT_EQ(district, (std::vector<std::string>{"Hafenhotel", "Zollamt"})) << "by the names shown";
+  ASSERT_EQ(food.size(), 16u);
+  EXPECT_EQ(food[14], "\xC3\xA9" "ta Caf\xC3\xA9");
+  EXPECT_EQ(food[15], "\xC3\x89" "te Bar") << "\xC3\x89 sorts as \xC3\xA9";
+  const std::vector<std::vector<std::string>> want = {{"Search...", "\xC3\x89" "te Bar"},
+                                                      {"Search...", "Zollamt"},
+                                                      {"Search...", "Zollamt"},
+                                                      {"Search...", "Hafenhotel"}};
+  for (size_t i = 0; i < searches.size(); ++i) EXPECT_EQ(searches[i].second, want[i]) << searches[i].first;
+  ASSERT_NE(source, nullptr);
+  ASSERT_EQ(all.rows.size(), 1u);
+  EXPECT_EQ(all.rows[0].label, "Hafenhotel");
 }
 
 TEST_F(Pages, FavoritesKindAndTheSearchAllSource) {

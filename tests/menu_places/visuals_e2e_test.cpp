@@ -1,6 +1,7 @@
 // The Visuals pages walked by the menu driver in the stand-in game with a
 // crowd around the player: rows saved to settings.ini, an experimental row
-// refused, the minimap blips logged, and after a plugin reload only the new
+// refused while Experimental Options are off, the saved minimap blips logged
+// once they are on, and after a plugin reload only the new
 // copy's blips on the map (the first copy's chain removed its own). The
 // stand-in binds the blips to their entities as the game does: the ids in the
 // file are the bound ones.
@@ -34,7 +35,8 @@ TEST(VisualsDriver, PagesSaveAndBlipsSurviveAReloadOnlyOnce) {
             "go Visuals > Colours & Style > Opacity\n"
             "left\n"
             "go Visuals > Recording & Capture > Show In Clean Mode\n"
-            "go Visuals > Radar > Game Minimap Blips\n"
+            "go Visuals > Info Panel > Wanted Level\n"  // experimental, off: refused
+            "go Settings > Experimental Options\n"      // on: the saved blips show
             "wait 3\n"
             "wait-log visuals: minimap blips: \n"
             "wait 30\n"
@@ -59,7 +61,7 @@ TEST(VisualsDriver, PagesSaveAndBlipsSurviveAReloadOnlyOnce) {
   const std::vector<std::string> log = e2e::hookLog(g), dump = e2e::dump(g);
   const std::vector<std::string> ini = e2e::lines(g.mods() + L"\\Lumicade\\settings.ini", false);
   for (const char* line : {"vis_ped=1", "vis_veh_max=11", "vis_mm_ped_style=1", "vis_opacity=95",
-                           "vis_show_in_clean=1", "vis_mm=1", "experimental=0"})
+                           "vis_show_in_clean=1", "vis_mm=1", "vis_info_wanted=0", "experimental=1"})
     EXPECT_GE(find(ini, line), 0) << line << "\n" << e2e::joined(ini);
   EXPECT_GE(find(log, "[Lumicade] Experimental options are off (Settings > Experimental Options)"), 0);
   EXPECT_EQ(count(log, "[Lumicade] visuals: minimap blips: People "), 2) << e2e::joined(log);

@@ -923,4 +923,62 @@ TEST_F(Blips, SizeAndPulseReachTheGamesBlip) {
   EXPECT_TRUE(bound);
 }
 
+// Experimental Options off (switched off during play, or 0 at the start with
+// the rows saved on): none of the menu's blips stay on the game's map (Game
+// Minimap Blips with their Pulse and Blip Size) and the overlay is no longer
+// hidden from capture; the rows keep the player's choices, and Experimental
+// Options on again bring both back.
+DWORD g_affinity = WDA_NONE;
+BOOL WINAPI readAffinity(HWND, DWORD* out) {
+  *out = g_affinity;
+  return TRUE;
+}
+BOOL WINAPI writeAffinity(HWND, DWORD wanted) {
+  g_affinity = wanted;
+  return TRUE;
+}
+
+TEST_F(Blips, ExperimentalOptionsOffTakeTheExperimentalVisualsOutOfTheGame) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TorvalenOverlay";
+  RegisterClassW(&wc);
+  HWND overlay = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE, L"TorvalenOverlay", L"",
+                                 WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_TRUE(overlay);
+  ui::resetOverlayWindow();
+  ui::setAffinityCalls(readAffinity, writeAffinity);
+  visuals::Settings& s = visuals::settings();
+  s.looks[0].pulse = true;
+  s.hideCapture = true;
+  writeData(L"settings.ini", "vis_hide_capture=1\nvis_mm=1\n");
+  visuals::loadSettings();
+  EXPECT_EQ(g_affinity, (DWORD)WDA_EXCLUDEFROMCAPTURE);
+  const game::Entity nearPed = ped("vis_civ", 5.0f);
+  settle();
+  ASSERT_TRUE(blipped(nearPed));
+
+  ui::experimentalOptions = false;
+  frames(1);
+  EXPECT_TRUE(visuals::blips().empty()) << "taken off the map";
+  EXPECT_EQ(g_affinity, (DWORD)WDA_NONE) << "the overlay shows in captures again";
+  EXPECT_EQ(visuals::captureValueText(), "");
+  worldfx::clear();
+  frames(40);
+  EXPECT_EQ(worldfx::count(kBlipAdd), 0) << "none made meanwhile";
+  EXPECT_TRUE(s.mm && s.hideCapture && s.looks[0].pulse) << "the rows keep the player's choices";
+  // Loaded while they are off (experimental=0 at the start): nothing hidden.
+  visuals::loadSettings();
+  frames(1);
+  EXPECT_EQ(g_affinity, (DWORD)WDA_NONE);
+
+  ui::experimentalOptions = true;
+  frames(10);
+  EXPECT_TRUE(blipped(nearPed));
+  EXPECT_EQ(g_affinity, (DWORD)WDA_EXCLUDEFROMCAPTURE);
+  DestroyWindow(overlay);
+  ui::resetOverlayWindow();
+}
+
 }  // namespace

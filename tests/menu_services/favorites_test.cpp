@@ -261,6 +261,27 @@ TEST_F(Favorites, AllSwitchesNeedTwoSwitches) {
   EXPECT_EQ(favorites::setAllSwitches(true), 0);
 }
 
+// With Experimental Options off, All Switches Off still switches off an
+// experimental switch that is on; All Switches On leaves it off.
+TEST_F(Favorites, AllSwitchesOffReachesAnExperimentalSwitchThatIsOn) {
+  buildTree();
+  ui::page(g_player).rows[1].availability = 1;  // Super Jump
+  openAt(g_player, 0);
+  favorites::toggleRow();
+  openAt(g_player, 1);
+  favorites::toggleRow();
+  g_god = g_jump = true;
+  ui::experimentalOptions = false;
+  const int off = favorites::setAllSwitches(false);
+  const bool jumpAfterOff = g_jump;
+  const int on = favorites::setAllSwitches(true);
+  ui::experimentalOptions = true;
+  EXPECT_EQ(off, 2);
+  EXPECT_FALSE(jumpAfterOff);
+  EXPECT_EQ(on, 1) << "Invincible only";
+  EXPECT_FALSE(g_jump);
+}
+
 // The player page's first three rows made favorites, Organize Favorites open.
 int32_t organizeThree() {
   for (int r = 0; r < 3; ++r) {

@@ -199,6 +199,28 @@ TEST_F(Remember, WhatTheNextCopyRestores) {
   ui::experimentalOptions = false;
 }
 
+// An experimental switch restored on and switched off while Experimental
+// Options are off is remembered off: it does not come back on at the next
+// start once they are on again.
+TEST_F(Remember, AnExperimentalSwitchSwitchedOffWhileTheyAreOffIsRememberedOff) {
+  bool trial = false;
+  ui::page(page).addToggle("Trial", &trial, "", nullptr).experimental();
+  ui::experimentalOptions = true;
+  start("remember.test.Trial=1\n");
+  svcfx::pedExists = true;
+  remember::tick(1.0);
+  remember::tick(6.5);
+  ASSERT_TRUE(trial);
+  ui::experimentalOptions = false;
+  ui::Row::adjust(ui::page(page).rows.back(), +1);
+  const bool after = trial;
+  remember::check();
+  const std::string text = svcfx::readSettings();
+  ui::experimentalOptions = true;
+  EXPECT_FALSE(after);
+  EXPECT_EQ(text.find("remember.test.Trial"), std::string::npos) << text;
+}
+
 // A value changed before this copy's restore ran is not written (the file's
 // values still stand): the next copy restores what the file holds, so the
 // chain keeps it only when the file holds that very value. Once the restore

@@ -2,6 +2,7 @@
 // cycle and a link that runs an action, the result rows and the page.
 #include <regex>
 
+#include "core/i18n.h"
 #include "hook_double.h"
 #include "services/search.h"
 #include "services_fixture.h"
@@ -70,7 +71,7 @@ TEST_F(Search, Scores) {
     EXPECT_EQ(score(entry(c.label, c.key, c.help, c.kind, c.plain), c.query), c.expected)
         << c.label << " / " << c.query;
   EXPECT_EQ(search::queryWords(" a\tBc  d "), (std::vector<std::string>{"a", "bc", "d"}));
-  EXPECT_EQ(search::lower("ÄbC"), "Äbc");  // bytes past ASCII unchanged
+  EXPECT_EQ(search::lower("ÄbC"), "äbc");  // letters beyond ASCII folded too
 }
 
 TEST_F(Search, SourceOrder) {
@@ -174,6 +175,42 @@ TEST_F(Search, TiesByLabelLengthThenIndexOrder) {
   EXPECT_EQ(results.rows[0].help, "In Built.");
   ASSERT_TRUE(results.rows[0].ref);
   EXPECT_EQ(results.rows[0].ref->path, (std::vector<std::string>{"Built"}));
+}
+
+// Labels shown in another language whose first letter is a capital beyond
+// ASCII are found by what the player types, in either case.
+TEST_F(Search, LabelsBeyondAsciiAreFoundInEitherCase) {
+  i18n::setTable("de-DE", {{i18n::textKey("Invincible"), "\xD0\x9D\xD0\xB5\xD1\x83\xD1\x8F\xD0\xB7\xD0\xB2\xD0\xB8\xD0\xBC"
+                                                          "\xD0\xBE\xD1\x81\xD1\x82\xD1\x8C"},  // Неуязвимость
+                           {i18n::textKey("Teleport Anywhere"), "\xC3\x9C" "berall hin"},        // Überall hin
+                           {i18n::textKey("Fast Run"), "Schnell laufen"}});
+  bool god = false, run = false;
+  ui::addPage("Main Menu", "main_menu");
+  const int32_t p = ui::addPage("Player", "player");
+  ui::page(0).addLink("Player", p, "", nullptr);
+  ui::page(p)
+      .addToggle("Invincible", &god, "", nullptr)
+      .addAction("Teleport Anywhere", "", nullptr)
+      .addToggle("Fast Run", &run, "", nullptr);
+  search::buildIndex();
+  const struct {
+    const char* query;
+    const char* found;
+  } cases[] = {
+      {"\xD0\xBD\xD0\xB5\xD1\x83\xD1\x8F\xD0\xB7", "\xD0\x9D\xD0\xB5\xD1\x83\xD1\x8F\xD0\xB7"},  // неуяз
+      {"\xD0\x9D\xD0\x95\xD0\xA3\xD0\xAF\xD0\x97", "\xD0\x9D\xD0\xB5\xD1\x83\xD1\x8F\xD0\xB7"},  // НЕУЯЗ
+      {"\xC3\xBC" "berall", "\xC3\x9C" "berall hin"},                                             // überall
+      {"\xC3\x9C" "BERALL HIN", "\xC3\x9C" "berall hin"},                                         // ÜBERALL HIN
+      {"schnell", "Schnell laufen"},
+  };
+  for (const auto& c : cases) {
+    ui::Menu results;
+    search::fillMenuResults(results, search::queryWords(c.query), search::lower(c.query));
+    const std::vector<std::string> got = labels(results);
+    ASSERT_FALSE(got.empty()) << c.query;
+    EXPECT_EQ(got[0].rfind(c.found, 0), 0u) << c.query << ": " << got[0];
+  }
+  i18n::setTable("en-US", {});
 }
 
 TEST_F(Search, TheCapStopsBeforeTheNextPage) {

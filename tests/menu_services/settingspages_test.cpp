@@ -1,8 +1,12 @@
 // The Settings pages' actions: Reset UI, language, Reset Hotkeys, Turn
 // Everything Off and Unload through the feature table, and the pages' shape.
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
+#include "core/files.h"
+#include "core/folders.h"
 #include "core/i18n.h"
 #include "core/notices.h"
 #include "core/process.h"
@@ -98,6 +102,75 @@ TEST_F(SettingsPages, ResetUiKeepsExperimentalNewTagsAndHotkeys) {
   EXPECT_NE(text.find("\nexperimental=0\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nnew_tags=0\n"), std::string::npos) << text;
   EXPECT_TRUE(hasNotice("Menu UI reset"));
+}
+
+// A theme of an addon chosen before the restart: settings.ini is read before
+// any addon is up, so the theme waits, shown meanwhile as the accent says,
+// and saves keep the choice; once the addon is up its theme is chosen
+// again. A theme the player picks meanwhile (the Accent Color row, Reset UI)
+// ends the wait.
+std::vector<std::pair<std::string, std::string>> g_running;
+std::vector<std::pair<std::string, std::string>> runningAddons() { return g_running; }
+
+TEST_F(SettingsPages, AnAddonsThemeIsChosenAgainOnceTheAddonIsUp) {
+  const std::wstring folder = util::dataFolder() + L"addons\\neon\\themes\\";
+  CreateDirectoryW((util::dataFolder() + L"addons").c_str(), nullptr);
+  CreateDirectoryW((util::dataFolder() + L"addons\\neon").c_str(), nullptr);
+  CreateDirectoryW(folder.c_str(), nullptr);
+  ASSERT_TRUE(util::writeFileNow(folder + L"glow.ini", "name=Glow\nbase=neon pink\n"));
+  ui::setAddonList(runningAddons);
+  settings::registerPages();
+  enum class Pick { None, Row, ResetUi };
+  struct Case {
+    const char* what;
+    Pick pick;
+    int32_t chosenAfter;  // -1: the addon's theme
+  } cases[] = {{"the addon comes up", Pick::None, -1},
+               {"the player picks a theme first", Pick::Row, 1},
+               {"Reset UI first", Pick::ResetUi, ui::kHolidayTheme}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_running.clear();
+    ui::resetThemes();
+    svcfx::writeSettings("holiday_2026=1\naccent=6\ntheme_file=neon/glow.ini\n");
+    settings::load();
+    EXPECT_LT(ui::chosenTheme, ui::themeCount()) << "shown meanwhile as a theme that is there";
+    if (c.pick == Pick::Row) {
+      ui::chosenTheme = 0;
+      ui::Row::adjust(row("menu_appearance", "Accent Color"), +1);
+    } else if (c.pick == Pick::ResetUi) {
+      settings::resetUi();
+    }
+    settings::save();
+    const std::string text = svcfx::readSettings();
+    if (c.pick == Pick::None) {
+      EXPECT_NE(text.find("\naccent=6\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("\ntheme_file=neon/glow.ini\n"), std::string::npos) << "the choice kept until then";
+    } else {
+      EXPECT_NE(text.find("\naccent=" + std::to_string(c.chosenAfter) + "\n"), std::string::npos) << text;
+      EXPECT_NE(text.find("\ntheme_file=\n"), std::string::npos) << text;
+    }
+    g_running = {{"neon", "Neon"}};
+    ui::scanThemes();  // the addon is up
+    if (c.chosenAfter < 0) {
+      EXPECT_EQ(ui::themeFileId(ui::chosenTheme), "neon/glow.ini");
+      ASSERT_LT((size_t)ui::chosenTheme, ui::themeNames().size());
+      EXPECT_EQ(ui::themeNames()[(size_t)ui::chosenTheme], "Neon: Glow");
+      // The addon switched off during play and on again: the same.
+      g_running.clear();
+      ui::scanThemes();
+      EXPECT_EQ(ui::chosenTheme, 0) << "shown as theme 0 meanwhile";
+      settings::save();
+      EXPECT_NE(svcfx::readSettings().find("\ntheme_file=neon/glow.ini\n"), std::string::npos);
+      g_running = {{"neon", "Neon"}};
+      ui::scanThemes();
+      EXPECT_EQ(ui::themeFileId(ui::chosenTheme), "neon/glow.ini");
+    } else {
+      EXPECT_EQ(ui::chosenTheme, c.chosenAfter);
+    }
+  }
+  ui::setAddonList(nullptr);
+  ui::resetThemes();
 }
 
 TEST_F(SettingsPages, LanguageRowSavesTheCode) {

@@ -3,17 +3,21 @@
 // line and the browser's texts while a pad is in use, and the spawn marker.
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "drawlist.h"
 #include "core/clock.h"
+#include "core/folders.h"
 #include "core/i18n.h"
 #include "menu_fixture.h"
 #include "spawner/spooner.h"
 #include "spooner_fixture.h"
+#include "ui/drawsettings.h"
 #include "ui/keys.h"
 #include "ui/nav.h"
+#include "ui/theme.h"
 
 using namespace spoonerfx;
 
@@ -147,6 +151,58 @@ TEST_F(Drawing, TheBrowserMarksWhereTheNextSpawnLandsOnlyWhileTheAimHitsSomethin
   frames(10);
   ASSERT_FALSE(m().aimValid);
   EXPECT_FALSE(anyStartsWith(drawnTexts(), "Spawns here"));
+}
+
+// The browser stands where the menu does, and stays on the screen with
+// Position X, Position Y and Menu Width at their limits, and with a theme
+// that makes it taller; where it fits, at the menu's own spot.
+TEST_F(Drawing, TheBrowserStaysOnTheScreenWhereverTheMenuStands) {
+  CreateDirectoryW((util::dataFolder() + L"themes").c_str(), nullptr);
+  writeData(L"themes\\big.ini", "size_scale=1.3\n");
+  ui::scanThemes();
+  const int32_t big = ui::findThemeFile("big.ini");
+  ASSERT_GE(big, 0);
+  const float x0 = ui::menuX, y0 = ui::menuY, w0 = ui::menuWidth;
+  const int32_t theme0 = ui::chosenTheme;
+  const struct {
+    float x, y, w;
+    int32_t theme;
+    float wantX, wantY;  // negative: anywhere on the screen
+  } cases[] = {
+      {0.75f, 0.4f, 0.34f, theme0, 0.66f, -1},
+      {0.75f, 0.07f, 0.2f, theme0, 0.75f, 0.07f},  // 0.235 wide at least: it fits
+      {0.03f, 0.4f, 0.25f, big, 0.03f, -1},
+      {0.1f, 0.1f, 0.25f, theme0, 0.1f, 0.1f},
+  };
+  onGame([] { spooner::setBrowserOpen(true); });
+  frames(1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " width " << c.w << " theme " << c.theme);
+    ui::menuX = c.x, ui::menuY = c.y, ui::menuWidth = c.w;
+    ui::chosenTheme = c.theme;
+    overlay::DrawList list;
+    onGame([&] {
+      overlay::beginFrame();
+      spooner::drawHud();
+      overlay::submitFrame();
+      overlay::takeShown(list);
+    });
+    float left = 1, top = 1, right = 0, bottom = 0;
+    for (const overlay::DrawCommand& d : list) {
+      if (d.kind != overlay::Rect || d.w < 0.2f) continue;  // the browser's panels, not the marks
+      left = std::min(left, d.x), top = std::min(top, d.y);
+      right = std::max(right, d.x + d.w), bottom = std::max(bottom, d.y + d.h);
+    }
+    ASSERT_LT(left, right) << "the browser is drawn";
+    EXPECT_GE(left, 0.0f);
+    EXPECT_LE(right, 1.0f + 1e-5f);
+    EXPECT_GE(top, 0.0f);
+    EXPECT_LE(bottom, 1.0f + 1e-5f);
+    if (c.wantX >= 0) EXPECT_NEAR(left, c.wantX, 0.0015f);  // within a pixel or so
+    if (c.wantY >= 0) EXPECT_NEAR(top, c.wantY, 0.0015f);
+  }
+  ui::menuX = x0, ui::menuY = y0, ui::menuWidth = w0;
+  ui::chosenTheme = theme0;
 }
 
 // The browser's "tab > category" line is a panel text: its tab name is

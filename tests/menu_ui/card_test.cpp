@@ -169,6 +169,13 @@ TEST_F(Cards, ThePlaceBesideTheMenu) {
   ui::CardPlace b = ui::cardPlace(0.72f, 0.25f, 0.07f, 2.0f, 1.0f, 2.0f, 0.1f, W, H);
   EXPECT_NEAR(b.left, std::round((0.72f - 16.0f / W - 0.26f) * W) / W, 1e-6);
   EXPECT_LT(b.left + b.width, 0.72f);
+  // Room on neither side (a wide menu in the middle): the side with more room,
+  // held on the screen.
+  for (const float x : {0.3f, 0.36f}) {
+    const ui::CardPlace c = ui::cardPlace(x, 0.34f, 0.07f, 2.0f, 1.0f, 2.0f, 0.1f, W, H);
+    EXPECT_GE(c.left, 0.0f) << x;
+    EXPECT_LE(c.left + c.width, 1.0f + 0.5f / W) << x;
+  }
   // Aspect clamped to 0.5 .. 4; the entrance slides 6 px.
   const float cw = 0.26f;
   EXPECT_NEAR(ui::cardPlace(0.03f, 0.25f, 0.07f, 10.0f, 1.0f, 2.0f, 0.1f, W, H).pictureHeight, cw / 4 * W / H, 1e-6);

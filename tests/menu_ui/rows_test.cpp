@@ -1,6 +1,8 @@
 // Pages and rows, the navigation stack and row activation, in-process.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/i18n.h"
 #include "core/notices.h"
 #include "hook_double.h"
@@ -326,6 +328,101 @@ TEST_F(RowsTest, PickThatCannotResolveStaysArmed) {
   ui::pickRow([&](int32_t, int32_t) { ++picked; });
   ui::close();
   EXPECT_FALSE(ui::isPickingRow());
+}
+
+// A key binding used before the menu was ever opened, on a row that opens a
+// page, arms a pick or follows a link: the menu shows that page with the
+// main page under it, so Back reaches the main menu and the next open
+// returns there.
+TEST_F(RowsTest, ARowRunBeforeTheFirstOpenKeepsTheMainPageUnderIt) {
+  const int32_t main = ui::addPage("Main Menu", "main_menu");
+  const int32_t places = ui::addPage("Places", "places");
+  const int32_t saved = ui::addPage("Saved", "saved");
+  ui::page(saved).addAction("Spot 1", "", nullptr);
+  ui::page(main).addLink("Places", places, "", nullptr).addAction("Pick Here", "", [] {
+    ui::pickRow([](int32_t, int32_t) {});
+  });
+  ui::page(places)
+      .addAction("First", "", nullptr)
+      .addAction("Save Current Location...", "", [saved] { ui::openPage(saved); })
+      .addAction("Bind", "", [] { ui::pickRow([](int32_t, int32_t) {}); })
+      .addLink("Saved", saved, "", nullptr);
+  struct Case {
+    const char* what;
+    int32_t page, row;
+    std::vector<int32_t> stack;  // bottom up
+    int32_t selected;            // on the shown page
+  } cases[] = {
+      {"an action that opens a page", places, 1, {main, saved}, 0},
+      {"an action that arms a pick", places, 2, {main, places}, 2},
+      {"a link", places, 3, {main, saved}, 0},
+      {"a row of the main page that arms a pick", main, 1, {main}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui::resetNavigation();
+    ASSERT_TRUE(ui::runRow(c.page, c.row));
+    EXPECT_TRUE(ui::isOpen());
+    std::vector<int32_t> stack;
+    for (const ui::NavEntry& e : ui::navStack()) stack.push_back(e.page);
+    EXPECT_EQ(stack, c.stack);
+    EXPECT_EQ(ui::selectedRow(), c.selected);
+    const auto& bottom = ui::navStack().front().path;
+    EXPECT_TRUE(bottom && bottom->empty()) << "the main page's own path";
+    while (ui::navStack().size() > 1) ui::back();
+    EXPECT_EQ(ui::currentPage(), main);
+    EXPECT_TRUE(ui::isOpen()) << "Back reached the main page without closing";
+    ui::back();
+    EXPECT_FALSE(ui::isOpen());
+    ui::open();
+    EXPECT_EQ(ui::currentPage(), main) << "the next open returns to the main menu";
+    ui::close();
+  }
+}
+
+// Experimental Options off lock an experimental switch that is off; one that
+// is on can always be switched off, by Enter, Left, Right or a key binding,
+// and then stays locked off.
+TEST_F(RowsTest, AnExperimentalSwitchThatIsOnCanAlwaysBeSwitchedOff) {
+  bool on = true;
+  int32_t level = 3;
+  int changes = 0;
+  const int32_t p = ui::addPage("P", "p");
+  ui::page(p)
+      .addToggle("Exp", &on, "", [&] { ++changes; })
+      .experimental()
+      .addInt("Exp Level", &level, 0, 9, 1, nullptr, "", [&] { ++changes; })
+      .experimental();
+  ui::experimentalOptions = false;
+  const char* const kRefused = "Experimental options are off (Settings > Experimental Options)";
+  struct Case {
+    const char* how;
+    std::function<void()> use;
+  } cases[] = {
+      {"Enter", [&] { ui::Row::activate(ui::page(p).rows[0]); }},
+      {"Left", [&] { ui::Row::adjust(ui::page(p).rows[0], -1); }},
+      {"Right", [&] { ui::Row::adjust(ui::page(p).rows[0], +1); }},
+      {"a key binding", [&] { ui::runRow(p, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    on = true;
+    changes = 0;
+    ui::clearNotices();
+    c.use();
+    EXPECT_FALSE(on) << "switched off";
+    EXPECT_EQ(changes, 1) << "its change callback ran";
+    for (const std::string& n : notices()) EXPECT_NE(n, kRefused);
+    c.use();
+    EXPECT_FALSE(on) << "not on again while Experimental Options are off";
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(notices().back(), kRefused);
+  }
+  // A slider has no off: it stays locked.
+  ui::clearNotices();
+  ui::Row::adjust(ui::page(p).rows[1], -1);
+  EXPECT_EQ(level, 3);
+  EXPECT_EQ(notices(), std::vector<std::string>{kRefused});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // the Versions page's kits and favourites.
 #include <windows.h>
 
+#include <algorithm>
+
 #include <cstdio>
 
 #include "core/folders.h"
@@ -11,6 +13,7 @@
 #include "core/text.h"
 #include "peds/models.h"
 #include "services/favorites.h"
+#include "core/i18n.h"
 #include "services/search.h"
 #include "ui/menu.h"
 #include "vehicles/modshop.h"
@@ -145,6 +148,18 @@ TEST_F(SpawnerPages, ModelRowsOneRowPerKeyAndVersionWithTheirLabels) {
                                   "  Right: every version of it.");
   // Without a filter the search page holds only its Search row.
   EXPECT_EQ(searched("").size(), 0u);
+}
+
+// A translated title whose first letter is a capital beyond ASCII is found
+// by what the player types, in either case.
+TEST_F(SpawnerPages, ATranslatedTitleIsFoundInEitherCase) {
+  i18n::setTable("de-DE", {{"name.vehicle.dominator", "\xC3\x9C" "berflieger"}});
+  for (const char* typed : {"\xC3\xBC" "berfl", "\xC3\x9C" "BERFL"}) {
+    const std::vector<std::string> got = searched(typed);
+    EXPECT_NE(std::find(got.begin(), got.end(), "\xC3\x9C" "berflieger"), got.end())
+        << typed << ": " << testing::PrintToString(got);
+  }
+  i18n::setTable("en-US", {});
 }
 
 TEST_F(SpawnerPages, CategoryLinksCountListedModels) {

@@ -350,6 +350,28 @@ TEST_F(VehicleMods, NitrousFittedByHandStaysWhenUnlimitedNitrousGoesOff) {
   EXPECT_EQ(slotItem(v, kNitrousSlot), (int64_t)kBasicNitrous);
 }
 
+// Experimental Options off (switched off during play, or 0 at the start with
+// the row remembered on): the nitrous Unlimited Nitrous fitted comes off and
+// nothing is fitted or refilled; the row keeps the player's choice, and
+// Experimental Options on again hold it again.
+TEST_F(VehicleMods, UnlimitedNitrousHoldsNothingWhileExperimentalOptionsAreOff) {
+  const game::Entity v = vpfx::kitCar();
+  vehiclemods::settings().unlimitedNitrous = true;
+  tickAt(100.0);
+  ASSERT_TRUE(vehiclemods::nitrousHold().fitted);
+  ui::experimentalOptions = false;
+  const int refills = worldfx::count(kRefill), adds = worldfx::count(kAdd);
+  for (double t = 100.25; t < 102.0; t += 0.25) tickAt(t);
+  EXPECT_EQ(slotItem(v, kNitrousSlot), 0) << "what it fitted came off";
+  EXPECT_TRUE(vehiclemods::nitrousHold().vehicle.zero());
+  EXPECT_EQ(worldfx::count(kRefill), refills) << "no refill";
+  EXPECT_EQ(worldfx::count(kAdd), adds) << "nothing fitted";
+  EXPECT_TRUE(vehiclemods::settings().unlimitedNitrous) << "the row keeps the player's choice";
+  ui::experimentalOptions = true;
+  tickAt(102.5);
+  EXPECT_EQ(slotItem(v, kNitrousSlot), (int64_t)kBasicNitrous);
+}
+
 TEST_F(VehicleMods, UnlimitedNitrousNeedsItsNatives) {
   vpfx::kitCar();
   drop(kRefill);

@@ -147,6 +147,16 @@ TEST_F(Items, WordsMatchEveryWordInEnglishOrTranslated) {
   EXPECT_EQ(items::search("coffee", 10).size(), 1u);
   EXPECT_EQ(items::search("kometen", 10).size(), 5u) << "every row of the group";
   EXPECT_EQ(items::categoryText(kCometBlue), "STAKS-Karten, Kometenmädchen");
+  // A name whose first letter is a capital beyond ASCII, typed in either case.
+  i18n::setTable("pl-PL", {{"name.item.0X08C43C79", "\xC3\x9C" "berraschungskaffee"},
+                           {"name.item.0X5A170801", "\xD0\xA5\xD0\xBE\xD1\x82-\xD0\xB4\xD0\xBE\xD0\xB3"}});
+  for (const char* typed : {"\xC3\xBC" "berraschung", "\xC3\x9C" "BERRASCHUNG"}) {
+    const std::vector<items::NamedHash> hits = items::search(typed, 10);
+    ASSERT_EQ(hits.size(), 1u) << typed;
+    EXPECT_EQ(hits[0].hash, kCoffee);
+  }
+  ASSERT_EQ(items::search("\xD1\x85\xD0\xBE\xD1\x82", 10).size(), 1u) << "Cyrillic";  // хот
+  EXPECT_EQ(items::search("\xD1\x85\xD0\xBE\xD1\x82", 10)[0].hash, kHotDog);
   i18n::setTable("en-US", {});
   EXPECT_EQ(items::search("kaffee", 10).size(), 0u) << "rebuilt for the language";
   EXPECT_EQ(items::categoryText(kCometBlue), "STAKS Cards, Comet Girl");
@@ -250,6 +260,37 @@ TEST_F(Items, AGiveGoesThroughTheTransactionAndSaysWhereItLanded) {
   // A tracked item, marked found too.
   onGame([&] { text = items::giveNow(kBracelet, 1, true); });
   EXPECT_EQ(text, "Ancient Bracelet: in your inventory, and found in the game's collection");
+}
+
+// Mark Found in Collection is on by default; with Experimental Options off
+// a give marks nothing found, and the switch works again once they are on.
+TEST_F(Items, AGiveMarksNothingFoundWhileExperimentalOptionsAreOff) {
+  ASSERT_TRUE(items::markFoundOnGive());
+  auto hasNotice = [](const std::string& text) {
+    for (const ui::Notice& n : ui::noticeList())
+      if (n.text == text) return true;
+    return false;
+  };
+  auto giveAndRun = [](uint32_t hash) {
+    items::give(hash);
+    onGame([] {
+      while (jobs::runNext()) {
+      }
+    });
+  };
+  ui::experimentalOptions = false;
+  giveAndRun(kBracelet);
+  ui::experimentalOptions = true;
+  EXPECT_EQ(tginventory::countOf(kInv, kBracelet), 1);
+  int found = -1;
+  onGame([&] { found = items::numFound(kBracelet); });
+  EXPECT_EQ(found, 0) << "the collection was not told";
+  EXPECT_FALSE(logged(mark, "marked found in the collection"));
+  EXPECT_TRUE(hasNotice("Ancient Bracelet: in your inventory"));
+  giveAndRun(kBracelet);
+  onGame([&] { found = items::numFound(kBracelet); });
+  EXPECT_EQ(found, 1);
+  EXPECT_TRUE(hasNotice("Ancient Bracelet: in your inventory, and found in the game's collection"));
 }
 
 TEST_F(Items, AmountsGiveAtLeastOneAndListAtMost25) {

@@ -351,6 +351,9 @@ void buildAddonsPage(ui::Menu& m);
 void buildSettingsPage(ui::Menu& m);
 void buildLimitsPage(ui::Menu& m);
 int32_t addonsPageId();
+// The shown Addons or Addon Settings page built again after the list changed,
+// the cursor on the same addon's row wherever the list now sorts it.
+void refreshKeepingAddon();
 
 // The clock (util::now unless a test sets its own).
 double now();

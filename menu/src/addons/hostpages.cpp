@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "services/settings.h"
 #include "ui/menu.h"
+#include "ui/nav.h"
 
 namespace addons {
 
@@ -13,6 +14,19 @@ namespace {
 int32_t g_addonsPage = -1, g_settingsPage = -1, g_limitsPage = -1;
 
 void save() { settings::save(); }
+
+// Whose each row of the two lists is, as last built: the addon's id and the
+// row's place among its rows; empty for the host's own rows.
+struct RowOwner {
+  std::string id;
+  int place = -1;
+};
+std::vector<RowOwner> g_addonsOwners, g_settingsOwners;
+
+void owned(std::vector<RowOwner>& owners, const ui::Menu& m, const Addon& a, int place) {
+  owners.resize(m.rows.size());
+  if (!owners.empty()) owners.back() = RowOwner{a.id(), place};
+}
 
 struct LimitRow {
   const char* label;
@@ -83,6 +97,7 @@ std::string statusWord(const Addon& a) {
 }
 
 void buildAddonsPage(ui::Menu& m) {
+  g_addonsOwners.clear();
   const std::vector<Addon*> list = knownList();
   if (list.empty()) {
     m.addInfo("No addons loaded",
@@ -99,15 +114,18 @@ void buildAddonsPage(ui::Menu& m) {
                                       "on and says why."
                                     : "This addon has no pages to show.",
                 [status] { return status; });
+      owned(g_addonsOwners, m, *a, 0);
       continue;
     }
     m.addLink(a->name(), a->pages[0]->menuPage,
               util::format("%s %s (%s)", a->info.name, a->info.version, a->info.id), nullptr)
         .value([status] { return status; });
+    owned(g_addonsOwners, m, *a, 0);
   }
 }
 
 void buildSettingsPage(ui::Menu& m) {
+  g_settingsOwners.clear();
   Options& o = options();
   m.addToggle("Addons Enabled", &o.enabled, "Master switch. Off: every addon is stopped and none is started.",
               applyMasterSwitch)
@@ -131,13 +149,35 @@ void buildSettingsPage(ui::Menu& m) {
                 util::format("%s %s (%s)", a->info.version, a->info.id, a->entry.fileName.c_str()), [ctx] {
                   if (Addon* r = findRecord(ctx)) setEnabled(*r, r->enabled);
                 });
+    owned(g_settingsOwners, m, *a, 0);
     const std::string word = statusWord(*a);
     m.addInfo("    Status", "", [word] { return word; });
+    owned(g_settingsOwners, m, *a, 1);
     if (!a->lastError.empty()) {
       const std::string error = a->lastError;
       m.addInfo("    Last error", "The latest fault of this addon.", [error] { return error; });
+      owned(g_settingsOwners, m, *a, 2);
     }
   }
+}
+
+void refreshKeepingAddon() {
+  const int32_t top = ui::currentPage();
+  const std::vector<RowOwner>* owners =
+      top < 0 ? nullptr : top == g_addonsPage ? &g_addonsOwners : top == g_settingsPage ? &g_settingsOwners : nullptr;
+  if (!owners) return;
+  const int32_t selected = ui::selectedRow();
+  const RowOwner was = selected >= 0 && (size_t)selected < owners->size() ? (*owners)[(size_t)selected] : RowOwner{};
+  ui::refresh();
+  if (was.id.empty()) return;
+  // The same row of that addon, or the nearest one above it among its rows.
+  int32_t best = -1;
+  for (size_t i = 0; i < owners->size(); ++i) {
+    const RowOwner& o = (*owners)[i];
+    if (o.id == was.id && o.place <= was.place && (best < 0 || o.place > (*owners)[(size_t)best].place))
+      best = (int32_t)i;
+  }
+  if (best >= 0 && best != ui::selectedRow()) ui::selectRow(best);
 }
 
 void buildLimitsPage(ui::Menu& m) {

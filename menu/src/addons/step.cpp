@@ -54,8 +54,7 @@ void tick(double now, float dt) {
     refreshDirtyPages(a);
   }
   if (listChanged) {
-    const int32_t top = ui::currentPage();
-    if (top >= 0 && (top == addonsPageId() || top == settingsPageId())) ui::refresh();
+    refreshKeepingAddon();
     listChanged = false;
   }
   if (dataChanged) {

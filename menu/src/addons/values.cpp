@@ -41,6 +41,13 @@ void readValues(util::Ini& values, const std::wstring& path) {
       values.pairs[it->second].second = std::move(value);
   }
 }
+
+// values.ini read into the record, once per record.
+void loadValues(Addon& a) {
+  if (a.valuesLoaded) return;
+  a.valuesLoaded = true;
+  readValues(a.values, folderOf(a) + L"values.ini");
+}
 }  // namespace
 
 std::string keptKey(const std::string& title, const std::string& label) {
@@ -95,16 +102,16 @@ int keepValue(void* ctx, uint32_t handle, int keep) {
   uint32_t pageIndex = 0;
   Item* item = a ? findItem(*a, handle, &pageIndex) : nullptr;
   if (!item || !keepable(item->kind)) return kUnknownHandle;
-  if (!keep || !options().saveValues) {
+  if (!keep) {
     item->kept = false;
     return kOk;
   }
+  // Kept whatever Save Addon Values says: it is honoured from the moment the
+  // setting is on, and nothing is given back while it is off.
   item->key = keptKey(a->pages[pageIndex]->title, item->label);
   item->kept = true;
-  if (!a->valuesLoaded) {
-    a->valuesLoaded = true;
-    readValues(a->values, folderOf(*a) + L"values.ini");
-  }
+  if (!options().saveValues) return kOk;
+  loadValues(*a);
   for (const auto& [key, saved] : a->values.pairs) {
     if (key != item->key) continue;
     const std::string before = valueText(*item);
@@ -119,6 +126,9 @@ int keepValue(void* ctx, uint32_t handle, int keep) {
 
 void noteValueChanged(Addon& a, const Item& item) {
   if (!item.kept || !options().saveValues) return;
+  // The file's other values stay when the first store comes after a start
+  // with the setting off.
+  loadValues(a);
   util::iniSet(a.values, item.key, valueText(item));
   a.valuesDirty = true;
 }

@@ -49,8 +49,18 @@ std::vector<NoticeBox> layoutLocked(const NoticeLook& look) {
     total += h + 6 * look.pxY;
     laid.push_back({&n, std::move(lines), h});
   }
-  if (look.menuFade > 0.05f && look.menuBottom + 8 * look.pxY > 0.955f - total)
-    x = look.menuX + look.menuWidth + 14 * look.pxX;
+  if (look.menuFade > 0.05f && look.menuBottom + 8 * look.pxY > 0.955f - total) {
+    // Beside the menu: on its right when that fits on the screen, else on its
+    // left, else on the side with more room.
+    const float gap = 14 * look.pxX, right = look.menuX + look.menuWidth + gap, left = look.menuX - gap - W;
+    if (right + W <= 1.0f)
+      x = right;
+    else if (left >= 0.0f)
+      x = left;
+    else
+      x = 1.0f - look.menuX - look.menuWidth >= look.menuX ? right : left;
+  }
+  x = std::clamp(x, 0.0f, std::max(0.0f, 1.0f - W));
 
   float bottom = 0.955f;
   for (Laid& l : laid) {

@@ -32,5 +32,10 @@ std::vector<std::string> splitLines(std::string_view text);
 // Windows only.
 std::string toUtf8(const std::wstring& text);
 std::wstring toWide(const std::string& text);
+// The text with its letters lower-cased over the whole of Unicode by the
+// system's own case mapping (the same in every language), for searching and
+// sorting what the player sees; an ASCII text as toLower gives it, and a
+// text that is no valid UTF-8 with only its ASCII letters lower-cased.
+std::string foldCase(std::string text);
 
 }  // namespace util

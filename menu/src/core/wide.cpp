@@ -23,4 +23,25 @@ std::wstring toWide(const std::string& text) {
   return out;
 }
 
+std::string foldCase(std::string text) {
+  bool ascii = true;
+  for (char& c : text) {
+    if ((unsigned char)c >= 0x80)
+      ascii = false;
+    else if (c >= 'A' && c <= 'Z')
+      c = char(c - 'A' + 'a');
+  }
+  if (ascii) return text;
+  const int n = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), (int)text.size(), nullptr, 0);
+  if (n <= 0) return text;
+  std::wstring wide(size_t(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), (int)text.size(), wide.data(), n);
+  const int m = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), n, nullptr, 0, nullptr, nullptr, 0);
+  if (m <= 0) return text;
+  std::wstring lower(size_t(m), L'\0');
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide.data(), n, lower.data(), m, nullptr, nullptr, 0) <= 0)
+    return text;
+  return toUtf8(lower);
+}
+
 }  // namespace util

@@ -31,7 +31,7 @@ const char* const kCategories[kCategoryCount] = {
 Settings g_settings;
 int32_t g_main = -1, g_group = -1, g_search = -1;
 
-std::string lower(std::string text) { return util::toLower(std::move(text)); }
+std::string lower(std::string text) { return util::foldCase(std::move(text)); }
 std::string trCategory(int c) { return i18n::trName("category", kCategories[c], kCategories[c]); }
 std::string trLabel(const Record& r) { return i18n::trNameHash("animation", r.hash, r.label); }
 

@@ -57,8 +57,11 @@ bool stemAndDigits(const std::string& name, const std::string& stem) {
 }
 bool startsWith(const std::string& name, const std::string& prefix) { return name.rfind(prefix, 0) == 0; }
 
-// Whether text holds want (already lower-case), compared ASCII case-blind.
+// Whether text holds want (already folded, util::foldCase), case folded over
+// the whole text; without a copy while the text is ASCII.
 bool holdsLower(const std::string& text, const std::string& want) {
+  for (unsigned char c : text)
+    if (c >= 0x80) return util::foldCase(text).find(want) != std::string::npos;
   if (want.size() > text.size()) return false;
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? (char)(c - 'A' + 'a') : c; };
   for (size_t i = 0; i + want.size() <= text.size(); ++i) {
@@ -132,7 +135,7 @@ std::string categoryPart(const std::string& path, int n) {
 }
 
 void addModelRows(ui::Menu& page, const std::vector<int32_t>& indexes, const std::string& filter) {
-  const std::string want = util::toLower(filter);
+  const std::string want = util::foldCase(filter);
   const std::vector<models::Model>& all = models::list(models::kPeds);
   // Every ped model can be listed here: the texts that are the same for every
   // row are translated once.

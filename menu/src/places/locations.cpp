@@ -28,6 +28,14 @@ std::vector<uint32_t> g_recent;
 // Fix lines of ids not in the catalogue (an addon's place not loaded yet, a
 // place taken out of locations.txt): written back as they were read.
 std::vector<std::string> g_otherFixes;
+// The texts each place shows in the menu's language, folded, for the search:
+// made again when the language or the catalogue changes.
+struct Shown {
+  std::vector<std::string> texts;
+  std::string language;
+  uint64_t generation = ~0ull;
+} g_shown;
+uint64_t g_generation = 0;
 
 std::wstring dataFile(const wchar_t* name) { return util::dataFolder() + name; }
 // strtof over a field of a line: the field's own copy ends it.
@@ -60,16 +68,17 @@ bool parseLine(const std::string& raw, Loc* out) {
   if (p.region.empty()) p.region = "Other";
   if (p.district.empty()) p.district = p.region;
   if (p.category.empty()) p.category = "Businesses & Other";
-  // ASCII lower case only: the search lower-cases its query the same way.
+  // Case folded: the search folds its query the same way.
   p.searchText.reserve(p.name.size() + p.description.size() + p.district.size() + p.category.size() + 3);
   p.searchText.append(p.name).append(1, ' ').append(p.description).append(1, ' ').append(p.district).append(1, ' ')
       .append(p.category);
-  p.searchText = util::toLower(std::move(p.searchText));
+  p.searchText = util::foldCase(std::move(p.searchText));
   *out = std::move(p);
   return true;
 }
 
 void addLines(const std::vector<std::string>& lines, bool fromAddon) {
+  ++g_generation;
   for (const std::string& line : lines) {
     Loc p;
     if (!parseLine(line, &p)) continue;
@@ -117,6 +126,7 @@ std::string fixesText() {
 bool saveFixes() { return util::writeFileNow(dataFile(L"locations_fixes.txt"), fixesText()); }
 
 void clear() {
+  ++g_generation;
   g_places.clear();
   g_regions.clear();
   g_categories.clear();
@@ -201,15 +211,43 @@ game::Vector3 mapSpot(const Loc& p) {
   return game::makeVector3(c.A * p.x - c.B * p.y + c.shiftX, c.B * p.x + c.A * p.y + c.shiftY, p.z);
 }
 
+const std::string& shownSearchText(size_t i) {
+  const std::string language = i18n::language();
+  if (g_shown.generation != g_generation || g_shown.language != language || g_shown.texts.size() != g_places.size()) {
+    g_shown.texts.clear();
+    g_shown.texts.reserve(g_places.size());
+    for (const Loc& p : g_places) {
+      std::string t = placeName(p);
+      t.append(1, ' ')
+          .append(i18n::trName("location", p.description, p.description))
+          .append(1, ' ')
+          .append(groupName(p.district))
+          .append(1, ' ')
+          .append(groupName(p.category));
+      g_shown.texts.push_back(util::foldCase(std::move(t)));
+    }
+    g_shown.language = language;
+    g_shown.generation = g_generation;
+  }
+  static const std::string kNone;
+  return i < g_shown.texts.size() ? g_shown.texts[i] : kNone;
+}
+
+bool placeMatches(size_t i, const std::string& folded) {
+  if (i >= g_places.size()) return false;
+  return g_places[i].searchText.find(folded) != std::string::npos ||
+         shownSearchText(i).find(folded) != std::string::npos;
+}
+
 std::vector<NamedSpot> searchNearest(const std::string& query, const float xy[2], size_t max) {
-  const std::string q = util::toLower(util::trim(query));
+  const std::string q = util::foldCase(util::trim(query));
   struct Hit {
     float d;
     size_t index;
   };
   std::vector<Hit> hits;
   for (size_t i = 0; i < g_places.size(); ++i) {
-    if (!q.empty() && g_places[i].searchText.find(q) == std::string::npos) continue;
+    if (!q.empty() && !placeMatches(i, q)) continue;
     const game::Vector3 s = mapSpot(g_places[i]);
     hits.push_back({std::hypot(s.x - xy[0], s.y - xy[1]), i});
   }

@@ -41,6 +41,9 @@ void calibrate();
 bool saveFixes();
 game::Vector3 mapSpot(const Loc& place);
 std::vector<NamedSpot> searchNearest(const std::string& query, const float xy[2], size_t max);
+// Whether place i holds a folded query (util::foldCase) in its English texts
+// or in the texts it shows in the menu's language.
+bool placeMatches(size_t i, const std::string& foldedQuery);
 
 // The load's pieces: one line of locations.txt into a place (false: skipped),
 // the lines appended to the catalogue (an addon's marked as such), and the

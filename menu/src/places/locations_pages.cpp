@@ -45,24 +45,34 @@ std::string distanceText(float d) {
 
 float flatDistance(const game::Vector3& a, const game::Vector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// Indices sorted by name, ASCII case folded.
+// Indices sorted by the name shown, case folded.
 void sortByName(std::vector<int>& list) {
   const std::vector<Loc>& all = places();
   std::vector<std::string> keys(all.size());
-  for (int i : list) keys[(size_t)i] = util::toLower(all[(size_t)i].name);
+  for (int i : list) keys[(size_t)i] = util::foldCase(placeName(all[(size_t)i]));
   std::stable_sort(list.begin(), list.end(), [&](int a, int b) { return keys[(size_t)a] < keys[(size_t)b]; });
 }
 
-std::vector<int> matching(const std::string& lowered) {
+std::vector<int> matching(const std::string& folded) {
   std::vector<int> out;
   const std::vector<Loc>& all = places();
   for (size_t i = 0; i < all.size(); ++i)
-    if (all[i].searchText.find(lowered) != std::string::npos) out.push_back((int)i);
+    if (placeMatches(i, folded)) out.push_back((int)i);
   sortByName(out);
   return out;
 }
 
 std::string districtOf(int i) { return groupName(places()[(size_t)i].district); }
+
+// Districts and categories in the order of the names shown, case folded.
+std::vector<std::string> byShownName(std::vector<std::string> values) {
+  std::vector<std::pair<std::string, std::string>> keyed;
+  for (std::string& v : values) keyed.emplace_back(util::foldCase(groupName(v)), std::move(v));
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<std::string> out;
+  for (auto& k : keyed) out.push_back(std::move(k.second));
+  return out;
+}
 
 void addRows(ui::Menu& m, const std::vector<int>& list, bool withDistrict) {
   for (int i : list) addPlaceRow(m, i, withDistrict ? districtOf(i) : std::string());
@@ -115,7 +125,7 @@ void buildList(ui::Menu& m) {
       m.addAction("Search...", "Type part of a name, street or area, e.g. \"ocean beach\" or \"gas\".",
                   [] { ui::beginTextEntry("Search locations (name, street or area):", g_search, searchEntered); })
           .value([] { return g_search.empty() ? i18n::tr("(type)") : "\"" + g_search + "\""; });
-      const std::string lowered = util::toLower(g_search);
+      const std::string lowered = util::foldCase(g_search);
       if (lowered.empty()) break;
       list = matching(lowered);
       if (list.empty())
@@ -168,7 +178,7 @@ void buildRegion(ui::Menu& m) {
   m.title = groupName(g_selRegion);
   const auto it = districtsByRegion().find(g_selRegion);
   if (it == districtsByRegion().end()) return;
-  for (const std::string& district : it->second) {
+  for (const std::string& district : byShownName(it->second)) {
     int n = 0;
     for (const Loc& p : places()) n += p.region == g_selRegion && p.district == district;
     m.addLink(groupName(district), g_list,
@@ -182,7 +192,7 @@ void buildRegion(ui::Menu& m) {
 
 void buildByCategory(ui::Menu& m) {
   m.rows.clear();
-  for (const std::string& category : categories()) {
+  for (const std::string& category : byShownName(categories())) {
     int n = 0;
     for (const Loc& p : places()) n += p.category == category;
     m.addLink(groupName(category), g_list, util::format("%d places, A to Z.", n), [category] {
@@ -245,7 +255,7 @@ bool favoriteRow(ui::Menu& page, const std::string& key) {
 }
 
 void searchRows(ui::Menu& page, const std::string& query) {
-  const std::string q = util::toLower(util::trim(query));
+  const std::string q = util::foldCase(util::trim(query));
   if (q.empty()) return;
   addRows(page, matching(q), true);
 }

@@ -52,7 +52,7 @@ void addAll(std::vector<Entity>& list, const std::vector<Entity>& found) {
 
 bool anyOn() {
   const Settings& s = settings();
-  return s.ped || s.veh || s.wp || s.ch || s.radar || s.info || s.mm;
+  return s.ped || s.veh || s.wp || s.ch || s.radar || s.info || minimapBlipsOn();
 }
 
 bool pedFilter(int category) {
@@ -136,11 +136,11 @@ void scanRanges(float* pedRange, float* vehicleRange) {
   const Settings& s = settings();
   float p = s.ped ? (float)s.pedDist : 0.0f;
   if (s.radar && s.radarPeds) p = std::max(p, (float)range(s.radarRange));
-  if (s.mm && s.mmPeds) p = std::max(p, (float)range(s.mmRange));
+  if (minimapBlipsOn() && s.mmPeds) p = std::max(p, (float)range(s.mmRange));
   if (s.info && s.infoCounts) p = std::max(p, (float)s.pedDist);
   float v = s.veh ? (float)s.vehDist : 0.0f;
   if (s.radar && s.radarVehicles) v = std::max(v, (float)range(s.radarRange));
-  if (s.mm && s.mmVehicles) v = std::max(v, (float)range(s.mmRange));
+  if (minimapBlipsOn() && s.mmVehicles) v = std::max(v, (float)range(s.mmRange));
   if (s.info && s.infoCounts) v = std::max(v, (float)s.vehDist);
   *pedRange = p;
   *vehicleRange = v;
@@ -158,7 +158,7 @@ void scan() {
   float P = 0.0f, V = 0.0f;
   scanRanges(&P, &V);
   gatherNearby(player, pos, P, V);
-  const bool blipPeds = s.mm && s.mmPeds;
+  const bool blipPeds = minimapBlipsOn() && s.mmPeds;
   const float blipRange = (float)range(s.mmRange);
   for (const Entity& e : g_nearbyPeds) {
     const float d = distance3(pos, engine::entityCoords(e));
@@ -196,7 +196,8 @@ void tick(double now) {
     g_tick.frames = 0;
     g_tick.lastRate = now;
   }
-  if (!s.mm && !blips().empty()) removeAllBlips();
+  if (!minimapBlipsOn() && !blips().empty()) removeAllBlips();
+  followCaptureChoice();
   if (!g_tick.started) {
     g_tick.started = true;
     g_tick.firstTick = now;
@@ -214,13 +215,13 @@ void tick(double now) {
     if (now >= g_tick.nextScan) {
       g_tick.nextScan = now + 0.25;
       scan();
-      if (s.mm) {
+      if (minimapBlipsOn()) {
         if (!ui::hudHidden() || s.showInClean)
           updateMinimapBlips(now);
         else
           removeAllBlips();
       }
-    } else if (s.mm) {
+    } else if (minimapBlipsOn()) {
       moveFollowingBlips();
     }
     return;

@@ -11,6 +11,7 @@
 #include "places/visuals.h"
 #include "places/visuals_internal.h"
 #include "ui/draw.h"
+#include "ui/menu.h"
 #include "ui/theme.h"
 #include "ui/tick.h"
 
@@ -46,7 +47,7 @@ void rebuild(const engine::Vector3& pos, const Entity& player) {
     g_lines.push_back(util::format("%s %02d:%02d", i18n::tr("Time").c_str(), hours, minutes));
   }
   if (s.infoFps) g_lines.push_back(util::format("%s %.0f", i18n::tr("FPS").c_str(), fps()));
-  if (s.infoWanted) g_lines.push_back(util::format("%s %d", i18n::tr("Wanted").c_str(), engine::wantedLevel()));
+  if (s.infoWanted && ui::experimentalOptions) g_lines.push_back(util::format("%s %d", i18n::tr("Wanted").c_str(), engine::wantedLevel()));
   if (s.infoCounts) {
     int pedCount = 0, vehicleCount = 0;
     for (const PedRecord& r : peds()) pedCount += r.distance <= (float)s.pedDist;

@@ -48,7 +48,13 @@ void gatherNearby(const Entity& player, const engine::Vector3& pos, float pedRan
 void pruneNearby(std::vector<Entity>& list, const engine::Vector3& pos, float range);
 double settleStart();
 
-// The minimap blips.
+// The minimap blips: an experimental row, held only with Experimental
+// Options on.
+bool minimapBlipsOn();
+// Hide From Capture as the overlay is asked for it: on only with
+// Experimental Options on; the tick follows a change of theirs.
+void applyCaptureChoice();
+void followCaptureChoice();
 struct WantedBlip {
   Entity entity;
   uint32_t styleHash = 0, spriteHash = 0;

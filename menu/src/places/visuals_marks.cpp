@@ -8,6 +8,7 @@
 #include "places/visuals.h"
 #include "places/visuals_internal.h"
 #include "ui/draw.h"
+#include "ui/menu.h"
 
 namespace visuals {
 
@@ -51,7 +52,9 @@ void drawCrosshairPart(float x, float y, float w, float h) {
 
 void drawCrosshair() {
   const Settings& s = settings();
-  if (s.chAiming && !engine::playerIsFreeAiming()) return;
+  // Only When Aiming is experimental: with Experimental Options off the
+  // crosshair shows without asking.
+  if (s.chAiming && ui::experimentalOptions && !engine::playerIsFreeAiming()) return;
   const float op = (float)s.opacity / 100.0f;
   g_partColour = atFactor(paletteColor(s.colCrosshair), op);
   g_outlineColour = madeAt(0x000000, op * 0.75f);

@@ -262,7 +262,7 @@ int32_t capturePage() {
               "Screen recordings, OBS, screenshots and screen sharing won't show the menu or visuals, but you still "
               "see them. Windows 10 2004 or later.",
               [] {
-                ui::setHideOverlayFromCapture(settings().hideCapture);
+                applyCaptureChoice();
                 saveSettings();
               })
       .experimental()
@@ -292,7 +292,7 @@ std::string lookValueText(int look) {
 }
 
 std::string captureValueText() {
-  if (!settings().hideCapture) return "";
+  if (!settings().hideCapture || !ui::experimentalOptions) return "";
   const int state = ui::overlayCaptureState();
   return i18n::tr(state == 1 ? "Hidden" : state == -1 ? "Refused" : "Waiting");
 }

@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "places/visuals.h"
 #include "places/visuals_internal.h"
+#include "ui/menu.h"
 #include "ui/overlaywindow.h"
 #include "ui/theme.h"
 
@@ -218,6 +219,22 @@ const std::vector<IntKey>& intSettings() {
   return keys;
 }
 
+bool minimapBlipsOn() { return g_settings.mm && ui::experimentalOptions; }
+
+// Hide From Capture is an experimental row: the overlay is hidden only while
+// Experimental Options are on; the tick follows their changes.
+namespace {
+int g_captureHidden = -1;  // as last asked of the overlay; -1 not yet
+}
+void applyCaptureChoice() {
+  const bool hide = g_settings.hideCapture && ui::experimentalOptions;
+  g_captureHidden = hide ? 1 : 0;
+  ui::setHideOverlayFromCapture(hide);
+}
+void followCaptureChoice() {
+  if (g_captureHidden != (g_settings.hideCapture && ui::experimentalOptions ? 1 : 0)) applyCaptureChoice();
+}
+
 void loadSettings() {
   util::Ini ini;
   if (util::readIni(ini, settingsPath())) {
@@ -225,7 +242,7 @@ void loadSettings() {
     for (const IntKey& i : intSettings())
       *i.value = std::max(i.min, std::min(util::iniGetInt(ini, i.key, *i.value), i.max));
   }
-  if (g_settings.hideCapture) ui::setHideOverlayFromCapture(true);
+  if (g_settings.hideCapture) applyCaptureChoice();
 }
 
 void saveSettings() {
@@ -244,7 +261,7 @@ bool allOffInGame() {
   removeAllBlips();
   if (s.hideCapture) {
     s.hideCapture = false;
-    ui::setHideOverlayFromCapture(false);
+    applyCaptureChoice();
   }
   clearLists();
   return anything;
@@ -259,13 +276,16 @@ void turnAllOffRow() {
   allOff();
   if (hiding) {
     g_settings.hideCapture = true;
-    ui::setHideOverlayFromCapture(true);
+    applyCaptureChoice();
     saveSettings();
   }
   util::notify("Visuals off");
 }
 
-void resetSettingsForTests() { g_settings = Settings(); }
+void resetSettingsForTests() {
+  g_settings = Settings();
+  g_captureHidden = -1;
+}
 
 void resetForTests() {
   resetSettingsForTests();

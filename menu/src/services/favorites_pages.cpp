@@ -395,7 +395,8 @@ int setAllSwitches(bool on) {
   for (const Entry& e : entries()) {
     ui::Row* row = nullptr;
     if (!isPlainSwitch(e, &row)) continue;
-    if (row->availability == 2 || (row->availability == 1 && !ui::experimentalOptions)) continue;
+    // An experimental switch may always be switched off.
+    if (row->availability == 2 || (row->availability == 1 && !ui::experimentalOptions && on)) continue;
     if (*row->boolTarget == on) continue;
     *row->boolTarget = on;
     if (row->action) {

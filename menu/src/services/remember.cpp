@@ -120,7 +120,10 @@ std::string setText(const ui::Row& r) {
 
 void collectPage(int32_t p) {
   walk(p, [](ui::Row& r, const std::string& key, size_t) {
-    if (r.availability == 1 && !ui::experimentalOptions) return;
+    // Experimental rows are locked while Experimental Options are off, but a
+    // switch can still be switched off then: that is taken.
+    const bool switchedOff = r.type == ui::RowType::Toggle && r.boolTarget && !*r.boolTarget;
+    if (r.availability == 1 && !ui::experimentalOptions && !switchedOff) return;
     if (g_pending.count(key)) return;
     const std::string now = setText(r);
     auto s = g_start.find(key);

@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/log.h"
+#include "core/text.h"
 #include "ui/nav.h"
 
 namespace search {
@@ -45,11 +46,7 @@ void goTo(const ui::RowRef& ref) {
 }
 }  // namespace
 
-std::string lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return text;
-}
+std::string lower(std::string text) { return util::foldCase(std::move(text)); }
 
 std::vector<Source>& sources() { return g_sources; }
 const std::vector<Entry>& entries() { return g_entries; }

@@ -166,14 +166,22 @@ void load() {
   ui::menuY = clampUpperFirst(util::iniGetFloat(ini, "menu_y", ui::menuY), 0.0f, 0.4f);
   ui::menuWidth = clampUpperFirst(util::iniGetFloat(ini, "menu_width", ui::menuWidth), 0.2f, 0.34f);
 
+  ui::themeChosen();
   ui::scanThemes();
   ui::chosenTheme = clampInt(util::iniGetInt(ini, "accent", ui::chosenTheme), 0, ui::themeCount() - 1);
   const std::string file = util::iniGet(ini, "theme_file", "");
   if (!file.empty()) {
     const int32_t found = ui::findThemeFile(file);
-    if (found >= 0) ui::chosenTheme = found;
+    // Not there yet (an addon's theme before the addon is up): it waits.
+    if (found >= 0)
+      ui::chosenTheme = found;
+    else
+      ui::waitForThemeFile(file);
   }
-  if (util::iniGetInt(ini, "holiday_2026", 0) == 0) ui::chosenTheme = 5;
+  if (util::iniGetInt(ini, "holiday_2026", 0) == 0) {
+    ui::chosenTheme = 5;
+    ui::themeChosen();
+  }
 
   ui::showLogo = readBool(ini, "show_logo", ui::showLogo);
   ui::snow2 = readBool(ini, "snow2", ui::snow2);
@@ -206,8 +214,11 @@ void save() {
   util::iniSetFloat(ini, "menu_x", ui::menuX);
   util::iniSetFloat(ini, "menu_y", ui::menuY);
   util::iniSetFloat(ini, "menu_width", ui::menuWidth);
-  util::iniSetInt(ini, "accent", ui::chosenTheme);
-  util::iniSet(ini, "theme_file", ui::themeFileId(ui::chosenTheme));
+  // A theme file that waits for its addon keeps its lines as they were read.
+  if (ui::waitingThemeFile().empty()) {
+    util::iniSetInt(ini, "accent", ui::chosenTheme);
+    util::iniSet(ini, "theme_file", ui::themeFileId(ui::chosenTheme));
+  }
   util::iniSetInt(ini, "holiday_2026", 1);
   util::iniSetInt(ini, "show_logo", ui::showLogo ? 1 : 0);
   util::iniSetInt(ini, "snow2", ui::snow2 ? 1 : 0);

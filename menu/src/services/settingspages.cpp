@@ -106,7 +106,10 @@ void fillAppearance(ui::Menu& m) {
   m.addList("Accent Color", &ui::chosenTheme, ui::themeNames(),
             "The accent color for the selection bar and sliders. Christmas adds a holiday banner. Custom themes: put "
             "a .ini file in Lumicade\\themes (see its README).",
-            saveNow);
+            [] {
+              ui::themeChosen();
+              saveNow();
+            });
   m.addAction("Reload Themes", "Re-scan Lumicade\\themes for theme files (also done every time the menu opens).", [] {
     const int32_t n = ui::scanThemes();
     util::notify("%d custom theme%s found", (int)n, i18n::pluralS(n));
@@ -288,6 +291,7 @@ void resetUi() {
   ui::resetDrawSettings();
   ui::newTags = newTags;
   ui::chosenTheme = ui::kHolidayTheme;
+  ui::themeChosen();
   ui::warningNotifications = false;
   ui::padComboWindow = 150;
   app::cleanRecording = false;

@@ -216,8 +216,12 @@ void drawBrowser() {
   const ui::Style st = ui::style();
   const uint32_t accent = ui::accentColor(), accent2 = ui::accent2Color();
   const uint32_t selection = st.selection ? st.selection : accent;
-  const float x = ui::menuX, w = std::max(ui::menuWidth, 0.235f);
-  float y = ui::menuY;
+  // Where the menu stands, held on the screen as a whole.
+  const float w = std::max(ui::menuWidth, 0.235f);
+  const float height = st.title_height + 2.25f * st.breadcrumb_height + (kBrowserRows + 0.95f) * st.row_height +
+                       st.footer_row_height + ui::pxToY(4);
+  const float x = std::clamp(ui::menuX, 0.0f, std::max(0.0f, 1.0f - w));
+  float y = std::clamp(ui::menuY, 0.0f, std::max(0.0f, 1.0f - height));
   const float inset = st.padding;
   const int n = (int)b.rows.size();
 

@@ -75,6 +75,11 @@ CardPlace cardPlace(float menuX, float menuWidth, float menuTop, float aspect, f
   const float gap = (borderPx + 14.0f) / W;
   p.left = menuX + menuWidth + gap;
   if (p.left + p.width > 0.995f) p.left = menuX - gap - p.width;
+  // Room on neither side: the side with more room, held on the screen.
+  if (p.left < 0.0f) {
+    const bool right = 1.0f - menuX - menuWidth >= menuX;
+    p.left = std::clamp(right ? menuX + menuWidth + gap : p.left, 0.0f, std::max(0.0f, 1.0f - p.width));
+  }
   p.left = std::round(p.left * W) / W;
   p.pictureHeight = p.width / std::clamp(aspect, 0.5f, 4.0f) * W / H;
   p.top = menuTop + bannerH + (1.0f - ease) * 6.0f / H;

@@ -108,7 +108,8 @@ std::string descriptionText(const Menu& page, const NavEntry& e) {
   return text;
 }
 
-float drawDescription(const ThemeValues& t, const Menu& page, const NavEntry& e, float x, float w, float y) {
+// The description wrapped for the room left below y (cached), and its height.
+float layoutDescription(const ThemeValues& t, const Menu& page, const NavEntry& e, float w, float y) {
   const std::string text = descriptionText(page, e);
   const float width = w - 2 * t.padding - px(6);
   const float room = 1.0f - py(6) - (showHints ? py(4) + 2 * t.footer_row_height : 0.0f) - y;
@@ -127,6 +128,11 @@ float drawDescription(const ThemeValues& t, const Menu& page, const NavEntry& e,
     g_desc.scale = textScale();
     g_desc.valid = true;
   }
+  return (float)std::max<size_t>(1, g_desc.lines.size()) * 1.38f * g_desc.size + py(12);
+}
+
+// The description as laid out last, drawn at y.
+float drawDescription(const ThemeValues& t, float x, float w, float y) {
   const float size = g_desc.size;
   const float h = (float)std::max<size_t>(1, g_desc.lines.size()) * 1.38f * size + py(12);
   drawRect(x, y, w, h, t.description);
@@ -209,7 +215,7 @@ void drawFooter(const ThemeValues& t, const Menu& page, const NavEntry& e, const
 void drawEntryBox(const TextEntryView& entry, float x, float w) {
   const ThemeValues& t = themeValues();
   const float bx = x + px(12), bw = w - px(24);
-  const float by = menuY + t.banner_height + t.title_height + py(40), bh = py(84);
+  const float by = g_frame.y + t.banner_height + t.title_height + py(40), bh = py(84);
   drawRect(bx - px(2), by - py(2), bw + px(4), bh + py(4), t.accent);
   drawRect(bx, by, bw, bh, 0x0B0814FA);
   drawText(entry.prompt, bx + px(12), by + py(18), t.text_small, t.text_dim, 0);
@@ -338,6 +344,18 @@ void drawMenu() {
   const float x = keptMenuX(t) - (1.0f - opacity) * 0.015f, w = menuWidth;
   g_frame.x = x;
   g_frame.w = w;
+  // The menu's top edge: its setting, moved up as far as it takes to keep the
+  // whole column, footer and border on the screen (a tall page at Position
+  // Y's limit). The description is wrapped for the room below the setting.
+  const float above = t.banner_height + t.title_height +
+                      (pg.searchText ? t.row_height + py(16) : t.breadcrumb_height) +
+                      (float)std::max(1, std::min(t.rows_visible, (int32_t)pg.rows.size())) * t.row_height;
+  const float room = 1.0f - py(6) - (showHints ? py(4) + 2 * t.footer_row_height : 0.0f) - (menuY + above);
+  const float descH = layoutDescription(t, pg, e, w, menuY + above);
+  const float border = t.border_width > 0 && (t.border_color & 0xFF) ? py(t.border_width * drawH()) : 0.0f;
+  const float over = descH - room + std::max(0.0f, border - py(6));
+  const float top = over > 0 ? std::max(0.0f, menuY - over) : menuY;
+  g_frame.y = top;
   g_frame.holiday = chosenTheme == kHolidayTheme;
   g_frame.snowing = (g_frame.holiday || t.snow) && snow2;
 
@@ -347,11 +365,11 @@ void drawMenu() {
     const uint32_t glow = withAlpha(t.glow_color, (uint32_t)((float)(t.glow_color & 0xFF) * opacity / 5));
     for (int n = 4; n >= 1; --n) {
       const float e2 = (float)n * t.glow_size * H / 4;
-      drawRect(x - px(e2), menuY - py(e2), w + 2 * px(e2), g_frame.lastHeight + 2 * py(e2), glow);
+      drawRect(x - px(e2), top - py(e2), w + 2 * px(e2), g_frame.lastHeight + 2 * py(e2), glow);
     }
   }
 
-  float y = menuY;
+  float y = top;
   drawBanner(x, y, w);
   g_frame.banner[0] = x;
   g_frame.banner[1] = y;
@@ -374,7 +392,7 @@ void drawMenu() {
     y += t.breadcrumb_height;
   }
   y += drawRowsArea(t, pg, e, x, w, y);
-  y += drawDescription(t, pg, e, x, w, y);
+  y += drawDescription(t, x, w, y);
   if (showHints) {
     drawFooter(t, pg, e, entry, x, w, y);
     y += py(4) + 2 * t.footer_row_height;
@@ -383,18 +401,18 @@ void drawMenu() {
     y += py(2);
   }
 
-  g_frame.lastHeight = y - menuY;
+  g_frame.lastHeight = y - top;
   g_frame.bottom = y;
   if (t.border_width > 0 && (t.border_color & 0xFF)) {
     const float b = t.border_width * H;
     const uint32_t c = withAlpha(t.border_color, (uint32_t)((float)(t.border_color & 0xFF) * opacity));
-    drawRect(x - px(b), menuY - py(b), w + 2 * px(b), py(b), c);
+    drawRect(x - px(b), top - py(b), w + 2 * px(b), py(b), c);
     drawRect(x - px(b), y, w + 2 * px(b), py(b), c);
-    drawRect(x - px(b), menuY, px(b), g_frame.lastHeight, c);
-    drawRect(x + w, menuY, px(b), g_frame.lastHeight, c);
+    drawRect(x - px(b), top, px(b), g_frame.lastHeight, c);
+    drawRect(x + w, top, px(b), g_frame.lastHeight, c);
   }
   const bool oneShot = entry.typing && !entry.live;
-  if (!oneShot) drawCard(pg, e, x, w, menuY);
+  if (!oneShot) drawCard(pg, e, x, w, top);
   if (oneShot) drawEntryBox(entry, x, w);
   setDrawOpacity(1.0f);
 }

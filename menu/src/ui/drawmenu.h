@@ -38,6 +38,7 @@ void drawRowLabel(const std::string& text, float lx, float left, float cy, uint3
 // for the notices, the banner rectangle and the holiday switches.
 struct MenuFrame {
   float x = 0.03f, w = 0.25f;
+  float y = 0.07f;  // the top edge as drawn
   float bottom = 0.0f;
   float lastHeight = 0.3f;
   float banner[4] = {0, 0, 0, 0};

@@ -23,6 +23,12 @@ int32_t rowCount(int32_t p) { return (int32_t)page(p).rows.size(); }
 
 void notAvailable(const Row& row) { util::notify("%s: not available in this game build", row.label.c_str()); }
 
+// An experimental switch that is on can always be switched off, whatever
+// Experimental Options say.
+bool switchingOff(const Row& row) {
+  return row.availability == 1 && row.type == RowType::Toggle && row.boolTarget && *row.boolTarget;
+}
+
 // A float slider's value delta steps on: on the step grid counted from the
 // minimum (k rounded half away from zero), in float while k is small, in
 // double past that, and from the value itself where the grid cannot be
@@ -92,6 +98,20 @@ std::shared_ptr<const std::vector<std::string>> linkPathFor(int32_t target) {
   auto p = std::make_shared<std::vector<std::string>>(*e.path);
   p->push_back(link->key);
   return p;
+}
+
+// The main page put at the bottom of the stack (built, as opening it would).
+void putMainUnder() {
+  if (pageCount() <= 0 || (!g_stack.empty() && g_stack.front().page == 0)) return;
+  if (g_stack.empty()) {
+    openPage(0);
+    return;
+  }
+  buildPage(0);
+  NavEntry e;
+  e.page = 0;
+  e.path = std::make_shared<const std::vector<std::string>>();
+  g_stack.insert(g_stack.begin(), std::move(e));
 }
 
 // The shown page built again with its selection in view.
@@ -252,7 +272,7 @@ void Row::activate(Row& row) {
 
 void Row::adjust(Row& row, int delta) {
   markSeen(row);
-  if (!checkAvailable(row)) return;
+  if (!switchingOff(row) && !checkAvailable(row)) return;
   bool changed = false;
   switch (row.type) {
     case RowType::Toggle:
@@ -314,7 +334,7 @@ bool runRow(int32_t p, int32_t r) {
   bool notice = false;
   switch (row.type) {
     case RowType::Toggle:
-      if (Row::checkAvailable(row)) {
+      if (switchingOff(row) || Row::checkAvailable(row)) {
         Row::adjust(row, +1);
         notice = true;
       }
@@ -385,6 +405,9 @@ bool runRow(int32_t p, int32_t r) {
   const bool startedTyping = isTyping() && !typingBefore;
   const bool startedCapture = isCapturingKey() && !capturingBefore;
   if (!g_open && ((bool)g_pick != pickBefore || pushed || startedTyping || startedCapture)) {
+    // Before the first open the main page goes under what is shown, so Back
+    // and the next open reach the main menu.
+    if (stackBefore == 0) putMainUnder();
     if (!pushed && currentPage() != p) openPage(p);
     if (g_stack.empty()) openPage(0);
     if (currentPage() == p && r < rowCount(p)) {

@@ -79,6 +79,12 @@ int32_t scanThemes();
 // reads too; set by the app (none: no addon themes).
 using AddonList = std::vector<std::pair<std::string, std::string>> (*)();
 void setAddonList(AddonList list);
+// A theme file chosen in settings.ini that no scan has found yet (an addon's,
+// before the addon is up): it stays the choice, and the first scan that finds
+// it chooses it again, until the player chooses a theme (themeChosen).
+void waitForThemeFile(const std::string& fileId);
+const std::string& waitingThemeFile();
+void themeChosen();
 int32_t themeCount();
 std::vector<std::string> themeNames();
 std::vector<ThemeEntry> themeList();

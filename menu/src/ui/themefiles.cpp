@@ -23,6 +23,7 @@ constexpr size_t kAddonThemes = 50;
 const char* const kUnreadTheme = "the default look is used";
 
 std::vector<ThemeEntry> g_list;
+std::string g_waiting;   // a chosen theme file not found yet
 int32_t g_applied = -1;  // -1: apply again on the next read
 AddonList g_addons = nullptr;
 std::string g_appliedId;
@@ -125,6 +126,10 @@ std::wstring themeFilePath(const std::string& fileId) {
 
 void setAddonList(AddonList list) { g_addons = list; }
 
+void waitForThemeFile(const std::string& fileId) { g_waiting = fileId; }
+const std::string& waitingThemeFile() { return g_waiting; }
+void themeChosen() { g_waiting.clear(); }
+
 int32_t scanThemes() {
   const std::string chosenId = themeFileId(chosenTheme);
   std::vector<ThemeEntry> list;
@@ -137,9 +142,16 @@ int32_t scanThemes() {
   }
   std::stable_sort(list.begin(), list.end(), nameLess);
   g_list = std::move(list);
-  if (!chosenId.empty()) {
+  const int32_t waited = g_waiting.empty() ? -1 : findThemeFile(g_waiting);
+  if (waited >= 0) {
+    chosenTheme = waited;
+    g_waiting.clear();
+  } else if (!chosenId.empty()) {
+    // A chosen file gone from the list (its addon switched off) shows theme 0
+    // and waits to be chosen again.
     const int32_t at = findThemeFile(chosenId);
     chosenTheme = at < 0 ? 0 : at;
+    if (at < 0) g_waiting = chosenId;
   }
   chosenTheme = std::clamp(chosenTheme, 0, themeCount() - 1);
   g_applied = -1;
@@ -244,6 +256,7 @@ void reloadThemeIfChanged() {
 
 void resetThemes() {
   g_list.clear();
+  g_waiting.clear();
   g_applied = -1;
   g_appliedId.clear();
   g_appliedFolder.clear();

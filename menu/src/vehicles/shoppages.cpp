@@ -246,10 +246,10 @@ void buildEveryPartPage(ui::Menu& m) {
     m.addInfo("No parts", "The game's catalog has no part for this slot.", nullptr);
     return;
   }
-  const std::string query = util::toLower(search);
+  const std::string query = util::foldCase(search);
   if (!query.empty())
     items.erase(std::remove_if(items.begin(), items.end(),
-                               [&](const Sorted& s) { return util::toLower(s.label).find(query) == std::string::npos; }),
+                               [&](const Sorted& s) { return util::foldCase(s.label).find(query) == std::string::npos; }),
                 items.end());
   const std::string kept = util::format("%zu", items.size());
   m.addInfo("Parts", "In this slot, in the whole game (named ones first by name).", [kept] { return kept; });

@@ -45,11 +45,8 @@ int listedCount(const std::vector<int32_t>& indices) {
   return n;
 }
 
-std::string lowered(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-  return text;
-}
+// Searches fold case over the whole text: titles are shown translated.
+std::string lowered(std::string text) { return util::foldCase(std::move(text)); }
 
 // The title is asked for only when the name and its display form miss.
 bool matches(const models::Model& m, const std::string& query, std::string& title) {

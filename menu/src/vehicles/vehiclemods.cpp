@@ -294,7 +294,8 @@ void releaseNitrousVehicle() {
 }
 
 void holdNitrous(double now) {
-  if (!g_settings.unlimitedNitrous) {
+  // An experimental row: with Experimental Options off it holds nothing.
+  if (!g_settings.unlimitedNitrous || !ui::experimentalOptions) {
     if (!g_hold.vehicle.zero()) releaseNitrousVehicle();
     return;
   }

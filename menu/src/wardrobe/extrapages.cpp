@@ -4,6 +4,7 @@
 
 #include "core/format.h"
 #include "core/i18n.h"
+#include "core/text.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/extrapieces.h"
 #include "wardrobe/lookups.h"
@@ -41,11 +42,8 @@ std::string groupTitle(int32_t group, bool men) {
   if (group == -1) return tr("Unsorted Kit Pieces");
   return categoryName(group, men);
 }
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-  return s;
-}
+// Filters fold case over the whole text: labels are shown translated.
+std::string folded(std::string s) { return util::foldCase(std::move(s)); }
 void addGroupLink(ui::Menu& page, const std::string& label, int32_t group, size_t count) {
   const int32_t target = extraGroupPage();
   page.addLink(label, target, util::format(tr("%d items. Select one to put it on.").c_str(), (int)count),
@@ -98,7 +96,7 @@ void buildExtraGroupPage(ui::Menu& page) {
   const auto it = index.sections.find(g_group);
   if (it == index.sections.end()) return;
   addSearchRows(page, it->second.size());
-  const std::string filter = lowerAscii(page.filter);
+  const std::string filter = folded(page.filter);
   const std::string caseHelp = tr("Puts this case on the character's phone (added to their inventory first). Item 0x%08X.");
   const std::string pieceHelp = tr("Select to put it on. Item 0x%08X, pack 0x%08X.");
   for (uint32_t row : it->second) {

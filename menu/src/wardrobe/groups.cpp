@@ -5,6 +5,7 @@
 
 #include "core/format.h"
 #include "core/i18n.h"
+#include "core/text.h"
 #include "wardrobe/catalogue.h"
 #include "wardrobe/extrapieces.h"
 #include "wardrobe/lookups.h"
@@ -46,11 +47,8 @@ bool isBodyItem(uint32_t item) { return item == kJasonBody || item == kLuciaBody
 std::map<uint32_t, PieceIndex> g_indexes;
 int32_t g_builds = 0;
 
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-  return s;
-}
+// Filters fold case over the whole text: labels are shown translated.
+std::string folded(std::string s) { return util::foldCase(std::move(s)); }
 }  // namespace
 
 size_t groupRowCount() { return groups().size(); }
@@ -95,7 +93,7 @@ void fillGroupPage(ui::Menu& page, int32_t group, bool men, bool everyBody) {
   const int32_t variant = story ? cachedBodyVariant() : targetBody().variant;
   const std::vector<uint32_t>& list = pieceIndex(story, men, everyBody, variant).groups[(size_t)group];
   addSearchRows(page, list.size());
-  const std::string filter = lowerAscii(page.filter);
+  const std::string filter = folded(page.filter);
   const std::string extraHelp = i18n::tr("Select to put it on. Item 0x%08X, pack 0x%08X.");
   const std::string pieceHelp = i18n::tr("Select to put it on. Item 0x%08X.%s");
   const std::string menNote = i18n::tr(" Men's."), womenNote = i18n::tr(" Women's.");
@@ -115,7 +113,7 @@ void fillGroupPage(ui::Menu& page, int32_t group, bool men, bool everyBody) {
     const CatalogRow* r = catalogueEntry(g.item);
     if (!r) continue;
     const std::string label = catalogPieceName(*r) + genderNote(*r, everyBody);
-    if (!filter.empty() && lowerAscii(label).find(filter) == std::string::npos) continue;
+    if (!filter.empty() && folded(label).find(filter) == std::string::npos) continue;
     const char* note = r->gender == 1 ? menNote.c_str() : r->gender == 2 ? womenNote.c_str() : "";
     const std::string help = categoryName(r->category, men) + ". " +
                              util::format(pieceHelp.c_str(), (unsigned)r->item, note) + unlockNote(*r);

@@ -11,6 +11,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/jobs.h"
+#include "core/text.h"
 #include "core/world.h"
 #include "peds/looks.h"
 #include "spawner/spawnbyhash.h"
@@ -51,11 +52,8 @@ int32_t pageOf(int32_t page, const char* key) {
   return page >= 0 && page < ui::pageCount() && ui::pageKey(page) == key ? page : -1;
 }
 bool jason() { return isJason() != 0; }
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-  return s;
-}
+// Filters fold case over the whole text: labels are shown translated.
+std::string folded(std::string s) { return util::foldCase(std::move(s)); }
 bool isLive(const std::vector<LivePiece>& live, uint32_t item, uint32_t* category = nullptr) {
   for (const LivePiece& p : live)
     if (p.item == item) {
@@ -262,7 +260,7 @@ void buildCategoryPage(ui::Menu& m) {
   m.addAction(util::format(tr("Search in %s").c_str(), m.title.c_str()), "Filter by name or colour.",
               [self] { askSearchText(self); });
   if (!m.filter.empty()) m.addAction("Clear Search", "Show the whole category.", ui::clearFilterRowAction);
-  const std::string filter = lowerAscii(m.filter);
+  const std::string filter = folded(m.filter);
   const std::vector<LivePiece> live = storyLivePieces();
   const int32_t variant = cachedBodyVariant();
   const int32_t group = category(current).group;
@@ -279,7 +277,7 @@ void buildCategoryPage(ui::Menu& m) {
     if (!isLivePiece && g_itemsOnly && !entry) continue;
     std::string label = catalogPieceName(row);
     if (g_bothGenders || !fits) label += genderNote(row, true);
-    if (!filter.empty() && lowerAscii(label).find(filter) == std::string::npos) continue;
+    if (!filter.empty() && folded(label).find(filter) == std::string::npos) continue;
     const uint32_t item = row.item;
     if (isLivePiece) {
       m.addAction(label,

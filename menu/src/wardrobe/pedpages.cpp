@@ -181,7 +181,7 @@ void buildPedCategoryPage(ui::Menu& m) {
   m.addAction(util::format(tr("Search in %s").c_str(), m.title.c_str()), "Filter by name or colour.",
               [self] { askSearchText(self >= 0 ? self : ui::currentPage()); });
   if (!m.filter.empty()) m.addAction("Clear Search", "Show the whole category.", ui::clearFilterRowAction);
-  const std::string filter = util::toLower(m.filter);
+  const std::string filter = util::foldCase(m.filter);
   const game::Entity ped = targetPed();
   std::vector<uint32_t> worn;
   if (isAlive(ped))
@@ -196,7 +196,7 @@ void buildPedCategoryPage(ui::Menu& m) {
     if (own.group != wanted.group || strcmp(own.key, wanted.key) != 0) continue;
     if (!every && !fitsBody(row, body.men, body.variant)) continue;
     const std::string label = catalogPieceName(row) + genderNote(row, every);
-    if (!filter.empty() && util::toLower(label).find(filter) == std::string::npos) continue;
+    if (!filter.empty() && util::foldCase(label).find(filter) == std::string::npos) continue;
     const uint32_t item = row.item;
     const bool on = std::binary_search(worn.begin(), worn.end(), item);
     const std::string tag = row.gender ? tr(row.gender == 1 ? " Men's." : " Women's.") : std::string();

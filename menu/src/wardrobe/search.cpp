@@ -6,6 +6,7 @@
 
 #include "core/format.h"
 #include "core/i18n.h"
+#include "core/text.h"
 #include "ui/nav.h"
 #include "ui/textentry.h"
 #include "wardrobe/catalogue.h"
@@ -21,11 +22,8 @@ struct NameTable {
   std::vector<std::string> lower;
 } g_names;
 
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-  return s;
-}
+// Searches fold case over the whole text: names are shown translated.
+std::string folded(std::string s) { return util::foldCase(std::move(s)); }
 
 const std::vector<std::string>& catalogueNames() {
   const std::string language = i18n::language();
@@ -34,7 +32,7 @@ const std::vector<std::string>& catalogueNames() {
     g_names.language = language;
     g_names.lower.clear();
     g_names.lower.reserve(catalogueSize());
-    for (size_t i = 0; i < catalogueSize(); ++i) g_names.lower.push_back(lowerAscii(catalogPieceName(catalogueRow(i))));
+    for (size_t i = 0; i < catalogueSize(); ++i) g_names.lower.push_back(folded(catalogPieceName(catalogueRow(i))));
   }
   return g_names.lower;
 }
@@ -51,7 +49,7 @@ std::vector<std::string> searchWords(const std::string& query) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (a < b && blank(query[a])) ++a;
   while (b > a && blank(query[b - 1])) --b;
-  const std::string q = lowerAscii(query.substr(a, b - a));
+  const std::string q = folded(query.substr(a, b - a));
   std::vector<std::string> out;
   std::string word;
   for (char c : q + ' ') {
@@ -83,7 +81,7 @@ std::vector<NamedHash> searchPieces(const std::string& query, size_t limit) {
     out.push_back({row.item, extraPieceNames(i, false)});
   }
   std::string groups[kGroupCount];
-  for (size_t g = 0; g < kGroupCount; ++g) groups[g] = lowerAscii(groupName(g));
+  for (size_t g = 0; g < kGroupCount; ++g) groups[g] = folded(groupName(g));
   for (size_t i = 0; i < groupRowCount() && out.size() < limit; ++i) {
     const GroupRow& r = groupRow(i);
     if (r.group >= kGroupCount || !allWordsIn(words, groups[r.group]) || seen.count(r.item)) continue;

@@ -26,7 +26,7 @@ constexpr uint64_t kIsCarrying = 0x2BD74AAD0D65E791ull;
 
 Catalogue g;
 
-std::string lowered(const std::string& s) { return util::toLower(s); }
+std::string lowered(const std::string& s) { return util::foldCase(s); }
 }  // namespace
 
 const Catalogue& catalogue() { return g; }

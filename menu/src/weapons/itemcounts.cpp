@@ -7,6 +7,7 @@
 #include "core/i18n.h"
 #include "core/log.h"
 #include "core/native.h"
+#include "core/text.h"
 #include "core/world.h"
 #include "wardrobe/wardrobe.h"
 #include "weapons/inventory.h"
@@ -48,11 +49,8 @@ int categoryIndex(const char* name) {
 const int kStory = categoryIndex("Story Items"), kHunting = categoryIndex("Hunting & Wildlife"),
           kHidden = categoryIndex("Hidden & Unused");
 
-std::string lowerAscii(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
-  return s;
-}
+// Searches fold case over the whole text: names are shown translated.
+std::string folded(std::string s) { return util::foldCase(std::move(s)); }
 
 const std::string& searchText(size_t i) {
   const std::string language = i18n::language();
@@ -60,8 +58,8 @@ const std::string& searchText(size_t i) {
     g.searchTexts.clear();
     g.searchTexts.reserve(catalogue().size);
     for (const ItemRow& r : catalogue()) {
-      std::string t = lowerAscii(r.name) + "\n" + lowerAscii(displayName(r.hash));
-      if (r.group) t += "\n" + lowerAscii(kGroups[r.group - 1]) + "\n" + lowerAscii(groupText(r.group));
+      std::string t = folded(r.name) + "\n" + folded(displayName(r.hash));
+      if (r.group) t += "\n" + folded(kGroups[r.group - 1]) + "\n" + folded(groupText(r.group));
       g.searchTexts.push_back(std::move(t));
     }
     g.searchLanguage = language;
@@ -156,7 +154,7 @@ bool isMissing(const ItemRow& row) {
 std::vector<std::string> splitQuery(const std::string& query) {
   std::vector<std::string> words;
   std::string word;
-  for (char c : lowerAscii(query) + " ") {
+  for (char c : folded(query) + " ") {
     if (c == ' ' || c == '\t') {
       if (!word.empty()) words.push_back(word);
       word.clear();

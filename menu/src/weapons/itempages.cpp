@@ -53,7 +53,8 @@ void rebuildShown() { ui::rebuildPage(ui::currentPage()); }
 
 void queueGive(uint32_t hash, const std::string& name) {
   const int amount = g.amount;
-  const bool mark = g.markFound;
+  // An experimental row: with Experimental Options off nothing is marked.
+  const bool mark = g.markFound && ui::experimentalOptions;
   jobs::enqueue(util::format("Giving %s", name.c_str()).c_str(), [hash, amount, mark] {
     const std::string text = giveNow(hash, amount, mark);
     util::notify("%s", text.c_str());

@@ -47,7 +47,7 @@ const Weapon* weaponOf(uint32_t hash) {
   return nullptr;
 }
 bool contains(const std::string& text, const std::string& lowerQuery) {
-  return util::toLower(text).find(lowerQuery) != std::string::npos;
+  return util::foldCase(text).find(lowerQuery) != std::string::npos;
 }
 
 std::string currentWeaponText() {
@@ -63,7 +63,7 @@ std::string currentWeaponText() {
 
 void fillSearch(ui::Menu& page, const std::string& query) {
   buildCatalogue();
-  const std::string q = util::toLower(util::trim(query));
+  const std::string q = util::foldCase(util::trim(query));
   if (q.empty()) return;
   for (const Weapon& w : catalogue().weapons) {
     const std::string shown = nameOf(w.hash);

@@ -38,7 +38,7 @@ std::vector<std::pair<std::string, uint32_t>> namedWeapons(const std::string& lo
   for (const WeaponRow& row : kWeaponRows) {
     const std::string name = weapons::displayName(row.hash);
     if (name.empty()) continue;
-    if (!lowerQuery.empty() && util::toLower(name).find(lowerQuery) == std::string::npos) continue;
+    if (!lowerQuery.empty() && util::foldCase(name).find(lowerQuery) == std::string::npos) continue;
     out.push_back({name, row.hash});
   }
   std::sort(out.begin(), out.end());
@@ -164,7 +164,7 @@ void buildEveryWeaponPage(ui::Menu& page) {
 }
 
 void searchSource(ui::Menu& page, const std::string& query) {
-  const std::string q = util::toLower(util::trim(query));
+  const std::string q = util::foldCase(util::trim(query));
   if (q.empty()) return;
   for (const auto& [name, hash] : namedWeapons(q)) addWeaponRow(page, hash, "");
 }
