@@ -138,8 +138,9 @@ std::vector<Entity> performers() {
   const Entity player = game::playerPed();
   if (g_settings.playOn == 0) return {player};
   std::vector<Entity> out;
+  const game::Spared spared = game::sparedNow();
   for (const Entity& e : game::nearbyPeds(25, 32)) {
-    if (e == player || !game::invokeNative(kIsPedHuman, e)) continue;
+    if (e == player || game::isSpared(e, spared) || !game::invokeNative(kIsPedHuman, e)) continue;
     out.push_back(e);
     if (g_settings.playOn == 1) break;
   }
