@@ -75,6 +75,17 @@ void addUnique(std::vector<Entity>& list, const Entity& e, int most) {
 void freezePass() {
   const Nearby nearby = collectNearby(80.0f, 96, 8);
   const game::Spared spared = game::sparedNow();
+  // What became the player's own since (the car they got into, a ped hired)
+  // is let go.
+  std::vector<Entity>& frozen = g_runtime.frozen;
+  for (size_t i = 0; i < frozen.size();) {
+    if (!game::entityExists(frozen[i]) || !game::isSpared(frozen[i], spared)) {
+      ++i;
+      continue;
+    }
+    game::invokeNative(natives::kFreezeEntity, frozen[i], false);
+    frozen.erase(frozen.begin() + (long)i);
+  }
   for (const Entity& ped : nearby.peds) {
     if (game::isSpared(ped, spared)) continue;
     game::begin(natives::kIsPedInAnyVehicle);
@@ -88,12 +99,7 @@ void freezePass() {
     g_runtime.frozen.push_back(ped);
   }
   for (const Entity& v : nearby.vehicles) {
-    bool kept = false;
-    for (int s = -1; s <= 2 && !kept; ++s) {
-      const Entity p = seat(v, s);
-      kept = !p.zero() && game::entityExists(p) && game::isSpared(p, spared);
-    }
-    if (kept || contains(g_runtime.frozen, v)) continue;
+    if (game::isSpared(v, spared) || contains(g_runtime.frozen, v)) continue;
     game::invokeNative(natives::kFreezeEntity, v, true);
     g_runtime.frozen.push_back(v);
   }
