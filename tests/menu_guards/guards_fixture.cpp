@@ -36,6 +36,7 @@ int logCount(const std::string& text) { return menufx::countMenuLines(g_mark, te
 void writeState(const std::string& value) {
   util::Ini ini;
   util::iniSet(ini, "bodyguards", value);
+  util::iniSet(ini, "bodyguards_session", util::sessionId());  // as a copy of this run wrote it
   util::writeIni(ini, util::dataFolder() + L"state.ini", "# test\n");
 }
 std::string readState() {
@@ -51,7 +52,7 @@ std::string readStateLine() {
   while (fgets(line, sizeof line, f)) {
     std::string l(line);
     while (!l.empty() && (l.back() == '\n' || l.back() == '\r')) l.pop_back();
-    if (l.rfind("bodyguards", 0) == 0) out = l;
+    if (l.rfind("bodyguards=", 0) == 0) out = l;
   }
   fclose(f);
   return out;

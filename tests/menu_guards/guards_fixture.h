@@ -13,7 +13,8 @@ struct GuardsFixture : worldtest::Fixture {
 int logCount(const std::string& text);
 }  // namespace guardstest
 
-// state.ini in the data folder: the bodyguards key written and read back.
+// state.ini in the data folder: the bodyguards key written (by a copy of this
+// run of the game) and read back.
 void writeState(const std::string& value);
 std::string readState();
 // The file's bodyguards line as written.

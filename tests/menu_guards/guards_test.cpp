@@ -146,6 +146,38 @@ TEST_F(Guards, StateFileTakesBackDropsShortPartsAndDeletesMarkedOnes) {
   EXPECT_EQ(guardstest::logCount("bodyguards: 1 taken back after a reload"), 1);
 }
 
+// Handles saved in one run of the game name other peds in the next: the
+// guards are taken back (or a marked one deleted) only in the run that wrote
+// them, a hot reload; an earlier run's list, or one with no run (an older
+// file), leaves those peds alone and is emptied.
+TEST_F(Guards, GuardsAreTakenBackOnlyInTheGameRunThatHiredThem) {
+  struct Case {
+    const char* what;
+    bool thisRun, withRun;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a hot reload", true, true, true},
+      {"a new run of the game", false, true, false},
+      {"a file with no run", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    const game::Entity a = make(entities::kPed, 3, 0), marked = make(entities::kPed, 4, 0);
+    util::Ini ini;
+    util::iniSet(ini, "bodyguards", game::entityFileText(a) + "," + game::entityFileText(marked) + "x");
+    if (c.withRun) util::iniSet(ini, "bodyguards_session", c.thisRun ? util::sessionId() : std::string("1-2-3"));
+    util::writeIni(ini, util::dataFolder() + L"state.ini", "# test\n");
+    worldfx::clear();
+    onGame([] { bodyguards::tick(now); });
+    EXPECT_EQ(bodyguards::guards().size(), c.taken ? 1u : 0u);
+    EXPECT_EQ(exists(marked), !c.taken) << "the marked ped";
+    EXPECT_EQ(worldfx::count(kSetAttribute) > 0, c.taken) << "a combat profile given";
+    EXPECT_EQ(readState(), c.taken ? game::entityFileText(a) : std::string());
+  }
+}
+
 TEST_F(Guards, DismissAllDeletesAndWritesAnEmptyKeyAlsoWithNoGuards) {
   onGame([] { bodyguards::dismissAll(); });
   EXPECT_TRUE(hasNotice("You have no bodyguards"));

@@ -10,6 +10,7 @@
 #include "core/world.h"
 #include "peds/animations.h"
 #include "peds_fixture.h"
+#include "player/bodyguards.h"
 #include "testgame/entities.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
@@ -150,7 +151,49 @@ TEST_F(Animations, EveryoneNearbyAmongAnimals) {
   EXPECT_EQ(worldfx::count(kInPlace), 0);
   EXPECT_EQ(animations::settings().lastHash, 0x663E823Fu);  // remembered all the same
   worldtest::onGame([] { animations::stop(); });
-  EXPECT_EQ(worldfx::lastWords(kClearTasks), (std::vector<uint64_t>{deer.a, deer.b, 1, 0}));
+  EXPECT_TRUE(worldfx::lastWords(kClearTasks).empty()) << "nobody was played on";
+  (void)deer;
+}
+
+// Stop Animation with Play On at Nearest Ped stops the ped it was played on,
+// not a guard standing by or a ped the player never chose; each play adds its
+// ped; with Play On at You, the player.
+TEST_F(Animations, StopEndsTheAnimationOfThePedItWasPlayedOn) {
+  const game::Entity played = worldtest::make(entities::kPed, 0, 2), guard = worldtest::make(entities::kPed, 0, 3),
+                     bystander = worldtest::make(entities::kPed, 0, 5);
+  bodyguards::Guard g;
+  g.ped = guard;
+  bodyguards::guards().push_back(g);
+  auto cleared = [](const game::Entity& e) {
+    for (const worldfx::Call& c : worldfx::calls())
+      if (c.id == kClearTasks && c.words.size() >= 2 && c.words[0] == e.a && c.words[1] == e.b) return true;
+    return false;
+  };
+  animations::settings().playOn = 1;
+  worldtest::onGame([] { animations::play(0x663E823F, "Apply Sun Lotion (Female, Male)"); });
+  ASSERT_TRUE(cleared(played));
+  worldfx::clear();
+  worldtest::onGame([] { animations::stop(); });
+  EXPECT_TRUE(cleared(played));
+  EXPECT_FALSE(cleared(guard));
+  EXPECT_FALSE(cleared(bystander));
+  // Stopped once: a second Stop has nobody left to stop.
+  worldfx::clear();
+  worldtest::onGame([] { animations::stop(); });
+  EXPECT_EQ(worldfx::count(kClearTasks), 0);
+  // Two plays as the player walks on: both stop.
+  worldtest::onGame([] { animations::play(0x663E823F, "Apply Sun Lotion (Female, Male)"); });
+  worldtest::setState(played, [](entities::State& s) { s.pos[1] += 40; });
+  worldtest::onGame([] { animations::play(0x663E823F, "Apply Sun Lotion (Female, Male)"); });
+  worldfx::clear();
+  worldtest::onGame([] { animations::stop(); });
+  EXPECT_TRUE(cleared(played));
+  EXPECT_TRUE(cleared(bystander));
+  EXPECT_FALSE(cleared(guard));
+  animations::settings().playOn = 0;
+  worldtest::onGame([] { animations::stop(); });
+  EXPECT_EQ(worldfx::lastWords(kClearTasks), (std::vector<uint64_t>{worldtest::me().a, worldtest::me().b, 1, 0}));
+  bodyguards::guards().clear();
 }
 
 TEST_F(Animations, InPlaceOrAtYourPosition) {

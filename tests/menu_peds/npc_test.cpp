@@ -11,13 +11,17 @@
 #include "core/hash.h"
 #include "core/jobs.h"
 #include "core/made.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "menu_fixture.h"
+#include "peds/animals.h"
+#include "peds/animations.h"
 #include "peds/models.h"
 #include "peds/npc.h"
 #include "peds/peds.h"
 #include "peds_fixture.h"
 #include "testgame/entities.h"
+#include "testgame/world.h"
 #include "ui/draw.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
@@ -388,5 +392,122 @@ TEST_F(Npc, CloneStandsBesideAndIsNotSelected) {
   }
   EXPECT_EQ(clones, 1);
   made::resetForTests();
+}
+// The player in another body where they stand, their story ped kept hidden
+// on the same spot (as a model change or a takeover leaves it).
+struct Away {
+  game::Entity story, body;
+};
+Away goAway(game::Entity body = {}) {
+  Away a;
+  a.story = worldtest::me();
+  if (body.zero()) body = worldtest::make(entities::kPed, 0, 0);
+  a.body = body;
+  float at[4];
+  entities::position({a.story.a, a.story.b}, at);
+  worldtest::setState(body, [&](entities::State& s) { memcpy(s.pos, at, sizeof s.pos); });
+  worldtest::setState(a.story, [](entities::State& s) { s.visible = false; });
+  ::world::setPlayer({body.a, body.b});
+  game::storyState().loaded = true;
+  game::storyState().away = true;
+  game::storyState().originalPed = a.story;
+  return a;
+}
+void comeBack(const Away& a) {
+  ::world::setPlayer({a.story.a, a.story.b});
+  game::resetStoryState();
+}
+
+// In another body beside the hidden story ped, with a stranger 3 m ahead and
+// another 8 m ahead: nothing that takes "the nearest ped" takes the hidden one.
+TEST_F(Npc, TheHiddenStoryPedIsNobodysNearestPed) {
+  struct Case {
+    const char* what;
+    // The ped the row acted on (zero: nobody).
+    game::Entity (*run)(const game::Entity& stranger);
+  };
+  const Case cases[] = {
+      {"an animal's Attack target",
+       [](const game::Entity&) {
+         game::Entity t;
+         worldtest::onGame([&] { t = animals::findTarget(game::playerPed(), 25); });
+         return t;
+       }},
+      {"Animations on Nearest Ped",
+       [](const game::Entity&) {
+         animations::settings().playOn = 1;
+         std::vector<game::Entity> p;
+         worldtest::onGame([&] { p = animations::performers(); });
+         animations::settings().playOn = 0;
+         return p.empty() ? game::Entity{} : p.front();
+       }},
+      {"the NPC Inspector's Next Ped",
+       [](const game::Entity&) {
+         worldtest::onGame([] { npc::step(+1); });
+         return selectedNow();
+       }},
+      {"the NPC Inspector's Attack Nearest Ped",
+       [](const game::Entity& stranger) {
+         const int32_t tasks = ui::findPage("npc_tasks");
+         const game::Entity farther = worldtest::make(entities::kPed, 0, 8);
+         worldtest::onGame([&] { npc::select(farther); });
+         worldfx::clear();
+         worldtest::onGame([&] { ui::Row::activate(rowOf(tasks, "Attack Nearest Ped")); });
+         const std::vector<uint64_t> w = worldfx::lastWords(0xF8453B7B0E991B7Bull);
+         (void)stranger;
+         return w.size() >= 4 ? game::Entity{w[2], w[3]} : game::Entity{};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    pages();
+    const game::Entity stranger = worldtest::make(entities::kPed, 0, 3);
+    const Away a = goAway();
+    const game::Entity got = c.run(stranger);
+    EXPECT_NE(got, a.story);
+    EXPECT_EQ(got, stranger);
+    comeBack(a);
+  }
+}
+
+// The NPC Inspector never holds the hidden story ped: selected by hand, it is
+// let go, and Delete and Give Weapons never reach it.
+TEST_F(Npc, TheInspectorLetsGoOfTheHiddenStoryPed) {
+  const int32_t actions = (pages(), ui::findPage("npc_actions"));
+  const Away a = goAway();
+  worldtest::onGame([&] {
+    npc::select(a.story);
+    npc::deleteSelected();
+  });
+  EXPECT_TRUE(worldtest::exists(a.story));
+  EXPECT_TRUE(selectedNow().zero());
+  worldtest::onGame([&] {
+    npc::select(a.story);
+    ui::Row::activate(rowOf(actions, "Give Weapons"));
+  });
+  EXPECT_EQ(worldfx::count(0x338DA2FB7665FB50ull), 0) << "no loadout given";
+  EXPECT_TRUE(worldtest::hasNotice("Select a ped first (Next Ped, or aim at one and use Select Aimed Ped)"));
+  comeBack(a);
+}
+
+// Play As Selected Ped: the ped selected is now the player's body. The
+// selection goes, so Freeze, Attack You and Next Outfit never act on the
+// player.
+TEST_F(Npc, AfterATakeoverTheSelectionIsNotTheBodyYouPlay) {
+  const int32_t actions = (pages(), ui::findPage("npc_actions"));
+  const game::Entity ped = worldtest::make(entities::kPed, 0, 4);
+  worldtest::onGame([&] { npc::select(ped); });
+  const Away a = goAway(ped);
+  worldtest::onGame([] { npc::tick(5.0); });
+  EXPECT_TRUE(selectedNow().zero());
+  worldfx::clear();
+  worldtest::onGame([&] {
+    npc::select(ped);  // and at once, before a tick
+    ui::Row::activate(rowOf(actions, "Freeze"));
+  });
+  EXPECT_EQ(worldfx::count(0x294E68AB82610485ull), 0) << "the player frozen";
+  EXPECT_TRUE(worldtest::hasNotice("Select a ped first (Next Ped, or aim at one and use Select Aimed Ped)"));
+  comeBack(a);
 }
 }  // namespace

@@ -191,6 +191,26 @@ TEST_F(Story, SpawningYourOwnCharacterLeavesYouWhereYouAre) {
   EXPECT_NEAR(after.y, before.y, 0.001);
 }
 
+// As a model, Spawn Jason finds the story ped kept hidden for the way back:
+// it stays where it is, and the notice says so instead of "Jason is here".
+TEST_F(Story, SpawningTheHiddenStoryCharacterLeavesItKept) {
+  becomeModel();
+  game::Entity kept{};
+  game::Vector3 before{}, after{};
+  worldtest::onGame([&] {
+    kept = game::storyCharacterPed();
+    before = game::entityCoords(kept);
+  });
+  ASSERT_NE(kept, player());
+  onGameLong([] { peds::spawnStoryCharacter(peds::kJasonCharacter, "Jason"); });
+  worldtest::onGame([&] { after = game::entityCoords(kept); });
+  EXPECT_FALSE(worldtest::hasNotice("Jason is here"));
+  EXPECT_TRUE(worldtest::hasNotice(
+      "Jason is kept hidden while you're in another body: Restore Original Character brings you back"));
+  EXPECT_NEAR(after.x, before.x, 0.001);
+  EXPECT_NEAR(after.y, before.y, 0.001);
+}
+
 TEST_F(Story, BecomeAStoryCharacter) {
   worldfx::setting("perschar-48AF935A", "spawnable");
   onGameLong([] { peds::becomeStoryCharacter(kVinny, "Vinny"); });

@@ -11,13 +11,17 @@
 #include "core/folders.h"
 #include "core/hash.h"
 #include "core/ini.h"
+#include "core/listeners.h"
+#include "core/story.h"
 #include "peds/catalogue_synthetic.h"
 #include "peds/models.h"
 #include "player/bodyguards.h"
 #include "places/visuals.h"
 #include "places/visuals_internal.h"
 #include "places_fixture.h"
+#include "spawner/sandbox_state.h"
 #include "testgame/entities.h"
+#include "testgame/world.h"
 #include "testgame/world_population.h"
 #include "ui/menu.h"
 #include "ui/overlaywindow.h"
@@ -78,6 +82,7 @@ struct Visuals : Fixture {
     models::loadKind(models::kVehicles, L"vis_vehicles.txt", nullptr, 0);
     removeData(L"settings.ini");
     removeData(L"minimap_blips.txt");
+    game::listeners().isStowed.add(sandbox::inMagazine);  // as the app wires it
   }
   void TearDown() override {
     onGame([] { visuals::removeAllBlips(); });
@@ -513,6 +518,34 @@ TEST_F(Visuals, ThePlayerAndTheCarTheyAreInAreNeverListed) {
     onGame([] { visuals::updateMinimapBlips(placesfx::now()); });
     for (const auto& b : visuals::blips()) EXPECT_FALSE(b.entity == me()) << c.what << ": no blip for the player";
   }
+}
+
+// The Vehicle Gun's hidden magazine under the player and the story ped kept
+// hidden while the player is in another body: never in the nearby lists, so
+// ESP, blips and counts never show them.
+TEST_F(Visuals, TheMagazineAndTheHiddenStoryPedAreNeverListed) {
+  visuals::Settings& s = visuals::settings();
+  s.ped = s.veh = s.mm = s.info = s.infoCounts = true;
+  s.pedStory = s.pedOther = s.pedAnimals = true;
+  const game::Entity car = vehicle("vis_car", 6.0f), stranger = ped("vis_civ", 4.0f);
+  const game::Entity magazine = vehicle("vis_car", 0.0f);
+  entities::with({magazine.a, magazine.b}, [](entities::State& st) { st.pos[2] -= 25; });
+  sandbox::launcher.magazine.push_back(magazine);
+  const game::Entity story = me(), body = ped("vis_civ", 0.0f);
+  world::setPlayer({body.a, body.b});
+  game::storyState().loaded = true;
+  game::storyState().away = true;
+  game::storyState().originalPed = story;
+  for (int i = 0; i < 12; ++i) onGame([] { visuals::scan(); });
+  EXPECT_TRUE(hasEntity(visuals::nearbyVehicles(), car) && hasEntity(visuals::nearbyPeds(), stranger))
+      << "the scan ran";
+  EXPECT_FALSE(hasEntity(visuals::nearbyVehicles(), magazine));
+  EXPECT_FALSE(hasEntity(visuals::nearbyPeds(), story));
+  EXPECT_FALSE(hasEntity(visuals::peds(), story));
+  for (const auto& r : visuals::vehicles()) EXPECT_FALSE(r.entity == magazine);
+  world::setPlayer({story.a, story.b});
+  game::resetStoryState();
+  sandbox::launcher.magazine.clear();
 }
 
 TEST_F(Visuals, TheSquadsGuardsAreBodyguards) {

@@ -3,6 +3,7 @@
 // call recorded as the stand-in's dump lists it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -13,11 +14,15 @@
 #include "core/engine.h"
 #include "core/hash.h"
 #include "core/hookapi.h"
+#include "core/listeners.h"
+#include "core/story.h"
 #include "core/world.h"
 #include "harness.h"
 #include "menu_fixture.h"
 #include "story_fixture.h"
 #include "testgame/entities.h"
+#include "testgame/world_custody.h"
+#include "testgame/world_population.h"
 #include "ui/tick.h"
 #include "world_natives.h"
 
@@ -636,6 +641,80 @@ TEST_F(GameLayer, LoadoutsOnlyForTheFourIndexes) {
             (std::vector<uint64_t>{ped.a, ped.b, util::joaat("LOADOUT_CHEAT_GUNSLINGER_WEAPONS"), util::joaat("loadout")}));
   EXPECT_EQ(engine::loadoutCount(), 4);
   EXPECT_STREQ(engine::loadoutLabels()[3], "Stealth");
+}
+
+// The one rule of every target list, case by case: the player's own are
+// spared, a stranger and a stranger's car are not; the story ped kept hidden
+// in another body and a stowed vehicle are in no list of what is around.
+game::Entity g_guard, g_stowed;
+TEST_F(GameLayer, TheSparedAreThePlayersOwn) {
+  custody::reset();
+  worldpop::reset();
+  auto seat = [](const game::Entity& v, int s, const game::Entity& p) {
+    setState(v, [&](entities::State& st) { st.seats[s + 1] = {p.a, p.b}; });
+  };
+  g_guard = make(entities::kPed, 5, 0);
+  g_stowed = make(entities::kVehicle, 0, 0);
+  setState(g_stowed, [](entities::State& st) { st.pos[2] -= 25; });
+  game::listeners().isOwnPed.add([](const game::Entity& e) { return e == g_guard; });
+  game::listeners().isStowed.add([](const game::Entity& e) { return e == g_stowed; });
+  const game::Entity mine = make(entities::kVehicle, 2, 0), rider = make(entities::kPed, 2, 1);
+  seat(mine, -1, player());
+  seat(mine, 2, rider);
+  const game::Entity last = make(entities::kVehicle, -6, 0);
+  worldpop::setLastVehicle({last.a, last.b});
+  const world::Entity l = custody::bringIn(custody::kLucia);
+  const game::Entity lucia{l.a, l.b}, luciasCar = make(entities::kVehicle, 8, 0), guardsCar = make(entities::kVehicle, 9, 0);
+  seat(luciasCar, 1, lucia);
+  seat(guardsCar, -1, g_guard);
+  const game::Entity stranger = make(entities::kPed, 12, 0), strangersCar = make(entities::kVehicle, 14, 0),
+                     driver = make(entities::kPed, 14, 0);
+  seat(strangersCar, -1, driver);
+  struct Case {
+    const char* what;
+    game::Entity e;
+    bool spared;
+  } cases[] = {
+      {"the player", player(), true},         {"Lucia", lucia, true},
+      {"a guard", g_guard, true},             {"a rider of the player's car", rider, true},
+      {"the player's car", mine, true},       {"the car just left", last, true},
+      {"a car Lucia sits in", luciasCar, true}, {"a car a guard drives", guardsCar, true},
+      {"the stowed car", g_stowed, true},     {"a stranger", stranger, false},
+      {"a stranger's car", strangersCar, false}, {"its driver", driver, false},
+      {"the zero handle", {}, false},
+  };
+  for (const Case& c : cases) {
+    bool spared = !c.spared;
+    onGame([&] { spared = game::isSpared(c.e); });
+    EXPECT_EQ(spared, c.spared) << c.what;
+  }
+  // In another body: the story ped kept hidden where it stood.
+  const game::Entity story = player(), body = make(entities::kPed, 0, 0);
+  world::setPlayer({body.a, body.b});
+  game::storyState().loaded = true;
+  game::storyState().away = true;
+  game::storyState().originalPed = story;
+  bool spared = false, unlisted = false;
+  std::vector<game::Entity> peds, vehicles;
+  onGame([&] {
+    spared = game::isSpared(story);
+    unlisted = game::isUnlisted(story) && game::isUnlisted(g_stowed) && !game::isUnlisted(stranger);
+    peds = game::nearbyPeds(60, 64);
+    vehicles = game::nearbyVehicles(60, 64);
+  });
+  EXPECT_TRUE(spared);
+  EXPECT_TRUE(unlisted);
+  auto has = [](const std::vector<game::Entity>& list, const game::Entity& e) {
+    return std::find(list.begin(), list.end(), e) != list.end();
+  };
+  EXPECT_TRUE(has(peds, stranger) && has(vehicles, strangersCar)) << "the searches ran";
+  EXPECT_FALSE(has(peds, story));
+  EXPECT_FALSE(has(vehicles, g_stowed));
+  world::setPlayer({story.a, story.b});
+  game::resetStoryState();
+  game::clearListeners();
+  custody::reset();
+  worldpop::reset();
 }
 
 TEST_F(GameLayer, LineOfSightClearBlockedPending) {

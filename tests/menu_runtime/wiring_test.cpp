@@ -80,7 +80,7 @@ TEST(Wiring, TheAppFillsEverySlotOfEveryTable) {
   } tables[] = {
       {"settings::FeatureCalls", settings::featureSlots(), 21},
       {"app::registrars()", app::registrarFill(), 31},
-      {"game::listeners()", game::listenerFill(), 14},
+      {"game::listeners()", game::listenerFill(), 15},
       {"settings::keyKeepers()", settings::keyKeeperFill(), 2},
   };
   for (const Table& t : tables) {
@@ -100,7 +100,7 @@ TEST(Wiring, TheAppFillsEverySlotOfEveryTable) {
   };
   EXPECT_EQ(emptyOnes(settings::featureSlots()), std::vector<std::string>{"nextOutfit"});
   EXPECT_EQ(emptyOnes(app::registrarFill()), std::vector<std::string>{"items"});
-  EXPECT_EQ(emptyOnes(game::listenerFill()).size(), 14u);
+  EXPECT_EQ(emptyOnes(game::listenerFill()).size(), 15u);
   game::clearListeners();
   settings::resetFeatureCalls();
   app::registrars() = app::Registrars{};

@@ -1,5 +1,6 @@
 // The Fire Trail, Ignition Touch, the Meteor Shower, the Ejector Seat and
 // Zombie Mode against the stand-in's world.
+#include <algorithm>
 #include <cmath>
 
 #include "core/world.h"
@@ -390,4 +391,36 @@ TEST_F(ZombieTest, FortyAreSplitAtMostAndStartOverSplitsAnew) {
   EXPECT_EQ(sandbox::zombies.list.size(), 40u);
 }
 
+// The player walks 100 m on: the peds left behind leave the list (the turned
+// ones let go), and the new ones around the player are split and set on.
+TEST_F(ZombieTest, PedsOutOfRangeLeaveTheListAndNewOnesAreTurned) {
+  sandbox::zombies.on = true;
+  sandbox::zombies.share = 50;
+  sandbox::zombies.range = 30;
+  crowd(40);
+  tickAt(10);
+  ASSERT_EQ(sandbox::zombies.list.size(), 40u);
+  std::vector<Entity> turnedBefore;
+  for (const sandbox::Zombie& z : sandbox::zombies.list)
+    if (z.turned) turnedBefore.push_back(z.ped);
+  ASSERT_FALSE(turnedBefore.empty());
+  const Pos p = where(me());
+  place(me(), p.x + 100, p.y, p.z);
+  std::vector<Entity> fresh;
+  for (int i = 0; i < 10; ++i) fresh.push_back(pedAt(float(i % 5) * 3 - 6, float(i / 5) * 3 + 4));
+  sandbox::zombies.share = 100;
+  worldfx::clear();
+  tickAt(11);
+  ASSERT_EQ(sandbox::zombies.list.size(), 10u);
+  int turned = 0;
+  for (const sandbox::Zombie& z : sandbox::zombies.list) {
+    EXPECT_NE(std::find(fresh.begin(), fresh.end(), z.ped), fresh.end()) << "only the peds around the player";
+    turned += z.turned;
+  }
+  EXPECT_EQ(turned, 10);
+  for (const Entity& e : turnedBefore) {
+    EXPECT_EQ(callsOn(kBlockEvents, e), 1) << "a turned ped left behind is let go";
+    EXPECT_TRUE(lastCallOn(kTaskCombat, e).empty()) << "and set on nobody";
+  }
+}
 }  // namespace

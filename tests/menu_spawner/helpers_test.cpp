@@ -1,10 +1,17 @@
 // The target searches, the camera's right, the caught lists, Collapse and
 // Put It Where I Look.
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "player/bodyguards.h"
 #include "sandbox_fixture.h"
+#include "spawner/sandbox.h"
 #include "spawner/sandbox_state.h"
+#include "testgame/entities.h"
+#include "testgame/fires.h"
+#include "testgame/world_custody.h"
+#include "testgame/world_population.h"
 #include "world_settings.h"
 
 namespace {
@@ -58,6 +65,146 @@ TEST_F(HelpersTest, AColumnTakesItsHeightsAndHorizontalDistance) {
   EXPECT_FALSE(holds(got, over));
   EXPECT_FALSE(holds(got, wide));
   for (const sandbox::Target& t : got) EXPECT_NEAR(t.distance, 2, 0.01f);
+}
+
+world::Entity w(const Entity& e) { return {e.a, e.b}; }
+
+// The player's own around them: the other story character 1 m off (on foot,
+// or in a car there), the car the player just left, and the Vehicle Gun's
+// hidden magazine car under them; an ambient ped and car show a search ran.
+struct Own {
+  Entity lucia, luciaCar, lastCar, magazine, ped, car;
+};
+Own ownAround(bool luciaInCar) {
+  custody::reset();
+  worldpop::reset();
+  Own o;
+  const Pos p = where(me());
+  const world::Entity l = custody::bringIn(custody::kLucia);
+  o.lucia = {l.a, l.b};
+  place(o.lucia, p.x + 1, p.y, p.z);
+  if (luciaInCar) {
+    o.luciaCar = vehicleAt(1, 0);
+    entities::with(w(o.luciaCar), [&](entities::State& s) { s.seats[1] = w(o.lucia); });
+  }
+  o.lastCar = vehicleAt(-6, 0);
+  worldpop::setLastVehicle(w(o.lastCar));
+  // A loaded Vehicle Gun keeps its magazine while it is on.
+  o.magazine = vehicleAt(0, 0, -25);
+  sandbox::launcher.on = true;
+  sandbox::launcher.vehicleClass = sandbox::launcher.modelsClass = sandbox::launcher.magazineClass = 0;
+  sandbox::launcher.magazine.push_back(o.magazine);
+  o.ped = pedAt(0, 1.2f);
+  o.car = vehicleAt(0, -7);
+  return o;
+}
+void leaveOwn() {
+  sandbox::launcher.magazine.clear();
+  sandbox::launcher.on = false;
+  custody::reset();
+  worldpop::reset();
+}
+std::vector<Entity> ownOf(const Own& o) {
+  std::vector<Entity> out{o.lucia, o.lastCar, o.magazine};
+  if (!o.luciaCar.zero()) out.push_back(o.luciaCar);
+  return out;
+}
+
+// The target lists every toy takes its targets from spare the other story
+// character and a car they sit in, the car the player just left and the
+// magazine, as they spare the player's guards.
+TEST_F(HelpersTest, TargetListsSpareTheOtherStoryCharacterYourCarsAndTheMagazine) {
+  for (bool inCar : {false, true}) {
+    SCOPED_TRACE(inCar ? "in a car" : "on foot");
+    SetUp();
+    const Own o = ownAround(inCar);
+    const Pos p = where(me());
+    std::vector<sandbox::Target> around, column;
+    onGame([&] {
+      around = sandbox::nearbyTargets(30, 0);
+      column = sandbox::targetsInColumn(game::makeVector3(p.x, p.y, p.z - 30), 10, 0, 40, 0);
+    });
+    for (const std::vector<sandbox::Target>* list : {&around, &column}) {
+      EXPECT_TRUE(holds(*list, o.ped) && holds(*list, o.car)) << "the search ran";
+      EXPECT_FALSE(holds(*list, o.lucia)) << "the other story character";
+      EXPECT_FALSE(holds(*list, o.lastCar)) << "the car just left";
+      EXPECT_FALSE(holds(*list, o.magazine)) << "the magazine";
+      if (inCar) {
+        EXPECT_FALSE(holds(*list, o.luciaCar)) << "their car";
+      }
+    }
+    leaveOwn();
+  }
+}
+
+// Each toy around the player, run for a second: it reaches the ambient ped,
+// and never the player's own.
+TEST_F(HelpersTest, NoToyReachesTheOtherStoryCharacterYourCarsOrTheMagazine) {
+  auto inCaught = [](const std::vector<sandbox::Caught>& list, const Entity& e) {
+    for (const sandbox::Caught& c : list)
+      if (c.entity == e) return true;
+    return false;
+  };
+  struct Case {
+    const char* toy;
+    void (*start)(const Own& o);
+    std::function<bool(const Entity&)> reached;
+  } cases[] = {
+      {"Tornado",
+       [](const Own&) {
+         const Pos p = where(me());
+         sandbox::tornado.on = sandbox::tornado.placed = true;
+         sandbox::tornado.movement = 2;
+         sandbox::tornado.position = sandbox::tornado.wanderTarget = game::makeVector3(p.x, p.y, p.z - 1);
+       },
+       [&](const Entity& e) { return inCaught(sandbox::tornado.caught, e); }},
+      {"Black Hole",
+       [](const Own& o) {
+         const Pos l = where(o.lucia);
+         sandbox::hole.on = sandbox::hole.placed = true;
+         sandbox::hole.centre = game::makeVector3(l.x, l.y, l.z + 1);
+       },
+       [&](const Entity& e) { return inCaught(sandbox::hole.caught, e) || !exists(e); }},
+      {"Gravity Inverter", [](const Own&) { sandbox::inverter.on = true; },
+       [](const Entity& e) {
+         for (const sandbox::Lifted& l : sandbox::inverter.floating)
+           if (l.entity == e) return true;
+         return false;
+       }},
+      {"Force Field", [](const Own&) { sandbox::field.on = true; },
+       [](const Entity& e) { return !forcesOn(e).empty(); }},
+      {"Shockwave", [](const Own&) { onGame([] { sandbox::shockwave(); }); },
+       [](const Entity& e) { return !forcesOn(e).empty(); }},
+      {"Zombie Mode",
+       [](const Own&) {
+         sandbox::zombies.on = true;
+         sandbox::zombies.share = 100;
+       },
+       [](const Entity& e) {
+         for (const sandbox::Zombie& z : sandbox::zombies.list)
+           if (z.ped == e) return true;
+         return false;
+       }},
+      {"Ignition Touch", [](const Own&) { sandbox::ignite.on = true; },
+       [](const Entity& e) { return tgfires::isOnFire(w(e)); }},
+  };
+  for (bool inCar : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.toy) + (inCar ? ", Lucia in a car" : ", Lucia on foot"));
+      SetUp();
+      const Own o = ownAround(inCar);
+      worldfx::clear();
+      c.start(o);
+      for (double t = 10; t < 11.05; t += 0.1) tickAt(t);
+      EXPECT_TRUE(c.reached(o.ped)) << "the toy ran";
+      for (const Entity& e : ownOf(o)) {
+        EXPECT_TRUE(exists(e));
+        EXPECT_FALSE(c.reached(e)) << (e == o.lucia ? "Lucia" : e == o.lastCar ? "the car just left"
+                                                     : e == o.magazine         ? "the magazine"
+                                                                               : "Lucia's car");
+      }
+      leaveOwn();
+    }
 }
 
 TEST_F(HelpersTest, ACaughtListHoldsSixtyWithoutDuplicates) {

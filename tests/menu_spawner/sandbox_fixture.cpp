@@ -199,6 +199,9 @@ void Fixture::SetUp() {
   ui::resetNavigation();
   ui::clearNotices();
   removeState();
+  // As the app wires them: the guards and the Vehicle Gun's magazine.
+  game::listeners().isOwnPed.add(bodyguards::isGuard);
+  game::listeners().isStowed.add(sandbox::inMagazine);
   worldfx::clear();
   g_mark = harness::mark();
 }

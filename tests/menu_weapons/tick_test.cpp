@@ -13,6 +13,7 @@
 #include "testgame/arsenal.h"
 #include "testgame/entities.h"
 #include "testgame/world.h"
+#include "testgame/world_custody.h"
 #include "ui/menu.h"
 #include "wcat_fixture.h"
 #include "weapons/weapons.h"
@@ -206,6 +207,54 @@ TEST_F(Tick, TheDeleteGunSparesYourCar) {
   shootAt(20, 0, 0, 2);
   tick(0.1);
   EXPECT_FALSE(entities::exists(other));
+}
+
+// The Delete Gun and One-Hit Kills on the other story character, on a car they
+// sit in and on the car the player just left: they stay; an ambient ped does
+// not.
+TEST_F(Tick, TheDeleteGunAndOneHitKillsSpareTheOtherStoryCharacterAndTheirCar) {
+  enum Target { kLucia, kLuciasCar, kStranger };
+  struct Case {
+    const char* what;
+    Target target;
+    bool deleteGun;
+    bool reached;
+  };
+  const Case cases[] = {
+      {"Delete Gun on Lucia", kLucia, true, false},       {"Delete Gun on a car Lucia sits in", kLuciasCar, true, false},
+      {"Delete Gun on a stranger", kStranger, true, true}, {"One-Hit Kills on Lucia", kLucia, false, false},
+      {"One-Hit Kills on a stranger", kStranger, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    custody::reset();
+    const world::Entity lucia = custody::bringIn(custody::kLucia);
+    world::Entity aimed = lucia;
+    if (c.target == kLuciasCar) {
+      aimed = spawn(entities::kVehicle, 3);
+      entities::with(aimed, [&](entities::State& s) { s.seats[0] = lucia; });
+    }
+    if (c.target == kStranger) aimed = spawn(entities::kPed, 6);
+    int n = 0;
+    const std::vector<world::Entity> all = entities::all();
+    for (size_t i = 0; i < all.size(); ++i)
+      if (all[i].a == aimed.a && all[i].b == aimed.b) n = (int)i + 1;
+    ASSERT_GT(n, 0);
+    if (c.deleteGun)
+      weapons::options().impactEffect = weapons::kDeleteGun;
+    else
+      weapons::options().oneHitKills = true;
+    shootAt(3, 0, 0, n);
+    tick(0.1);
+    set("player-shooting", "0");
+    int32_t health = 0;
+    entities::with(aimed, [&](entities::State& s) { health = s.health; });
+    const bool reached = c.deleteGun ? !entities::exists(aimed) : health == 0;
+    EXPECT_EQ(reached, c.reached);
+    EXPECT_TRUE(entities::exists(lucia));
+    custody::reset();
+  }
 }
 
 TEST_F(Tick, TheTeleportGunPutsYouOrYourCarAMetreAboveTheHit) {

@@ -3,9 +3,11 @@
 #include <cstring>
 
 #include "core/create.h"
+#include "core/listeners.h"
 #include "core/notices.h"
 #include "harness.h"
 #include "menu_fixture.h"
+#include "player/bodyguards.h"
 #include "player/player.h"
 #include "player/weather.h"
 #include "player/weatherfix.h"
@@ -48,6 +50,8 @@ void Fixture::SetUp() {
   ui::warningNotifications = true;
   now = 1000.0;
   ::world::useClock(clock);
+  // As the app wires it: the guards are the player's own.
+  game::listeners().isOwnPed.add(bodyguards::isGuard);
   worldfx::clear();
 }
 

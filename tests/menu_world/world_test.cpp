@@ -229,6 +229,43 @@ TEST_F(World, FreezeSparesYourPassengerAndRiotWithOneCandidateGivesNoTarget) {
   EXPECT_EQ(count(ids::kClearPedTasks), 1);
 }
 
+// Freeze Traffic & Peds and the player's car: the car just left is neither
+// frozen nor listed, and a car frozen before the player got into it is let go
+// at the next pass, so it drives.
+TEST_F(World, FreezeLeavesYourCarAndLetsGoOfACarYouGetInto) {
+  auto frozen = [](const game::Entity& e) {
+    bool f = false;
+    setState(e, [&](entities::State& s) { f = s.frozen; });
+    return f;
+  };
+  auto listed = [](const game::Entity& e) {
+    const std::vector<game::Entity>& l = ::world::runtime().frozen;
+    return std::find(l.begin(), l.end(), e) != l.end();
+  };
+  const game::Entity mine = make(entities::kVehicle, 3, 0), other = make(entities::kVehicle, 12, 0);
+  seat(mine, -1, me());
+  ::world::options().freeze = true;
+  tick();
+  EXPECT_FALSE(frozen(mine));
+  EXPECT_TRUE(frozen(other)) << "the pass ran";
+  // Out of the car: it is the player's last car now.
+  seat(mine, -1, {});
+  worldpop::setLastVehicle({mine.a, mine.b});
+  tickUntil(now + 1.0);
+  EXPECT_FALSE(frozen(mine)) << "the car just left";
+  EXPECT_FALSE(listed(mine));
+  // Into the frozen one: let go at the next pass.
+  seat(other, -1, me());
+  worldpop::setLastVehicle({other.a, other.b});
+  tickUntil(now + 1.0);
+  EXPECT_FALSE(frozen(other)) << "the car the player got into";
+  EXPECT_FALSE(listed(other));
+  onGame([] {
+    ::world::options().freeze = false;
+    ::world::unfreezeAll();
+  });
+}
+
 // The story character the player is not, standing beside them: no sweep
 // deletes, freezes or arms them.
 TEST_F(World, EverySweepSparesTheOtherStoryCharacter) {

@@ -131,6 +131,7 @@ void wireSettings() {
 void wireCustody() {
   game::Listeners& l = game::listeners();
   l.isOwnPed.add(bodyguards::isGuard);
+  l.isStowed.add(sandbox::inMagazine);
   l.playerIsAnimal.add(animals::isPlayerAnimal);
   l.leavingBody.add(asplayer::onLeavingBody);
   l.takingOver.add(asplayer::onTakingOver);

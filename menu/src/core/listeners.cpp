@@ -15,9 +15,9 @@ struct ListName {
 };
 #define LIST(n) {#n, offsetof(Listeners, n)}
 const ListName kLists[] = {
-    LIST(beforeBodyChange), LIST(leavingBody),    LIST(takingOver),    LIST(bodyChanged), LIST(givingBack),
-    LIST(isOwnPed),         LIST(playerIsAnimal), LIST(playerHidden),  LIST(viewHeld),    LIST(entitySpawned),
-    LIST(modelChanged),     LIST(moduleFound),    LIST(modulesScanned), LIST(teleported),
+    LIST(beforeBodyChange), LIST(leavingBody),    LIST(takingOver),     LIST(bodyChanged),  LIST(givingBack),
+    LIST(isOwnPed),         LIST(isStowed),       LIST(playerIsAnimal), LIST(playerHidden), LIST(viewHeld),
+    LIST(entitySpawned),    LIST(modelChanged),   LIST(moduleFound),    LIST(modulesScanned), LIST(teleported),
 };
 #undef LIST
 // Every list holds four function pointers: a list added to Listeners and not

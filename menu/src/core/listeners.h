@@ -53,6 +53,9 @@ struct Listeners {
   // hidden (a settling body is not shown); a camera of a feature holds the
   // view (a rebuild leaves it).
   ListenerList<bool (*)(const Entity& ped)> isOwnPed;
+  // Asked: an entity a feature keeps out of play for its own use, hidden and
+  // frozen (the Vehicle Gun's magazine): in no list of what is around.
+  ListenerList<bool (*)(const Entity& entity)> isStowed;
   ListenerList<bool (*)()> playerIsAnimal;
   ListenerList<bool (*)()> playerHidden;
   ListenerList<bool (*)()> viewHeld;

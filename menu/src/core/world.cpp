@@ -114,10 +114,12 @@ struct Search {
   float radius;
   size_t most;
   std::vector<Entity> found;
+  Entity kept;
 
   void offer(const Entity& c) {
     if (found.size() >= most) return;
     if (peds ? c == player : c == own) return;
+    if (isUnlisted(c, kept)) return;
     if (contains(found, c)) return;
     if (!askEntity(kDoesEntityExist, c)) return;
     if (peds) {
@@ -168,8 +170,9 @@ void probe(Search& s) {
 }
 
 std::vector<Entity> nearby(bool peds, float radius, int most) {
-  Search s{peds, playerPed(), {}, {}, radius, (size_t)std::max(most, 0), {}};
+  Search s{peds, playerPed(), {}, {}, radius, (size_t)std::max(most, 0), {}, {}};
   if (s.player.zero()) return {};
+  s.kept = keptStoryPed();
   s.centre = coordsOf(s.player);
   if (!peds) s.own = vehicleOf(s.player);
   const uint64_t native = peds ? kNearbyPeds : kNearbyVehicles;
@@ -202,10 +205,11 @@ std::vector<Entity> near(bool peds, const Entity& centre, int most) {
   if (!entityExists(centre) || !hasNative(native)) return out;
   const Entity player = playerPed();
   const Entity own = peds ? Entity{} : vehicleOf(player);
+  const Entity kept = keptStoryPed();
   std::vector<Entity> array;
   if (!askNearby(native, centre, peds, &array)) return out;
   for (const Entity& e : array) {
-    if (e.zero() || out.size() >= (size_t)std::max(most, 0)) continue;
+    if (e.zero() || out.size() >= (size_t)std::max(most, 0) || isUnlisted(e, kept)) continue;
     if (peds) {
       if (e == player || e == centre) continue;
       if (!askEntity(kDoesEntityExist, e) || !askEntity(kIsEntityAPed, e) || askEntity(kIsPedAPlayer, e)) continue;

@@ -20,6 +20,32 @@ Vector3 offsetFromEntity(const Entity& e, float x, float y, float z);
 // True when the entity is gone (the handle then zero); never the player's ped.
 bool deleteEntity(Entity& e);
 
+// Left out of every list of the peds and vehicles around (nearbyPeds and the
+// rest below): the story ped kept hidden while the player is in another body,
+// and what a feature keeps out of play (listeners().isStowed).
+bool isUnlisted(const Entity& e);
+// The same with the kept story ped read once for a whole list.
+bool isUnlisted(const Entity& e, const Entity& kept);
+// The story ped kept hidden while the player is in another body; zero else.
+Entity keptStoryPed();
+
+// Whom nothing the menu does to "a ped" or "a car" around the player reaches:
+// the one rule of every sweep, toy, gun and nearest-ped row. Spared are the
+// player and any player ped, both story characters (the one kept hidden too),
+// the player's own people (listeners().isOwnPed), whoever rides in the
+// player's car; the player's car and the one they last left, a vehicle one of
+// those peds sits in, and what isUnlisted leaves out.
+struct Spared {
+  Entity player, kept, jason, lucia, other, vehicle, last;
+  Entity riders[9];  // seats -1 to 7 of the player's car
+};
+// What the rule compares with, read once for a pass over a list; the player's
+// car is the one given.
+Spared sparedNow();
+Spared sparedWith(const Entity& playerVehicle);
+bool isSpared(const Entity& e, const Spared& now);
+bool isSpared(const Entity& e);
+
 Entity playerVehicle();
 Entity playerVehicleOrPed();
 bool playerIsDriving();

@@ -268,8 +268,9 @@ Entity findTarget(const Entity& ped, float radius) {
   const float fx = -std::sin(h), fy = std::cos(h);
   Entity best{};
   float bestScore = 0;
+  const game::Spared spared = game::sparedNow();
   for (const Entity& e : game::nearbyPeds(radius, 32)) {
-    if (e == ped || !game::entityExists(e) || pcall::yes(kDeadOrDying, e, true)) continue;
+    if (e == ped || !game::entityExists(e) || game::isSpared(e, spared) || pcall::yes(kDeadOrDying, e, true)) continue;
     const Vector3 t = game::entityCoords(e);
     const float d = dist3d(me, t);
     if (d > radius) continue;

@@ -1,5 +1,6 @@
 #include "peds/animations.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/format.h"
@@ -29,6 +30,9 @@ const char* const kCategories[kCategoryCount] = {
     "Props & Items", "Vehicles",     "Swim",   "Animals",    "Other"};
 
 Settings g_settings;
+// The peds other than the player an animation was played on since the last
+// Stop Animation.
+std::vector<Entity> g_playedOn;
 int32_t g_main = -1, g_group = -1, g_search = -1;
 
 std::string lower(std::string text) { return util::foldCase(std::move(text)); }
@@ -138,8 +142,9 @@ std::vector<Entity> performers() {
   const Entity player = game::playerPed();
   if (g_settings.playOn == 0) return {player};
   std::vector<Entity> out;
+  const game::Spared spared = game::sparedNow();
   for (const Entity& e : game::nearbyPeds(25, 32)) {
-    if (e == player || !game::invokeNative(kIsPedHuman, e)) continue;
+    if (e == player || game::isSpared(e, spared) || !game::invokeNative(kIsPedHuman, e)) continue;
     out.push_back(e);
     if (g_settings.playOn == 1) break;
   }
@@ -156,8 +161,12 @@ bool play(uint32_t hash, const std::string& label) {
   }
   g_settings.lastHash = hash;
   g_settings.lastLabel = label;
+  std::erase_if(g_playedOn, [](const Entity& e) { return !game::entityExists(e); });
   for (const Entity& ped : performers()) {
     if (!game::entityExists(ped)) continue;
+    if (ped != game::playerPed() &&
+        std::find(g_playedOn.begin(), g_playedOn.end(), ped) == g_playedOn.end())
+      g_playedOn.push_back(ped);
     game::invokeNative(kClearTasks, ped, true, false);
     if (g_settings.method == 1)
       unlisted::call(unlisted::kScenarioAtPosition, ped, hash, game::entityCoords(ped), game::entityHeading(ped), -1,
@@ -174,8 +183,10 @@ void stop() {
     game::invokeNative(kClearTasks, player, true, false);
     return;
   }
-  for (const Entity& e : game::nearbyPeds(25, 32))
-    if (e != player) game::invokeNative(kClearTasks, e, true, false);
+  // The peds the animations were played on, and nobody else near.
+  for (const Entity& e : g_playedOn)
+    if (e != player && game::entityExists(e)) game::invokeNative(kClearTasks, e, true, false);
+  g_playedOn.clear();
 }
 
 size_t randomRow() {
@@ -235,6 +246,7 @@ int32_t registerPages() {
 
 void resetForTests() {
   g_settings = Settings{};
+  g_playedOn.clear();
   g_main = g_group = g_search = -1;
 }
 

@@ -70,9 +70,15 @@ int indexIn(const std::vector<Entity>& list, const Entity& e) {
   return -1;
 }
 
+// A ped the inspector may hold: one that exists and is neither the body the
+// player plays (after a takeover) nor the story ped kept hidden meanwhile.
+bool selectable(const Entity& ped) {
+  return !ped.zero() && game::entityExists(ped) && ped != game::playerPed() && !game::isUnlisted(ped);
+}
+
 // The selected ped, or zero with the notice and the selection cleared.
 bool need(Entity* out) {
-  if (!g_selected.zero() && game::entityExists(g_selected)) {
+  if (selectable(g_selected)) {
     *out = g_selected;
     return true;
   }
@@ -107,7 +113,7 @@ struct Swap {
 };
 
 void swapOutfitJob(const Swap& s) {
-  if (!game::entityExists(s.ped)) return;
+  if (!selectable(s.ped)) return;
   const game::Vector3 at = game::entityCoords(s.ped);
   const float heading = game::entityHeading(s.ped);
   game::loadModel(s.key, 4000);
@@ -168,7 +174,7 @@ void buildInspector(ui::Menu& m, int32_t actions, int32_t tasks) {
               "Put any wardrobe piece on the selected ped (tops, pants, shoes, hats, hair...), take pieces off, or "
               "strip everything.",
               [] {
-                if (!g_selected.zero() && game::entityExists(g_selected)) wardrobe::setClothingTarget(g_selected);
+                if (selectable(g_selected)) wardrobe::setClothingTarget(g_selected);
               });
 }
 
@@ -229,8 +235,9 @@ void buildTasks(ui::Menu& m) {
     Entity ped;
     if (!need(&ped)) return;
     Entity other{};
+    const game::Spared spared = game::sparedNow();
     for (const Entity& e : game::nearbyPeds(60, 16))
-      if (e != ped) {
+      if (e != ped && !game::isSpared(e, spared)) {
         other = e;
         break;
       }
@@ -281,7 +288,7 @@ Settings& settings() { return g_settings; }
 void select(const Entity& ped) { g_selected = ped; }
 
 Entity selected() {
-  if (!g_selected.zero() && game::entityExists(g_selected)) return g_selected;
+  if (selectable(g_selected)) return g_selected;
   return {};
 }
 
@@ -329,7 +336,7 @@ void reloadScenarios() {
 
 void refreshScan() {
   g_scan = game::nearbyPeds((float)g_settings.scanRadius, 64);
-  if (g_selected.zero() || !game::entityExists(g_selected) || indexIn(g_scan, g_selected) >= 0) return;
+  if (!selectable(g_selected) || indexIn(g_scan, g_selected) >= 0) return;
   const float d = game::distance(game::entityCoords(game::playerPed()), game::entityCoords(g_selected));
   if (d < 1.5f * (float)g_settings.scanRadius) g_scan.insert(g_scan.begin(), g_selected);
 }
@@ -364,7 +371,7 @@ std::string scanPosition() {
 
 void selectAimed() {
   const Entity t = game::aimedPed(20);
-  if (!t.zero() && game::entityExists(t) && game::isPed(t) && !pcall::yes(kIsPedAPlayer, t)) {
+  if (selectable(t) && game::isPed(t) && !pcall::yes(kIsPedAPlayer, t)) {
     g_selected = t;
     util::notify("Selected %s", selectedName().c_str());
     return;
@@ -437,7 +444,8 @@ int32_t registerPages() {
 }
 
 void tick(double now) {
-  if (!g_selected.zero() && !game::entityExists(g_selected)) g_selected = {};
+  // Gone, or the body the player took over: let go.
+  if (!g_selected.zero() && !selectable(g_selected)) g_selected = {};
   if (!g_settings.scanNearby || now < g_nextScan) return;
   g_nextScan = now + 1.0;
   refreshScan();
@@ -465,7 +473,7 @@ Marker markerLayout(float x, float y, const std::string& label, float aspect, ui
 }
 
 void drawHud() {
-  if (!g_settings.showMarker || g_selected.zero() || !game::entityExists(g_selected) || ui::hudHidden()) return;
+  if (!g_settings.showMarker || !selectable(g_selected) || ui::hudHidden()) return;
   const double t = std::floor(util::now() * 10.0) / 10.0;
   game::Vector3 p = game::entityCoords(g_selected);
   p.z += 1.25f + 0.06f * (float)std::sin(4.0 * t);

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/world.h"
 #include "places/visuals.h"
 #include "places/visuals_internal.h"
 #include "player/bodyguards.h"
@@ -93,9 +94,11 @@ void pruneNearby(std::vector<Entity>& list, const engine::Vector3& pos, float r)
     return;
   }
   const float most = 1.15f * r;
+  const Entity kept = game::keptStoryPed();
   list.erase(std::remove_if(list.begin(), list.end(),
                             [&](const Entity& e) {
-                              return !engine::entityExists(e) || distance3(pos, engine::entityCoords(e)) > most;
+                              return !engine::entityExists(e) || distance3(pos, engine::entityCoords(e)) > most ||
+                                     game::isUnlisted(e, kept);
                             }),
              list.end());
 }

@@ -378,7 +378,10 @@ void saveState() {
   pageDirty = true;
   util::Ini ini;
   util::readIni(ini, statePath());
-  util::iniSet(ini, "bodyguards", stateValue());
+  const std::string value = stateValue();
+  util::iniSet(ini, "bodyguards", value);
+  // The handles name these peds in this run of the game only.
+  util::iniSet(ini, "bodyguards_session", value.empty() ? std::string() : util::sessionId());
   util::writeIni(ini, statePath(), kStateHeader);
 }
 
@@ -386,7 +389,12 @@ void loadState() {
   stateLoaded = true;
   util::Ini ini;
   util::readIni(ini, statePath());
-  const std::string value = util::iniGet(ini, "bodyguards", "");
+  // Another run's handles (or a list with no run) name other peds now.
+  const std::string session = util::iniGet(ini, "bodyguards_session", "");
+  const bool thisRun = !session.empty() && session == util::sessionId();
+  const std::string value = thisRun ? util::iniGet(ini, "bodyguards", "") : std::string();
+  if (!thisRun && !util::iniGet(ini, "bodyguards", "").empty())
+    util::log("bodyguards: the list is of an earlier run of the game: nobody taken back");
   const Entity player = engine::playerPed();
   const uint32_t rel = engine::relationshipGroup(player);
   size_t start = 0;

@@ -14,7 +14,6 @@
 #include "core/jobs.h"
 #include "core/log.h"
 #include "core/world.h"
-#include "player/bodyguards.h"
 #include "player/weather.h"
 #include "player/weatherfix.h"
 #include "player/world_natives.h"
@@ -75,9 +74,20 @@ void addUnique(std::vector<Entity>& list, const Entity& e, int most) {
 
 void freezePass() {
   const Nearby nearby = collectNearby(80.0f, 96, 8);
-  const Entity vehicle = game::playerVehicle();
+  const game::Spared spared = game::sparedNow();
+  // What became the player's own since (the car they got into, a ped hired)
+  // is let go.
+  std::vector<Entity>& frozen = g_runtime.frozen;
+  for (size_t i = 0; i < frozen.size();) {
+    if (!game::entityExists(frozen[i]) || !game::isSpared(frozen[i], spared)) {
+      ++i;
+      continue;
+    }
+    game::invokeNative(natives::kFreezeEntity, frozen[i], false);
+    frozen.erase(frozen.begin() + (long)i);
+  }
   for (const Entity& ped : nearby.peds) {
-    if (isSpared(ped, vehicle)) continue;
+    if (game::isSpared(ped, spared)) continue;
     game::begin(natives::kIsPedInAnyVehicle);
     game::push(ped);
     game::push(false);
@@ -89,12 +99,7 @@ void freezePass() {
     g_runtime.frozen.push_back(ped);
   }
   for (const Entity& v : nearby.vehicles) {
-    bool spared = false;
-    for (int s = -1; s <= 2 && !spared; ++s) {
-      const Entity p = seat(v, s);
-      spared = !p.zero() && game::entityExists(p) && isSpared(p, vehicle);
-    }
-    if (spared || contains(g_runtime.frozen, v)) continue;
+    if (game::isSpared(v, spared) || contains(g_runtime.frozen, v)) continue;
     game::invokeNative(natives::kFreezeEntity, v, true);
     g_runtime.frozen.push_back(v);
   }
@@ -104,11 +109,11 @@ void freezePass() {
 void riotPass() {
   const Nearby nearby = collectNearby(60.0f, 32, 6);
   const Entity player = game::playerPed();
-  const Entity vehicle = game::playerVehicle();
+  const game::Spared spared = game::sparedNow();
   std::vector<Entity> candidates;
   for (const Entity& ped : nearby.peds) {
     if (candidates.size() >= 24) break;
-    if (!isSpared(ped, vehicle)) candidates.push_back(ped);
+    if (!game::isSpared(ped, spared)) candidates.push_back(ped);
   }
   const int n = (int)candidates.size();
   for (int i = 0; i < n; ++i) {
@@ -176,25 +181,8 @@ int spreadFor(float radius) {
   return 40;
 }
 
-namespace {
-// The story character the player is not, when the game has them in the world.
-Entity otherStoryCharacter() {
-  if (!game::hasNative(natives::kSecondaryPlayerPed)) return {};
-  game::begin(natives::kSecondaryPlayerPed);
-  return game::readEntity(game::call());
-}
-}  // namespace
-
 bool isSpared(const Entity& e, const Entity& playerVehicle) {
-  if (e == game::playerPed()) return true;
-  if (e == game::storyCharacterPed()) return true;
-  if (const Entity other = otherStoryCharacter(); !other.zero() && e == other) return true;
-  if (isPlayerPed(e)) return true;
-  if (bodyguards::isGuard(e)) return true;
-  if (!playerVehicle.zero() && game::entityExists(playerVehicle))
-    for (int s = -1; s <= 2; ++s)
-      if (seat(playerVehicle, s) == e) return true;
-  return false;
+  return game::isSpared(e, game::sparedWith(playerVehicle));
 }
 
 Nearby collectNearby(float radius, int most, int spread) {
@@ -241,6 +229,7 @@ ClearResult clearArea(float radius, int what, int spread, bool log, bool density
     game::invokeNative(natives::kRemoveDecalsInRange, at, radius);
   }
   const bool spare = g_options.spareStoryMissions;
+  const game::Spared spared = game::sparedWith(vehicle);
   std::vector<Entity> keptVehicles;
   for (const Entity& v : nearby.vehicles) {
     if (!game::entityExists(v)) continue;
@@ -250,7 +239,7 @@ ClearResult clearArea(float radius, int what, int spread, bool log, bool density
     for (int s = -1; s <= 2 && !kept; ++s) {
       const Entity p = seat(v, s);
       if (p.zero() || !game::entityExists(p)) continue;
-      kept = isSpared(p, vehicle) || (spare && storyMission(p)) || (density && game::isMenuSpawned(p));
+      kept = game::isSpared(p, spared) || (spare && storyMission(p)) || (density && game::isMenuSpawned(p));
     }
     if (kept) keptVehicles.push_back(v);
   }
@@ -266,7 +255,7 @@ ClearResult clearArea(float radius, int what, int spread, bool log, bool density
         ++r.pedsRemoved;
         continue;
       }
-      if (isSpared(ped, vehicle) || (spare && storyMission(ped)) || (density && game::isMenuSpawned(ped)) ||
+      if (game::isSpared(ped, spared) || (spare && storyMission(ped)) || (density && game::isMenuSpawned(ped)) ||
           inKeptVehicle(ped)) {
         ++r.kept;
         continue;

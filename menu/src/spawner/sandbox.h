@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "core/native.h"
+
 namespace sandbox {
 
 // The Sandbox page and its 23 feature pages; the Sandbox page's index.
@@ -26,5 +28,8 @@ void shutdown();
 // Actions the key bindings reach through their rows.
 void shockwave();
 void groundSlam();
+
+// One of the Vehicle Gun's hidden magazine vehicles (kept out of every list).
+bool inMagazine(const game::Entity& e);
 
 }  // namespace sandbox

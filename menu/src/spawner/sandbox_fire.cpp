@@ -7,7 +7,6 @@
 #include "core/hash.h"
 #include "core/log.h"
 #include "core/world.h"
-#include "player/bodyguards.h"
 #include "player/player.h"
 #include "spawner/sandbox_state.h"
 
@@ -120,12 +119,13 @@ void tickIgnition(double now) {
   const Vector3 touch = game::entityCoords(inVehicle ? vehicle : me);
   const float radius = inVehicle ? 8 : ignite.touch + 2;
   const bool fast = inVehicle && engine::entitySpeed(vehicle) > 3;
+  const game::Spared spared = game::sparedWith(vehicle);
   for (const Entity& ped : game::nearbyPeds(radius, 24)) {
-    if (!game::entityExists(ped) || bodyguards::isGuard(ped) || burning(ped)) continue;
+    if (!game::entityExists(ped) || game::isSpared(ped, spared) || burning(ped)) continue;
     const float o = game::distance(game::entityCoords(ped), touch);
     bool catches = o <= ignite.touch;
     if (inVehicle) {
-      // Those riding with the player are not touched by the car.
+      // Those getting into the player's car are not touched by it.
       game::begin(kVehicleUsing);
       game::push(ped);
       if (game::readEntity(game::call()) == vehicle) continue;

@@ -6,7 +6,6 @@
 #include "core/aim.h"
 #include "core/log.h"
 #include "core/world.h"
-#include "player/bodyguards.h"
 #include "spawner/sandbox_state.h"
 
 namespace sandbox {
@@ -105,9 +104,11 @@ void tickLowGravity(double now) {
     std::vector<Entity> wanted;
     const Entity mine = game::playerVehicle();
     if (lowgrav.which != 2 && game::entityExists(mine)) wanted.push_back(mine);
-    if (lowgrav.which != 0)
+    if (lowgrav.which != 0) {
+      const game::Spared spared = game::sparedWith(mine);
       for (const Entity& v : game::nearbyVehicles(lowgrav.radius, 64))
-        if (game::entityExists(v) && v != mine && !bodyguards::isGuard(v) && !inMagazine(v)) wanted.push_back(v);
+        if (game::entityExists(v) && !game::isSpared(v, spared)) wanted.push_back(v);
+    }
     auto has = [](const std::vector<Entity>& list, const Entity& e) {
       return std::find(list.begin(), list.end(), e) != list.end();
     };
@@ -140,7 +141,7 @@ void grab() {
       if (game::entityExists(v)) e = v;
     }
   }
-  if (e == game::playerPed() || e == game::playerVehicle() || bodyguards::isGuard(e) || inMagazine(e)) {
+  if (game::isSpared(e)) {
     util::notify("Can't grab that");
     return;
   }

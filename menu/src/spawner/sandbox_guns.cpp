@@ -6,7 +6,6 @@
 #include "core/engine.h"
 #include "core/jobs.h"
 #include "core/world.h"
-#include "player/bodyguards.h"
 #include "spawner/sandbox_state.h"
 
 namespace sandbox {
@@ -122,7 +121,7 @@ Entity shotTarget() {
   Entity e;
   if (!aimProbe(300, nullptr, &e) || e.zero() || !game::entityExists(e)) e = game::freeAimTarget();
   if (e.zero() || !game::entityExists(e)) return {};
-  if (e == game::playerPed() || e == game::playerVehicle() || bodyguards::isGuard(e) || inMagazine(e)) return {};
+  if (game::isSpared(e)) return {};
   if (!ask(kIsAPed, e) && !ask(kIsAVehicle, e) && !ask(kIsAnObject, e)) return {};
   return e;
 }

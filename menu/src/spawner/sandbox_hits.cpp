@@ -7,7 +7,6 @@
 #include "core/engine.h"
 #include "core/log.h"
 #include "core/world.h"
-#include "player/bodyguards.h"
 #include "spawner/sandbox_state.h"
 
 namespace sandbox {
@@ -70,7 +69,7 @@ void dash() {
 }
 
 void punchHit(const Entity& target, const PunchContext& context) {
-  if (target == context.player || !game::entityExists(target) || bodyguards::isGuard(target)) return;
+  if (!game::entityExists(target) || game::isSpared(target, context.spared)) return;
   const Vector3 at = game::entityCoords(target);
   const float d = game::distance(context.position, at);
   if (d > 6) return;
@@ -97,7 +96,8 @@ void punchHit(const Entity& target, const PunchContext& context) {
 }
 
 void chainTick(double now) {
-  // Never your own: a car the player has just taken is not blown up.
+  // Never your own: a car the player has just taken (or one of their people
+  // sits in) is not blown up.
   const Entity mine = game::playerVehicle();
   for (size_t i = 0; i < chain.pending.size();) {
     const Until& p = chain.pending[i];
@@ -106,7 +106,7 @@ void chainTick(double now) {
       ++i;
       continue;
     }
-    if (!own && game::entityExists(p.entity) && !engine::isDead(p.entity))
+    if (!own && game::entityExists(p.entity) && !engine::isDead(p.entity) && !game::isSpared(p.entity))
       game::invokeNative(kExplodeVehicle, p.entity, true, false, Entity{});
     chain.pending[i] = chain.pending.back();
     chain.pending.pop_back();

@@ -214,7 +214,7 @@ void tickPunch(double now) {
   game::push(me);
   const Entity target = game::readEntity(game::call());
   std::vector<Health> next;
-  const PunchContext context{me, p, &next, now, melee, target};
+  const PunchContext context{me, p, &next, now, melee, target, game::sparedNow()};
   for (const Entity& e : game::nearbyPeds(8, 24)) punchHit(e, context);
   for (const Entity& e : game::nearbyVehicles(8, 12)) punchHit(e, context);
   punch.health.swap(next);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/native.h"
+#include "core/world.h"
 
 namespace ui {
 struct Menu;
@@ -383,6 +384,7 @@ struct PunchContext {
   double now;
   bool melee;
   Entity meleeTarget;
+  game::Spared spared;  // never hit
 };
 void punchHit(const Entity& target, const PunchContext& context);
 // Car Rain, Ped Rain and the Money Gun's cash.

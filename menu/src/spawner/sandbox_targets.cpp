@@ -7,7 +7,6 @@
 #include "core/aim.h"
 #include "core/log.h"
 #include "core/world.h"
-#include "player/bodyguards.h"
 #include "player/player.h"
 #include "spawner/sandbox_state.h"
 #include "ui/draw.h"
@@ -34,16 +33,17 @@ float horizontal(const Vector3& a, const Vector3& b) { return std::hypot(a.x - b
 std::vector<Target> nearbyTargets(float radius, int affects) {
   std::vector<Target> out;
   const Vector3 p = game::entityCoords(game::playerPed());
+  const game::Spared spared = game::sparedNow();
   if (affects != 2)
     for (const Entity& e : game::nearbyPeds(radius, 48)) {
-      if (!game::entityExists(e) || bodyguards::isGuard(e)) continue;
+      if (!game::entityExists(e) || game::isSpared(e, spared)) continue;
       const Vector3 at = game::entityCoords(e);
       const float d = game::distance(at, p);
       if (d <= radius) out.push_back({e, at, d});
     }
   if (affects != 1)
     for (const Entity& e : game::nearbyVehicles(radius, 32)) {
-      if (!game::entityExists(e) || bodyguards::isGuard(e)) continue;
+      if (!game::entityExists(e) || game::isSpared(e, spared)) continue;
       const Vector3 at = game::entityCoords(e);
       const float d = game::distance(at, p);
       if (d <= radius) out.push_back({e, at, d});
@@ -55,9 +55,10 @@ std::vector<Target> targetsInColumn(Vector3 base, float radius, float below, flo
   std::vector<Target> out;
   const Vector3 p = game::entityCoords(game::playerPed());
   const float search = std::min(game::distance(p, base) + radius + above, 250.0f);
+  const game::Spared spared = game::sparedNow();
   auto take = [&](const std::vector<Entity>& list) {
     for (const Entity& e : list) {
-      if (!game::entityExists(e) || bodyguards::isGuard(e) || inMagazine(e)) continue;
+      if (!game::entityExists(e) || game::isSpared(e, spared)) continue;
       const Vector3 at = game::entityCoords(e);
       const float h = horizontal(at, base);
       if (h > radius || at.z < base.z - below || at.z > base.z + above) continue;

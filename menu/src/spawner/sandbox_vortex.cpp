@@ -349,6 +349,12 @@ void tickHole(double now) {
       ++i;
       continue;
     }
+    // Never swallowed: what became the player's own while it was held.
+    if (game::isSpared(k.entity)) {
+      setGravity(k.entity, true);
+      removeAt(list, i);
+      continue;
+    }
     Entity gone = k.entity;
     if (game::deleteEntity(gone)) ++hole.swallowed;
     removeAt(list, i);

@@ -39,14 +39,17 @@ void turn(const Entity& ped) {
   game::invokeNative(kCombatAttrib, ped, int32_t(46), true);
   game::invokeNative(kCombatAttrib, ped, int32_t(5), true);
 }
+
+// A turned ped that leaves the list gets its own reactions back.
+void letGo(const Zombie& z) {
+  if (!z.turned || !game::entityExists(z.ped) || deadOrDying(z.ped)) return;
+  game::invokeNative(kBlockEvents, z.ped, false);
+  game::invokeNative(kClearTasks, z.ped, false, false);
+}
 }  // namespace
 
 void releaseZombies() {
-  for (const Zombie& z : zombies.list)
-    if (z.turned && game::entityExists(z.ped) && !deadOrDying(z.ped)) {
-      game::invokeNative(kBlockEvents, z.ped, false);
-      game::invokeNative(kClearTasks, z.ped, false, false);
-    }
+  for (const Zombie& z : zombies.list) letGo(z);
   zombies.list.clear();
 }
 
@@ -54,8 +57,20 @@ void tickZombies(double now) {
   if (!zombies.on || now < zombies.nextScan) return;
   zombies.nextScan = now + 1;
   std::vector<Zombie>& list = zombies.list;
-  list.erase(std::remove_if(list.begin(), list.end(), [](const Zombie& z) { return !game::entityExists(z.ped); }),
-             list.end());
+  // The list follows the player: peds gone, out of Range or now the player's
+  // own leave it, so the peds around are split as the player moves on.
+  const Vector3 here = game::entityCoords(game::playerPed());
+  const game::Spared spared = game::sparedNow();
+  std::vector<Zombie> kept;
+  for (const Zombie& z : list) {
+    if (!game::entityExists(z.ped)) continue;
+    if (game::distance(game::entityCoords(z.ped), here) > zombies.range || game::isSpared(z.ped, spared)) {
+      letGo(z);
+      continue;
+    }
+    kept.push_back(z);
+  }
+  list.swap(kept);
   for (const Target& t : nearbyTargets(zombies.range, 1)) {
     if (list.size() >= kMostZombies) break;
     if (std::any_of(list.begin(), list.end(), [&](const Zombie& z) { return z.ped == t.entity; })) continue;

@@ -123,10 +123,14 @@ void shotEffects() {
   game::Entity hit;
   if (!aimHit(&at, &hit)) return;
   const game::Entity ped = game::playerPed();
-  if (g_options.oneHitKills && !hit.zero() && (uint32_t)game::invokeNative(kIsPed, hit) != 0 && hit != ped)
+  // The player's own (the other story character, a car they sit in, guards,
+  // the player's car) are never what a shot deletes, kills or pushes.
+  const int effect = g_options.impactEffect;
+  const bool spared = !hit.zero() && (g_options.oneHitKills || effect == kDeleteGun || effect == kForceGun) &&
+                      game::isSpared(hit);
+  if (g_options.oneHitKills && !hit.zero() && !spared && (uint32_t)game::invokeNative(kIsPed, hit) != 0)
     game::invokeNative(kSetHealth, hit, 0, ped, 0, 0);
   const game::Vector3 me = game::entityCoords(ped);
-  const int effect = g_options.impactEffect;
   if (effect == kExplosive || effect == kIncendiary) {
     const float dx = at.x - me.x, dy = at.y - me.y, dz = at.z - me.z;
     if (dx * dx + dy * dy + dz * dz < 9.0f * std::max(g_options.explosionSize, 1.0f)) return;
@@ -144,10 +148,10 @@ void shotEffects() {
       game::setEntityCoords(game::playerVehicleOrPed(), game::makeVector3(at.x, at.y, at.z + 1.0f));
       break;
     case kDeleteGun:
-      if (!hit.zero() && hit != ped && hit != game::playerVehicle()) game::deleteEntity(hit);
+      if (!hit.zero() && !spared) game::deleteEntity(hit);
       break;
     case kForceGun: {
-      if (hit.zero() || hit == ped) break;
+      if (hit.zero() || spared) break;
       const game::Vector3 cam = camCoord();
       const float dx = at.x - cam.x, dy = at.y - cam.y, dz = at.z - cam.z;
       const float length = std::sqrt(dx * dx + dy * dy + dz * dz);
