@@ -72,9 +72,8 @@ void spawnStoryCharacter(uint32_t id, const std::string& name) {
   }
   // The story ped kept hidden for the way back: it stays where it is.
   if (ped == game::keptStoryPed()) {
-    util::notify(
-        i18n::tr("%s is kept hidden while you're in another body: Restore Original Character brings you back").c_str(),
-        name.c_str());
+    util::notify("%s is kept hidden while you're in another body: Restore Original Character brings you back",
+                 name.c_str());
     return;
   }
   game::setEntityCoords(ped, game::offsetFromEntity(game::playerPed(), 0, 2.5f, 0));
