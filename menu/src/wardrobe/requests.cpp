@@ -196,15 +196,25 @@ void runExtraPiece(const game::Entity& ped, const std::string& label, uint32_t i
 bool extraPickPending() { return g_pendingOn; }
 
 void takeOffStoryPiece(uint32_t item, uint32_t category, const std::string& name) {
-  queueTakeOff(storyCharacterPedOrPlayer(), storyCharacterName(), item, category, name);
+  const game::Entity ped = storyCharacterPedOrPlayer();
+  if (ped.zero() || !game::entityExists(ped)) {
+    util::notify(tr("%s isn't here").c_str(), storyCharacterName().c_str());
+    return;
+  }
+  queueTakeOff(ped, storyCharacterName(), item, category, name);
 }
 
 void putOnStoryLive(uint32_t item, const std::string& name) {
+  const game::Entity ped = storyCharacterPedOrPlayer();
+  if (ped.zero() || !game::entityExists(ped)) {
+    util::notify(tr("%s isn't here").c_str(), storyCharacterName().c_str());
+    return;
+  }
   util::log("wardrobe: the game wouldn't add %08X to %s's wardrobe: putting it on the live look", (unsigned)item,
             isJason() ? "Jason" : "Lucia");
   unequipClashing(item);
   readCharacterWardrobe();
-  putOnPiece(storyCharacterPedOrPlayer(), storyCharacterName(), item, name, false, 0);
+  putOnPiece(ped, storyCharacterName(), item, name, false, 0);
 }
 
 void resetRequests() {

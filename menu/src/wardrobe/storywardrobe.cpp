@@ -183,9 +183,17 @@ bool findCharacterWardrobe(const game::Entity& ped, CharacterWardrobe& out, std:
 bool readCharacterWardrobe() {
   g_cache.error.clear();
   g_cache.character = isJason();
-  const game::Entity ped = storyCharacterPedOrPlayer();
+  const game::Entity subject = storyCharacterPedOrPlayer();
+  const bool here = !subject.zero() && game::entityExists(subject);
+  // Without their ped, their wardrobe may still stand in the played character's inventory.
+  const game::Entity ped = here ? subject : game::storyCharacterPed();
   g_cache.ok = findCharacterWardrobe(ped, g_cache.wardrobe, &g_cache.error, g_cache.character);
-  g_cache.variant = game::entityExists(ped) ? metaped::bodyVariant(ped) : -1;
+  if (g_cache.ok && g_cache.wardrobe.character >= 0 && g_cache.wardrobe.character != g_cache.character) {
+    g_cache.wardrobe = CharacterWardrobe{};
+    g_cache.ok = false;
+    g_cache.error = here ? "no character wardrobe found" : "the character isn't here";
+  }
+  g_cache.variant = here ? metaped::bodyVariant(subject) : -1;
   g_cache.index.clear();
   g_cache.index.reserve(g_cache.wardrobe.entries.size());
   for (size_t i = 0; i < g_cache.wardrobe.entries.size(); ++i)
