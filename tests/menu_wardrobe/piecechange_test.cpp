@@ -310,9 +310,10 @@ TEST_F(PieceChange, TheOtherCharacterAwayLeavesThePlayedOneAlone) {
       const std::vector<std::string> all = worldtest::notices();
       const std::vector<std::string> now(all.begin() + (ptrdiff_t)std::min(said, all.size()), all.end());
       // A notice just shown isn't shown twice.
-      if (notice)
+      if (notice) {
         EXPECT_TRUE(now.empty() ? worldtest::hasNotice(notice) : now == std::vector<std::string>{notice})
             << testing::PrintToString(now);
+      }
     }
     // Her Wearing Now lists none of his clothes.
     std::vector<wardrobe::WornEntry> list;

@@ -57,7 +57,10 @@ void changeIntoOutfit(const std::string& text, const std::string& name) {
   const uint32_t change = newOutfitChange();
   util::toast(tr("Changing into %s...").c_str(), name.c_str());
   jobs::enqueue(util::format(tr("Changing into %s").c_str(), name.c_str()).c_str(),
-                [text, name, change] { runOutfitChange(text, name, change); });
+                [text, name, change] {
+                  runOutfitChange(text, name, change);
+                  keepDressedLook(characterPed());
+                });
 }
 
 void runOutfitChange(const std::string& text, const std::string& name, uint32_t change) {

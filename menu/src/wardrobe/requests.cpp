@@ -60,7 +60,9 @@ void changeTarget(uint32_t item, uint32_t category, const std::string& name, boo
     stopPedStayUndressed(ped);
   }
   if (on)
-    jobs::enqueue(dressing(label).c_str(), [ped, label, item, name] { putOnPiece(ped, label, item, name, false, 0); });
+    jobs::enqueue(dressing(label).c_str(), [ped, label, item, name] {
+      if (putOnPiece(ped, label, item, name, false, 0)) keepDressedLook(ped);
+    });
   else
     queueTakeOff(ped, label, item, category, name);
 }
@@ -146,7 +148,10 @@ void toggleStoryPiece(uint32_t item, const std::string& name, bool on) {
   }
   if (on) stopStayUndressed("you put something on");
   jobs::enqueue(util::format(tr(on ? "Wearing %s" : "Taking off %s").c_str(), name.c_str()).c_str(),
-                [item, name, on] { runPieceChange(item, name, on); });
+                [item, name, on] {
+                  runPieceChange(item, name, on);
+                  if (on) keepDressedLook(characterPed());
+                });
 }
 
 void putOnTarget(uint32_t item, const std::string& name) { changeTarget(item, 0, name, true); }
@@ -185,7 +190,7 @@ void runExtraPiece(const game::Entity& ped, const std::string& label, uint32_t i
                    uint32_t pack, uint32_t pick) {
   if (pick == newestPick()) {
     pickInProgress() = pick;
-    putOnPiece(ped, label, item, name, false, pack);
+    if (putOnPiece(ped, label, item, name, false, pack)) keepDressedLook(ped);
     pickInProgress() = 0;
   } else {
     util::log("wardrobe: %s on %s: skipped for a newer pick", name.c_str(), label.c_str());
