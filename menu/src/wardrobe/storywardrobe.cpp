@@ -273,12 +273,14 @@ void setStrippedLook(int selector, bool stripped) {
 
 bool keepDressedLook(const game::Entity& ped) {
   if (ped.zero()) return false;
-  const int selector = ped == game::characterPed(game::kJasonId) ? 1 : ped == game::characterPed(game::kLuciaId) ? 2 : 0;
+  const int selector = ped == game::characterPed(game::kJasonId)   ? 1
+                       : ped == game::characterPed(game::kLuciaId) ? 2
+                                                                    : 0;
   if (!selector || !strippedLook(selector) || !isAlive(ped) || wearlook::isOn(ped)) return false;
   if (failsafe::checkHeadBody(ped, selector == 1 ? 1 : 0) != 1) return false;
   const std::vector<metaped::Worn> worn = wornPieces(ped);
-  if (std::none_of(worn.begin(), worn.end(), [](const metaped::Worn& w) { return metaped::isClothingCategory(w.category); }))
-    return false;  // still undressed
+  const auto clothing = [](const metaped::Worn& w) { return metaped::isClothingCategory(w.category); };
+  if (std::none_of(worn.begin(), worn.end(), clothing)) return false;  // still undressed
   if (!keepLookAsGameOutfit(ped, selector == 1 ? game::kJasonId : game::kLuciaId)) return false;
   setStrippedLook(selector, false);
   return true;
