@@ -353,7 +353,8 @@ TORVALEN_API int getPatterns(char* buffer, int size);
 // hold, and the waiting requests go to the game on the next frame. Returns
 // the waiting requests' bits (0x1 save op 0, 0x2 save op 1, 0x4 autosave),
 // 0 for a first call with 0, -1 when not in a script or callback or when the
-// game's save natives cannot be hooked. Script thread only.
+// game's save natives cannot be hooked (a hook a thread hold refused is tried
+// again by a later call). Script thread only.
 TORVALEN_API int32_t holdGameSaves(uint32_t ms);
 
 // Forgets waiting requests (bits as holdGameSaves gives them): they never

@@ -11,7 +11,9 @@
 #include "core/clock.h"
 #include "core/hookapi.h"
 #include "core/jobs.h"
+#include "peds/metaped.h"
 #include "peds_fixture.h"
+#include "player/weatherfix.h"
 #include "wardrobe/dressing.h"
 #include "wearlook_fixture.h"
 
@@ -86,6 +88,44 @@ TEST_F(KeepOn, TheSixthPutBackInAMinutePauses) {
   EXPECT_TRUE(stillOn());
   EXPECT_FALSE(wearlook::lookWatch(wearlook::kJason).keepPaused);
   EXPECT_EQ(wearlook::session().putBacks, 0);
+}
+
+// A mission that ends without redressing him: the first check after its end
+// finds the look on, and a pick made long after is kept as a pick.
+TEST_F(KeepOn, APickLongAfterAMissionWithoutARedressIsKept) {
+  const auto missionAfterFrames = [](const char* key) {
+    setting(key, std::to_string(::world::frame() + 2));
+    int mission = -1;
+    onGameLong([&] {
+      for (int i = 0; i < 5; ++i) hookapi::scriptWait(0);
+      mission = weatherfix::missionRunning();
+    });
+    return mission;
+  };
+  const auto redressWith = [](const char* extra) {
+    redress();
+    std::vector<tgclothing::Piece> pieces = tgclothing::worn(::world::player());
+    pieces.push_back(piece(extra));
+    tgclothing::setPieces(::world::player(), pieces);
+  };
+  wearSailor();
+  step();
+  ASSERT_EQ(missionAfterFrames("mission-at"), 1);
+  redressWith("tg_helmets_a");  // the mission's outfit
+  step();
+  ASSERT_TRUE(stillOn());
+  ASSERT_EQ(logCount(": a mission, not taken as picked"), 1);
+  ASSERT_EQ(missionAfterFrames("mission-end-at"), 0);
+  step();  // the first check after the mission: the look is still on
+  ASSERT_TRUE(stillOn());
+  redressWith("tg_watches_a");  // an hour later, picked in the game's wardrobe
+  step(3600);
+  EXPECT_TRUE(stillOn());
+  EXPECT_EQ(logCount(": a mission's end, not taken as picked"), 0);
+  EXPECT_EQ(logCount("picked in the game (weapon wheel or wardrobe): on watches:"), 1);
+  const std::vector<metaped::Worn>& kept = wearlook::lookChanges(wearlook::kJason).keptOn;
+  EXPECT_TRUE(std::any_of(kept.begin(), kept.end(),
+                          [](const metaped::Worn& p) { return p.item == item("tg_watches_a"); }));
 }
 
 TEST_F(KeepOn, WithKeepItOnOffTheStepRunsButPutsNothingBack) {

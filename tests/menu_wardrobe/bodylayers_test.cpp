@@ -12,6 +12,7 @@
 #include "core/jobs.h"
 #include "core/hash.h"
 #include "core/hookapi.h"
+#include "core/world.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
@@ -200,6 +201,34 @@ TEST_F(BodyLayers, PutBackByTheGameOffAgainSoon) {
   EXPECT_LE(longest, 0.5) << "off again at the next 0.4 s check";
   EXPECT_GE(logCount("wardrobe: body layer 1058A252 back on, taken off again"), returns - 1);
   EXPECT_EQ(wardrobe::keptBodyLayers().size(), 1u);
+}
+
+// Five layers off and ten pieces tried on in a minute: each time the game
+// puts all five back, one round of returns; the layers stay off.
+TEST_F(BodyLayers, RoundsOfReturnsCountNotLayers) {
+  const game::Entity jason = worldtest::me();
+  uint64_t model = 0;
+  menufx::onGame([&] { model = game::entityModel(jason); });
+  const uint32_t items[] = {kPubic, 0x3ABED547, 0x5A0A328B, 0x76978833, 0x7E843F4D};
+  std::string file;
+  std::vector<tgclothing::Piece> dressed = tgclothing::worn(w(jason)), withLayers = dressed;
+  for (const uint32_t item : items) {
+    file += util::format("%016llX.%08X=%08X 0 0 0 0\n", (unsigned long long)model, (unsigned)item,
+                         (unsigned)h("bodylowers"));
+    withLayers.push_back({item, h("bodylowers")});
+  }
+  dataFile(L"body_layers.ini", file);
+  wardrobe::loadBodyLayers();
+  ASSERT_EQ(wardrobe::keptBodyLayers().size(), 5u);
+  double t = std::floor(util::now());
+  for (int piece = 0; piece < 10; ++piece) {
+    tgclothing::setPieces(w(jason), withLayers);
+    menufx::onGame([&] { wardrobe::keepBodyLayersOff(t += 3); });
+  }
+  EXPECT_EQ(logCount("back on, taken off again"), 50);
+  EXPECT_EQ(wardrobe::keptBodyLayers().size(), 5u);
+  EXPECT_FALSE(worldtest::hasNotice("Body Layers: the game keeps putting them back, so they're left on"));
+  for (const uint32_t item : items) EXPECT_FALSE(wears(jason, item)) << std::hex << item;
 }
 
 // The game puts it back at once each time: the 31st return inside 60 s gives

@@ -27,6 +27,7 @@ struct Inventory : Fixture {
   }
   void TearDown() override {
     for (const char* k : {"inv-wardrobes", "inv-root-children", "inv-wardrobe-entries"}) setting(k, "0");
+    dataFile(L"outfits.ini", "");  // a stripped look's mark
     Fixture::TearDown();
   }
 };

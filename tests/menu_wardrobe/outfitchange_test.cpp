@@ -19,6 +19,7 @@
 #include "testgame/world_custody.h"
 #include "wardrobe/dressing.h"
 #include "wardrobe/outfitchange.h"
+#include "wardrobe/requests.h"
 #include "wardrobe/pieces.h"
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/tolist.h"
@@ -47,6 +48,7 @@ struct OutfitChange : Fixture {
   void TearDown() override {
     drainJobs();
     setting("inv-wardrobes", "0");
+    setting("inv-give-never", "0");
     ::world::setPlayer({0, 0});
     custody::reset();
     entities::resetAll();
@@ -164,6 +166,26 @@ TEST_F(OutfitChange, ItemsOutsideTheWardrobe) {
             1);
   EXPECT_TRUE(worldtest::hasNotice("Jason: outfit 7 (1 item changed)"));
   EXPECT_TRUE(wears(worldtest::me(), h("tg_shades_a")));
+}
+
+// Live dressing puts an item the wardrobe lacks on without asking the game:
+// picked on its page afterwards, the game is asked to add it.
+TEST_F(OutfitChange, AnItemWornLiveIsNotRefused) {
+  const uint32_t shades = h("tg_shades_a");
+  bool live = false;
+  worldtest::onGame([&] { live = metaped::dressingAvailable(); });
+  ASSERT_TRUE(live);
+  change(kWorn + "," + items({"tg_shades_a"}), "outfit 9");
+  ASSERT_TRUE(wears(worldtest::me(), shades));
+  EXPECT_EQ(wardrobe::refusedItems().count(shades), 0u) << "never asked";
+  onGameLong([&] { wardrobe::runPieceChange(shades, "Test Shades", true); });
+  bool entry = false;
+  worldtest::onGame([&] {
+    wardrobe::readCharacterWardrobe();
+    entry = wardrobe::wardrobeEntryOf(shades) != nullptr;
+  });
+  EXPECT_TRUE(entry) << "given into the wardrobe";
+  EXPECT_EQ(logCount(util::format("wardrobe: the game wouldn't add %08X", (unsigned)shades)), 0);
 }
 
 // A look for a character who isn't alive: the wardrobe changed, the look not shown.

@@ -196,10 +196,10 @@ TEST_F(OutfitPages, WhichSlotsShowAndTheirValues) {
   EXPECT_EQ(value(saving, "Save Current As Outfit 4"), "saved");
   ui::Menu deleting = built(wardrobe::buildDeleteOutfitPage);
   EXPECT_EQ(labels(deleting), (Labels{"Delete Outfit 1", "Delete Outfit 2", "Delete Outfit 4", "Delete Outfit 6"}));
-  // Lucia's pages show her keys.
+  // Lucia's pages show her keys; her wardrobe isn't read while she isn't here.
   wardrobe::characterOverride() = 2;
   deleting = built(wardrobe::buildDeleteOutfitPage);
-  EXPECT_EQ(labels(deleting), Labels{"Delete Outfit 3"});
+  EXPECT_EQ(labels(deleting), (Labels{"Wardrobe", "Delete Outfit 3"}));
   // The rows' actions: a change queued for each pick, the slot emptied.
   const size_t queued = jobs::queued();
   use(outfits, "Wear Outfit 1");

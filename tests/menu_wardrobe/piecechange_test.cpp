@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/format.h"
 #include "core/hash.h"
+#include "core/ini.h"
 #include "core/jobs.h"
 #include "core/story.h"
 #include "menu_fixture.h"
@@ -22,6 +24,7 @@
 #include "wardrobe/pieces.h"
 #include "wardrobe/requests.h"
 #include "wardrobe/savednpcs.h"
+#include "wardrobe/storyclothes.h"
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/undress.h"
 #include "wardrobe/wardrobe.h"
@@ -251,6 +254,82 @@ TEST_F(PieceChange, TheCharactersPedMissing) {
   change(h("tg_dress_a"), "Test Dress", false);
   EXPECT_TRUE(worldtest::hasNotice("Lucia: Test Dress is off in the wardrobe; worn the next time Lucia appears"));
   EXPECT_EQ(entryState(h("tg_dress_a")), 0);
+}
+
+// Lucia's wardrobe while she isn't in the world and Jason plays: nothing of
+// it reaches Jason's wardrobe or clothes, whether her wardrobe can be read
+// from his inventory (2) or not (1).
+TEST_F(PieceChange, TheOtherCharacterAwayLeavesThePlayedOneAlone) {
+  const game::Entity me = worldtest::me();
+  const auto jasonsWardrobe = [&] {
+    std::vector<std::pair<uint32_t, bool>> out;
+    worldtest::onGame([&] {
+      wardrobe::CharacterWardrobe w;
+      if (wardrobe::findCharacterWardrobe(me, w, nullptr, 1))
+        for (const wardrobe::WardrobeEntry& e : w.entries) out.push_back({e.item, e.equipped});
+    });
+    return out;
+  };
+  const auto jasonsClothes = [&] {
+    std::vector<uint32_t> out;
+    for (const tgclothing::Piece& p : tgclothing::worn(w(me))) out.push_back(p.item);
+    return out;
+  };
+  const struct Case {
+    const char* what;
+    std::function<void()> act;  // on the game thread, as long as it takes
+    const char* notice;         // with inv-wardrobes 1, then 2
+    const char* notice2;
+  } cases[] = {
+      {"a piece added", [] { wardrobe::runPieceChange(h("tg_bras_a"), "Test Bra", true); },
+       "Wardrobe unavailable: the character isn't here", "Lucia isn't here to put Test Bra on"},
+      {"a live put-on", [] { wardrobe::putOnStoryLive(h("tg_shades_a"), "Test Shades"); }, "Lucia isn't here",
+       "Lucia isn't here"},
+      {"a piece taken off", [] { wardrobe::takeOffStoryPiece(h("tg_shirts_a"), h("shirts"), "Test Shirt"); },
+       "Lucia isn't here", "Lucia isn't here"},
+      {"her original outfit", [] { wardrobe::recordOwnClothes(); }, nullptr, nullptr},
+  };
+  for (const char* wardrobes : {"1", "2"}) {
+    setting("inv-wardrobes", wardrobes);
+    dataFile(L"outfits.ini", "");
+    wardrobe::characterOverride() = 2;
+    const auto entries = jasonsWardrobe();
+    const auto clothes = jasonsClothes();
+    ASSERT_FALSE(entries.empty());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", inv-wardrobes " + wardrobes);
+      const size_t said = worldtest::notices().size();
+      onGameLong([&] {
+        wardrobe::readCharacterWardrobe();
+        c.act();
+      });
+      drainJobs();
+      EXPECT_EQ(jasonsWardrobe(), entries);
+      EXPECT_EQ(jasonsClothes(), clothes);
+      const char* notice = *wardrobes == '1' ? c.notice : c.notice2;
+      const std::vector<std::string> all = worldtest::notices();
+      const std::vector<std::string> now(all.begin() + (ptrdiff_t)std::min(said, all.size()), all.end());
+      // A notice just shown isn't shown twice.
+      if (notice) {
+        EXPECT_TRUE(now.empty() ? worldtest::hasNotice(notice) : now == std::vector<std::string>{notice})
+            << testing::PrintToString(now);
+      }
+    }
+    // Her Wearing Now lists none of his clothes.
+    std::vector<wardrobe::WornEntry> list;
+    worldtest::onGame([&] {
+      wardrobe::readCharacterWardrobe();
+      list = wardrobe::storyWearing(wardrobe::storyCharacterPedOrPlayer(), nullptr);
+    });
+    std::vector<uint32_t> listed;
+    for (const wardrobe::WornEntry& e : list) listed.push_back(e.item);
+    EXPECT_EQ(listed, *wardrobes == '1' ? std::vector<uint32_t>{} : std::vector<uint32_t>{h("tg_dress_a")})
+        << "inv-wardrobes " << wardrobes;
+    util::Ini ini;
+    util::readIni(ini, wardrobe::outfitsIniPath());
+    EXPECT_EQ(util::iniGet(ini, "lucia_original", ""), "") << "inv-wardrobes " << wardrobes;
+  }
+  dataFile(L"outfits.ini", "");
 }
 
 TEST_F(PieceChange, TakeOffOverALookOfAPieceNotWorn) {

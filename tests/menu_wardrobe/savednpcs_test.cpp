@@ -22,6 +22,7 @@
 #include "testgame/world_custody.h"
 #include "peds/looks.h"
 #include "peds/models.h"
+#include "peds/npc.h"
 #include "peds/peds.h"
 #include "wardrobe/undress.h"
 #include "wardrobe/pieces.h"
@@ -355,7 +356,8 @@ TEST_F(SavedNpcs, TextsAreTranslated) {
                                  "%s, in its own look (its clothes can't be saved piece by piece)",
                                  "%s with %d pieces",
                                  "%s in look %d, the closest of its looks",
-                                 "%s in look %d"};
+                                 "%s in look %d",
+                                 "Saved NPC %d: %s"};
   i18n::Table table;
   for (const char* f : formats) table[i18n::textKey(f)] = std::string("[de] ") + f;
   i18n::setTable("de-DE", table);
@@ -394,6 +396,17 @@ TEST_F(SavedNpcs, TextsAreTranslated) {
     });
     EXPECT_EQ(message.rfind("[de] " + label, 0), 0u) << c.english << ": " << message;
   }
+  // The notice of a save from the NPC Inspector, whole.
+  std::string label;
+  worldtest::onGame([&] {
+    label = wardrobe::pedLabel(dressed);
+    npc::select(dressed);
+    peds::saveNpcToSlot(6, true);
+  });
+  drainJobs();
+  const std::vector<std::string> said = worldtest::notices();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back().rfind("[de] Saved NPC 6: [de] " + label + " with ", 0), 0u) << said.back();
   i18n::setTable("en-US", {});
 }
 

@@ -87,7 +87,8 @@ TEST_F(StoryOutfit, WhichClearsRecordTheHeldOutfit) {
   const Case cases[] = {
       {"nothing held", 0, "", 0, false, false, "jason_story", ""},
       {"the first met", 0, "", 0x0F7F0002, false, false, "jason_story", "0F7F0002"},
-      {"one recorded already", 0, "jason_story=0F7F0009\n", 0x0F7F0002, false, false, "jason_story", "0F7F0009"},
+      {"a later one", 0, "jason_story=0F7F0009\n", 0x0F7F0002, false, false, "jason_story", "0F7F0002"},
+      {"a piece after one", 0, "jason_story=0F7F0009\n", h("tg_shirts_a"), false, false, "jason_story", "0F7F0009"},
       {"saves held", 0, "", 0x0F7F0002, true, false, "jason_story", ""},
       {"a look worn", 0, "", 0x0F7F0002, false, true, "jason_story", ""},
       {"Lucia's", 2, "jason_story=0F7F0009\n", 0x0F7F0003, false, false, "lucia_story", "0F7F0003"},
@@ -114,9 +115,9 @@ TEST_F(StoryOutfit, WhichClearsRecordTheHeldOutfit) {
 }
 
 // The wardrobe gives Jason a piece and the game then holds it as his outfit:
-// cleared, not recorded. The first story outfit after it is recorded, and a
-// later one is cleared without taking its place.
-TEST_F(StoryOutfit, AGivenItemIsNotRecordedTheFirstOutfitIs) {
+// cleared, not recorded. Each story outfit after it is recorded in its turn,
+// and Restore Story Outfit brings back the one the last change dropped.
+TEST_F(StoryOutfit, AGivenItemIsNotRecordedTheLastOutfitIs) {
   const uint32_t bra = h("tg_bras_a");
   bool gave = false, given = false;
   onGameLong([&] {
@@ -129,7 +130,7 @@ TEST_F(StoryOutfit, AGivenItemIsNotRecordedTheFirstOutfitIs) {
     uint32_t heldOutfit;
     const char* recorded;  // jason_story afterwards
   };
-  const Step steps[] = {{bra, ""}, {0x0F7F0002, "0F7F0002"}, {0x0F7F0008, "0F7F0002"}, {bra, "0F7F0002"}};
+  const Step steps[] = {{bra, ""}, {0x0F7F0002, "0F7F0002"}, {0x0F7F0008, "0F7F0008"}, {bra, "0F7F0008"}};
   for (const Step& s : steps) {
     setHeld(game::kJasonId, s.heldOutfit);
     const std::string line =
@@ -140,6 +141,8 @@ TEST_F(StoryOutfit, AGivenItemIsNotRecordedTheFirstOutfitIs) {
     EXPECT_EQ(held(game::kJasonId), 0u) << std::hex << s.heldOutfit;
     EXPECT_EQ(logCount(line) - logged, 1) << std::hex << s.heldOutfit;
   }
+  onGameLong([] { wardrobe::restoreStoryOutfit(); });
+  EXPECT_EQ(held(game::kJasonId), 0x0F7F0008u);
 }
 
 TEST_F(StoryOutfit, TheClearForThePlayedCharacter) {

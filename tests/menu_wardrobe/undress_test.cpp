@@ -41,6 +41,7 @@ struct Undress : Fixture {
   }
   void TearDown() override {
     drainJobs();
+    dataFile(L"outfits.ini", "");  // a stripped look's mark
     Fixture::TearDown();
   }
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/format.h"
 #include "core/hash.h"
@@ -17,9 +18,13 @@
 #include "peds_fixture.h"
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
+#include "testgame/outfits.h"
 #include "testgame/world_custody.h"
 #include "wardrobe/dressing.h"
+#include "wardrobe/outfitchange.h"
 #include "wardrobe/pieces.h"
+#include "wardrobe/requests.h"
+#include "wardrobe/storyclothes.h"
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/undress.h"
 #include "wardrobe/undressrecord.h"
@@ -180,6 +185,63 @@ TEST_F(UndressJobs, ClothesTheGamePutsBackStayOff) {
   EXPECT_TRUE(worldtest::hasNotice("Jason is dressed again"));
   EXPECT_EQ(timesWorn(me, h("tg_shirts_a")), 1);
   EXPECT_FALSE(wardrobe::strippedLook(1)) << "the dressed look kept as the game's outfit";
+}
+
+// Stay Undressed keeps the stripped look as Jason's outfit; the next
+// dressing action keeps the dressed look instead, also after a restart.
+TEST_F(UndressJobs, DressingAgainKeepsTheDressedLookAsTheGamesOutfit) {
+  const game::Entity me = worldtest::me();
+  const auto stored = [](uint32_t item) {
+    std::vector<uint32_t> items;
+    if (!tgoutfits::stored(game::kJasonId, 0x3DB5F65A, &items)) return -1;
+    return (int)std::count(items.begin(), items.end(), item);
+  };
+  std::string dressed;
+  onGameLong([&] {
+    wardrobe::readCharacterWardrobe();
+    dressed = wardrobe::storyOutfitText();
+  });
+  ASSERT_FALSE(dressed.empty());
+  const struct Case {
+    const char* what;
+    bool restart;
+    std::function<void()> dress;  // on the game thread
+    const char* item;             // on him again, and in the game's outfit
+  } cases[] = {
+      {"an outfit worn", false, [dressed] { wardrobe::changeIntoOutfit(dressed, "Outfit 1"); }, "tg_shirts_a"},
+      {"a piece put on", false, [] { wardrobe::toggleStoryPiece(h("tg_jackets_a"), "Test Jacket", true); },
+       "tg_jackets_a"},
+      {"Put Clothes Back after a restart", true,
+       [] { jobs::enqueue("back", [] { wardrobe::runPutClothesBack(1, "Jason"); }); }, "tg_shirts_a"},
+  };
+  const std::vector<tgclothing::Piece> own = tgclothing::worn(w(me));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dataFile(L"outfits.ini", "");
+    tgclothing::setPieces(w(me), own);
+    // Stay Undressed through three rounds of the game putting his clothes back.
+    wardrobe::resetUndress();
+    wardrobe::stayUndressed() = true;
+    for (int round = 0; round < 3; ++round) {
+      tgclothing::setPieces(w(me), own);
+      const double t = 1000 + round;
+      worldtest::onGame([t] { wardrobe::tick(t); });
+    }
+    drainJobs();
+    ASSERT_EQ(timesWorn(me, h("tg_shirts_a")), 0);
+    ASSERT_EQ(stored(h("tg_shirts_a")), 0) << "the stripped look kept as the game's outfit";
+    if (c.restart) {
+      wardrobe::resetStoryWardrobe();
+      wardrobe::resetUndress();
+    }
+    worldtest::onGame([&] { c.dress(); });
+    drainJobs();
+    EXPECT_EQ(timesWorn(me, h(c.item)), 1);
+    EXPECT_EQ(stored(h(c.item)), 1) << "the dressed look is the game's outfit";
+    EXPECT_FALSE(wardrobe::strippedLook(1));
+  }
+  wardrobe::stayUndressed() = false;
+  dataFile(L"outfits.ini", "");
 }
 
 // Jason in the sailor's look of Wear Their Look: Take Off Everything takes

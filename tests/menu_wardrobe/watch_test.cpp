@@ -127,8 +127,8 @@ TEST_F(Watch, RepairAutomaticallyOffNeverRepairs) {
   EXPECT_EQ(logCount("failsafe: Jason has no head (Repair Automatically is off)"), 1);
   EXPECT_EQ(logCount("repairing them now"), 0);
   EXPECT_EQ(jobs::queued(), 0u);
-  // The in-process hook can't hook the stand-in's save natives: one try,
-  // then no holding for the load (the menu driver's run holds them).
+  // The in-process hook can't hook the stand-in's save natives: asked at
+  // each check that needs the hold, said once (the menu driver's run holds them).
   EXPECT_EQ(logCount("failsafe: Torvalen couldn't hook the game's saves: they aren't held"), 1);
   EXPECT_FALSE(failsafe::savesHeld());
 }
@@ -202,6 +202,25 @@ TEST_F(Holding, AfterAChangeUntilTheLookIsJudged) {
   const size_t calls = g_holds.size();
   tickAt(1006);
   EXPECT_EQ(g_holds.size(), calls) << "nothing held, no call";
+}
+
+// The hook refuses the save hold's set-up once: the next frame that needs the
+// hold asks again, and the hold is on once the hook takes it.
+TEST_F(Holding, ARefusedSetUpIsAskedAgainAtTheNextHold) {
+  g_waiting = -1;
+  tickAt(1000);  // the ped just seen: a hold is needed
+  ASSERT_EQ(g_holds.size(), 1u);
+  EXPECT_FALSE(failsafe::savesHeld());
+  EXPECT_EQ(logCount("failsafe: Torvalen couldn't hook the game's saves: they aren't held"), 1);
+  tickAt(1001);
+  EXPECT_EQ(g_holds.size(), 2u) << "asked again";
+  EXPECT_EQ(logCount("failsafe: Torvalen couldn't hook the game's saves: they aren't held"), 1) << "said once";
+  g_waiting = 1;
+  tickAt(1002);
+  EXPECT_EQ(g_holds.size(), 3u);
+  EXPECT_EQ(g_holds.back(), 1500u);
+  EXPECT_TRUE(failsafe::savesHeld());
+  EXPECT_EQ(logCount("failsafe: a save of the game's waits (the lead you play is checked after a change, 0x1)"), 1);
 }
 
 TEST_F(Holding, ABrokenCharacterHoldsAndTellsAfterAMinute) {

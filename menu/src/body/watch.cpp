@@ -205,7 +205,6 @@ bool takingBack(Holding& h) {
 
 void holdSaves(double now) {
   Holding& h = g_hold;
-  if (h.hookFailed) return;
   const bool underWay = takingBack(h);
   if (h.releasing) {
     const int32_t r = h.bound ? hookapi::autosaveRunning() : -1;
@@ -252,13 +251,15 @@ void holdSaves(double now) {
       return;
     }
   }
+  // A refused set-up is asked again at the next frame that needs the hold.
   const int32_t rc = hookapi::holdGameSaves(1500);
   if (rc == -1) {
+    if (!h.hookFailed) util::log("failsafe: Torvalen couldn't hook the game's saves: they aren't held");
     h.hookFailed = true;
     h.holding = false;
-    util::log("failsafe: Torvalen couldn't hook the game's saves: they aren't held");
     return;
   }
+  h.hookFailed = false;
   if (!h.announced && reason != 4) {
     h.announced = true;
     util::log("failsafe: the game's saves wait while %s", kReasons[reason == 3 ? 3 : reason == 2 ? 2 : 1]);

@@ -84,7 +84,7 @@ struct LookWatch {
   std::vector<metaped::Worn> lookPieces;  // clothing and accessories right after the build
   std::vector<metaped::Worn> seenPieces;  // seen at the start of the last build that looked for game picks
   bool seenValid = false;
-  bool seenInMission = false;  // seenPieces were seen while a mission ran (its outfit)
+  bool seenInMission = false;  // seenPieces seen in a mission (its outfit); off once the look is seen on after it
   bool applied = false;      // a build succeeded since the menu was loaded
   bool keepPaused = false;   // Keep It On paused for the character
   double cameOffLoggedAt = 0;

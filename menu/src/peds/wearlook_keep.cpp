@@ -12,6 +12,7 @@
 #include "core/world.h"
 #include "peds/looks.h"
 #include "peds/wearlook.h"
+#include "player/weatherfix.h"
 #include "wardrobe/wardrobe.h"
 
 namespace wearlook {
@@ -100,7 +101,11 @@ void tick(double now) {
   } else {
     still = lookStillOn(c, p);
   }
-  if (still) return;
+  if (still) {
+    // Still on after the mission ended: no redress at its end to look out for.
+    if (lookWatch(c).seenInMission && weatherfix::missionRunning() != 1) lookWatch(c).seenInMission = false;
+    return;
+  }
   const bool applied = lookWatch(c).applied;
   if (applied) logCameOff(c, p);
   int n = s.putBacks;

@@ -197,17 +197,21 @@ void keepBodyLayersOff(double now) {
   if (ped == g_seenPed && !g_seen.empty() && !metaped::componentsDiffer(g_seen, current)) return;
   std::vector<metaped::Worn> worn;
   metaped::readWorn(ped, &worn);
-  bool removed = false;
+  bool removed = false, counted = false;
   const std::vector<BodyLayer> kept = g_kept;
   for (const BodyLayer& l : kept) {
     if (l.model != model ||
         std::none_of(worn.begin(), worn.end(), [&](const metaped::Worn& w) { return w.item == l.item; }))
       continue;
-    if (now - g_windowStart > 60.0) {
-      g_windowStart = now;
-      g_count = 1;
-    } else {
-      ++g_count;
+    // One count for each time the game put layers back, however many.
+    if (!counted) {
+      counted = true;
+      if (now - g_windowStart > 60.0) {
+        g_windowStart = now;
+        g_count = 1;
+      } else {
+        ++g_count;
+      }
     }
     if (g_count > 30) {
       util::log("wardrobe: body layers: the game keeps putting them back, left on");

@@ -57,7 +57,10 @@ void changeIntoOutfit(const std::string& text, const std::string& name) {
   const uint32_t change = newOutfitChange();
   util::toast("Changing into %s...", name.c_str());
   jobs::enqueue(util::format(tr("Changing into %s").c_str(), name.c_str()).c_str(),
-                [text, name, change] { runOutfitChange(text, name, change); });
+                [text, name, change] {
+                  runOutfitChange(text, name, change);
+                  keepDressedLook(characterPed());
+                });
 }
 
 void runOutfitChange(const std::string& text, const std::string& name, uint32_t change) {
@@ -78,11 +81,14 @@ void runOutfitChange(const std::string& text, const std::string& name, uint32_t 
   bool liveDressing = false;
   if (o.look < 0 && !o.wornModel) liveDressing = metaped::dressingAvailable();
 
-  // Items outside the wardrobe: given into it, else worn live.
+  // Items outside the wardrobe: given into it, else worn live; refused only
+  // once the game was asked and didn't add it.
+  const game::Entity subject = storyCharacterPedOrPlayer();
+  const bool here = !subject.zero() && game::entityExists(subject);
   for (uint32_t item : o.items) {
     if (isBodyItem(item) || wardrobeEntryOf(item) || !catalogueEntry(item)) continue;
     if (!liveDressing && !g_refused.count(item) && giveToWardrobe(item)) continue;
-    g_refused.insert(item);
+    if (!liveDressing && here) g_refused.insert(item);
     if (!has(live, item)) live.push_back(item);
   }
   readCharacterWardrobe();

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/story.h"
 #include "core/text.h"
+#include "core/world.h"
 #include "peds/peds.h"
 #include "peds/wearlook.h"
 #include "wardrobe/catalogue.h"
@@ -153,7 +154,7 @@ bool isStoryOutfit(uint32_t hash, const util::Ini& ini) {
 void recordOwnClothes() {
   if (wearlook::isOnPlayer() || game::isAway()) return;
   const game::Entity ped = storyCharacterPedOrPlayer();
-  if (failsafe::checkHeadBody(ped, isJason()) == 0) return;
+  if (ped.zero() || !game::entityExists(ped) || failsafe::checkHeadBody(ped, isJason()) == 0) return;
   util::Ini ini;
   util::readIni(ini, outfitsIniPath());
   const std::string key = util::format("%s_original", characterWord());

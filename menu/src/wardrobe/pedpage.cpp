@@ -184,7 +184,10 @@ void wearTheirClothes() {
   failsafe::keepPointBefore("Wear Their Clothes");
   stopStayUndressed("you put another ped's clothes on");
   jobs::enqueue(util::format(tr("Dressing in %s").c_str(), name.c_str()).c_str(),
-                [me, pieces, name] { reportWearTheirClothes(me, pieces, name); });
+                [me, pieces, name] {
+                  reportWearTheirClothes(me, pieces, name);
+                  keepDressedLook(me);
+                });
 }
 
 void putCharacterLook(int index) {
@@ -208,7 +211,9 @@ void putCharacterLook(int index) {
     stopStayUndressed("you put a look on");
   }
   const std::string label = pedLabel(ped);
-  jobs::enqueue((tr("Dressing") + " " + label).c_str(), [ped, label, index] { putLook(ped, label, index, false); });
+  jobs::enqueue((tr("Dressing") + " " + label).c_str(), [ped, label, index] {
+    if (putLook(ped, label, index, false)) keepDressedLook(ped);
+  });
 }
 
 void nextCharacterLook() {

@@ -77,9 +77,11 @@ bool isRefusedItem(uint32_t item) { return refusedItems().count(item) != 0; }
 
 bool giveToWardrobe(uint32_t item) {
   if (wardrobeEntryOf(item)) return true;
+  const game::Entity ped = storyCharacterPedOrPlayer();
+  if (ped.zero() || !game::entityExists(ped)) return false;
   noteGivenItem(item);
   std::string error;
-  const bool gave = vspawn::giveItem(storyCharacterPedOrPlayer(), item, 1, &error);
+  const bool gave = vspawn::giveItem(ped, item, 1, &error);
   for (int i = 0; i < 20; ++i) {
     hookapi::scriptWait(i == 0 ? 0 : 50);
     readCharacterWardrobe();
@@ -134,6 +136,12 @@ void runPieceChange(uint32_t item, const std::string& label, bool on) {
     return;
   }
   const std::string name = storyCharacterName();
+  // A give or a live piece needs the character's own ped.
+  const game::Entity subject = storyCharacterPedOrPlayer();
+  if (on && (subject.zero() || !game::entityExists(subject)) && (isRefusedItem(item) || !wardrobeEntryOf(item))) {
+    util::notify(tr("%s isn't here to put %s on").c_str(), name.c_str(), label.c_str());
+    return;
+  }
   const CatalogRow* row = on ? catalogueEntry(item) : nullptr;
   std::vector<uint32_t> keepLive;
   for (const LivePiece& p : storyLivePieces()) {

@@ -14,7 +14,8 @@
 namespace wardrobe {
 
 // Adds the item to the current character's wardrobe; true once it has an
-// entry (at once when it had one), false after 20 checks (a worker job).
+// entry (at once when it had one), false after 20 checks (a worker job), and
+// false at once, nothing given, while the character's ped isn't in the world.
 bool giveToWardrobe(uint32_t item);
 // Items the game wouldn't add to the wardrobe since load (live pieces).
 bool isRefusedItem(uint32_t item);

@@ -60,7 +60,9 @@ void changeTarget(uint32_t item, uint32_t category, const std::string& name, boo
     stopPedStayUndressed(ped);
   }
   if (on)
-    jobs::enqueue(dressing(label).c_str(), [ped, label, item, name] { putOnPiece(ped, label, item, name, false, 0); });
+    jobs::enqueue(dressing(label).c_str(), [ped, label, item, name] {
+      if (putOnPiece(ped, label, item, name, false, 0)) keepDressedLook(ped);
+    });
   else
     queueTakeOff(ped, label, item, category, name);
 }
@@ -145,7 +147,10 @@ void toggleStoryPiece(uint32_t item, const std::string& name, bool on) {
   }
   if (on) stopStayUndressed("you put something on");
   jobs::enqueue(util::format(tr(on ? "Wearing %s" : "Taking off %s").c_str(), name.c_str()).c_str(),
-                [item, name, on] { runPieceChange(item, name, on); });
+                [item, name, on] {
+                  runPieceChange(item, name, on);
+                  if (on) keepDressedLook(characterPed());
+                });
 }
 
 void putOnTarget(uint32_t item, const std::string& name) { changeTarget(item, 0, name, true); }
@@ -184,7 +189,7 @@ void runExtraPiece(const game::Entity& ped, const std::string& label, uint32_t i
                    uint32_t pack, uint32_t pick) {
   if (pick == newestPick()) {
     pickInProgress() = pick;
-    putOnPiece(ped, label, item, name, false, pack);
+    if (putOnPiece(ped, label, item, name, false, pack)) keepDressedLook(ped);
     pickInProgress() = 0;
   } else {
     util::log("wardrobe: %s on %s: skipped for a newer pick", name.c_str(), label.c_str());
@@ -195,15 +200,25 @@ void runExtraPiece(const game::Entity& ped, const std::string& label, uint32_t i
 bool extraPickPending() { return g_pendingOn; }
 
 void takeOffStoryPiece(uint32_t item, uint32_t category, const std::string& name) {
-  queueTakeOff(storyCharacterPedOrPlayer(), storyCharacterName(), item, category, name);
+  const game::Entity ped = storyCharacterPedOrPlayer();
+  if (ped.zero() || !game::entityExists(ped)) {
+    util::notify(tr("%s isn't here").c_str(), storyCharacterName().c_str());
+    return;
+  }
+  queueTakeOff(ped, storyCharacterName(), item, category, name);
 }
 
 void putOnStoryLive(uint32_t item, const std::string& name) {
+  const game::Entity ped = storyCharacterPedOrPlayer();
+  if (ped.zero() || !game::entityExists(ped)) {
+    util::notify(tr("%s isn't here").c_str(), storyCharacterName().c_str());
+    return;
+  }
   util::log("wardrobe: the game wouldn't add %08X to %s's wardrobe: putting it on the live look", (unsigned)item,
             isJason() ? "Jason" : "Lucia");
   unequipClashing(item);
   readCharacterWardrobe();
-  putOnPiece(storyCharacterPedOrPlayer(), storyCharacterName(), item, name, false, 0);
+  putOnPiece(ped, storyCharacterName(), item, name, false, 0);
 }
 
 void resetRequests() {

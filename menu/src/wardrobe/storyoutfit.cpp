@@ -1,5 +1,5 @@
 // The outfit the game holds for Jason or Lucia (a prison jumpsuit, a mission
-// outfit): recorded once in outfits.ini and cleared before the wardrobe
+// outfit): recorded in outfits.ini and cleared before the wardrobe
 // dresses them, and put back by Restore Story Outfit; and the played story
 // character dressed again from their wardrobe.
 #include "core/custody.h"
@@ -57,7 +57,10 @@ void clearCharacterOutfitOverride() {
   if (!held) return;
   util::Ini ini;
   util::readIni(ini, outfitsIniPath());
-  if (util::iniGet(ini, storyKey(), "").empty() && storyOutfitHolds() == 0 && wearlook::onMask() == 0 &&
+  // The outfit this change drops is the one Restore Story Outfit brings back;
+  // a piece never takes the place of a story outfit recorded before it.
+  const std::string recorded = util::iniGet(ini, storyKey(), "");
+  if ((recorded.empty() || isStoryOutfit(held, ini)) && storyOutfitHolds() == 0 && wearlook::onMask() == 0 &&
       !isGivenItem(held)) {
     util::iniSet(ini, storyKey(), util::format("%08X", (unsigned)held));
     writeOutfitsIni(ini);

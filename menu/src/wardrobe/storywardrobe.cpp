@@ -4,16 +4,21 @@
 #include <cstring>
 #include <utility>
 
+#include "body/failsafe.h"
 #include "common/guard/guard.h"
 #include "core/clock.h"
 #include "core/format.h"
 #include "core/hookapi.h"
 #include "core/i18n.h"
+#include "core/ini.h"
 #include "core/log.h"
 #include "core/story.h"
 #include "core/world.h"
 #include "peds/looks.h"
+#include "peds/metaped.h"
+#include "peds/wearlook.h"
 #include "wardrobe/catalogue.h"
+#include "wardrobe/outfitslots.h"
 #include "wardrobe/pieces.h"
 
 namespace wardrobe {
@@ -40,7 +45,10 @@ struct Cache {
 };
 Cache g_cache;
 int32_t g_holds = 0;
+// Whether the outfit the game keeps for Jason (1) or Lucia (2) is a stripped
+// look; kept in outfits.ini, so that it outlives the run.
 bool g_stripped[3] = {};
+bool g_strippedRead = false;
 bool g_outfitCallsOff = false;
 std::vector<KitPin> g_pins;
 double g_lastRelease = -1e300;
@@ -64,6 +72,14 @@ bool readItem(uint32_t inventoryId, const uint8_t* guid, inventory::ItemInfo& ou
                                       false) != 0;
 }
 const char* nameOfId(uint32_t character) { return character == game::kJasonId ? "Jason" : "Lucia"; }
+const char* strippedKey(int selector) { return selector == 1 ? "jason_stripped" : "lucia_stripped"; }
+void readStripped() {
+  if (g_strippedRead) return;
+  g_strippedRead = true;
+  util::Ini ini;
+  util::readIni(ini, outfitsIniPath());
+  for (const int selector : {1, 2}) g_stripped[selector] = util::iniGet(ini, strippedKey(selector), "") == "1";
+}
 
 void runKeep(void* arg) {
   OutfitKeep& k = *(OutfitKeep*)arg;
@@ -183,9 +199,17 @@ bool findCharacterWardrobe(const game::Entity& ped, CharacterWardrobe& out, std:
 bool readCharacterWardrobe() {
   g_cache.error.clear();
   g_cache.character = isJason();
-  const game::Entity ped = storyCharacterPedOrPlayer();
+  const game::Entity subject = storyCharacterPedOrPlayer();
+  const bool here = !subject.zero() && game::entityExists(subject);
+  // Without their ped, their wardrobe may still stand in the played character's inventory.
+  const game::Entity ped = here ? subject : game::storyCharacterPed();
   g_cache.ok = findCharacterWardrobe(ped, g_cache.wardrobe, &g_cache.error, g_cache.character);
-  g_cache.variant = game::entityExists(ped) ? metaped::bodyVariant(ped) : -1;
+  if (g_cache.ok && g_cache.wardrobe.character >= 0 && g_cache.wardrobe.character != g_cache.character) {
+    g_cache.wardrobe = CharacterWardrobe{};
+    g_cache.ok = false;
+    g_cache.error = here ? "no character wardrobe found" : "the character isn't here";
+  }
+  g_cache.variant = here ? metaped::bodyVariant(subject) : -1;
   g_cache.index.clear();
   g_cache.index.reserve(g_cache.wardrobe.entries.size());
   for (size_t i = 0; i < g_cache.wardrobe.entries.size(); ++i)
@@ -231,7 +255,36 @@ void setStoryOutfitOverride(uint32_t character, uint32_t outfit) { game::invokeN
 
 void holdStoryOutfitSave(bool release) { g_holds = release ? std::max(0, g_holds - 1) : g_holds + 1; }
 int32_t storyOutfitHolds() { return g_holds; }
-bool& strippedLook(int selector) { return g_stripped[selector < 0 || selector > 2 ? 0 : selector]; }
+bool strippedLook(int selector) {
+  readStripped();
+  return g_stripped[selector < 0 || selector > 2 ? 0 : selector];
+}
+
+void setStrippedLook(int selector, bool stripped) {
+  readStripped();
+  if (selector < 0 || selector > 2 || g_stripped[selector] == stripped) return;
+  g_stripped[selector] = stripped;
+  if (selector == 0) return;
+  util::Ini ini;
+  util::readIni(ini, outfitsIniPath());
+  util::iniSet(ini, strippedKey(selector), stripped ? "1" : "");
+  writeOutfitsIni(ini);
+}
+
+bool keepDressedLook(const game::Entity& ped) {
+  if (ped.zero()) return false;
+  const int selector = ped == game::characterPed(game::kJasonId)   ? 1
+                       : ped == game::characterPed(game::kLuciaId) ? 2
+                                                                    : 0;
+  if (!selector || !strippedLook(selector) || !isAlive(ped) || wearlook::isOn(ped)) return false;
+  if (failsafe::checkHeadBody(ped, selector == 1 ? 1 : 0) != 1) return false;
+  const std::vector<metaped::Worn> worn = wornPieces(ped);
+  const auto clothing = [](const metaped::Worn& w) { return metaped::isClothingCategory(w.category); };
+  if (std::none_of(worn.begin(), worn.end(), clothing)) return false;  // still undressed
+  if (!keepLookAsGameOutfit(ped, selector == 1 ? game::kJasonId : game::kLuciaId)) return false;
+  setStrippedLook(selector, false);
+  return true;
+}
 bool outfitCallsOff() { return g_outfitCallsOff; }
 
 bool keepLookAsGameOutfit(const game::Entity& ped, uint32_t character, std::string* why) {
@@ -272,7 +325,7 @@ bool undressToStay(const game::Entity& ped, const std::string& who, const std::v
   metaped::removeCategories(ped, categories);
   std::string why;
   const bool stored = keepLookAsGameOutfit(ped, character, &why);
-  if (stored) strippedLook(character == game::kJasonId ? 1 : 2) = true;
+  if (stored) setStrippedLook(character == game::kJasonId ? 1 : 2, true);
   int back = 0;
   std::vector<uint32_t> now;
   for (int check = 0; check < 2; ++check) {
@@ -386,6 +439,7 @@ void resetStoryWardrobe() {
   g_cache = Cache{};
   g_holds = 0;
   for (bool& s : g_stripped) s = false;
+  g_strippedRead = false;
   g_outfitCallsOff = false;
   g_pins.clear();
   g_lastRelease = -1e300;

@@ -36,8 +36,15 @@ uint32_t storyOutfitOverride(uint32_t character);
 void setStoryOutfitOverride(uint32_t character, uint32_t outfit);
 void holdStoryOutfitSave(bool release);
 int32_t storyOutfitHolds();
-// Selector 0 automatic, 1 Jason, 2 Lucia.
-bool& strippedLook(int selector);
+// Whether the game keeps a stripped look as the character's outfit
+// (selector 0 automatic, 1 Jason, 2 Lucia); Jason's and Lucia's marks are
+// kept in outfits.ini.
+bool strippedLook(int selector);
+void setStrippedLook(int selector, bool stripped);
+// After a dressing action on Jason's or Lucia's ped: while the game keeps a
+// stripped look as their outfit, what they wear now (clothes on, head and
+// body there) is kept as their outfit instead. True when it was kept.
+bool keepDressedLook(const game::Entity& ped);
 
 struct OutfitKeep {
   uint32_t character = 0;

@@ -25,9 +25,9 @@ struct BodyCache {
 int32_t& characterOverride() { return g_override; }
 bool& pagesMode() { return g_pagesMode; }
 
-int isJason() {
-  if (g_override == 1) return 1;
-  if (g_override == 2) return 0;
+namespace {
+// The story character the player is, or was before a model change.
+int automaticIsJason() {
   const game::Entity own = game::storyCharacterPed();
   for (const uint32_t id : {game::kLuciaId, game::kJasonId}) {
     const game::Entity p = game::characterPed(id);
@@ -39,6 +39,13 @@ int isJason() {
   if (hash == game::kJasonId) return 1;
   return (uint32_t)game::invokeNative(kIsPedMale, own) != 0 ? 1 : 0;
 }
+}  // namespace
+
+int isJason() {
+  if (g_override == 1) return 1;
+  if (g_override == 2) return 0;
+  return automaticIsJason();
+}
 
 std::string storyCharacterName() {
   const char* name = isJason() ? "Jason" : "Lucia";
@@ -49,7 +56,9 @@ game::Entity characterPed() { return game::characterPed(isJason() ? game::kJason
 
 game::Entity storyCharacterPedOrPlayer() {
   const game::Entity p = characterPed();
-  return !p.zero() && game::entityExists(p) ? p : game::storyCharacterPed();
+  if (!p.zero() && game::entityExists(p)) return p;
+  // The story ped stands in for its own character only, never for the other one.
+  return g_override == 0 || isJason() == automaticIsJason() ? game::storyCharacterPed() : game::Entity{};
 }
 
 game::Entity targetPed() {

@@ -155,10 +155,7 @@ void runPutClothesBack(int character, const std::string& name) {
     keepPiecesOverChange(ped, extras, [lookItems](const metaped::Worn& w) { return has(lookItems, w.item); }, t, true);
     g_records.erase(character);
   }
-  if (strippedLook(character) && r != kInPlaceFailed && isAlive(ped) &&
-      failsafe::checkHeadBody(ped, character == 1 ? 1 : 0) == 1 &&
-      keepLookAsGameOutfit(ped, character == 1 ? game::kJasonId : game::kLuciaId))
-    strippedLook(character) = false;
+  if (r != kInPlaceFailed) keepDressedLook(ped);
   selector = saved;
   const std::string who = tr(name);
   if (r != kInPlaceFailed) {

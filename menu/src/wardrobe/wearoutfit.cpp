@@ -11,6 +11,7 @@
 #include "player/bodyguards.h"
 #include "wardrobe/outfitslots.h"
 #include "wardrobe/pieces.h"
+#include "wardrobe/storywardrobe.h"
 #include "wardrobe/tolist.h"
 #include "wardrobe/undress.h"
 #include "wardrobe/wardrobe.h"
@@ -51,6 +52,7 @@ void wearOutfit(int n) {
     jobs::enqueue((i18n::tr("Dressing") + " " + label).c_str(), [ped, label, outfit, name, change] {
       if (change != g_change) return;
       dressPedInOutfit(ped, label, outfit, name);
+      keepDressedLook(ped);
     });
     return;
   }
