@@ -139,7 +139,7 @@ void runPieceChange(uint32_t item, const std::string& label, bool on) {
   // A give or a live piece needs the character's own ped.
   const game::Entity subject = storyCharacterPedOrPlayer();
   if (on && (subject.zero() || !game::entityExists(subject)) && (isRefusedItem(item) || !wardrobeEntryOf(item))) {
-    util::notify(tr("%s isn't here to put %s on").c_str(), name.c_str(), label.c_str());
+    util::notify("%s isn't here to put %s on", name.c_str(), label.c_str());
     return;
   }
   const CatalogRow* row = on ? catalogueEntry(item) : nullptr;

@@ -202,7 +202,7 @@ bool extraPickPending() { return g_pendingOn; }
 void takeOffStoryPiece(uint32_t item, uint32_t category, const std::string& name) {
   const game::Entity ped = storyCharacterPedOrPlayer();
   if (ped.zero() || !game::entityExists(ped)) {
-    util::notify(tr("%s isn't here").c_str(), storyCharacterName().c_str());
+    util::notify("%s isn't here", storyCharacterName().c_str());
     return;
   }
   queueTakeOff(ped, storyCharacterName(), item, category, name);
@@ -211,7 +211,7 @@ void takeOffStoryPiece(uint32_t item, uint32_t category, const std::string& name
 void putOnStoryLive(uint32_t item, const std::string& name) {
   const game::Entity ped = storyCharacterPedOrPlayer();
   if (ped.zero() || !game::entityExists(ped)) {
-    util::notify(tr("%s isn't here").c_str(), storyCharacterName().c_str());
+    util::notify("%s isn't here", storyCharacterName().c_str());
     return;
   }
   util::log("wardrobe: the game wouldn't add %08X to %s's wardrobe: putting it on the live look", (unsigned)item,
