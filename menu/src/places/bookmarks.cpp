@@ -35,9 +35,16 @@ int32_t g_selected = -1;
 
 std::wstring filePath() { return util::dataFolder() + L"bookmarks.txt"; }
 
+// The story character the player belongs to: in another body, the one kept
+// hidden for them.
+int jumper() {
+  const int lead = game::leadCharacter();
+  return lead >= 0 ? lead : game::storyCharacterOfPed(game::storyCharacterPed());
+}
+
 // The index of the played character's newest undo entry, -1 for none.
 int newestUndoIndex() {
-  const int who = game::leadCharacter();
+  const int who = jumper();
   for (size_t i = g_undo.size(); i-- > 0;)
     if (g_undo[i].character == who) return (int)i;
   return -1;
@@ -101,7 +108,7 @@ std::vector<NamedSpot> list() {
 void pushUndo() {
   const game::Entity e = game::playerVehicleOrPed();
   if (!game::entityExists(e)) return;
-  g_undo.push_back({game::entityCoords(e), game::entityHeading(e), game::leadCharacter()});
+  g_undo.push_back({game::entityCoords(e), game::entityHeading(e), jumper()});
   g_hasDropped = g_undo.size() > kMaxUndo;
   if (g_hasDropped) {
     g_dropped = g_undo.front();

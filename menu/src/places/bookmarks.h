@@ -21,7 +21,7 @@ struct Bookmark {
 struct UndoEntry {
   game::Vector3 position{};
   float heading = 0.0f;
-  int character = -1;  // who jumped (game::leadCharacter): only they undo it
+  int character = -1;  // the story character who jumped, in any body: only they undo it
 };
 
 int32_t registerPages();
