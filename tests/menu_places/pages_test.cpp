@@ -429,6 +429,28 @@ TEST_F(Pages, SavedSpotsSaveRenameOverwriteAndDeleteTwice) {
   EXPECT_EQ(bookmarks::saved()[0].name, "Roof Top");
 }
 
+// Each bookmark asks for its own second press: Delete on one, then on
+// another within 3 s, asks again and deletes nothing.
+TEST_F(Pages, EachBookmarkAsksItsOwnDeleteConfirmation) {
+  onGame([] {
+    bookmarks::saveCurrent("A");
+    bookmarks::saveCurrent("B");
+  });
+  ui::clearNotices();
+  bookmarks::selected() = 0;
+  onGame([] { bookmarks::remove(); });
+  EXPECT_TRUE(hasNotice("Press Delete again to confirm"));
+  bookmarks::selected() = 1;
+  ui::clearNotices();
+  onGame([] { bookmarks::remove(); });
+  EXPECT_TRUE(hasNotice("Press Delete again to confirm")) << "B asks for itself";
+  ASSERT_EQ(bookmarks::saved().size(), 2u);
+  onGame([] { bookmarks::remove(); });
+  EXPECT_TRUE(hasNotice("Deleted \"B\""));
+  ASSERT_EQ(bookmarks::saved().size(), 1u);
+  EXPECT_EQ(bookmarks::saved()[0].name, "A");
+}
+
 TEST_F(Pages, ABookmarksFileThatCannotBeWrittenKeepsTheChange) {
   const std::wstring blocker = util::dataFolder() + L"bookmarks.txt";
   ASSERT_TRUE(CreateDirectoryW(blocker.c_str(), nullptr));

@@ -19,6 +19,7 @@ namespace bookmarks {
 namespace {
 int32_t g_teleportPage = -1, g_savedPage = -1, g_bookmarkPage = -1;
 double g_deleteDeadline = 0.0;
+std::string g_deleteName;  // the bookmark the deadline was set for
 
 game::Vector3 here() { return game::entityCoords(game::playerVehicleOrPed()); }
 
@@ -164,13 +165,16 @@ void overwrite() {
 void remove() {
   if (selected() < 0 || selected() >= (int32_t)saved().size()) return;
   const double now = teleport::clockNow();
-  if (now > g_deleteDeadline) {
+  const std::string name = saved()[(size_t)selected()].name;
+  // The second press counts only on the bookmark that asked.
+  if (now > g_deleteDeadline || g_deleteName != name) {
     g_deleteDeadline = now + 3.0;
+    g_deleteName = name;
     util::notify("Press Delete again to confirm");
     return;
   }
   g_deleteDeadline = 0.0;
-  const std::string name = saved()[(size_t)selected()].name;
+  g_deleteName.clear();
   saved().erase(saved().begin() + selected());
   selected() = -1;
   if (save()) util::notify("Deleted \"%s\"", name.c_str());
@@ -225,6 +229,7 @@ int32_t bookmarkPage() { return g_bookmarkPage; }
 
 void resetPageState() {
   g_deleteDeadline = 0.0;
+  g_deleteName.clear();
   g_teleportPage = g_savedPage = g_bookmarkPage = -1;
 }
 
