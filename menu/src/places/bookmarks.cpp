@@ -18,6 +18,7 @@
 #include "places/teleport.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
+#include "ui/menu.h"
 
 namespace bookmarks {
 
@@ -218,6 +219,14 @@ void tickHotkeys() {
 }
 
 void tickHotkeysStep(double, float) { tickHotkeys(); }
+
+std::string itemKey(const std::vector<Bookmark>& list, size_t index) {
+  if (index >= list.size()) return std::string();
+  const std::string& name = list[index].name;
+  size_t before = 0;
+  for (size_t i = 0; i < index; ++i) before += ui::keyEquals(list[i].name, name);
+  return before ? "#" + std::to_string(before + 1) + " " + name : name;
+}
 
 std::string cleanName(const std::string& text) {
   std::string t = text;

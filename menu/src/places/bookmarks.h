@@ -39,6 +39,9 @@ void goToCoordinates(const std::string& text);
 void tickHotkeys();
 void tickHotkeysStep(double now, float dt);
 
+// The key a saved spot's rows carry: its name, and for the second and later
+// of one name "#2 " and so on before it (a name never begins with "#").
+std::string itemKey(const std::vector<Bookmark>& list, size_t index);
 std::string cleanName(const std::string& text);
 // "stem N" with the first N from `from` up that no saved spot has.
 std::string freeName(const char* stem, size_t from);
