@@ -75,6 +75,10 @@ std::string freeSlotsText();
 int firstFreeSlot();
 // Slot index 0..199 (an empty loadout outside).
 const Loadout& savedSlot(int slot);
+// A saved loadout is named by its slot and name ("3. Home", as its row
+// shows): a loadout saved later in a freed slot is another one. Empty for an
+// empty slot.
+std::string savedLoadoutKey(int slot);
 int& openSlot();
 int slotCount();
 
