@@ -303,6 +303,7 @@ int32_t registerPages() {
   ui::page(g_pages.savedNpc).builder = buildSavedNpcPage;
   ui::page(g_pages.savedNpc).itemKey = savedNpcKey;
   ui::page(g_pages.savedNpc).showItem = showSavedNpc;
+  registerSavedNpcKeys();
   ui::page(g_pages.savedLooks).builder = buildSavedLooksPage;
   ui::page(g_pages.savedLook).builder = buildSavedLookPage;
   addStoryCharacterRows(ui::page(g_pages.story));
