@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "core/i18n.h"
 #include "core/notices.h"
 #include "loadouts_fixture.h"
 #include "services/favorites.h"
@@ -558,4 +559,19 @@ TEST_F(Keyed, ADeletedLoadoutsKeysNeverActOnTheNextInItsSlot) {
   fire(keybinds::list()[1], &gone);
   EXPECT_TRUE(gone) << "after a restart";
   EXPECT_EQ(weapons::savedSlot(2).weapons, (std::vector<uint32_t>{kDuke556}));
+}
+
+// Save Current As...'s rows keep their English keys in another language.
+TEST_F(LoadoutPages, SaveAsRowKeysAreEnglishInEveryLanguage) {
+  struct Restore {
+    ~Restore() { i18n::setTable("en-US", {}); }
+  } restore;
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.2=Mine|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  i18n::setTable("de-DE", {{i18n::textKey("%d. (empty)"), "%d. (leer)"}});
+  const ui::Menu& m = built("loadout_save_as");
+  ASSERT_GE(m.rows.size(), 2u);
+  EXPECT_EQ(m.rows[0].label, "1. (leer)");
+  EXPECT_EQ(m.rows[0].key, "1. (empty)");
+  EXPECT_EQ(m.rows[1].key, "2. Mine");
 }

@@ -10,6 +10,7 @@
 
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/notices.h"
 #include "services/favorites.h"
@@ -405,4 +406,32 @@ TEST_F(WmodsSaved, BindingsAndFavoritesFollowARenameAndEndWithADelete) {
   EXPECT_EQ(wmods::savedWeapons()[0].setup.weapon, kDuke) << "never deleted by the binding";
   keybinds::resetKeybinds();
   favorites::things().clear();
+}
+
+// The saved weapons' rows and Save Weapon in Hand As...'s keep their English
+// keys in another language.
+TEST_F(WmodsSaved, RowKeysAreEnglishInEveryLanguage) {
+  struct Restore {
+    ~Restore() { i18n::setTable("en-US", {}); }
+  } restore;
+  writeText(savedFile(), "slot.2=Heavy|" + dukeText() + "\n");
+  load();
+  i18n::setTable("de-DE", {{i18n::textKey("%d. (empty)"), "%d. (leer)"}, {i18n::textKey("%d. %s"), "%d) %s"}});
+  const int32_t saveAs = wmods::pages().saveAs, saved = wmods::pages().saved;
+  onGame([&] {
+    ui::buildPage(saveAs);
+    ui::buildPage(saved);
+  });
+  const ui::Menu& as = ui::page(saveAs);
+  ASSERT_GE(as.rows.size(), 2u);
+  EXPECT_EQ(as.rows[0].label, "1. (leer)");
+  EXPECT_EQ(as.rows[0].key, "1. (empty)");
+  EXPECT_EQ(as.rows[1].label, "2) Heavy");
+  EXPECT_EQ(as.rows[1].key, "2. Heavy");
+  const ui::Row* listed = nullptr;
+  for (const ui::Row& r : ui::page(saved).rows)
+    if (r.thing) listed = &r;
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->label, "2) Heavy");
+  EXPECT_EQ(listed->key, "2. Heavy");
 }

@@ -327,7 +327,8 @@ void buildKindPage(ui::Menu& m) {
                   if (list[i].kind == id) list.erase(list.begin() + (long)i);
                 save();
                 ui::back();
-              });
+              })
+      .rowKey(util::formatEnglish("Remove All %s", k.title.c_str()));
 }
 
 bool moveOnPage(int from, int to) {

@@ -161,7 +161,7 @@ void buildSaveAsPage(ui::Menu& m) {
                            saveCurrentLoadout(slot, typed);
                            ui::back();
                          });
-    });
+    }).rowKey(empty ? util::formatEnglish("%d. (empty)", slot + 1) : loadoutKey(slot));
   }
 }
 

@@ -298,6 +298,7 @@ void addSavedRow(ui::Menu& page, size_t slot) {
       weaponName.c_str(), countsText(saved.setup).c_str());
   const std::string value = weapons::displayName(saved.setup.weapon);
   page.addAction(util::format("%d. %s", (int)slot + 1, saved.name.c_str()), help, [slot] { queuePutOn(slot); })
+      .rowKey(savedKey(slot))
       .value([value] { return value; })
       .onRight(
           [slot] {

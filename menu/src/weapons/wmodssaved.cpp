@@ -288,10 +288,12 @@ void buildSaveAsPage(ui::Menu& page) {
     const size_t index = (size_t)i;
     if (used(index))
       page.addAction(util::format("%d. %s", i + 1, g_saved[index].name.c_str()),
-                     "Replaces this one with the weapon in your hands.", [index] { saveInHandAt(index); });
+                     "Replaces this one with the weapon in your hands.", [index] { saveInHandAt(index); })
+          .rowKey(savedKey(index));
     else
       page.addAction(util::format(i18n::tr("%d. (empty)").c_str(), i + 1), "Saves the weapon in your hands here.",
-                     [index] { saveInHandAt(index); });
+                     [index] { saveInHandAt(index); })
+          .rowKey(util::formatEnglish("%d. (empty)", i + 1));
   }
 }
 

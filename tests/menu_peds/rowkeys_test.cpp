@@ -1,5 +1,7 @@
-// Key bindings on the Saved NPC pages: listed by the saved model's name, and
-// gone with the NPC a delete took, whoever is saved in its slot next.
+// The keys of the peds pages' rows: English in every language (Story
+// Characters, a category's search), and a saved NPC's bindings listed by the
+// model's name and gone with the NPC a delete took, whoever is saved in its
+// slot next.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include "core/files.h"
 #include "core/folders.h"
 #include "core/format.h"
+#include "core/i18n.h"
 #include "peds/models.h"
 #include "peds/pages.h"
 #include "peds/peds.h"
@@ -104,5 +107,44 @@ TEST_F(SavedNpcKeys, ListedByTheModelAndGoneWithADelete) {
   drainJobs();
   ASSERT_EQ(wardrobe::savedNpcModel(2), 0x1112u);
   EXPECT_TRUE(gone(keybinds::list().back()));
+}
+
+// A favorite or binding of Become Lucia made in English finds its row in
+// another language, and so does one of a category's search row.
+TEST_F(SavedNpcKeys, RowKeysAreTheEnglishTextInEveryLanguage) {
+  struct Restore {
+    ~Restore() { i18n::setTable("en-US", {}); }
+  } restore;
+  i18n::setTable("de-DE", {{i18n::textKey("Spawn %s"), "%s herbeirufen"},
+                           {i18n::textKey("Become %s"), "%s werden"},
+                           {i18n::textKey("Search in %s"), "In %s suchen"},
+                           {"name.category.Gangs", "Banden"}});
+  const char* catalogue[] = {"Gangs|g_m_m_guardia_00"};
+  models::loadKind(models::kPeds, L"no_such_peds.txt", catalogue, 1);
+  ui::resetPages();
+  peds::registerPages();
+  const int32_t story = ui::findPage("story_characters");
+  const struct {
+    const char* key;
+    const char* shown;
+  } cases[] = {{"Spawn Lucia", "Lucia herbeirufen"}, {"Become Lucia", "Lucia werden"}};
+  for (const auto& c : cases) {
+    const int32_t r = ui::findRow(story, c.key);
+    EXPECT_GE(r, 0) << c.key;
+    if (r < 0) continue;
+    EXPECT_EQ(ui::page(story).rows[(size_t)r].key, c.key);
+    EXPECT_EQ(ui::page(story).rows[(size_t)r].label, c.shown);
+  }
+  const int32_t spawner = ui::findPage("ped_spawner"), category = ui::findPage("ped_category");
+  worldtest::onGame([&] {
+    ui::buildPage(spawner);
+    const int32_t link = ui::findLinkRow(spawner, "Gangs");
+    ASSERT_GE(link, 0);
+    ui::page(spawner).rows[(size_t)link].action();
+    ui::buildPage(category);
+  });
+  ASSERT_FALSE(ui::page(category).rows.empty());
+  EXPECT_EQ(ui::page(category).rows[0].label, "In Banden suchen");
+  EXPECT_EQ(ui::page(category).rows[0].key, "Search in Gangs");
 }
 }  // namespace
