@@ -561,6 +561,48 @@ TEST_F(Keyed, ADeletedLoadoutsKeysNeverActOnTheNextInItsSlot) {
   EXPECT_EQ(weapons::savedSlot(2).weapons, (std::vector<uint32_t>{kDuke556}));
 }
 
+// Saved back from the builder under another name, a loadout is the same one
+// renamed: its bindings follow it. Saved over with another through Save
+// Current As..., the one before is gone.
+TEST_F(Keyed, TheBuilderSavesBackARenameSaveAsReplaces) {
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.3=Kit|0|5DD5E66D|\nslot.4=Spare|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  bind(2, "Equip", 74);
+  bind(3, "Equip", 75);
+  onGame([] {
+    weapons::buildBuilderLists();
+    weapons::openBuilderFromSlot(2);
+    weapons::saveBuilderLoadout();
+  });
+  ASSERT_TRUE(ui::textEntry().typing);
+  {
+    const auto typed = ui::textEntry().onEnter;
+    ui::endTyping();
+    onGame([&] { typed("Kit 2"); });
+  }
+  ASSERT_EQ(weapons::savedSlot(2).name, "Kit 2");
+  bool gone = true;
+  fire(keybinds::list()[0], &gone);
+  EXPECT_FALSE(gone) << "Kit 2 is Kit";
+  EXPECT_EQ(keybinds::list()[0].item, "3. Kit 2");
+
+  set("player-weapon", "298D4E30");
+  const ui::Menu& as = built("loadout_save_as");
+  ui::Row over = as.rows[3];
+  ASSERT_EQ(over.key, "4. Spare");
+  onGame([&] { ui::Row::activate(over); });
+  ASSERT_TRUE(ui::textEntry().typing);
+  {
+    const auto typed = ui::textEntry().onEnter;
+    ui::endTyping();
+    onGame([&] { typed("Other"); });
+  }
+  ASSERT_EQ(weapons::savedSlot(3).name, "Other");
+  gone = false;
+  fire(keybinds::list()[1], &gone);
+  EXPECT_TRUE(gone) << "Spare was replaced";
+}
+
 // Save Current As...'s rows keep their English keys in another language.
 TEST_F(LoadoutPages, SaveAsRowKeysAreEnglishInEveryLanguage) {
   struct Restore {

@@ -67,7 +67,9 @@ bool writeSavedLoadouts();
 std::string savedLoadoutsText();
 std::string cleanLoadoutName(const std::string& typed, const std::string& fallback);
 void saveCurrentLoadout(int slot, const std::string& typed);
-void storeLoadoutAs(int slot, Loadout loadout, const std::string& typed);
+// edited: the slot's own loadout changed in the builder (a new name renames
+// it); otherwise another one takes the slot.
+void storeLoadoutAs(int slot, Loadout loadout, const std::string& typed, bool edited = false);
 void renameOpenSlot(const std::string& typed);
 void deleteOpenSlot();
 void addMoreSlots();

@@ -181,11 +181,11 @@ void saveCurrentLoadout(int slot, const std::string& typed) {
   ui::refresh();
 }
 
-void storeLoadoutAs(int slot, Loadout loadout, const std::string& typed) {
+void storeLoadoutAs(int slot, Loadout loadout, const std::string& typed, bool edited) {
   loadSavedLoadouts();
   if (!validSlot(slot)) return;
   loadout.name = cleanLoadoutName(typed, util::format("Loadout %d", slot + 1));
-  beforeChange(slot, loadout.name, false);
+  beforeChange(slot, loadout.name, edited);
   g.slots[(size_t)slot] = loadout;
   if (writeSavedLoadouts()) util::notify("Saved \"%s\" in slot %d", loadout.name.c_str(), slot + 1);
 }
