@@ -27,7 +27,7 @@ using namespace pedstest;
 namespace {
 constexpr uint64_t kAmbient = 0x1111;  // a ped model of the stand-in's world
 
-struct SavedNpcKeys : Fixture {
+struct PedRowKeys : Fixture {
   void SetUp() override {
     Fixture::SetUp();
     util::flushWrites();
@@ -69,7 +69,7 @@ struct SavedNpcKeys : Fixture {
   }
 };
 
-TEST_F(SavedNpcKeys, ListedByTheModelAndGoneWithADelete) {
+TEST_F(PedRowKeys, ListedByTheModelAndGoneWithADelete) {
   const char* catalogue[] = {"Animals|a_c_deer"};
   models::loadKind(models::kPeds, L"no_such_peds.txt", catalogue, 1);
   ASSERT_EQ(models::list(models::kPeds).size(), 1u);
@@ -111,7 +111,7 @@ TEST_F(SavedNpcKeys, ListedByTheModelAndGoneWithADelete) {
 
 // A favorite or binding of Become Lucia made in English finds its row in
 // another language, and so does one of a category's search row.
-TEST_F(SavedNpcKeys, RowKeysAreTheEnglishTextInEveryLanguage) {
+TEST_F(PedRowKeys, RowKeysAreTheEnglishTextInEveryLanguage) {
   struct Restore {
     ~Restore() { i18n::setTable("en-US", {}); }
   } restore;
