@@ -2,6 +2,7 @@
 // bookmark they were made on, after a restart too, and never on another.
 #include <string>
 
+#include "core/files.h"
 #include "core/i18n.h"
 #include "core/notices.h"
 #include "places/bookmarks.h"
@@ -23,6 +24,7 @@ struct ItemRows : Fixture {
   int32_t one = -1;
   void SetUp() override {
     Fixture::SetUp();
+    util::flushWrites();
     removeData(L"settings.ini");
     favorites::resetFavorites();
     keybinds::resetKeybinds();
@@ -88,8 +90,36 @@ struct ItemRows : Fixture {
     onGame([] {
       bookmarks::load();
       keybinds::load();
+      favorites::load();
     });
     bookmarks::selected() = -1;
+  }
+  // = on a row of the open bookmark, or on a bookmark's row of Saved
+  // Locations (-1: the open bookmark's own page).
+  void pressEquals(int bookmark, const std::string& row, bool onList = false) {
+    const int32_t page = onList ? bookmarks::savedPage() : one;
+    bookmarks::selected() = bookmark;
+    onGame([&] {
+      ui::buildPage(page);
+      const int32_t r = onList ? 2 + bookmark : ui::findRow(page, row);
+      ASSERT_GE(r, 0) << row;
+      ui::navStack().clear();
+      ui::openPage(page);
+      ui::navStack().back().selected = r;
+      favorites::toggleRow();
+    });
+  }
+  bool starred(int bookmark, const std::string& row) {
+    bookmarks::selected() = bookmark;
+    const int32_t r = rowOf(row);
+    return r >= 0 && favorites::isFavoriteRow(one, r);
+  }
+  // Enter on the favorite, from wherever the player is: where they land.
+  float goesTo(const favorites::Entry& e) {
+    place(me(), -300, -300, 25);
+    onGame([&] { ui::RowRef::goTo(e.ref, true); });
+    runJobs();
+    return where(me()).x;
   }
 };
 
@@ -270,6 +300,134 @@ TEST_F(ItemRows, ABindingOnAPlaceRowGoesThereAfterARestart) {
   renamed.row = "Hotel Tidewater";
   EXPECT_TRUE(fire(renamed));
   EXPECT_EQ(where(me()).x, -600);
+}
+
+// A rename keeps a bookmark's bindings and favorites: they act on it under
+// its new name, after a restart too.
+TEST_F(ItemRows, ARenameKeepsItsBindingsAndFavorites) {
+  bind(0, "Teleport Here");
+  pressEquals(0, "Teleport Here");
+  pressEquals(0, "Home", true);
+  ASSERT_EQ(favorites::entryCount(), 2);
+  bookmarks::selected() = 0;
+  onGame([] { bookmarks::rename("Casa"); });
+  ASSERT_EQ(bookmarks::saved()[0].name, "Casa");
+  for (int restarted = 0; restarted < 2; ++restarted) {
+    SCOPED_TRACE(restarted ? "after a restart" : "at once");
+    if (restarted) restart();
+    EXPECT_EQ(keybinds::rowText(keybinds::list()[0]), "Casa > Teleport Here");
+    bookmarks::selected() = 1;
+    place(me(), -300, -300, 25);
+    EXPECT_TRUE(fire(keybinds::list()[0]));
+    EXPECT_EQ(where(me()).x, 10);
+    EXPECT_EQ(goesTo(favorites::entries()[0]), 10);
+    EXPECT_TRUE(starred(0, "Teleport Here"));
+    EXPECT_FALSE(starred(1, "Teleport Here"));
+    bookmarks::selected() = -1;
+    onGame([] { ui::RowRef::goTo(favorites::entries()[1].ref, true); });
+    EXPECT_EQ(ui::currentPage(), one) << "the link favorite opens Casa";
+    EXPECT_EQ(bookmarks::selected(), 0);
+  }
+}
+
+// Two saved locations of one name are two items: a binding or favorite of the
+// second goes to the second, and stays with it when the first is deleted.
+TEST_F(ItemRows, TwoLocationsOfOneNameAreEachTheirOwn) {
+  place(me(), 700, 700, 30);
+  onGame([] { bookmarks::saveCurrent("Home"); });
+  ASSERT_EQ(bookmarks::saved().size(), 3u);
+  bind(2, "Teleport Here");
+  pressEquals(2, "Teleport Here");
+  pressEquals(2, "Home", true);
+  ASSERT_EQ(favorites::entryCount(), 2) << "the second Home's rows are not the first's";
+  EXPECT_TRUE(starred(2, "Teleport Here"));
+  EXPECT_FALSE(starred(0, "Teleport Here"));
+  bookmarks::selected() = 0;
+  place(me(), -300, -300, 25);
+  EXPECT_TRUE(fire(keybinds::list()[0]));
+  EXPECT_EQ(where(me()).x, 700);
+  EXPECT_EQ(goesTo(favorites::entries()[0]), 700);
+  bookmarks::selected() = -1;
+  onGame([] { ui::RowRef::goTo(favorites::entries()[1].ref, true); });
+  EXPECT_EQ(bookmarks::selected(), 2) << "the link favorite opens the second Home";
+
+  restart();
+  EXPECT_TRUE(fire(keybinds::list()[0]));
+  EXPECT_EQ(where(me()).x, 700) << "after a restart";
+
+  // The first Home deleted: the second one's keys follow it.
+  bookmarks::selected() = 0;
+  onGame([] {
+    bookmarks::remove();
+    bookmarks::remove();
+  });
+  ASSERT_EQ(bookmarks::saved().size(), 2u);
+  bool gone = true;
+  int32_t p = -1, r = -1;
+  onGame([&] { keybinds::findRow(keybinds::list()[0], &p, &r, &gone); });
+  EXPECT_FALSE(gone);
+  place(me(), -300, -300, 25);
+  EXPECT_TRUE(fire(keybinds::list()[0]));
+  EXPECT_EQ(where(me()).x, 700);
+  EXPECT_EQ(goesTo(favorites::entries()[0]), 700);
+  EXPECT_TRUE(starred(1, "Teleport Here"));
+}
+
+// A binding or favorite of a deleted bookmark says it is gone and never acts
+// on the one saved next under the name offered.
+TEST_F(ItemRows, ADeletedBookmarksKeysNeverActOnTheNextOfItsName) {
+  place(me(), 70, 80, 30);
+  onGame([] { bookmarks::saveCurrent(""); });
+  ASSERT_EQ(bookmarks::saved()[2].name, "Spot 3");
+  bind(2, "Teleport Here");
+  bind(2, "Delete", K);
+  pressEquals(2, "Teleport Here");
+  bookmarks::selected() = 2;
+  onGame([] {
+    bookmarks::remove();
+    bookmarks::remove();
+  });
+  place(me(), 90, 90, 30);
+  onGame([] { bookmarks::saveCurrent(""); });
+  ASSERT_EQ(bookmarks::saved().size(), 3u);
+  ASSERT_EQ(bookmarks::saved()[2].name, "Spot 3");
+  EXPECT_FALSE(starred(2, "Teleport Here")) << "the new Spot 3 is no favorite";
+  for (int restarted = 0; restarted < 2; ++restarted) {
+    SCOPED_TRACE(restarted ? "after a restart" : "at once");
+    if (restarted) restart();
+    ASSERT_EQ(keybinds::list().size(), 2u);
+    for (const keybinds::Binding& b : std::vector<keybinds::Binding>(keybinds::list())) {
+      bool gone = false;
+      int32_t p = -1, r = -1;
+      onGame([&] { keybinds::findRow(b, &p, &r, &gone); });
+      EXPECT_TRUE(gone) << b.row;
+      place(me(), -300, -300, 25);
+      fire(b);
+      fire(b);
+      EXPECT_EQ(where(me()).x, -300) << b.row;
+    }
+    EXPECT_EQ(bookmarks::saved().size(), 3u) << "the new Spot 3 is not deleted";
+    const int32_t fav = favorites::favoritesPage();
+    std::string shown;
+    onGame([&] {
+      ui::buildPage(fav);
+      shown = ui::Row::valueText(ui::page(fav).rows[0]);
+    });
+    EXPECT_EQ(shown, "Not found") << "the favorite on Favorites";
+  }
+}
+
+// A favorite of a bookmark's row made before favorites kept their item keeps
+// its star there, and = takes it off.
+TEST_F(ItemRows, AFavoriteFromBeforeItemsKeepsItsStar) {
+  util::flushWrites();
+  writeData(L"settings.ini", "favorite.1=bookmark|Teleport Here|0||Teleport Here\n");
+  onGame([] { favorites::load(); });
+  ASSERT_EQ(favorites::entryCount(), 1);
+  EXPECT_TRUE(starred(0, "Teleport Here"));
+  pressEquals(0, "Teleport Here");
+  EXPECT_EQ(favorites::entryCount(), 0) << "taken off, not a second one added";
+  EXPECT_FALSE(starred(0, "Teleport Here"));
 }
 
 }  // namespace

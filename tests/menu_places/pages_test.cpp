@@ -125,6 +125,34 @@ TEST_F(Pages, RecentKeepsTheFifteenNewestWithoutDuplicates) {
   EXPECT_FALSE(locations::teleportTo(999));
 }
 
+// Recent and Last Location take a place once the teleport lands there: not
+// when its ground never loads, not when the job can't move the player.
+TEST_F(Pages, RecentAndLastLocationWaitForTheLanding) {
+  writeData(L"locations.txt", catalogue() + "void|20000|0|0|Vice City|Port|Landmarks||Off The Map|\n");
+  onGame([] { locations::load(); });
+  place(me(), 120, -180, 31);
+  EXPECT_TRUE(jump(indexOf("void"))) << "queued";
+  EXPECT_TRUE(hasNotice("Off The Map: the ground there didn't load (off the map?), so you're back where you were"));
+  EXPECT_TRUE(locations::recent().empty());
+  EXPECT_EQ(locations::lastPlace(), -1);
+  ui::clearNotices();
+  onGame([] { locations::fixLast(); });
+  EXPECT_TRUE(hasNotice("Teleport to a location first")) << "where the player stands is no fix of it";
+
+  setDead(me());
+  EXPECT_TRUE(jump(indexOf("p3")));
+  EXPECT_TRUE(hasNotice("Can't teleport right now"));
+  EXPECT_TRUE(locations::recent().empty());
+  EXPECT_EQ(locations::lastPlace(), -1);
+
+  entities::with({me().a, me().b}, [](entities::State& st) { st.dead = false; });
+  EXPECT_TRUE(jump(indexOf("p3")));
+  ASSERT_EQ(locations::recent().size(), 1u);
+  EXPECT_EQ(locations::recent().front(), (uint32_t)indexOf("p3"));
+  EXPECT_EQ(locations::lastPlace(), indexOf("p3"));
+  EXPECT_EQ(valueOf(locations::pageId(), "Fix Last Location"), "Place 03");
+}
+
 TEST_F(Pages, FixLastLocationWithinReachAndClearFix) {
   onGame([] { locations::fixLast(); });
   EXPECT_TRUE(hasNotice("Teleport to a location first"));
@@ -445,6 +473,28 @@ TEST_F(Pages, SavedSpotsSaveRenameOverwriteAndDeleteTwice) {
   });
   EXPECT_FALSE(jobs::busy());
   EXPECT_EQ(bookmarks::saved()[0].name, "Roof Top");
+}
+
+// Each bookmark asks for its own second press: Delete on one, then on
+// another within 3 s, asks again and deletes nothing.
+TEST_F(Pages, EachBookmarkAsksItsOwnDeleteConfirmation) {
+  onGame([] {
+    bookmarks::saveCurrent("A");
+    bookmarks::saveCurrent("B");
+  });
+  ui::clearNotices();
+  bookmarks::selected() = 0;
+  onGame([] { bookmarks::remove(); });
+  EXPECT_TRUE(hasNotice("Press Delete again to confirm"));
+  bookmarks::selected() = 1;
+  ui::clearNotices();
+  onGame([] { bookmarks::remove(); });
+  EXPECT_TRUE(hasNotice("Press Delete again to confirm")) << "B asks for itself";
+  ASSERT_EQ(bookmarks::saved().size(), 2u);
+  onGame([] { bookmarks::remove(); });
+  EXPECT_TRUE(hasNotice("Deleted \"B\""));
+  ASSERT_EQ(bookmarks::saved().size(), 1u);
+  EXPECT_EQ(bookmarks::saved()[0].name, "A");
 }
 
 TEST_F(Pages, ABookmarksFileThatCannotBeWrittenKeepsTheChange) {

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/custody.h"
 #include "core/hookapi.h"
 #include "menu_fixture.h"
 #include "core/jobs.h"
 #include "core/listeners.h"
 #include "core/notices.h"
+#include "core/story.h"
 #include "places/bookmarks.h"
 #include "places/teleport.h"
 #include "places_fixture.h"
@@ -525,6 +527,49 @@ TEST_F(Teleport, UndoTakesThePlayedCharactersOwnEntries) {
   EXPECT_EQ(where(jason).y, -190);
   EXPECT_EQ(where(lucia).x, 140);
   EXPECT_TRUE(bookmarks::undoStack().empty());
+}
+
+// An undo entry belongs to the story character the player is, in any body:
+// a jump made as Jason is undone after a model change, and one made in the
+// other body after Restore Original Character.
+TEST_F(Teleport, UndoFollowsTheStoryCharacterIntoAnotherBody) {
+  struct Back {
+    ~Back() {
+      onGame([] { game::restoreOriginalCharacter(nullptr); });
+      custody::reset();
+      game::resetStoryState();
+      world::setPlayer({0, 0});
+    }
+  } back;
+  const game::Entity jason = me();
+  place(jason, 130, -190, 31);
+  ASSERT_TRUE(go(exact(1100, -100, 40)));
+  bool ok = false;
+  onGame([&] { ok = game::becomeModel(0x1111); });
+  ASSERT_TRUE(ok);
+  const game::Entity body = me();
+  ASSERT_FALSE(body == jason);
+  ui::clearNotices();
+  onGame([] { bookmarks::undoTeleport(); });
+  runJobs();
+  EXPECT_FALSE(hasNotice("No teleport to undo"));
+  EXPECT_EQ(where(body).x, 130) << "back where the jump as Jason started";
+  EXPECT_EQ(where(body).y, -190);
+
+  // A jump in the other body, undone once Jason is back.
+  place(body, 300, -250, 31);
+  ASSERT_TRUE(go(exact(1200, -100, 40)));
+  std::string error;
+  onGame([&] { ok = game::restoreOriginalCharacter(&error); });
+  ASSERT_TRUE(ok) << error;
+  ASSERT_TRUE(me() == jason);
+  place(jason, 50, 60, 31);
+  ui::clearNotices();
+  onGame([] { bookmarks::undoTeleport(); });
+  runJobs();
+  EXPECT_TRUE(hasNotice("Back where you were"));
+  EXPECT_EQ(where(jason).x, 300) << "where the jump in the other body started";
+  EXPECT_EQ(where(jason).y, -250);
 }
 
 TEST_F(Teleport, RefusalsAndTheUndoStack) {

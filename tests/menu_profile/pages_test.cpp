@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/folders.h"
+#include "core/i18n.h"
 #include "player/criminal.h"
 #include "player/profile_game.h"
 #include "player/relation.h"
@@ -105,6 +106,34 @@ TEST_F(Pages, CriminalRowsAndTheirKeys) {
   onGame([&] { now = ui::Row::valueText(ui::page(page).rows[0]); });
   EXPECT_EQ(now, "Hardened (-30)");
   for (const ui::Row& r : ui::page(page).rows) EXPECT_EQ(r.availability, 0) << r.label;
+}
+
+// In another language the rows keep their English keys: a favorite or
+// binding made in English finds them there.
+TEST_F(Pages, CriminalRowKeysAreEnglishInEveryLanguage) {
+  struct Restore {
+    ~Restore() { i18n::setTable("en-US", {}); }
+  } restore;
+  i18n::setTable("de-DE", {{i18n::textKey("%s Now"), "%s jetzt"},
+                           {i18n::textKey("%s's Profile"), "Profil von %s"},
+                           {i18n::textKey("%s's Score"), "Wertung von %s"}});
+  int32_t page = -1;
+  onGame([&] {
+    page = criminal::registerPage();
+    ui::buildPage(page);
+  });
+  const struct {
+    size_t row;
+    const char *key, *shown;
+  } cases[] = {{0, "Jason Now", "Jason jetzt"},
+               {1, "Jason's Profile", "Profil von Jason"},
+               {2, "Jason's Score", "Wertung von Jason"},
+               {5, "Lucia's Profile", "Profil von Lucia"}};
+  for (const auto& c : cases) {
+    ASSERT_LT(c.row, ui::page(page).rows.size());
+    EXPECT_EQ(ui::page(page).rows[c.row].label, c.shown);
+    EXPECT_EQ(ui::page(page).rows[c.row].key, c.key);
+  }
 }
 
 TEST_F(Pages, RelationshipRows) {

@@ -484,4 +484,40 @@ TEST_F(SavedBindings, EachPageHasItsOwnKeyAndOldKeysMeanTheMainPage) {
   onGame([&] { p = ui::RowRef::resolve(favorites::entries()[0].ref, &r); });
   EXPECT_EQ(p, main + 3);
 }
+
+// A rename keeps a saved vehicle's bindings and favorites on its rows; a
+// delete leaves them gone, and a vehicle saved later in its slot under the
+// same name is not theirs.
+TEST_F(SavedBindings, ARenameKeepsThemAndADeleteEndsThem) {
+  writeSaved("slot.3=Duke|emerus|1\n");
+  const int32_t main = savedveh::registerPages();
+  bind(main, "3. Duke");
+  bind(main + 3, "3. Duke", 75);
+  labels(main);
+  onGame([&] {
+    ui::openPage(main);
+    ui::navStack().back().selected = 2;
+    favorites::toggleRow();
+  });
+  ASSERT_EQ(favorites::entryCount(), 1);
+  onGame([] { savedveh::renameSlot(3, "Duke 2"); });
+  EXPECT_EQ(found(keybinds::list()[0]), std::make_pair(main, std::string("3. Duke 2")));
+  EXPECT_EQ(found(keybinds::list()[1]), std::make_pair(main + 3, std::string("3. Duke 2")));
+  labels(main);
+  EXPECT_TRUE(favorites::isFavoriteRow(main, 2));
+
+  savedveh::SavedVehicle record;
+  onGame([&] { record = savedveh::loadSlot(3); });
+  onGame([&] { savedveh::deleteSlot(3, record); });
+  writeSaved("slot.3=Duke 2|emerus|1\n");  // saved again in the slot under that name
+  for (const keybinds::Binding& b : keybinds::list()) {
+    bool gone = false;
+    int32_t p = -1, r = -1;
+    onGame([&] { keybinds::findRow(b, &p, &r, &gone); });
+    EXPECT_TRUE(gone) << b.row;
+    EXPECT_EQ(p, -1) << b.row;
+  }
+  labels(main);
+  EXPECT_FALSE(favorites::isFavoriteRow(main, 2)) << "the new one is no favorite";
+}
 }  // namespace

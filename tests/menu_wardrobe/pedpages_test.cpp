@@ -11,6 +11,7 @@
 #include "core/folders.h"
 #include "core/format.h"
 #include "core/hash.h"
+#include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/notices.h"
 #include "core/story.h"
@@ -65,14 +66,14 @@ struct PedPages : Fixture {
 };
 
 struct Shown {
-  std::string label, help, value;
+  std::string label, help, value, key;
 };
 std::vector<Shown> build(void (*builder)(ui::Menu&), const std::string& filter = "") {
   ui::Menu m;
   m.filter = filter;
   worldtest::onGame([&] { builder(m); });
   std::vector<Shown> out;
-  for (const ui::Row& r : m.rows) out.push_back({r.label, r.help, ui::Row::valueText(r)});
+  for (const ui::Row& r : m.rows) out.push_back({r.label, r.help, ui::Row::valueText(r), r.key});
   return out;
 }
 const Shown* row(const std::vector<Shown>& rows, const std::string& label) {
@@ -462,6 +463,31 @@ TEST_F(PedPages, CharacterLooks) {
   });
   EXPECT_EQ(one, "Put On");
   EXPECT_EQ(zero, "");
+}
+
+// Row keys are the English text in every language: a look, a category link
+// and its page's search row.
+TEST_F(PedPages, RowKeysAreTheEnglishTextInEveryLanguage) {
+  struct Restore {
+    ~Restore() { i18n::setTable("en-US", {}); }
+  } restore;
+  i18n::setTable("de-DE", {{i18n::textKey("Look %d"), "Aussehen %d"},
+                           {"name.category.Shirts & Blouses", "Hemden & Blusen"},
+                           {i18n::textKey("Search in %s"), "In %s suchen"}});
+  choose(pedOf(kModel));
+  std::vector<Shown> rows = build(wardrobe::buildPedLooksPage);
+  const Shown* look = row(rows, "Aussehen 1");
+  ASSERT_NE(look, nullptr);
+  EXPECT_EQ(look->key, "Look 1");
+  rows = build(wardrobe::buildLiveClothingPage);
+  const Shown* link = row(rows, "Hemden & Blusen");
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->key, "Shirts & Blouses");
+  followLink(wardrobe::buildLiveClothingPage, "Hemden & Blusen");
+  rows = build(wardrobe::buildPedCategoryPage);
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows[0].label, "In Hemden & Blusen suchen");
+  EXPECT_EQ(rows[0].key, "Search in Shirts & Blouses");
 }
 
 TEST_F(PedPages, OutfitSlots) {

@@ -11,6 +11,7 @@
 #include "core/files.h"
 #include "core/format.h"
 #include "core/hash.h"
+#include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/story.h"
 #include "menu_fixture.h"
@@ -81,7 +82,7 @@ struct Pages : Fixture {
 };
 
 struct Shown {
-  std::string label, help, value;
+  std::string label, help, value, key;
 };
 
 // Wear by Hash asks the Spawn by Hash area for its page (made when no page
@@ -111,7 +112,7 @@ std::vector<Shown> build(const char* id, std::function<void(ui::Menu&)> prepare 
     m.rows.clear();
     if (prepare) prepare(m);
     m.builder(m);
-    for (const ui::Row& r : m.rows) out.push_back({r.label, r.help, ui::Row::valueText(r)});
+    for (const ui::Row& r : m.rows) out.push_back({r.label, r.help, ui::Row::valueText(r), r.key});
   });
   return out;
 }
@@ -279,6 +280,26 @@ TEST_F(Pages, CategoryLinksPerBody) {
          {"Dresses, Rompers & Jumpsuits", "1"}, {"Pants", "2"}, {"Footwear", "1"}, {"Headwear", "1"}, {"Eyewear", "1"},
          {"Watches & Wristwear", "1"}},
         "Lucia");
+}
+
+// Row keys are the English text in every language: a favorite or binding of
+// a category link or of its page's search row made in English finds it there.
+TEST_F(Pages, RowKeysAreTheEnglishTextInEveryLanguage) {
+  struct Restore {
+    ~Restore() { i18n::setTable("en-US", {}); }
+  } restore;
+  i18n::setTable("de-DE", {{"name.category.Shirts", "Hemden"}, {i18n::textKey("Search in %s"), "In %s suchen"}});
+  const std::vector<Shown> links = build("wardrobe_clothing");
+  const Shown* shirts = row(links, "Hemden");
+  ASSERT_NE(shirts, nullptr);
+  EXPECT_EQ(shirts->key, "Shirts");
+  const std::vector<Shown> page = build("wardrobe_category", [](ui::Menu& m) {
+    wardrobe::currentCategory() = 1;
+    m.filter.clear();
+  });
+  ASSERT_FALSE(page.empty());
+  EXPECT_EQ(page[0].label, "In Hemden suchen");
+  EXPECT_EQ(page[0].key, "Search in Shirts");
 }
 
 TEST_F(Pages, TheCategoryPage) {

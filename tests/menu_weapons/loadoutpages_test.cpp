@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "core/files.h"
+#include "core/i18n.h"
 #include "core/notices.h"
 #include "loadouts_fixture.h"
 #include "services/favorites.h"
@@ -22,6 +24,8 @@
 
 namespace {
 using loadoutsfx::dataFile;
+using loadoutsfx::readFile;
+using loadoutsfx::removeFile;
 using loadoutsfx::writeFile;
 using wcatfx::onGame;
 using wcatfx::set;
@@ -366,4 +370,250 @@ TEST_F(LoadoutPages, ABindingOnALoadoutsRowActsOnThatLoadout) {
   fire();
   EXPECT_EQ(weapons::savedSlot(1).weapons, (std::vector<uint32_t>{kKz59})) << "Newer is not Mine";
   keybinds::resetKeybinds();
+}
+
+namespace {
+// A fresh settings.ini with no bindings or favorites; the favorites pages
+// once per program.
+struct Keyed : LoadoutPages {
+  void SetUp() override {
+    LoadoutPages::SetUp();
+    util::flushWrites();
+    removeFile(dataFile(L"settings.ini"));
+    keybinds::resetKeybinds();
+    favorites::entries().clear();
+    favorites::things().clear();
+    favorites::rebuildLookup();
+    static int32_t fav = -1;
+    if (fav < 0 || ui::findPage("favorites_kind") < 0) onGame([] { fav = favorites::registerPages(); });
+  }
+  void TearDown() override {
+    keybinds::resetKeybinds();
+    favorites::entries().clear();
+    favorites::things().clear();
+    favorites::rebuildLookup();
+    LoadoutPages::TearDown();
+  }
+  // = on the row with that label of the page (built first).
+  void pressEquals(const std::string& id, const std::string& label) {
+    const int32_t p = ui::findPage(id);
+    ui::Menu& m = built(id);
+    int32_t r = -1;
+    for (size_t i = 0; i < m.rows.size(); ++i)
+      if (m.rows[i].label == label) r = (int32_t)i;
+    ASSERT_GE(r, 0) << label;
+    onGame([&] {
+      ui::navStack().clear();
+      ui::openPage(p);
+      ui::navStack().back().selected = r;
+      favorites::toggleRow();
+    });
+  }
+  bool starred(const std::string& id, const std::string& label) {
+    const int32_t p = ui::findPage(id);
+    ui::Menu& m = built(id);
+    for (size_t i = 0; i < m.rows.size(); ++i)
+      if (m.rows[i].label == label) return favorites::isFavoriteRow(p, (int32_t)i);
+    ADD_FAILURE() << "no row " << label;
+    return false;
+  }
+  // A binding on the row of the open loadout's page.
+  const keybinds::Binding& bind(int slot, const std::string& rowKey, int key) {
+    weapons::openSlot() = slot;
+    const int32_t p = ui::findPage("loadout_saved");
+    built("loadout_saved");
+    const int32_t r = ui::findRow(p, rowKey);
+    EXPECT_GE(r, 0) << rowKey;
+    onGame([&] {
+      keybinds::onRowPicked(p, r);
+      keybinds::onCaptured(key);
+    });
+    ui::resetCapture();
+    return keybinds::list().back();
+  }
+  bool fire(const keybinds::Binding& b, bool* gone = nullptr) {
+    bool ran = false;
+    onGame([&] {
+      int32_t p = -1, r = -1;
+      keybinds::findRow(b, &p, &r, gone);
+      if (p >= 0) ran = ui::runRow(p, r);
+    });
+    return ran;
+  }
+};
+}  // namespace
+
+// A favorite made when a loadout's key was its slot number keeps its star on
+// that loadout's row, and = takes it off there and on Favorites > Loadouts.
+TEST_F(Keyed, AFavoriteByItsSlotNumberKeepsItsStar) {
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.3=Fave|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  for (int onKindPage = 0; onKindPage < 2; ++onKindPage) {
+    SCOPED_TRACE(onKindPage ? "Favorites > Loadouts" : "the Loadouts page");
+    util::flushWrites();
+    writeFile(dataFile(L"settings.ini"), "favthing.1=loadout|3|3. Fave\n");
+    onGame([] { favorites::load(); });
+    ASSERT_EQ(favorites::thingCount(), 1);
+    EXPECT_TRUE(starred("loadouts", "3. Fave"));
+    if (onKindPage) {
+      onGame([] {
+        ui::navStack().clear();
+        ui::openPage(favorites::favoritesPage());
+      });
+      const int32_t fav = favorites::favoritesPage();
+      const int32_t link = ui::findLinkRow(fav, "Loadouts");
+      ASSERT_GE(link, 0);
+      onGame([&] {
+        ui::navStack().back().selected = link;
+        ui::Row::activate(ui::page(fav).rows[(size_t)link]);
+      });
+      const int32_t kind = ui::currentPage();
+      ASSERT_EQ(ui::page(kind).rows[0].label, "3. Fave");
+      onGame([] {
+        ui::navStack().back().selected = 0;
+        favorites::toggleRow();
+      });
+    } else {
+      pressEquals("loadouts", "3. Fave");
+    }
+    EXPECT_EQ(favorites::thingCount(), 0) << "taken off, not a second one added";
+    EXPECT_FALSE(starred("loadouts", "3. Fave"));
+  }
+}
+
+// A rename keeps a loadout's bindings and favorites: they act on it under its
+// new name, after a restart too.
+TEST_F(Keyed, ARenameKeepsItsBindingsAndFavorites) {
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.2=Mine|0|5DD5E66D|\nslot.5=Other|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  bind(1, "Overwrite With What I Carry", 74);
+  pressEquals("loadouts", "2. Mine");
+  ASSERT_EQ(favorites::thingCount(), 1);
+  weapons::openSlot() = 1;
+  onGame([] { weapons::renameOpenSlot("Ours"); });
+  ASSERT_EQ(weapons::savedSlot(1).name, "Ours");
+  EXPECT_TRUE(starred("loadouts", "2. Ours"));
+  EXPECT_EQ(keybinds::rowText(keybinds::list()[0]), "2. Ours > Overwrite With What I Carry");
+  set("player-weapon", "298D4E30");
+  weapons::openSlot() = 4;
+  bool gone = true;
+  EXPECT_TRUE(fire(keybinds::list()[0], &gone));
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(weapons::savedSlot(1).weapons, (std::vector<uint32_t>{kDuke556})) << "Ours takes what is carried";
+  EXPECT_EQ(weapons::savedSlot(4).weapons, (std::vector<uint32_t>{kKz59}));
+
+  // After a restart: read back from settings.ini.
+  keybinds::resetKeybinds();
+  onGame([] {
+    keybinds::load();
+    favorites::load();
+  });
+  weapons::resetLoadoutsForTests();
+  ASSERT_EQ(keybinds::list().size(), 1u);
+  gone = true;
+  EXPECT_TRUE(fire(keybinds::list()[0], &gone));
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(weapons::savedSlot(1).name, "Ours");
+  EXPECT_TRUE(starred("loadouts", "2. Ours"));
+}
+
+// A binding or favorite of a deleted loadout says it is gone and never acts on
+// the one saved next in its slot under the name offered.
+TEST_F(Keyed, ADeletedLoadoutsKeysNeverActOnTheNextInItsSlot) {
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.3=Loadout 3|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  bind(2, "Overwrite With What I Carry", 74);
+  bind(2, "Delete", 75);
+  pressEquals("loadouts", "3. Loadout 3");
+  weapons::openSlot() = 2;
+  onGame([] {
+    weapons::deleteOpenSlot();
+    weapons::deleteOpenSlot();
+  });
+  ASSERT_TRUE(weapons::savedSlot(2).weapons.empty());
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.1=A|0|5DD5E66D|\nslot.2=B|0|5DD5E66D|\n" +
+                                                   readFile(dataFile(L"loadouts_saved.ini")));
+  weapons::resetLoadoutsForTests();
+  set("player-weapon", "298D4E30");
+  ui::Row save = *row(built("loadouts"), "Save Current Loadout...");
+  onGame([&] { ui::Row::activate(save); });
+  ASSERT_EQ(ui::textEntry().text, "Loadout 3");
+  enterText();
+  ASSERT_EQ(weapons::savedSlot(2).name, "Loadout 3");
+  EXPECT_FALSE(starred("loadouts", "3. Loadout 3")) << "the new one is no favorite";
+
+  set("player-weapon", "5DD5E66D");
+  for (const keybinds::Binding& b : std::vector<keybinds::Binding>(keybinds::list())) {
+    bool gone = false;
+    EXPECT_FALSE(fire(b, &gone)) << b.row;
+    EXPECT_TRUE(gone) << b.row;
+    fire(b);
+  }
+  EXPECT_EQ(weapons::savedSlot(2).weapons, (std::vector<uint32_t>{kDuke556})) << "neither overwritten nor deleted";
+  onGame([] { keybinds::fire(keybinds::list()[0]); });
+  EXPECT_EQ(lastNotice(), "J: 3. Loadout 3 > Overwrite With What I Carry is gone: nothing done");
+  keybinds::resetKeybinds();
+  onGame([] { keybinds::load(); });
+  ASSERT_EQ(keybinds::list().size(), 2u);
+  bool gone = false;
+  fire(keybinds::list()[1], &gone);
+  EXPECT_TRUE(gone) << "after a restart";
+  EXPECT_EQ(weapons::savedSlot(2).weapons, (std::vector<uint32_t>{kDuke556}));
+}
+
+// Saved back from the builder under another name, a loadout is the same one
+// renamed: its bindings follow it. Saved over with another through Save
+// Current As..., the one before is gone.
+TEST_F(Keyed, TheBuilderSavesBackARenameSaveAsReplaces) {
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.3=Kit|0|5DD5E66D|\nslot.4=Spare|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  bind(2, "Equip", 74);
+  bind(3, "Equip", 75);
+  onGame([] {
+    weapons::buildBuilderLists();
+    weapons::openBuilderFromSlot(2);
+    weapons::saveBuilderLoadout();
+  });
+  ASSERT_TRUE(ui::textEntry().typing);
+  {
+    const auto typed = ui::textEntry().onEnter;
+    ui::endTyping();
+    onGame([&] { typed("Kit 2"); });
+  }
+  ASSERT_EQ(weapons::savedSlot(2).name, "Kit 2");
+  bool gone = true;
+  fire(keybinds::list()[0], &gone);
+  EXPECT_FALSE(gone) << "Kit 2 is Kit";
+  EXPECT_EQ(keybinds::list()[0].item, "3. Kit 2");
+
+  set("player-weapon", "298D4E30");
+  const ui::Menu& as = built("loadout_save_as");
+  ui::Row over = as.rows[3];
+  ASSERT_EQ(over.key, "4. Spare");
+  onGame([&] { ui::Row::activate(over); });
+  ASSERT_TRUE(ui::textEntry().typing);
+  {
+    const auto typed = ui::textEntry().onEnter;
+    ui::endTyping();
+    onGame([&] { typed("Other"); });
+  }
+  ASSERT_EQ(weapons::savedSlot(3).name, "Other");
+  gone = false;
+  fire(keybinds::list()[1], &gone);
+  EXPECT_TRUE(gone) << "Spare was replaced";
+}
+
+// Save Current As...'s rows keep their English keys in another language.
+TEST_F(LoadoutPages, SaveAsRowKeysAreEnglishInEveryLanguage) {
+  struct Restore {
+    ~Restore() { i18n::setTable("en-US", {}); }
+  } restore;
+  writeFile(dataFile(L"loadouts_saved.ini"), "slot.2=Mine|0|5DD5E66D|\n");
+  weapons::resetLoadoutsForTests();
+  i18n::setTable("de-DE", {{i18n::textKey("%d. (empty)"), "%d. (leer)"}});
+  const ui::Menu& m = built("loadout_save_as");
+  ASSERT_GE(m.rows.size(), 2u);
+  EXPECT_EQ(m.rows[0].label, "1. (leer)");
+  EXPECT_EQ(m.rows[0].key, "1. (empty)");
+  EXPECT_EQ(m.rows[1].key, "2. Mine");
 }

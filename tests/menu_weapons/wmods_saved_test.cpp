@@ -10,11 +10,16 @@
 
 #include "core/files.h"
 #include "core/folders.h"
+#include "core/i18n.h"
 #include "core/jobs.h"
 #include "core/notices.h"
+#include "services/favorites.h"
+#include "services/keybinds.h"
 #include "services/settings.h"
 #include "testgame/inventory.h"
+#include "ui/keycapture.h"
 #include "ui/menu.h"
+#include "ui/textentry.h"
 #include "wcat_fixture.h"
 #include "weapons/weapons.h"
 #include "weapons/wmods.h"
@@ -330,4 +335,103 @@ TEST_F(WmodsSaved, PutItOnGivesTheGunFirstAndFitsItsParts) {
   onGame([&] { ASSERT_TRUE(wmods::readWeapon(wcatfx::me(), kDuke, state, nullptr)); });
   EXPECT_EQ(wcatfx::logLines("wmods: fit CCE50E65 on 63701876"), 1);
   EXPECT_TRUE(wcatfx::hasNotice("Heavy: 0 set, 2 the game didn't take"));
+}
+
+namespace {
+// A binding on a row of the Saved Weapon page of the slot.
+const keybinds::Binding& bindSaved(size_t slot, const std::string& rowKey, int key) {
+  wmods::openSlot() = (int)slot;
+  const int32_t p = wmods::pages().savedWeapon;
+  onGame([&] {
+    ui::buildPage(p);
+    keybinds::onRowPicked(p, ui::findRow(p, rowKey));
+    keybinds::onCaptured(key);
+  });
+  ui::resetCapture();
+  return keybinds::list().back();
+}
+bool goneBinding(const keybinds::Binding& b) {
+  bool gone = false;
+  onGame([&] {
+    int32_t p = -1, r = -1;
+    keybinds::findRow(b, &p, &r, &gone);
+  });
+  return gone;
+}
+}  // namespace
+
+// A rename keeps a saved weapon's bindings and favorites; a delete leaves them
+// gone, and the weapon saved next in its slot under the name offered is not
+// theirs.
+TEST_F(WmodsSaved, BindingsAndFavoritesFollowARenameAndEndWithADelete) {
+  keybinds::resetKeybinds();
+  favorites::things().clear();
+  set("inv-guns", "1");
+  writeText(savedFile(), "slot.1=Heavy|" + dukeText() + "\n");
+  load();
+  bindSaved(0, "Put It On", 74);
+  onGame([] { favorites::toggleThing(ui::Thing{"weapon_setup", "1. Heavy"}, "1. Heavy"); });
+  const int32_t one = wmods::pages().savedWeapon;
+  wmods::openSlot() = 0;
+  onGame([&] {
+    ui::buildPage(one);
+    ui::Row::activate(ui::page(one).rows[(size_t)ui::findRow(one, "Rename...")]);
+  });
+  ASSERT_TRUE(ui::textEntry().typing);
+  const auto enter = ui::textEntry().onEnter;
+  ui::endTyping();
+  onGame([&] { enter("Light"); });
+  ASSERT_EQ(wmods::savedWeapons()[0].name, "Light");
+  EXPECT_EQ(keybinds::rowText(keybinds::list()[0]), "1. Light > Put It On");
+  EXPECT_FALSE(goneBinding(keybinds::list()[0]));
+  EXPECT_EQ(favorites::findThing("weapon_setup", "1. Light"), 0);
+
+  // Deleted, and the gun saved again in its slot with its own name.
+  onGame([] { wmods::saveWeapon(0, kDuke, ""); });
+  ASSERT_EQ(wmods::savedWeapons()[0].name, "Duke 1922");
+  EXPECT_TRUE(goneBinding(keybinds::list()[0])) << "Light was saved over by another";
+  bindSaved(0, "Delete", 75);
+  onGame([] { favorites::toggleThing(ui::Thing{"weapon_setup", "1. Duke 1922"}, "1. Duke 1922"); });
+  onGame([] {
+    wmods::pressDelete(0, 10.0);
+    wmods::pressDelete(0, 11.0);
+  });
+  ASSERT_EQ(wmods::savedWeapons()[0].setup.weapon, 0u);
+  onGame([] { wmods::saveWeapon(0, kDuke, ""); });
+  ASSERT_EQ(wmods::savedWeapons()[0].name, "Duke 1922");
+  EXPECT_TRUE(goneBinding(keybinds::list()[1]));
+  EXPECT_EQ(favorites::findThing("weapon_setup", "1. Duke 1922"), -1) << "the new one is no favorite";
+  onGame([&] { keybinds::fire(keybinds::list()[1]); });
+  onGame([&] { keybinds::fire(keybinds::list()[1]); });
+  EXPECT_EQ(wmods::savedWeapons()[0].setup.weapon, kDuke) << "never deleted by the binding";
+  keybinds::resetKeybinds();
+  favorites::things().clear();
+}
+
+// The saved weapons' rows and Save Weapon in Hand As...'s keep their English
+// keys in another language.
+TEST_F(WmodsSaved, RowKeysAreEnglishInEveryLanguage) {
+  struct Restore {
+    ~Restore() { i18n::setTable("en-US", {}); }
+  } restore;
+  writeText(savedFile(), "slot.2=Heavy|" + dukeText() + "\n");
+  load();
+  i18n::setTable("de-DE", {{i18n::textKey("%d. (empty)"), "%d. (leer)"}, {i18n::textKey("%d. %s"), "%d) %s"}});
+  const int32_t saveAs = wmods::pages().saveAs, saved = wmods::pages().saved;
+  onGame([&] {
+    ui::buildPage(saveAs);
+    ui::buildPage(saved);
+  });
+  const ui::Menu& as = ui::page(saveAs);
+  ASSERT_GE(as.rows.size(), 2u);
+  EXPECT_EQ(as.rows[0].label, "1. (leer)");
+  EXPECT_EQ(as.rows[0].key, "1. (empty)");
+  EXPECT_EQ(as.rows[1].label, "2) Heavy");
+  EXPECT_EQ(as.rows[1].key, "2. Heavy");
+  const ui::Row* listed = nullptr;
+  for (const ui::Row& r : ui::page(saved).rows)
+    if (r.thing) listed = &r;
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(listed->label, "2) Heavy");
+  EXPECT_EQ(listed->key, "2. Heavy");
 }

@@ -103,7 +103,8 @@ void buildGroupPage(ui::Menu& m) {
   m.addAction("Stop Animation", "End the current animation.", stop);
   const int32_t self = g_group;
   m.addAction(util::format(i18n::tr("Search in %s").c_str(), m.title.c_str()), "Filter by name.",
-              [self] { beginSearch(self); });
+              [self] { beginSearch(self); })
+      .rowKey(util::formatEnglish("Search in %s", kCategories[c]));
   if (!m.filter.empty()) m.addAction("Clear Search", "Show the whole group.", ui::clearFilterRowAction);
   addRows(m, c, m.filter);
 }

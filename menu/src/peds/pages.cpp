@@ -140,18 +140,22 @@ void buildModelChooser(ui::Menu& m, bool spawn) {
 void buildCategoryPage(ui::Menu& m) {
   std::vector<int32_t> indexes;
   const std::vector<models::Category>& cats = models::categories(models::kPeds);
+  std::string english;
   if (g_selectedCategory == -1) {
     m.title = g_groupTitle;
+    english = g_groupTitle;
     indexes = g_group;
   } else if (g_selectedCategory >= 0 && (size_t)g_selectedCategory < cats.size()) {
     m.title = i18n::trName("category", cats[g_selectedCategory].name, cats[g_selectedCategory].name);
+    english = cats[g_selectedCategory].name;
     indexes = cats[g_selectedCategory].indices;
   } else {
     return;
   }
   const int32_t self = g_pages.category;
   m.addAction(util::format(i18n::tr("Search in %s").c_str(), m.title.c_str()), "Filter this category by name.",
-              [self] { beginPageSearch(self); });
+              [self] { beginPageSearch(self); })
+      .rowKey(util::formatEnglish("Search in %s", english.c_str()));
   if (!m.filter.empty()) m.addAction("Clear Search", "Show the whole category.", ui::clearFilterRowAction);
   addModelRows(m, indexes, m.filter);
 }
@@ -303,6 +307,7 @@ int32_t registerPages() {
   ui::page(g_pages.savedNpc).builder = buildSavedNpcPage;
   ui::page(g_pages.savedNpc).itemKey = savedNpcKey;
   ui::page(g_pages.savedNpc).showItem = showSavedNpc;
+  registerSavedNpcKeys();
   ui::page(g_pages.savedLooks).builder = buildSavedLooksPage;
   ui::page(g_pages.savedLook).builder = buildSavedLookPage;
   addStoryCharacterRows(ui::page(g_pages.story));

@@ -40,6 +40,8 @@ void buildSavedNpcPage(ui::Menu& page);
 // later save in the slot is another one.
 std::string savedNpcKey();
 bool showSavedNpc(const std::string& key, bool select);
+// What bindings and favorites of a saved NPC follow (itemkeys).
+void registerSavedNpcKeys();
 // The pages the saved looks' and slots' links open.
 int32_t savedLookPage();
 int32_t savedNpcPage();

@@ -1,5 +1,7 @@
 // Saved NPCs: the person you face or the inspector's ped kept in a slot,
 // spawned or become later; the Saved NPCs and Saved NPC pages.
+#include <cstdio>
+
 #include "core/clock.h"
 #include "core/custody_natives.h"
 #include "core/format.h"
@@ -10,6 +12,7 @@
 #include "peds/npc.h"
 #include "peds/pages.h"
 #include "peds/peds.h"
+#include "services/itemkeys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "wardrobe/wardrobe.h"
@@ -26,14 +29,19 @@ double g_countedAt = -1;
 
 std::string slotName(uint64_t model) { return models::prettyName(modelName(model)); }
 
+std::string npcKey(int32_t n);
+
 void runSaveNpc(const Entity& ped, int32_t slot) {
   std::string message;
+  const std::string before = npcKey(slot);
   const bool saved = wardrobe::saveNpc(ped, slot, &message);
   g_saving = false;
   if (!saved) {
     util::notify("%s", i18n::tr(message).c_str());
     return;
   }
+  // Someone of another model in the slot: what followed the one before ends.
+  if (!before.empty() && before != npcKey(slot)) itemkeys::change("saved_npc", {{before, std::string()}});
   util::notify("Saved NPC %d: %s", slot, message.c_str());
   ui::refresh();
 }
@@ -168,11 +176,12 @@ void buildSavedNpcPage(ui::Menu& m) {
   m.addAction("Replace With NPC Inspector's Ped", "Save the ped selected in the NPC Inspector in this slot instead.",
               [n] { saveNpcToSlot(n, true); });
   m.addAction("Delete", "Empty this slot.", [n] {
-    const std::string before = wardrobe::savedNpcLabel(n);
+    const std::string before = wardrobe::savedNpcLabel(n), key = npcKey(n);
     if (!wardrobe::deleteSavedNpc(n)) {
       util::notifyUnsaved("Couldn't write saved_npcs.ini");
       return;
     }
+    itemkeys::change("saved_npc", {{key, std::string()}});
     util::notify("Deleted saved NPC %d (%s)", n, before.c_str());
     ui::back();
   });
@@ -188,6 +197,21 @@ bool showSavedNpc(const std::string& key, bool select) {
       return true;
     }
   return false;
+}
+
+void registerSavedNpcKeys() {
+  itemkeys::Items items;
+  items.itemPage = "saved_npc";
+  items.listPages = {"saved_npcs"};
+  // "3. 0x…" names the model: a binding shows its name.
+  items.label = [](const std::string& key) {
+    int slot = 0;
+    unsigned long long model = 0;
+    char rest = 0;
+    if (sscanf(key.c_str(), "%d. 0x%16llX%c", &slot, &model, &rest) != 2 || slot <= 0 || !model) return std::string();
+    return util::formatEnglish("%d. %s", slot, slotName(model).c_str());
+  };
+  itemkeys::registerItems("saved_npc", items);
 }
 
 void resetSavedNpcs() {

@@ -60,6 +60,10 @@ bool contains(const std::vector<StarredLook>& list, const StarredLook& s) {
 }
 
 std::string lookName(uint64_t key) { return models::prettyName(modelName(key)); }
+std::string englishLookName(uint64_t key) {
+  const models::Model* m = models::find(models::kPeds, key);
+  return models::prettyName(m ? modelTitle(*m) : util::formatEnglish("0x%016llX", (unsigned long long)key));
+}
 }  // namespace
 
 std::wstring starredLooksPath() { return util::dataFolder() + L"saved_character_looks.ini"; }
@@ -146,6 +150,7 @@ void buildSavedLooksPage(ui::Menu& m) {
     m.addLink(util::format("%s, Look %d", lookName(s.key).c_str(), s.look), savedLookPage(),
               "Select: spawn it, become it or take the star off. Right: spawn it now.",
               [look] { g_selected = look; })
+        .rowKey(util::formatEnglish("%s, Look %d", englishLookName(s.key).c_str(), s.look))
         .onRight([look] { spawnStarredLook(look.key, look.look); }, "Spawn");
   }
   m.addInfo("Saved", "Starred looks are kept between game sessions (Lumicade\\saved_character_looks.ini).",

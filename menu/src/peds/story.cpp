@@ -102,9 +102,12 @@ void addStoryCharacterRows(ui::Menu& m) {
   for (const StoryCharacter& row : kStoryCharacters) {
     const uint32_t id = row.id;
     const std::string name = storyCharacterName(row);
+    // The English name keys the rows in every language.
+    const std::string english = row.name ? row.name : util::formatEnglish("Character 0x%08X", row.id);
     m.addAction(util::format(i18n::tr("Spawn %s").c_str(), name.c_str()),
                 "Spawn this story character next to you (only while the game has the character loaded).",
                 [id, name] { queueSpawnStoryCharacter(id, name); })
+        .rowKey(util::formatEnglish("Spawn %s", english.c_str()))
         .experimental();
     const std::string become = util::format(i18n::tr("Become %s").c_str(), name.c_str());
     if (id == kJasonCharacter || id == kLuciaCharacter) {
@@ -116,12 +119,14 @@ void addStoryCharacterRows(ui::Menu& m) {
                                name.c_str()),
                   [jason, name] {
                     jobs::enqueue(util::format("Becoming %s", name.c_str()).c_str(), [jason] { becomeLead(jason); });
-                  });
+                  })
+          .rowKey(util::formatEnglish("Become %s", english.c_str()));
       continue;
     }
     m.addAction(become,
                 "Use this character as Model Changer is set: wear their look as Jason or Lucia, or become their model.",
                 [id, name] { queueBecomeStoryCharacter(id, name); })
+        .rowKey(util::formatEnglish("Become %s", english.c_str()))
         .experimental();
   }
 }

@@ -18,6 +18,7 @@
 #include "places/teleport.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
+#include "ui/menu.h"
 
 namespace bookmarks {
 
@@ -35,9 +36,16 @@ int32_t g_selected = -1;
 
 std::wstring filePath() { return util::dataFolder() + L"bookmarks.txt"; }
 
+// The story character the player belongs to: in another body, the one kept
+// hidden for them.
+int jumper() {
+  const int lead = game::leadCharacter();
+  return lead >= 0 ? lead : game::storyCharacterOfPed(game::storyCharacterPed());
+}
+
 // The index of the played character's newest undo entry, -1 for none.
 int newestUndoIndex() {
-  const int who = game::leadCharacter();
+  const int who = jumper();
   for (size_t i = g_undo.size(); i-- > 0;)
     if (g_undo[i].character == who) return (int)i;
   return -1;
@@ -101,7 +109,7 @@ std::vector<NamedSpot> list() {
 void pushUndo() {
   const game::Entity e = game::playerVehicleOrPed();
   if (!game::entityExists(e)) return;
-  g_undo.push_back({game::entityCoords(e), game::entityHeading(e), game::leadCharacter()});
+  g_undo.push_back({game::entityCoords(e), game::entityHeading(e), jumper()});
   g_hasDropped = g_undo.size() > kMaxUndo;
   if (g_hasDropped) {
     g_dropped = g_undo.front();
@@ -211,6 +219,14 @@ void tickHotkeys() {
 }
 
 void tickHotkeysStep(double, float) { tickHotkeys(); }
+
+std::string itemKey(const std::vector<Bookmark>& list, size_t index) {
+  if (index >= list.size()) return std::string();
+  const std::string& name = list[index].name;
+  size_t before = 0;
+  for (size_t i = 0; i < index; ++i) before += ui::keyEquals(list[i].name, name);
+  return before ? "#" + std::to_string(before + 1) + " " + name : name;
+}
 
 std::string cleanName(const std::string& text) {
   std::string t = text;

@@ -21,7 +21,7 @@ struct Bookmark {
 struct UndoEntry {
   game::Vector3 position{};
   float heading = 0.0f;
-  int character = -1;  // who jumped (game::leadCharacter): only they undo it
+  int character = -1;  // the story character who jumped, in any body: only they undo it
 };
 
 int32_t registerPages();
@@ -39,6 +39,9 @@ void goToCoordinates(const std::string& text);
 void tickHotkeys();
 void tickHotkeysStep(double now, float dt);
 
+// The key a saved spot's rows carry: its name, and for the second and later
+// of one name "#2 " and so on before it (a name never begins with "#").
+std::string itemKey(const std::vector<Bookmark>& list, size_t index);
 std::string cleanName(const std::string& text);
 // "stem N" with the first N from `from` up that no saved spot has.
 std::string freeName(const char* stem, size_t from);

@@ -10,6 +10,7 @@
 #include "places/teleport.h"
 #include "player/freecam.h"
 #include "services/hotkeyrows.h"
+#include "services/itemkeys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "ui/textentry.h"
@@ -19,6 +20,19 @@ namespace bookmarks {
 namespace {
 int32_t g_teleportPage = -1, g_savedPage = -1, g_bookmarkPage = -1;
 double g_deleteDeadline = 0.0;
+std::string g_deleteKey;  // the bookmark the deadline was set for
+
+// What follows each saved spot by its key (its bindings and favorites) goes
+// with it into the list as it will be.
+void moveKeys(const std::vector<Bookmark>& after, size_t removed) {
+  itemkeys::Moves moves;
+  for (size_t i = 0, j = 0; i < saved().size(); ++i) {
+    const std::string now = itemKey(saved(), i);
+    const std::string next = i == removed ? std::string() : itemKey(after, j++);
+    if (now != next) moves.emplace_back(now, next);
+  }
+  itemkeys::change("bookmark", moves);
+}
 
 game::Vector3 here() { return game::entityCoords(game::playerVehicleOrPed()); }
 
@@ -64,9 +78,11 @@ void buildSaved(ui::Menu& m) {
     char help[96];
     snprintf(help, sizeof help, "%.1f, %.1f, %.1f", b.position.x, b.position.y, b.position.z);
     // From where the player is while the row is shown.
-    m.addLink(b.name, g_bookmarkPage, help, [i] { selected() = (int32_t)i; }).value([i] {
-      return i < saved().size() ? distanceText(game::distance(here(), saved()[i].position), "") : std::string();
-    });
+    m.addLink(b.name, g_bookmarkPage, help, [i] { selected() = (int32_t)i; })
+        .rowKey(itemKey(saved(), i))
+        .value([i] {
+          return i < saved().size() ? distanceText(game::distance(here(), saved()[i].position), "") : std::string();
+        });
   }
 }
 
@@ -147,7 +163,10 @@ void saveCamera(const std::string& name, const game::Vector3& position) {
 
 void rename(const std::string& text) {
   if (selected() < 0 || selected() >= (int32_t)saved().size()) return;
-  saved()[(size_t)selected()].name = cleanName(text);
+  std::vector<Bookmark> after = saved();
+  after[(size_t)selected()].name = cleanName(text);
+  moveKeys(after, saved().size());
+  saved()[(size_t)selected()].name = after[(size_t)selected()].name;
   save();
   ui::refresh();
 }
@@ -164,13 +183,20 @@ void overwrite() {
 void remove() {
   if (selected() < 0 || selected() >= (int32_t)saved().size()) return;
   const double now = teleport::clockNow();
-  if (now > g_deleteDeadline) {
+  const std::string key = itemKey(saved(), (size_t)selected());
+  // The second press counts only on the bookmark that asked.
+  if (now > g_deleteDeadline || g_deleteKey != key) {
     g_deleteDeadline = now + 3.0;
+    g_deleteKey = key;
     util::notify("Press Delete again to confirm");
     return;
   }
   g_deleteDeadline = 0.0;
+  g_deleteKey.clear();
   const std::string name = saved()[(size_t)selected()].name;
+  std::vector<Bookmark> after = saved();
+  after.erase(after.begin() + selected());
+  moveKeys(after, (size_t)selected());
   saved().erase(saved().begin() + selected());
   selected() = -1;
   if (save()) util::notify("Deleted \"%s\"", name.c_str());
@@ -191,15 +217,15 @@ void teleportHere() {
 }
 
 namespace {
-// The Bookmark page shows one bookmark, named by its name in bookmarks.txt.
+// The Bookmark page shows one bookmark, named by its key.
 std::string shownBookmark() {
   const int32_t i = selected();
-  return i >= 0 && i < (int32_t)saved().size() ? saved()[(size_t)i].name : std::string();
+  return i >= 0 ? itemKey(saved(), (size_t)i) : std::string();
 }
 
-bool showBookmark(const std::string& name, bool select) {
+bool showBookmark(const std::string& key, bool select) {
   for (size_t i = 0; i < saved().size(); ++i)
-    if (ui::keyEquals(saved()[i].name, name)) {
+    if (ui::keyEquals(itemKey(saved(), i), key)) {
       if (select) selected() = (int32_t)i;
       return true;
     }
@@ -216,6 +242,10 @@ int32_t registerPages() {
   ui::page(g_bookmarkPage).builder = buildBookmark;
   ui::page(g_bookmarkPage).itemKey = shownBookmark;
   ui::page(g_bookmarkPage).showItem = showBookmark;
+  itemkeys::Items items;
+  items.itemPage = "bookmark";
+  items.listPages = {"saved_locations"};
+  itemkeys::registerItems("bookmark", items);
   return g_teleportPage;
 }
 
@@ -225,6 +255,7 @@ int32_t bookmarkPage() { return g_bookmarkPage; }
 
 void resetPageState() {
   g_deleteDeadline = 0.0;
+  g_deleteKey.clear();
   g_teleportPage = g_savedPage = g_bookmarkPage = -1;
 }
 

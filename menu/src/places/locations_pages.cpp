@@ -301,13 +301,23 @@ bool teleportTo(int index) {
   r.mode = p.checked || p.z > 1.0f ? 1 : 0;
   r.label = placeName(p);
   r.pushUndo = true;
-  if (!teleport::start(r)) return false;
-  lastPlace() = index;
-  std::vector<uint32_t>& list = recent();
-  list.erase(std::remove(list.begin(), list.end(), (uint32_t)index), list.end());
-  list.insert(list.begin(), (uint32_t)index);
-  if (list.size() > kMaxRecent) list.resize(kMaxRecent);
-  return true;
+  // Recent and Last Location once the player is there: a reload of the
+  // catalogue meanwhile moves the place to another index.
+  r.landed = [index, id = p.id] {
+    int at = index;
+    if (at >= (int)places().size() || places()[(size_t)at].id != id) {
+      at = -1;
+      for (size_t i = 0; i < places().size() && at < 0; ++i)
+        if (places()[i].id == id) at = (int)i;
+      if (at < 0) return;
+    }
+    lastPlace() = at;
+    std::vector<uint32_t>& list = recent();
+    list.erase(std::remove(list.begin(), list.end(), (uint32_t)at), list.end());
+    list.insert(list.begin(), (uint32_t)at);
+    if (list.size() > kMaxRecent) list.resize(kMaxRecent);
+  };
+  return teleport::start(r);
 }
 
 void fixLast() {

@@ -357,6 +357,7 @@ bool start(const Request& request) {
     const Result r = run(request);
     letGo();
     g_busy = false;
+    if (r.ok && request.landed) request.landed();
     if (r.ok) game::listeners().teleported.tell(game::makeVector3(request.position.x, request.position.y, r.z), r.inWater);
     g_busy = false;
   });

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/native.h"
@@ -19,6 +20,9 @@ struct Request {
   float heading = 0.0f;  // degrees, as the game gives it
   bool pushUndo = false;
   bool quiet = false;
+  // Runs once the job has put the player there (not when it puts them back
+  // or can't move them).
+  std::function<void()> landed;
 };
 
 struct ProbeResult {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/format.h"
 #include "core/i18n.h"
 #include "core/log.h"
 #include "core/native.h"
@@ -173,7 +174,8 @@ int32_t registerPage() {
       const std::string name = i18n::tr(kNames[c]);
       m.addInfo(fill("%s Now", name),
                 "This character's profile right now and its score (-100 Psycho to +10 Professional).",
-                [c] { return nowText(c); });
+                [c] { return nowText(c); })
+          .rowKey(util::formatEnglish("%s Now", kNames[c]));
       if (!ok) m.notInThisBuild();
       m.addList(fill("%s's Profile", name), &ch.profileIndex,
                 {"Professional", "Hardened", "Violent", "Psycho", "Irredeemable"},
@@ -181,6 +183,7 @@ int32_t registerPage() {
                      "the same way, and picking another removes it.",
                      name),
                 nullptr)
+          .rowKey(util::formatEnglish("%s's Profile", kNames[c]))
           .noWrap()
           .noRemember()
           .onEnter([c] { applyProfile(c, g.chars[c].profileIndex); });
@@ -189,6 +192,7 @@ int32_t registerPage() {
                  "The exact score: above -11 Professional, -41 to -11 Hardened, -71 to -41 Violent, below -71 "
                  "Psycho.",
                  [c] { applyScore(c); })
+          .rowKey(util::formatEnglish("%s's Score", kNames[c]))
           .noRemember();
       if (!ok) m.notInThisBuild();
       m.addToggle(fill("Lock %s's Profile", name), &ch.locked,

@@ -10,6 +10,7 @@
 #include "core/ini.h"
 #include "core/log.h"
 #include "core/text.h"
+#include "services/itemkeys.h"
 #include "services/settings.h"
 #include "ui/nav.h"
 
@@ -38,9 +39,47 @@ bool sameRef(const ui::RowRef& a, const ui::RowRef& b) {
          a.item == b.item;
 }
 
+// The entry of that ref and gone flag, as written.
+int indexOf(const ui::RowRef& ref, bool gone) {
+  for (size_t i = 0; i < g_entries.size(); ++i)
+    if (g_entries[i].gone == gone && sameRef(g_entries[i].ref, ref)) return (int)i;
+  return -1;
+}
+
+int thingIndex(const std::string& kind, const std::string& key, bool gone) {
+  for (size_t i = 0; i < g_things.size(); ++i)
+    if (g_things[i].gone == gone && g_things[i].kind == kind && g_things[i].key == key) return (int)i;
+  return -1;
+}
+
+// The thing's own favorite, or one made with its slot number before.
+int liveThing(const ui::Thing& t) {
+  const int at = findThing(t.kind, t.key);
+  if (at >= 0) return at;
+  const std::string old = itemkeys::slotNumberKey(t.kind, t.key);
+  return old.empty() ? -1 : findThing(t.kind, old);
+}
+
+// A favorite made before favorites kept their item stands for the row on
+// the page its path went to, or on any item's page when it has no path.
+bool fitsWithoutItem(int32_t page, const std::string& pageKey, const std::string& rowKey) {
+  const auto& stack = ui::navStack();
+  const bool shown = !stack.empty() && stack.back().page == page;
+  for (const Entry& e : g_entries) {
+    if (e.gone || !e.ref.item.empty() || e.ref.pageKey != pageKey || e.ref.rowKey != rowKey) continue;
+    if (!e.ref.byPath) return true;
+    if (shown && stack.back().path && cleanRef(ui::RowRef{*stack.back().path, {}, {}, true}).path == e.ref.path)
+      return true;
+  }
+  return false;
+}
+
 // The item of favorite.N, kept on a line of its own ("favitem.N = page key |
-// row key | item") so that the favorite lines keep their form.
-std::string itemLine(const Entry& e) { return e.ref.pageKey + "|" + e.ref.rowKey + "|" + cleanField(e.ref.item); }
+// row key | item", then "gone" for one whose item was deleted) so that the
+// favorite lines keep their form.
+std::string itemLine(const Entry& e) {
+  return e.ref.pageKey + "|" + e.ref.rowKey + "|" + cleanField(e.ref.item) + (e.gone ? "|gone" : "");
+}
 
 std::string entryLine(const Entry& e) {
   std::string v = e.ref.pageKey + "|" + e.ref.rowKey + "|" + (e.ref.byPath ? "1" : "0") + "|" +
@@ -70,7 +109,8 @@ const std::vector<Kind>& kinds() { return g_kinds; }
 
 void rebuildLookup() {
   g_lookup.clear();
-  for (const Entry& e : g_entries) g_lookup.insert(lookupKey(e.ref.pageKey, e.ref.rowKey, e.ref.item));
+  for (const Entry& e : g_entries)
+    if (!e.gone) g_lookup.insert(lookupKey(e.ref.pageKey, e.ref.rowKey, e.ref.item));
 }
 
 void registerKind(const std::string& id, const std::string& title, const std::string& help,
@@ -100,7 +140,8 @@ void load() {
   for (const auto& [key, value] : ini.pairs) {
     if (startsWith(key, "favitem.")) {
       std::vector<std::string> f = util::split(value, '|');
-      if (f.size() >= 3 && !f[2].empty()) items.emplace_back(lineNumber(key, 8), std::move(f));
+      if (f.size() >= 3 && (!f[2].empty() || (f.size() >= 4 && util::trim(f[3]) == "gone")))
+        items.emplace_back(lineNumber(key, 8), std::move(f));
     } else if (startsWith(key, "favorite.")) {
       const long n = lineNumber(key, 9);
       const std::vector<std::string> f = util::split(value, '|');
@@ -120,19 +161,22 @@ void load() {
       const long n = lineNumber(key, 9);
       const std::vector<std::string> f = util::split(value, '|');
       if (n <= 0 || f.size() < 3 || f[0].empty() || f[1].empty()) continue;
-      foundThings.push_back(ThingCandidate{n, ThingEntry{f[0], f[1], f[2]}});
+      foundThings.push_back(ThingCandidate{n, ThingEntry{f[0], f[1], f[2], f.size() >= 4 && util::trim(f[3]) == "gone"}});
     }
   }
   // An item line belongs to its favorite line while both name the same row.
   for (const auto& [n, f] : items)
     for (Candidate& c : found)
-      if (c.n == n && c.e.ref.pageKey == f[0] && c.e.ref.rowKey == f[1]) c.e.ref.item = f[2];
+      if (c.n == n && c.e.ref.pageKey == f[0] && c.e.ref.rowKey == f[1]) {
+        c.e.ref.item = f[2];
+        c.e.gone = f.size() >= 4 && util::trim(f[3]) == "gone";
+      }
   std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.n < b.n; });
   std::stable_sort(foundThings.begin(), foundThings.end(),
                    [](const ThingCandidate& a, const ThingCandidate& b) { return a.n < b.n; });
   g_entries.clear();
   for (Candidate& c : found) {
-    if (findEntry(c.e.ref) >= 0) continue;
+    if (indexOf(c.e.ref, c.e.gone) >= 0) continue;
     if ((int)g_entries.size() >= kMaxEntries) {
       util::log("favorites: more than %d in settings.ini: the rest are left out", kMaxEntries);
       break;
@@ -141,7 +185,7 @@ void load() {
   }
   g_things.clear();
   for (ThingCandidate& c : foundThings) {
-    if (findThing(c.t.kind, c.t.key) >= 0 || thingCountOfKind(c.t.kind) >= kMaxThingsOfKind) continue;
+    if (thingIndex(c.t.kind, c.t.key, c.t.gone) >= 0 || thingCountOfKind(c.t.kind) >= kMaxThingsOfKind) continue;
     g_things.push_back(std::move(c.t));
   }
   rebuildLookup();
@@ -153,13 +197,13 @@ void save() {
   util::Ini out = settings::linesWithout({"favorite.", "favthing.", "favitem."});
   for (size_t i = 0; i < g_entries.size(); ++i) {
     util::iniSet(out, "favorite." + std::to_string(i + 1), entryLine(g_entries[i]));
-    if (!g_entries[i].ref.item.empty())
+    if (!g_entries[i].ref.item.empty() || g_entries[i].gone)
       util::iniSet(out, "favitem." + std::to_string(i + 1), itemLine(g_entries[i]));
   }
   for (size_t i = 0; i < g_things.size(); ++i) {
     const ThingEntry& t = g_things[i];
     util::iniSet(out, "favthing." + std::to_string(i + 1),
-                 cleanField(t.kind) + "|" + cleanField(t.key) + "|" + cleanField(t.label));
+                 cleanField(t.kind) + "|" + cleanField(t.key) + "|" + cleanField(t.label) + (t.gone ? "|gone" : ""));
   }
   util::writeIniAsync(out, path, settings::kShortHeader);
   settings::save();
@@ -171,9 +215,12 @@ int thingCount() { return (int)g_things.size(); }
 
 int findEntry(const ui::RowRef& ref) {
   const ui::RowRef c = cleanRef(ref);
-  for (size_t i = 0; i < g_entries.size(); ++i)
-    if (sameRef(g_entries[i].ref, c)) return (int)i;
-  return -1;
+  const int at = indexOf(c, false);
+  if (at >= 0 || c.item.empty()) return at;
+  // One made before favorites kept their item.
+  ui::RowRef bare = c;
+  bare.item.clear();
+  return indexOf(bare, false);
 }
 
 void addEntry(const ui::RowRef& ref, const std::string& englishLabel, bool isPage) {
@@ -218,11 +265,7 @@ const Kind* findKind(const std::string& id) {
   return nullptr;
 }
 
-int findThing(const std::string& kind, const std::string& key) {
-  for (size_t i = 0; i < g_things.size(); ++i)
-    if (g_things[i].kind == kind && g_things[i].key == key) return (int)i;
-  return -1;
-}
+int findThing(const std::string& kind, const std::string& key) { return thingIndex(kind, key, false); }
 
 int thingCountOfKind(const std::string& kind) {
   int n = 0;
@@ -234,11 +277,9 @@ int thingCountOfKind(const std::string& kind) {
 void toggleThing(const ui::Thing& thing, const std::string& label) {
   const Kind* k = findKind(thing.kind);
   const std::string list = k ? i18n::tr(k->title) : thing.kind;
-  const int at = findThing(thing.kind, thing.key);
+  const int at = liveThing(thing);
   if (at >= 0) {
-    g_things.erase(g_things.begin() + at);
-    save();
-    util::notify("Removed from Favorites > %s: %s", list.c_str(), label.c_str());
+    removeThing(at, label);
     return;
   }
   if (thingCountOfKind(thing.kind) >= kMaxThingsOfKind) {
@@ -250,16 +291,28 @@ void toggleThing(const ui::Thing& thing, const std::string& label) {
   util::notify("Added to Favorites > %s (%d): %s", list.c_str(), thingCountOfKind(thing.kind), label.c_str());
 }
 
+void removeThing(int index, const std::string& label) {
+  if (index < 0 || index >= thingCount()) return;
+  const Kind* k = findKind(g_things[(size_t)index].kind);
+  const std::string list = k ? i18n::tr(k->title) : g_things[(size_t)index].kind;
+  g_things.erase(g_things.begin() + index);
+  save();
+  util::notify("Removed from Favorites > %s: %s", list.c_str(), label.c_str());
+}
+
 bool isFavoriteRow(int32_t pageIndex, int32_t rowIndex) {
   if (isFavoritesPage(pageIndex) || pageIndex < 0 || pageIndex >= ui::pageCount()) return false;
   const ui::Menu& m = ui::page(pageIndex);
   if (rowIndex < 0 || rowIndex >= (int32_t)m.rows.size()) return false;
   const ui::Row& row = m.rows[(size_t)rowIndex];
-  if (row.thing) return findThing(row.thing->kind, row.thing->key) >= 0;
+  if (row.thing) return liveThing(*row.thing) >= 0;
   if (g_entries.empty()) return false;
   if (row.ref) return g_lookup.count(lookupKey(row.ref->pageKey, row.ref->rowKey, row.ref->item)) != 0;
   if (row.key.empty() || m.generated) return false;
-  return g_lookup.count(lookupKey(ui::pageKey(pageIndex), row.key, ui::pageItem(pageIndex))) != 0;
+  const std::string pageKey = ui::pageKey(pageIndex), item = ui::pageItem(pageIndex);
+  if (g_lookup.count(lookupKey(pageKey, row.key, item))) return true;
+  return !item.empty() && g_lookup.count(lookupKey(pageKey, row.key, "")) &&
+         fitsWithoutItem(pageIndex, cleanField(pageKey), cleanField(row.key));
 }
 
 bool isCurrentPageFavorite() {

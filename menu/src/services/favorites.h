@@ -26,12 +26,15 @@ struct Entry {
   ui::RowRef ref;
   std::string customName;
   std::string englishLabel;
+  // Its saved item was deleted: it names nothing now (itemkeys).
+  bool gone = false;
 };
 
 struct ThingEntry {
   std::string kind;
   std::string key;
   std::string label;
+  bool gone = false;
 };
 
 // The store.
@@ -49,6 +52,8 @@ const Kind* findKind(const std::string& id);
 int findThing(const std::string& kind, const std::string& key);
 int thingCountOfKind(const std::string& kind);
 void toggleThing(const ui::Thing& thing, const std::string& label);
+// Takes the thing at that index of the list off, with the notice of a toggle.
+void removeThing(int index, const std::string& label);
 bool isFavoriteRow(int32_t page, int32_t row);
 bool isCurrentPageFavorite();
 

@@ -59,6 +59,10 @@ Resolved resolve(const ui::RowRef& ref) {
   return r;
 }
 
+// A favorite whose saved item was deleted resolves to nothing, whatever is
+// saved under its key now.
+Resolved resolve(const Entry& e) { return e.gone ? Resolved{} : resolve(e.ref); }
+
 bool noRightAction(const ui::Row& row) {
   return (row.type == ui::RowType::Action || row.type == ui::RowType::Link || row.type == ui::RowType::Info) &&
          !row.rightAction;
@@ -67,7 +71,7 @@ bool noRightAction(const ui::Row& row) {
 ui::Row& lastRow(ui::Menu& m) { return m.rows.back(); }
 
 void addEntryRow(ui::Menu& m, const Entry& e) {
-  const Resolved r = resolve(e.ref);
+  const Resolved r = resolve(e);
   const ui::Row* live = r.live();
   const std::string where = whereText(e);
   const std::string begin = util::format(live && live->type == ui::RowType::Link ? "A page, in %s." : "In %s.",
@@ -104,7 +108,7 @@ void addEntryRow(ui::Menu& m, const Entry& e) {
 }
 
 bool isPlainSwitch(const Entry& e, ui::Row** rowOut) {
-  const Resolved r = resolve(e.ref);
+  const Resolved r = resolve(e);
   if (!r.plain || r.page < 0 || r.row < 0) return false;
   ui::Row& row = ui::page(r.page).rows[(size_t)r.row];
   if (row.type != ui::RowType::Toggle || !row.boolTarget) return false;
@@ -181,7 +185,7 @@ void buildFavoritesPage(ui::Menu& m) {
 }
 
 std::string kindText(const Entry& e) {
-  const ui::Row* live = resolve(e.ref).live();
+  const ui::Row* live = resolve(e).live();
   if (!live) return i18n::tr("Not found");
   switch (live->type) {
     case ui::RowType::Toggle: return i18n::tr("Switch");
@@ -204,7 +208,7 @@ void buildOrganizePage(ui::Menu& m) {
     const int index = (int)i;
     const std::string text = kindText(e);
     m.addLink(e.ref.rowKey, g_itemPage, "", [index] { g_selected = index; }).value([text] { return text; });
-    lastRow(m).label = util::format("%d. %s", index + 1, displayName(e, resolve(e.ref).live()).c_str());
+    lastRow(m).label = util::format("%d. %s", index + 1, displayName(e, resolve(e).live()).c_str());
     lastRow(m).help = util::format("In %s. Move it, rename it or take it off. Shift+Up / Shift+Down moves it here too.",
                                    whereText(e).c_str());
   }
@@ -236,11 +240,16 @@ void buildItemPage(ui::Menu& m) {
     return;
   }
   const Entry& e = entries()[(size_t)g_selected];
-  m.title = displayName(e, resolve(e.ref).live());
+  m.title = displayName(e, resolve(e).live());
   const std::string where = whereText(e);
   m.addInfo("Where", "The page it's on, as you reach it from the Main Menu.", [where] { return where; });
   m.addAction("Go To", "The menu goes to it: its page, the row selected.", [] {
-    if (g_selected >= 0 && g_selected < entryCount()) goTo(entries()[(size_t)g_selected].ref, false);
+    if (g_selected < 0 || g_selected >= entryCount()) return;
+    const Entry& chosen = entries()[(size_t)g_selected];
+    if (chosen.gone)
+      util::notify(kGone);
+    else
+      goTo(chosen.ref, false);
   });
   m.addAction("Move Up", "One place up in Favorites.", [] {
     if (moveEntry(g_selected, g_selected - 1)) --g_selected;
@@ -291,7 +300,7 @@ void buildKindPage(ui::Menu& m) {
     const ThingEntry t = things()[i];
     if (t.kind != id) continue;
     const size_t before = m.rows.size();
-    const bool added = k.addRow && k.addRow(m, t.key) && m.rows.size() == before + 1;
+    const bool added = !t.gone && k.addRow && k.addRow(m, t.key) && m.rows.size() == before + 1;
     if (!added) {
       m.rows.resize(before);
       m.addInfo(t.label, "Not in the game or the lists now. = takes it off.", [] { return i18n::tr("Not found"); })
@@ -318,7 +327,8 @@ void buildKindPage(ui::Menu& m) {
                   if (list[i].kind == id) list.erase(list.begin() + (long)i);
                 save();
                 ui::back();
-              });
+              })
+      .rowKey(util::formatEnglish("Remove All %s", k.title.c_str()));
 }
 
 bool moveOnPage(int from, int to) {
@@ -434,6 +444,18 @@ void toggleRow() {
   const int32_t p = ui::currentPage();
   if (p < 0 || p == g_organizePage || p == g_itemPage) return;
   const int32_t sel = ui::selectedRow();
+  // A thing's row on its kind page, and a favorite of a deleted item on
+  // Favorites, stand for that one (another may carry the same key now).
+  if (p == g_kindPage && sel >= 0 && sel < (int32_t)g_rowThings.size()) {
+    removeThing(g_rowThings[(size_t)sel], ui::page(p).rows[(size_t)sel].label);
+    ui::refresh();
+    return;
+  }
+  if (p == g_favPage && sel >= 0 && sel < entryCount() && entries()[(size_t)sel].gone) {
+    removeEntry(sel);
+    ui::refresh();
+    return;
+  }
   if (sel >= 0) {
     const ui::Row& row = ui::page(p).rows[(size_t)sel];
     if (row.thing && findKind(row.thing->kind)) {

@@ -12,6 +12,7 @@
 #include "core/world.h"
 #include "services/favorites.h"
 #include "services/hotkeyrows.h"
+#include "services/itemkeys.h"
 #include "services/settings.h"
 #include "ui/hotkeys.h"
 #include "ui/inputcontext.h"
@@ -83,8 +84,12 @@ bool fits(const Binding& b, bool inVehicle) {
 std::vector<Binding>& list() { return g_list; }
 
 std::string rowText(const Binding& b) {
-  if (!b.item.empty()) return b.item + " > " + i18n::tr(b.row);
-  return i18n::tr(b.title.empty() ? b.page : b.title) + " > " + i18n::tr(b.row);
+  if (!b.item.empty()) {
+    const std::string item = itemkeys::label(b.page, b.item);
+    return (item.empty() ? b.item : item) + " > " + i18n::tr(b.row);
+  }
+  const std::string row = itemkeys::label(b.page, b.row);
+  return i18n::tr(b.title.empty() ? b.page : b.title) + " > " + (row.empty() ? i18n::tr(b.row) : row);
 }
 
 std::string keyText(const Binding& b) {
@@ -160,6 +165,7 @@ bool parseLine(const std::string& value, Binding* out, bool* tooFewFields) {
   b.title = f.size() >= 7 ? f[6] : b.page;
   if (f.size() >= 8) b.item = f[7];
   if (f.size() >= 9) b.thing = f[8];
+  if (f.size() >= 10) b.gone = f[9] == "gone";
   if (b.page.empty() || b.row.empty()) return false;
   *out = b;
   return true;
@@ -176,8 +182,8 @@ std::string lineValue(const Binding& shown) {
   const std::string p = b.padCombo ? ui::padComboName(b.padCombo, true) : "";
   return (k.empty() ? std::string("none") : k) + "|" + (p.empty() ? std::string("none") : p) + "|" +
          std::to_string(b.when) + "|" + (b.keepFromGame ? "1" : "0") + "|" + field(b.page) + "|" + field(b.row) +
-         "|" + field(b.title) + (b.item.empty() && b.thing.empty() ? std::string() : "|" + field(b.item)) +
-         (b.thing.empty() ? std::string() : "|" + field(b.thing));
+         "|" + field(b.title) + (b.item.empty() && b.thing.empty() && !b.gone ? std::string() : "|" + field(b.item)) +
+         (b.thing.empty() && !b.gone ? std::string() : "|" + field(b.thing)) + (b.gone ? "|gone" : "");
 }
 
 namespace {
@@ -274,7 +280,8 @@ int padCombos(int32_t* out, int capacity) {
 void findRow(const Binding& binding, int32_t* pageOut, int32_t* rowOut, bool* gone) {
   *pageOut = -1;
   *rowOut = -1;
-  if (gone) *gone = false;
+  if (gone) *gone = binding.gone;
+  if (binding.gone) return;
   for (int pass = 0; pass < 2; ++pass) {
     for (int32_t p = 0; p < ui::pageCount(); ++p) {
       ui::Menu& m = ui::page(p);

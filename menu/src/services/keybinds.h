@@ -26,6 +26,8 @@ struct Binding {
   // The thing ("kind:key") of a row that stands for one, such as a place of
   // a list; run through its kind's row when its page no longer shows it.
   std::string thing;
+  // Its saved item was deleted: it names nothing now (itemkeys).
+  bool gone = false;
   // The key and combo settings.ini gives while a clash found at start keeps
   // them off; written back until the binding gets another.
   int32_t fileKey = 0;

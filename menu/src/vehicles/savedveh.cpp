@@ -16,6 +16,7 @@
 #include "core/text.h"
 #include "core/world.h"
 #include "peds/models.h"
+#include "services/itemkeys.h"
 #include "ui/nav.h"
 #include "ui/textentry.h"
 #include "vehicles/modshop.h"
@@ -161,11 +162,27 @@ void nameTyped(int slot, const std::string& note, SavedVehicle record, const std
   storeAndReport(slot, note, record);
 }
 
+std::string rowKeyOf(int n, const std::string& name) { return util::formatEnglish("%d. %s", n, name.c_str()); }
+
+namespace {
+// Once the slot holds another name or vehicle: the bindings and favorites of
+// its rows follow a rename, and are gone when another vehicle or none took
+// its place.
+void slotChanged(int slot, const SavedVehicle& before, const SavedVehicle& after, bool rename) {
+  if (!before.modelKey) return;
+  const std::string now = rowKeyOf(slot, before.name);
+  const std::string next = after.modelKey ? rowKeyOf(slot, after.name) : std::string();
+  if (now != next) itemkeys::change("vehicle_saved", {{now, rename ? next : std::string()}});
+}
+}  // namespace
+
 void storeAndReport(int slot, const std::string& note, const SavedVehicle& record) {
+  const SavedVehicle before = loadSlot(slot);
   if (!writeSlot(slot, record)) {
     util::notifyUnsaved("Couldn't write vehicles_saved.ini");
     return;
   }
+  slotChanged(slot, before, record, false);
   if (!note.empty())
     util::notify("Saved %s in slot %d (%s)", record.name.c_str(), slot, note.c_str());
   else
@@ -253,11 +270,13 @@ void renameSlot(int slot, const std::string& text) {
   SavedVehicle record = loadSlot(slot);
   const std::string name = util::trim(text);
   if (!record.modelKey || name.empty()) return;
+  const SavedVehicle before = record;
   record.name = name;
   if (!writeSlot(slot, record)) {
     util::notifyUnsaved("Couldn't write vehicles_saved.ini");
     return;
   }
+  slotChanged(slot, before, record, true);
   ui::refresh();
 }
 
@@ -266,6 +285,7 @@ void deleteSlot(int slot, const SavedVehicle& record) {
     util::notifyUnsaved("Couldn't write vehicles_saved.ini");
     return;
   }
+  slotChanged(slot, record, SavedVehicle{}, false);
   util::notify("Deleted %s from slot %d", record.name.c_str(), slot);
   ui::refresh();
 }

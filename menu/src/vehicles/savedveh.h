@@ -41,6 +41,8 @@ SavedVehicle loadSlot(int n);
 // only its name, model and key: what the slot pages and the free-slot search use.
 std::vector<SavedVehicle> loadSlotHeads();
 bool writeSlot(int n, const SavedVehicle& record);
+// The key of a filled slot's rows on the pages ("3. Duke", in English).
+std::string rowKeyOf(int n, const std::string& name);
 
 // The vehicle as it is; note is set when only the model could be read.
 void readVehicle(const game::Entity& vehicle, SavedVehicle& record, std::string& note);

@@ -4,6 +4,7 @@
 #include "core/format.h"
 #include "core/i18n.h"
 #include "core/ini.h"
+#include "services/itemkeys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "ui/textentry.h"
@@ -39,6 +40,7 @@ void buildMainPage(ui::Menu& m) {
                              "you're in (same model).",
                              r.model.c_str(), r.slots.size(), r.parts.size()),
                 [n] { spawnSlot(n); })
+        .rowKey(rowKeyOf(n, r.name))
         .onRight([n] { putOnCurrentVehicle(n); }, "Put On This Vehicle");
     ++rows;
   }
@@ -67,7 +69,8 @@ void buildSlotPage(ui::Menu& m, int mode) {
                   [n] {
                     saveCurrent(n);
                     ui::back();
-                  });
+                  })
+          .rowKey(r.modelKey ? rowKeyOf(n, r.name) : util::formatEnglish("%d. (empty)", n));
       ++rows;
       continue;
     }
@@ -79,6 +82,7 @@ void buildSlotPage(ui::Menu& m, int mode) {
       });
     else
       m.addAction(label, "Empties this slot.", [n, r] { deleteSlot(n, r); });
+    m.rowKey(rowKeyOf(n, r.name));
     ++rows;
   }
   if (!rows) m.addInfo("No Saved Vehicles", "", nullptr);
@@ -98,6 +102,9 @@ int32_t registerPages() {
   ui::page(g_pages.saveAs).builder = [](ui::Menu& m) { buildSlotPage(m, 0); };
   ui::page(g_pages.rename).builder = [](ui::Menu& m) { buildSlotPage(m, 1); };
   ui::page(g_pages.remove).builder = [](ui::Menu& m) { buildSlotPage(m, 2); };
+  itemkeys::Items items;
+  items.listPages = {"vehicle_saved", "vehicle_saved_as", "vehicle_saved_rename", "vehicle_saved_delete"};
+  itemkeys::registerItems("vehicle_saved", items);
   return g_pages.main;
 }
 

@@ -145,7 +145,8 @@ void buildSlotPage(ui::Menu& m) {
                   "What this vehicle had in this slot before Lumicade changed it.", [slot, stock] {
                     const game::Entity v = actionVehicle();
                     if (!v.zero()) setPart(v, slot, stock, true);
-                  });
+                  })
+          .rowKey("Stock");
     }
   }
   m.addAction("Remove",

@@ -201,7 +201,8 @@ void buildCategoryPage(ui::Menu& m) {
   m.title = i18n::trName("category", c.name, c.name);
   const int32_t self = g_pages.category;
   m.addAction(util::format(i18n::tr("Search in %s").c_str(), m.title.c_str()), "Filter this category by name.",
-              [self] { askSearch(self); });
+              [self] { askSearch(self); })
+      .rowKey(util::formatEnglish("Search in %s", c.name.c_str()));
   if (!m.filter.empty()) m.addAction("Clear Search", "Show the whole category again.", ui::clearFilterRowAction);
   addModelRows(m, c.indices, m.filter);
 }
@@ -228,7 +229,9 @@ void buildVersionsPage(ui::Menu& m) {
   m.title = title;
   m.addAction(util::format(i18n::tr("%s (as the game makes it)").c_str(), title.c_str()),
               "The plain vehicle: the game picks its paint and trim.",
-              [key, title] { queueSpawn(key, title, std::string(), nullptr); });
+              [key, title] { queueSpawn(key, title, std::string(), nullptr); })
+      .rowKey(util::formatEnglish("%s (as the game makes it)",
+                                  (record->title.empty() ? models::prettyName(record->name) : record->title).c_str()));
   const std::vector<modshop::Kit>& kits = modshop::kitsOfModel(record->name);
   bool any = false;
   for (size_t j = 0; j < kits.size(); ++j) {

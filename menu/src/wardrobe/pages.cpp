@@ -246,6 +246,7 @@ void addCategoryLinks(ui::Menu& m, int32_t group) {
                 g_currentCategory = i;
                 if (g_category >= 0) ui::page(g_category).filter.clear();
               })
+        .rowKey(men ? category(i).men : category(i).women)
         .value([count, inWardrobe] { return util::format("%d", g_itemsOnly ? inWardrobe : count); });
   }
 }
@@ -258,7 +259,8 @@ void buildCategoryPage(ui::Menu& m) {
   m.title = categoryName(current, men);
   const int32_t self = g_category;
   m.addAction(util::format(tr("Search in %s").c_str(), m.title.c_str()), "Filter by name or colour.",
-              [self] { askSearchText(self); });
+              [self] { askSearchText(self); })
+      .rowKey(util::formatEnglish("Search in %s", men ? category(current).men : category(current).women));
   if (!m.filter.empty()) m.addAction("Clear Search", "Show the whole category.", ui::clearFilterRowAction);
   const std::string filter = folded(m.filter);
   const std::vector<LivePiece> live = storyLivePieces();
@@ -389,6 +391,7 @@ void addPedCategoryLinks(ui::Menu& m, int32_t group, const Body& body) {
                 liveCategory() = i;
                 if (target >= 0) ui::page(target).filter.clear();
               })
+        .rowKey(body.men ? category(i).men : category(i).women)
         .value([count] { return util::format("%d", count); });
   }
 }

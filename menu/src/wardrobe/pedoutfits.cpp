@@ -92,6 +92,7 @@ void buildPedLooksPage(ui::Menu& m) {
                                  .c_str(),
                              i, label.c_str(), outfitName.c_str(), i, (unsigned)keys[(size_t)i]),
                 [i] { putCharacterLook(i); })
+        .rowKey(util::formatEnglish("Look %d", i))
         .onRight([model, i] { peds::toggleStarredLook(model, i); }, "Star")
         .value([model, i] { return lookRowValue(model, i); });
   }

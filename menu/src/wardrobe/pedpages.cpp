@@ -179,7 +179,8 @@ void buildPedCategoryPage(ui::Menu& m) {
   m.title = categoryName(c, body.men);
   const int32_t self = pedSubPage("wardrobe_live_category");
   m.addAction(util::format(tr("Search in %s").c_str(), m.title.c_str()), "Filter by name or colour.",
-              [self] { askSearchText(self >= 0 ? self : ui::currentPage()); });
+              [self] { askSearchText(self >= 0 ? self : ui::currentPage()); })
+      .rowKey(util::formatEnglish("Search in %s", body.men ? category(c).men : category(c).women));
   if (!m.filter.empty()) m.addAction("Clear Search", "Show the whole category.", ui::clearFilterRowAction);
   const std::string filter = util::foldCase(m.filter);
   const game::Entity ped = targetPed();

@@ -101,7 +101,8 @@ std::vector<NamedHash> searchPieces(const std::string& query, size_t limit) {
 void addSearchRows(ui::Menu& page, size_t count) {
   if (count < 25 && page.filter.empty()) return;
   page.addAction(util::format(i18n::tr("Search in %s").c_str(), i18n::tr(page.title).c_str()), "Filter by name.",
-                 [] { askSearchText(ui::currentPage()); });
+                 [] { askSearchText(ui::currentPage()); })
+      .rowKey(util::formatEnglish("Search in %s", page.title.c_str()));
   if (!page.filter.empty()) page.addAction("Clear Search", "Show the whole page.", ui::clearFilterRowAction);
 }
 

@@ -97,8 +97,10 @@ void saveBuilderLoadout() {
     if (contains(loadout.weapons, s.weapon)) loadout.setups.push_back(s);
   if (old.inHand && contains(loadout.weapons, old.inHand)) loadout.inHand = old.inHand;
   const std::string proposed = old.weapons.empty() ? util::format("Loadout %d", slot + 1) : old.name;
-  ui::beginTextEntry(i18n::tr("Name this loadout:"), proposed,
-                     [slot, loadout](const std::string& typed) { storeLoadoutAs(slot, loadout, typed); });
+  const bool edited = g.editing >= 0;
+  ui::beginTextEntry(i18n::tr("Name this loadout:"), proposed, [slot, loadout, edited](const std::string& typed) {
+    storeLoadoutAs(slot, loadout, typed, edited);
+  });
 }
 
 void buildLoadoutBuilderPage(ui::Menu& m) {

@@ -8,6 +8,7 @@
 #include "core/i18n.h"
 #include "core/log.h"
 #include "services/favorites.h"
+#include "services/itemkeys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
 #include "ui/textentry.h"
@@ -27,12 +28,7 @@ int customised(const Loadout& l) {
   return n;
 }
 
-// A saved loadout is named by its slot and name ("3. Home", as its row
-// shows): a loadout saved later in a freed slot is another one.
-std::string loadoutKey(int slot) {
-  const Loadout& l = savedSlot(slot);
-  return l.weapons.empty() ? std::string() : util::formatEnglish("%d. %s", slot + 1, l.name.c_str());
-}
+std::string loadoutKey(int slot) { return savedLoadoutKey(slot); }
 
 // The slot a key names, or -1. Keys of the slot number alone (favorites made
 // before) name the slot; a bare name (a key binding's title from before) the
@@ -165,7 +161,7 @@ void buildSaveAsPage(ui::Menu& m) {
                            saveCurrentLoadout(slot, typed);
                            ui::back();
                          });
-    });
+    }).rowKey(empty ? util::formatEnglish("%d. (empty)", slot + 1) : loadoutKey(slot));
   }
 }
 
@@ -202,6 +198,16 @@ int32_t registerLoadoutPages() {
     if (slot >= 0 && select) openSlot() = slot;
     return slot >= 0;
   };
+  itemkeys::Items items;
+  items.itemPage = "loadout_saved";
+  items.listPages = {"loadouts", "loadout_save_as"};
+  items.kind = "loadout";
+  items.slotNumbers = true;
+  items.keyOf = [](const std::string& key) {
+    const int slot = findLoadout(key, true);
+    return slot >= 0 ? loadoutKey(slot) : std::string();
+  };
+  itemkeys::registerItems("loadout", items);
   favorites::registerKind("loadout", "Loadouts", "Your favorite saved loadouts: Enter equips one, exactly as saved.",
                           [](ui::Menu& page, const std::string& key) {
                             // The slot and its name; the slot number alone from favorites made before.

@@ -67,7 +67,9 @@ bool writeSavedLoadouts();
 std::string savedLoadoutsText();
 std::string cleanLoadoutName(const std::string& typed, const std::string& fallback);
 void saveCurrentLoadout(int slot, const std::string& typed);
-void storeLoadoutAs(int slot, Loadout loadout, const std::string& typed);
+// edited: the slot's own loadout changed in the builder (a new name renames
+// it); otherwise another one takes the slot.
+void storeLoadoutAs(int slot, Loadout loadout, const std::string& typed, bool edited = false);
 void renameOpenSlot(const std::string& typed);
 void deleteOpenSlot();
 void addMoreSlots();
@@ -75,6 +77,10 @@ std::string freeSlotsText();
 int firstFreeSlot();
 // Slot index 0..199 (an empty loadout outside).
 const Loadout& savedSlot(int slot);
+// A saved loadout is named by its slot and name ("3. Home", as its row
+// shows): a loadout saved later in a freed slot is another one. Empty for an
+// empty slot.
+std::string savedLoadoutKey(int slot);
 int& openSlot();
 int slotCount();
 

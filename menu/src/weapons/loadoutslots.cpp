@@ -14,6 +14,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "core/world.h"
+#include "services/itemkeys.h"
 #include "ui/nav.h"
 #include "weapons/loadouts.h"
 
@@ -48,6 +49,17 @@ int setupsWithParts(const Loadout& l) {
   int n = 0;
   for (const wmods::Setup& s : l.setups) n += wmods::countsText(s) != i18n::tr("stock");
   return n;
+}
+
+std::string keyOf(int slot, const std::string& name) { return util::formatEnglish("%d. %s", slot + 1, name.c_str()); }
+
+// Before the slot takes another name or loadout: its bindings and favorites
+// follow a rename, and are gone when another loadout or none takes its place.
+void beforeChange(int slot, const std::string& name, bool rename) {
+  const std::string now = savedLoadoutKey(slot);
+  const std::string next = name.empty() ? std::string() : keyOf(slot, name);
+  if (now.empty() || now == next) return;
+  itemkeys::change("loadout", {{now, rename ? next : std::string()}});
 }
 
 void readSaved(const std::wstring& path) {
@@ -157,6 +169,7 @@ void saveCurrentLoadout(int slot, const std::string& typed) {
     util::notify("You aren't carrying any weapons to save");
     return;
   }
+  beforeChange(slot, name, false);
   g.slots[(size_t)slot] = l;
   if (!writeSavedLoadouts()) {
     ui::refresh();
@@ -168,10 +181,11 @@ void saveCurrentLoadout(int slot, const std::string& typed) {
   ui::refresh();
 }
 
-void storeLoadoutAs(int slot, Loadout loadout, const std::string& typed) {
+void storeLoadoutAs(int slot, Loadout loadout, const std::string& typed, bool edited) {
   loadSavedLoadouts();
   if (!validSlot(slot)) return;
   loadout.name = cleanLoadoutName(typed, util::format("Loadout %d", slot + 1));
+  beforeChange(slot, loadout.name, edited);
   g.slots[(size_t)slot] = loadout;
   if (writeSavedLoadouts()) util::notify("Saved \"%s\" in slot %d", loadout.name.c_str(), slot + 1);
 }
@@ -180,7 +194,9 @@ void renameOpenSlot(const std::string& typed) {
   loadSavedLoadouts();
   if (!validSlot(g.open) || g.slots[(size_t)g.open].weapons.empty()) return;
   Loadout& l = g.slots[(size_t)g.open];
-  l.name = cleanLoadoutName(typed, l.name);
+  const std::string name = cleanLoadoutName(typed, l.name);
+  beforeChange(g.open, name, true);
+  l.name = name;
   writeSavedLoadouts();
   ui::refresh();
 }
@@ -200,6 +216,7 @@ void deleteOpenSlot() {
   g.deleteDeadline = 0;
   g.deleteSlot = -1;
   const std::string name = g.slots[(size_t)g.open].name;
+  beforeChange(g.open, std::string(), false);
   g.slots[(size_t)g.open] = Loadout{};
   g.open = -1;
   if (writeSavedLoadouts()) util::notify("Deleted \"%s\"", name.c_str());
@@ -228,6 +245,9 @@ int firstFreeSlot() {
 }
 
 const Loadout& savedSlot(int slot) { return validSlot(slot) ? g.slots[(size_t)slot] : kEmpty; }
+std::string savedLoadoutKey(int slot) {
+  return savedSlot(slot).weapons.empty() ? std::string() : keyOf(slot, savedSlot(slot).name);
+}
 int& openSlot() { return g.open; }
 int slotCount() { return g.count; }
 

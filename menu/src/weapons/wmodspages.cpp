@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "core/world.h"
 #include "services/favorites.h"
+#include "services/itemkeys.h"
 #include "services/search.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
@@ -297,6 +298,7 @@ void addSavedRow(ui::Menu& page, size_t slot) {
       weaponName.c_str(), countsText(saved.setup).c_str());
   const std::string value = weapons::displayName(saved.setup.weapon);
   page.addAction(util::format("%d. %s", (int)slot + 1, saved.name.c_str()), help, [slot] { queuePutOn(slot); })
+      .rowKey(savedKey(slot))
       .value([value] { return value; })
       .onRight(
           [slot] {
@@ -340,6 +342,16 @@ int32_t registerPages() {
     return slot >= 0;
   };
   search::registerSource("Customize Weapons", searchSource, nullptr, false);
+  itemkeys::Items items;
+  items.itemPage = "weapon_saved";
+  items.listPages = {"weapon_setups", "weapon_save_as"};
+  items.kind = "weapon_setup";
+  items.slotNumbers = true;
+  items.keyOf = [](const std::string& key) {
+    const int slot = findSaved(key, true);
+    return slot >= 0 ? savedKey((size_t)slot) : std::string();
+  };
+  itemkeys::registerItems("weapon_setup", items);
   favorites::registerKind("weapon_setup", "Saved Weapons",
                           "Your favorite saved weapons: Enter puts one on, exactly as saved.", savedFavoriteRow);
   return g_pages.customize;

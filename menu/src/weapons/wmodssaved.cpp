@@ -16,6 +16,7 @@
 #include "core/log.h"
 #include "core/text.h"
 #include "core/world.h"
+#include "services/itemkeys.h"
 #include "services/settings.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
@@ -81,6 +82,15 @@ int firstFree() {
   for (int i = 0; i < g_count && i < (int)kSavedSlots; ++i)
     if (!used((size_t)i)) return i;
   return -1;
+}
+
+// Before the slot takes another name or weapon: its bindings and favorites
+// follow a rename, and are gone when another weapon or none takes its place.
+void beforeChange(size_t slot, const std::string& name, bool rename) {
+  const std::string now = savedKey(slot);
+  const std::string next = name.empty() ? std::string() : util::formatEnglish("%d. %s", (int)slot + 1, name.c_str());
+  if (now.empty() || now == next) return;
+  itemkeys::change("weapon_setup", {{now, rename ? next : std::string()}});
 }
 
 void askName(size_t index, uint32_t weapon, const std::string& start, bool goBack) {
@@ -156,6 +166,7 @@ void saveWeapon(size_t index, uint32_t weapon, const std::string& typedName) {
     util::notify("Own the weapon first (as Jason or Lucia): there's nothing on it to save");
     return;
   }
+  beforeChange(index, name, false);
   g_saved[index] = {name, setup};
   if (writeSaved())
     util::notify("Saved \"%s\" in slot %d: %s", name.c_str(), (int)index + 1, countsText(setup).c_str());
@@ -239,6 +250,7 @@ bool pressDelete(size_t slot, double now) {
   g_deleteSlot = -1;
   g_deleteDeadline = 0.0;
   const std::string name = g_saved[slot].name;
+  beforeChange(slot, std::string(), false);
   g_saved[slot] = SavedWeapon{};
   g_open = -1;
   if (writeSaved()) util::notify("Deleted \"%s\"", name.c_str());
@@ -276,10 +288,12 @@ void buildSaveAsPage(ui::Menu& page) {
     const size_t index = (size_t)i;
     if (used(index))
       page.addAction(util::format("%d. %s", i + 1, g_saved[index].name.c_str()),
-                     "Replaces this one with the weapon in your hands.", [index] { saveInHandAt(index); });
+                     "Replaces this one with the weapon in your hands.", [index] { saveInHandAt(index); })
+          .rowKey(savedKey(index));
     else
       page.addAction(util::format(i18n::tr("%d. (empty)").c_str(), i + 1), "Saves the weapon in your hands here.",
-                     [index] { saveInHandAt(index); });
+                     [index] { saveInHandAt(index); })
+          .rowKey(util::formatEnglish("%d. (empty)", i + 1));
   }
 }
 
@@ -300,6 +314,7 @@ void buildSavedWeaponPage(ui::Menu& page) {
     ui::beginTextEntry("New name:", saved.name, [slot](const std::string& text) {
       const std::string name = cleanName(text);
       if (name.empty() || !used(slot)) return;
+      beforeChange(slot, name, true);
       g_saved[slot].name = name;
       writeSaved();
       ui::refresh();
