@@ -5,10 +5,12 @@
 
 #include "torvalen.h"
 
+// Kept in the read-only data even where nothing reads it (a build without
+// debug information would otherwise carry the texts nowhere).
 #ifdef WAITS
-static const char kTexts[] = "[Lumicade] |Despawn Previous|Lumicade-SingleInstance/1";
+__attribute__((used)) static const char kTexts[] = "[Lumicade] |Despawn Previous|Lumicade-SingleInstance/1";
 #else
-static const char kTexts[] = "[Lumicade] |Despawn Previous";
+__attribute__((used)) static const char kTexts[] = "[Lumicade] |Despawn Previous";
 #endif
 static HMODULE g_self;
 
