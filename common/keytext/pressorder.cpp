@@ -48,4 +48,22 @@ void reset(State& s) {
   s.messagesCome = false;
 }
 
+void push(Ring& r, uint8_t key) {
+  const uint32_t at = r.head.fetch_add(1);
+  r.slots[at % Ring::kSlots].store(at << 8 | key);
+}
+
+int take(Ring& r, uint8_t* out, int max) {
+  const uint32_t head = r.head.load();
+  if (head - r.tail > Ring::kSlots) r.tail = head - Ring::kSlots;
+  int n = 0;
+  while (r.tail != head && n < max) {
+    const uint32_t v = r.slots[r.tail % Ring::kSlots].load();
+    if (v >> 8 != (r.tail & 0xFFFFFFu)) break;  // claimed, not yet written
+    out[n++] = (uint8_t)(v & 0xFF);
+    ++r.tail;
+  }
+  return n;
+}
+
 }  // namespace pressorder

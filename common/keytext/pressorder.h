@@ -5,6 +5,7 @@
 // those that waited and still have none come first, the rest in key-code
 // order.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -27,5 +28,19 @@ struct State {
 std::vector<int> order(State& s, const uint8_t* fresh, size_t count, const bool pressed[256], bool watching,
                        bool (*neverWaits)(int key));
 void reset(State& s);
+
+// Key-downs from the window's thread to the reader without a lock: slot i
+// holds (i << 8 | key) once written, so the reader never takes a slot that
+// a second writer has claimed but not yet filled, and skips what was
+// overwritten before it read.
+struct Ring {
+  static constexpr uint32_t kSlots = 64;
+  std::atomic<uint32_t> head{0};
+  std::atomic<uint32_t> slots[kSlots] = {};
+  uint32_t tail = 0;  // the reader's
+};
+void push(Ring& r, uint8_t key);
+// What was written since the last take, in order, at most max.
+int take(Ring& r, uint8_t* out, int max);
 
 }  // namespace pressorder

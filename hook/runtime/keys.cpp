@@ -96,12 +96,9 @@ void holdAfterClose() {
   consoleWasOpen = open;
 }
 
-// The window thread's hook: key-downs in a ring that the game thread reads
-// (slot i holds i << 8 | key once written), and Caps Lock's toggle.
-constexpr uint32_t kSlots = 64;
-std::atomic<uint32_t> ringHead{0};
-std::atomic<uint32_t> ring[kSlots];
-uint32_t ringTail = 0;  // game thread
+// The window thread's hook: key-downs in a ring that the game thread reads,
+// and Caps Lock's toggle.
+pressorder::Ring ring;
 std::atomic<int> caps{-1};
 HHOOK messageHook = nullptr;  // game thread
 DWORD hookedThread = 0;
@@ -115,8 +112,7 @@ LRESULT CALLBACK messageProc(int code, WPARAM removed, LPARAM lp) {
                      m->message == WM_SYSKEYUP;
     if (key || (m->message == WM_NULL && m->lParam == kAskCaps)) caps.store((GetKeyState(VK_CAPITAL) & 1) ? 1 : 0);
     if ((m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN) && !(m->lParam & 0x40000000)) {
-      const uint32_t at = ringHead.fetch_add(1);
-      ring[at % kSlots].store(at << 8 | (uint32_t)(m->wParam & 0xFF));
+      pressorder::push(ring, (uint8_t)(m->wParam & 0xFF));
     }
   }
   return CallNextHookEx(nullptr, code, removed, lp);
@@ -236,19 +232,7 @@ void watchWindow(HWND window) {
   PostMessageW(window, WM_NULL, 0, kAskCaps);
 }
 
-int takeKeyDowns(uint8_t* out, int max) {
-  const uint32_t head = ringHead.load();
-  // Slots overwritten before they were read are gone.
-  if (head - ringTail > kSlots) ringTail = head - kSlots;
-  int n = 0;
-  while (ringTail != head && n < max) {
-    const uint32_t v = ring[ringTail % kSlots].load();
-    if (v >> 8 != (ringTail & 0xFFFFFFu)) break;  // claimed, not yet written
-    out[n++] = (uint8_t)(v & 0xFF);
-    ++ringTail;
-  }
-  return n;
-}
+int takeKeyDowns(uint8_t* out, int max) { return pressorder::take(ring, out, max); }
 
 bool watching() { return messageHook != nullptr; }
 

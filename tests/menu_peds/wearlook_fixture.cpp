@@ -4,6 +4,7 @@
 
 #include "core/custody.h"
 #include "core/folders.h"
+#include "core/hookapi.h"
 #include "core/jobs.h"
 #include "core/story.h"
 #include "core/world.h"
@@ -98,5 +99,14 @@ void drain() {
     while (jobs::runNext()) {
     }
   });
+}
+int missionAfterFrames(const char* key) {
+  setting(key, std::to_string(::world::frame() + 2));
+  int mission = -1;
+  onGameLong([&] {
+    for (int i = 0; i < 5; ++i) hookapi::scriptWait(0);
+    mission = weatherfix::missionRunning();
+  });
+  return mission;
 }
 }  // namespace wearlooktest

@@ -41,4 +41,7 @@ void becomeLucia();
 void redress();
 // Every queued job run to its end.
 void drain();
+// The stand-in's mission starts or ends (key "mission-at" or "mission-end-at")
+// two frames on; five frames later: whether a mission runs.
+int missionAfterFrames(const char* key);
 }  // namespace wearlooktest

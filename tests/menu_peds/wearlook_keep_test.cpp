@@ -93,15 +93,6 @@ TEST_F(KeepOn, TheSixthPutBackInAMinutePauses) {
 // A mission that ends without redressing him: the first check after its end
 // finds the look on, and a pick made long after is kept as a pick.
 TEST_F(KeepOn, APickLongAfterAMissionWithoutARedressIsKept) {
-  const auto missionAfterFrames = [](const char* key) {
-    setting(key, std::to_string(::world::frame() + 2));
-    int mission = -1;
-    onGameLong([&] {
-      for (int i = 0; i < 5; ++i) hookapi::scriptWait(0);
-      mission = weatherfix::missionRunning();
-    });
-    return mission;
-  };
   const auto redressWith = [](const char* extra) {
     redress();
     std::vector<tgclothing::Piece> pieces = tgclothing::worn(::world::player());

@@ -184,15 +184,6 @@ TEST_F(WearLook, GamePicksWhileTheLookWasOffAreKeptWithIt) {
 // What the game puts on as a mission starts and again as it ends is never
 // the player's picks: the set seen in the mission is the mission's outfit.
 TEST_F(WearLook, TheRedressAtAMissionsStartAndEndIsNotPicked) {
-  const auto missionAfterFrames = [](const char* key) {
-    setting(key, std::to_string(::world::frame() + 2));
-    int mission = -1;
-    onGameLong([&] {
-      for (int i = 0; i < 5; ++i) hookapi::scriptWait(0);
-      mission = weatherfix::missionRunning();
-    });
-    return mission;
-  };
   const uint64_t sailor = key("tg_wl_sailor_00");
   std::string reason;
   ASSERT_EQ(wear(sailor, 0, &reason), 1) << reason;

@@ -199,19 +199,23 @@ BOOL WINAPI refuseAffinity(HWND, DWORD) {
   SetLastError(ERROR_NOT_SUPPORTED);
   return FALSE;
 }
+// A window of the hook's overlay class, as the capture hiding looks for it.
+HWND makeOverlayWindow() {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TorvalenOverlay";
+  RegisterClassW(&wc);
+  return CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE, L"TorvalenOverlay", L"", WS_POPUP, 0,
+                         0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+}
 BOOL WINAPI noAffinity(HWND, DWORD* out) {
   *out = WDA_NONE;
   return TRUE;
 }
 
 TEST_F(Visuals, CaptureValueHiddenOrRefused) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"TorvalenOverlay";
-  RegisterClassW(&wc);
-  HWND overlay = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE, L"TorvalenOverlay", L"",
-                                 WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND overlay = makeOverlayWindow();
   ASSERT_TRUE(overlay);
   visuals::settings().hideCapture = true;
   struct Case {
@@ -972,13 +976,7 @@ BOOL WINAPI writeAffinity(HWND, DWORD wanted) {
 }
 
 TEST_F(Blips, ExperimentalOptionsOffTakeTheExperimentalVisualsOutOfTheGame) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = DefWindowProcW;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.lpszClassName = L"TorvalenOverlay";
-  RegisterClassW(&wc);
-  HWND overlay = CreateWindowExW(WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_NOACTIVATE, L"TorvalenOverlay", L"",
-                                 WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+  HWND overlay = makeOverlayWindow();
   ASSERT_TRUE(overlay);
   ui::resetOverlayWindow();
   ui::setAffinityCalls(readAffinity, writeAffinity);

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <vector>
 
+#include "common/keytext/pressorder.h"
 #include "core/log.h"
 #include "ui/forwarder.h"
 #include "ui/keys.h"
@@ -57,18 +58,11 @@ spooner::WndProcForwarder* forwarderOf(HWND w) {
   return static_cast<spooner::WndProcForwarder*>(GetPropW(w, kProperty));
 }
 
-// Key-downs taken while typing, in the order the window got them: slot i of
-// the ring holds (i << 8 | key) once written, so the reader never takes a
-// slot a second window thread has claimed but not yet filled.
-constexpr uint32_t kOrderSlots = 64;
-std::atomic<uint32_t> g_orderHead{0};
-std::atomic<uint32_t> g_order[kOrderSlots];
-uint32_t g_orderTail = 0;  // script thread
+// Key-downs taken while typing, in the order the window got them (the script
+// thread reads them).
+pressorder::Ring g_order;
 
-void noteKeyDown(int vk) {
-  const uint32_t at = g_orderHead.fetch_add(1);
-  g_order[at % kOrderSlots].store(at << 8 | (uint32_t)vk);
-}
+void noteKeyDown(int vk) { pressorder::push(g_order, (uint8_t)vk); }
 
 // When the menu first saw a marked key up (script thread); 0 while down.
 ULONGLONG g_upSince[256];
@@ -174,19 +168,7 @@ intptr_t __stdcall textGuardWndProc(void* window, unsigned int message, uintptr_
   return guardProc(static_cast<HWND>(window), message, wParam, lParam);
 }
 
-int takeKeyDownOrder(uint8_t* keys, int max) {
-  const uint32_t head = g_orderHead.load();
-  // Slots overwritten before they were read are gone.
-  if (head - g_orderTail > kOrderSlots) g_orderTail = head - kOrderSlots;
-  int n = 0;
-  while (g_orderTail != head && n < max) {
-    const uint32_t v = g_order[g_orderTail % kOrderSlots].load();
-    if (v >> 8 != (g_orderTail & 0xFFFFFFu)) break;  // claimed, not yet written
-    keys[n++] = (uint8_t)(v & 0xFF);
-    ++g_orderTail;
-  }
-  return n;
-}
+int takeKeyDownOrder(uint8_t* keys, int max) { return pressorder::take(g_order, keys, max); }
 
 bool textGuardWatching() { return g_state.load() == 1 && !g_windows.empty(); }
 
