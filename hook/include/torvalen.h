@@ -166,7 +166,8 @@ TORVALEN_API int getPluginCount(void);
 // Writes plugin index's file name into out and its status into *status
 // (0 loaded, a Windows error code when it did not load, 0x20545601 when it
 // was switched off after 3 faults, 0x20545602 when a reload kept its module
-// because it hooked code and it stays stopped until the game restarts);
+// (a hook of it stayed on, or another thread was in its code) and it stays
+// stopped until the game restarts);
 // returns the name's length. An index out of range writes an empty text,
 // stores 1168 and returns -1. Any thread.
 TORVALEN_API int getPluginInfo(int index, char* out, int outSize, int* status);

@@ -170,6 +170,43 @@ int write(void* address, const void* bytes, size_t length) {
   return result;
 }
 
+namespace {
+void markIn(uintptr_t value, const Span* spans, size_t count, bool* inside) {
+  for (size_t i = 0; i < count; ++i)
+    if (value >= spans[i].from && value < spans[i].to) inside[i] = true;
+}
+
+// Every word from sp to the end of the committed stretch it lies in (a stack
+// grows down from that end).
+void scanStack(uintptr_t sp, const Span* spans, size_t count, bool* inside) {
+  MEMORY_BASIC_INFORMATION mbi;
+  if (!VirtualQuery((const void*)sp, &mbi, sizeof mbi) || mbi.State != MEM_COMMIT) return;
+  constexpr DWORD kReadable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                              PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+  if (!(mbi.Protect & kReadable) || (mbi.Protect & PAGE_GUARD)) return;
+  const uintptr_t end = (uintptr_t)mbi.BaseAddress + mbi.RegionSize;
+  for (uintptr_t p = sp & ~(uintptr_t)7; p + 8 <= end; p += 8) markIn(*(const uintptr_t*)p, spans, count, inside);
+}
+}  // namespace
+
+void threadsIn(const Span* spans, size_t count, bool* inside) {
+  for (size_t i = 0; i < count; ++i) inside[i] = false;
+  if (count == 0) return;
+  threadhold::start();
+  Hold hold;
+  if (threadhold::hold() < 0) {
+    for (size_t i = 0; i < count; ++i) inside[i] = true;
+  } else {
+    for (int t = 0; t < threadhold::heldCount(); ++t) {
+      uintptr_t ip = 0, sp = 0;
+      if (!threadhold::where(t, &ip)) continue;  // ended meanwhile
+      markIn(ip, spans, count, inside);
+      if (threadhold::stackAt(t, &sp)) scanStack(sp, spans, count, inside);
+    }
+  }
+  threadhold::release();
+}
+
 }  // namespace codewrite
 
 TORVALEN_API int codeWrite(void* address, const void* bytes, int length) {

@@ -3,6 +3,7 @@
 // that enable or disable hooks. Two freezers never suspend each other.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include <MinHook.h>
 
@@ -97,6 +98,16 @@ enum Result {
 // Writes length (1 to 64) bytes at address with every other thread of the
 // process held; the number of threads held, or a Result. Takes the lock.
 int write(void* address, const void* bytes, size_t length);
+
+// A stretch of memory [from, to), such as a module's image.
+struct Span {
+  uintptr_t from, to;
+};
+// With every other thread held, whether one of them is in the code of each
+// span: stopped inside it, or with an address inside it on its stack (a call
+// it has not returned from). inside[i] answers for spans[i]; a refused hold
+// answers true for each. Takes the lock.
+void threadsIn(const Span* spans, size_t count, bool* inside);
 
 // Tests: the thread listing stops holding after this many threads (0: no
 // limit but the table's), so a test can make a thread that is never held.

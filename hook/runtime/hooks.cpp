@@ -63,8 +63,8 @@ void aimPad(uint8_t* pad, void* detour) {
 
 // Under listMutex. Only disables: the MinHook hook and its trampoline stay.
 // 1: off, the record goes. 0: a disable refused at every try leaves the hook
-// on, its pad live: the record stays, marked, for a later try (its module
-// stays in hookedModules, so it is never freed meanwhile); any other failure
+// on, its pad live: the record stays, marked, for a later try (its module is
+// not freed meanwhile: holdsModule); any other failure
 // leaves it off, and the record goes.
 int removeLocked(PluginHook& h, bool* keep) {
   h.tried = codewrite::passSerial();
@@ -117,6 +117,13 @@ bool everHooked(HMODULE module) {
   std::lock_guard<std::mutex> lock(listMutex);
   for (HMODULE m : hookedModules)
     if (m == module) return true;
+  return false;
+}
+
+bool holdsModule(HMODULE module) {
+  std::lock_guard<std::mutex> lock(listMutex);
+  for (const PluginHook& h : list)
+    if (h.module == module) return true;
   return false;
 }
 

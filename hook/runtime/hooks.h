@@ -11,9 +11,12 @@ void removeModule(HMODULE module);
 void retryRefused();
 // Whether a hook of that id is recorded (on, or its removal refused).
 bool has(int id);
-// Whether the module installed a hook at some time: its code may still run
-// on another thread that entered a detour, so it is not freed.
+// Whether the module installed a hook at some time: another thread may still
+// be inside one of its detours.
 bool everHooked(HMODULE module);
+// Whether a hook of the module is recorded (on, or its removal refused): its
+// detour may still be reached, so the module is not freed.
+bool holdsModule(HMODULE module);
 // How many plugin hooks are recorded, those whose removal was refused too.
 size_t count();
 }  // namespace hooks

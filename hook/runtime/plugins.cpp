@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "codewrite.h"
 #include "core.h"
@@ -62,8 +63,9 @@ struct FirstPass {
   }
 };
 unsigned passNumber = 0;
-// Modules a reload did not free (they hooked code). Loaded from the plugin's
-// own file, one is found there by the next pass: it is not another loader's.
+// Modules a reload did not free (a hook of theirs stayed on, or a thread was
+// in their code). Loaded from the plugin's own file, one is found there by the
+// next pass: it is not another loader's.
 // Changed by the reload and read by the passes, which never overlap.
 std::vector<HMODULE> keptModules;
 
@@ -337,9 +339,25 @@ void reload() {
     scripts::setCurrent(prev);
   }
   scripts::removeDone();
-  for (PluginRecord* r : recs) {
-    // Its detours are off, but a thread that entered one may still be in it.
-    if (hooks::everHooked(r->module)) {
+  // A module stays mapped while a hook of it is still on, or while another
+  // thread is in its code (it entered a detour before the hook went off).
+  std::vector<codewrite::Span> hooked;
+  std::vector<size_t> hookedRec;
+  std::vector<bool> keep(recs.size());
+  for (size_t i = 0; i < recs.size(); ++i) {
+    if (hooks::holdsModule(recs[i]->module)) {
+      keep[i] = true;
+    } else if (hooks::everHooked(recs[i]->module)) {
+      hooked.push_back({recs[i]->imageStart, recs[i]->imageEnd});
+      hookedRec.push_back(i);
+    }
+  }
+  std::unique_ptr<bool[]> inside(new bool[hooked.size() + 1]);
+  codewrite::threadsIn(hooked.data(), hooked.size(), inside.get());
+  for (size_t j = 0; j < hooked.size(); ++j) keep[hookedRec[j]] = inside[j];
+  for (size_t i = 0; i < recs.size(); ++i) {
+    PluginRecord* r = recs[i];
+    if (keep[i]) {
       core::log("plugin module %p stays loaded: it hooked code that other threads may still be running in",
                 (void*)r->module);
       if (shownPath(r->module).empty()) keptModules.push_back(r->module);

@@ -7,8 +7,9 @@
 
 namespace plugins {
 constexpr uint32_t kSwitchedOff = 0x20545601;
-// A row's status: the module a reload kept (it hooked code) is still mapped
-// from the file and cannot be started again; it stays stopped.
+// A row's status: the module a reload kept (a hook of it stayed on, or a
+// thread was in its code) is still mapped from the file and cannot be started
+// again; it stays stopped.
 constexpr uint32_t kKeptStopped = 0x20545602;
 
 // ---- loading (plugins.cpp) ----

@@ -134,7 +134,8 @@ TEST(Refusals, AReloadWhoseEveryHoldIsRefusedWaitsForOneBoundInAll) {
   Many many;
   many.bind();
   reloadNow();  // in the tick, where its watches are taken
-  ASSERT_EQ(many.loads(), 2) << ::testing::PrintToString(harness::linesSince(first));
+  many.bind();  // its hooks were off: freed and loaded again
+  ASSERT_EQ(many.loads(), 1) << ::testing::PrintToString(harness::linesSince(first));
   ASSERT_EQ(many.installed(), 12);
   ASSERT_EQ(many.watched(), 2);
   ASSERT_EQ(many.detoured(), 12);
@@ -146,7 +147,7 @@ TEST(Refusals, AReloadWhoseEveryHoldIsRefusedWaitsForOneBoundInAll) {
   reloadNow();
   const ULONGLONG took = GetTickCount64() - t0;
   codewrite::refuseForTests(0);
-  ASSERT_EQ(many.loads(), 3);
+  ASSERT_EQ(many.loads(), 2) << "its hooks stayed on: the module stays, started again";
   // Refused changes: the removals, the watchers' apply, the installs and the
   // watches. Each was tried again for up to a second before (26 s in all); now
   // one bound, then a try of 20 ms each, and a wide margin for a slow machine.
@@ -161,6 +162,8 @@ TEST(Refusals, AReloadWhoseEveryHoldIsRefusedWaitsForOneBoundInAll) {
 
   // The next reload takes them off and the next copy's hooks go on.
   reloadNow();
+  many.bind();
+  EXPECT_EQ(many.loads(), 1);
   EXPECT_EQ(many.installed(), 12);
   EXPECT_EQ(many.watched(), 2);
   EXPECT_EQ(many.detoured(), 12);

@@ -228,14 +228,28 @@ TEST_F(Hooks, AThreadInsideADetourSurvivesItsModulesRemoval) {
   std::thread t([&] { got = victimA(args); });
   ASSERT_EQ(WaitForSingleObject(inside, 10000), WAIT_OBJECT_0);
   hooks::removeModule(kModA);
-  EXPECT_TRUE(hooks::everHooked(kModA)) << "its module is not to be freed";
+  EXPECT_FALSE(hooks::holdsModule(kModA)) << "its hook is off";
+  EXPECT_TRUE(hooks::everHooked(kModA));
   EXPECT_FALSE(hooks::everHooked((HMODULE)0x30000000));
+  // The thread is in the detour's code (waiting inside a call it made): the
+  // reload keeps such a module mapped.
+  DWORD64 imageBase = 0;
+  const RUNTIME_FUNCTION* fn = RtlLookupFunctionEntry((DWORD64)&slowDetour, &imageBase, nullptr);
+  ASSERT_NE(fn, nullptr);
+  const codewrite::Span spans[] = {{(uintptr_t)(imageBase + fn->BeginAddress), (uintptr_t)(imageBase + fn->EndAddress)},
+                                   {(uintptr_t)&victimB, (uintptr_t)&victimB + 1}};
+  bool in[2] = {false, true};
+  codewrite::threadsIn(spans, 2, in);
+  EXPECT_TRUE(in[0]) << "the thread waits inside slowDetour";
+  EXPECT_FALSE(in[1]) << "no thread is in victimB";
   const int b = hookInstall(kModB, (void*)&victimB, (void*)&otherDetour, (void**)&victimBOrig, nullptr, 0);
   ASSERT_GT(b, 0);
   EXPECT_EQ(victimB(args), wantB + 1000);
   SetEvent(goOn);
   t.join();
   EXPECT_EQ(got, wantA) << "the old detour's trampoline still runs the game's code";
+  codewrite::threadsIn(spans, 1, in);
+  EXPECT_FALSE(in[0]) << "the thread has left";
   EXPECT_EQ(victimA(args), wantA) << "not hooked any more";
 
   // The same target hooked again (a reloaded plugin): its new detour runs.
@@ -281,15 +295,17 @@ TEST_F(Hooks, AReloadWhoseRemovalWasRefusedLeavesNoDetourIntoAFreedModule) {
   codewrite::refuseForTests(0);
   EXPECT_EQ(testlog::since(mark).size(), 1u) << testlog::joined(mark);
   EXPECT_EQ(victimA(args), want + 100) << "the refused change left it on";
-  EXPECT_TRUE(hooks::everHooked(firstCopy)) << "its detour is live: its module stays mapped";
+  EXPECT_TRUE(hooks::holdsModule(firstCopy)) << "its detour is live: its module stays mapped";
 
   const int id = hookInstall(nextCopy, (void*)&victimA, (void*)&nextCopyDetour, (void**)&victimAOrig, nullptr, 0);
   EXPECT_GT(id, 0) << "the hook left on is the next copy's now";
   EXPECT_EQ(victimA(args), want + 200);
-  EXPECT_TRUE(hooks::everHooked(nextCopy)) << "its detour is live: its module stays mapped";
+  EXPECT_TRUE(hooks::holdsModule(nextCopy)) << "its detour is live: its module stays mapped";
+  EXPECT_FALSE(hooks::holdsModule(firstCopy)) << "its hook is the next copy's now";
 
   hooks::removeModule(nextCopy);
   EXPECT_EQ(victimA(args), want) << "off after the next reload";
+  EXPECT_FALSE(hooks::holdsModule(nextCopy)) << "its module may go";
 }
 
 TEST_F(Hooks, ARefusedRemovalKeepsItsRecordUntilALaterTryHolds) {

@@ -113,7 +113,7 @@ TEST(CodeHooks, ReloadRemovesHooksBeforeTheModuleGoes) {
   EXPECT_GT(find(log, "caller: newobj bytes patched", unloaded), unloaded);
   EXPECT_GT(find(log, "hooker: detour ", unloaded), unloaded);
   EXPECT_EQ(count(log, "hooks: the hook on "), 0);
-  // The hooking module is not freed (a thread may still be in its detour); the other one is.
-  EXPECT_EQ(count(log, "stays loaded: it hooked code that other threads may still be running in"), 1);
+  // Both modules are freed: the hooks went off and no thread was in their code.
+  EXPECT_EQ(count(log, "stays loaded: it hooked code that other threads may still be running in"), 0);
   if (HasFailure()) ADD_FAILURE() << e2e::joined(log);
 }

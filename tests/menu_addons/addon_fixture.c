@@ -11,6 +11,10 @@
  *                              keeps its page's toggle across starts
  *   FIXTURE_SPAWNER            an action whose job spawns a vehicle ahead;
  *                              logs the entity_spawned events it hears
+ *   FIXTURE_REHOOK, FIXTURE_MARK  its init hooks a routine of its own through
+ *                              the hook's exports and removes the hook at
+ *                              once (left on when ADDON_REHOOK_KEEP is set),
+ *                              and logs its mark (an edit of its code)
  * Every build faults where the environment variable named FIXTURE_FAULT_ENV
  * (default ADDON_FAULT) says: "<phase>:<kind>", phase one of addon_info,
  * init, tick, shutdown, action, toggle, int, float, list, text, info; kind
@@ -171,6 +175,41 @@ static void onSpawn(void *user) {
 }
 #endif
 
+#ifdef FIXTURE_REHOOK
+static int (*g_rehookOriginal)(int);
+/* Long enough for a hook's first bytes, and not folded into its callers. */
+__attribute__((noipa)) static int rehookTarget(int x) {
+  volatile int v = x;
+  v = v * 3;
+  v = v + 1;
+  return v;
+}
+static int rehookDetour(int x) { return g_rehookOriginal(x) + 1000; }
+
+/* The hook's exports: Torvalen.dll's, or the test program's that holds them. */
+static FARPROC hookExport(const char *name) {
+  HMODULE hook = GetModuleHandleA("Torvalen.dll");
+  return GetProcAddress(hook ? hook : GetModuleHandleA(NULL), name);
+}
+
+static void rehook(void) {
+  typedef int (*InstallFn)(HMODULE, void *, void *, void **, const void *, int);
+  typedef int (*RemoveFn)(int);
+  InstallFn install = (InstallFn)(void *)hookExport("hookInstall");
+  RemoveFn remove = (RemoveFn)(void *)hookExport("hookRemove");
+  HMODULE self = NULL;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     (LPCSTR)(void *)&rehookTarget, &self);
+  const int id = install ? install(self, (void *)&rehookTarget, (void *)&rehookDetour, (void **)&g_rehookOriginal,
+                                   NULL, 0)
+                         : 0;
+  const int detoured = rehookTarget(1) > 1000;
+  char keep[8];
+  const int removed = id && remove && !env("ADDON_REHOOK_KEEP", keep, sizeof keep) ? remove(id) : 0;
+  say("mark %d: hook %d, detour %s, removed %d", FIXTURE_MARK, id, detoured ? "ran" : "did not run", removed);
+}
+#endif
+
 #ifndef FIXTURE_NO_INFO
 LUMICADE_ADDON_EXPORT int lumicade_addon_info(AddonInfo *info) {
   maybeFault("addon_info");
@@ -209,6 +248,9 @@ LUMICADE_ADDON_EXPORT int lumicade_addon_init(const AddonApi *api) {
   api->subscribe_event(api->ctx, 3, onEvent, NULL);
   g_main = api->add_page(api->ctx, FIXTURE_NAME);
   api->add_action(api->ctx, g_main, "Spawn Car", "", onSpawn, NULL);
+  return 0;
+#elif defined(FIXTURE_REHOOK)
+  rehook();
   return 0;
 #elif defined(FIXTURE_FROM_ENV)
   char text[16];

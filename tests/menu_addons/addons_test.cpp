@@ -105,6 +105,79 @@ TEST_F(Addons, ATakenIdIsRefusedUnlessItsHolderIsGone) {
   }
 }
 
+// The hook loaded the addon's file again while its old module stays (it kept
+// a hook): both show the same path. The new module replaces the old record,
+// which is told as at an unload when it runs; another file with the id is
+// still refused, and so is the same module seen again.
+TEST_F(Addons, ANewModuleOfTheSameFileReplacesTheOldRecord) {
+  const std::wstring shown = L"C:\\game\\mods\\Good.asi";
+  struct Case {
+    const char* what;
+    int holder;         // the old record's state
+    bool disabled;      // its id in addon_disabled (its own switch off)
+    const wchar_t* as;  // the path the new module shows
+    bool sameModule;    // the old record's module seen again
+    bool admitted;
+    int newState;
+  } cases[] = {
+      {"running", addons::kActive, false, shown.c_str(), false, true, addons::kActive},
+      {"failed", addons::kFailed, false, shown.c_str(), false, true, addons::kActive},
+      {"switched off by its own switch", addons::kOff, true, shown.c_str(), false, true, addons::kOff},
+      {"faulted", addons::kFaulted, true, shown.c_str(), false, true, addons::kOff},
+      {"another file", addons::kActive, false, L"C:\\game\\mods\\Other.asi", false, false, 0},
+      {"the same module", addons::kActive, false, shown.c_str(), true, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    addons::resetHost();
+    hookdouble::reset();
+    setEnv("ADDON_PROBE_ID", nullptr);
+    setEnv("ADDON_PROBE_PAGES", nullptr);
+    addons::probeModule(addonfx::load("addon_good"), shown);
+    ASSERT_EQ(addons::records().size(), 1u);
+    addons::Addon* old = addons::records().front().get();
+    old->spawned.push_back({7, 8});
+    const int32_t oldPage = old->pages.at(0)->menuPage;
+    old->state = c.holder;
+    if (c.disabled) addons::options().disabled = {"good"};
+    const char kReplacedLine[] = "addon good (Good.asi): loaded again, the copy loaded before is replaced";
+    const int shutdowns = count("addon good: shutdown"), inits = count("addon good: init");
+    const int rejected = count("rejected"), replaced = count(kReplacedLine);
+    setEnv("ADDON_PROBE_ID", "good");
+    setEnv("ADDON_PROBE_PAGES", "1");
+    addons::probeModule(addonfx::load(c.sameModule ? "addon_good" : "addon_probe"), c.as);
+    if (!c.admitted) {
+      EXPECT_EQ(addons::records().size(), 1u);
+      EXPECT_EQ(old->state, c.holder);
+      EXPECT_EQ(count("rejected, another loaded addon already uses this id") - rejected, 1);
+      EXPECT_EQ(count("addon good: shutdown"), shutdowns);
+      EXPECT_EQ(count(kReplacedLine), replaced);
+      continue;
+    }
+    ASSERT_EQ(addons::records().size(), 2u);
+    addons::Addon* fresh = addons::records().back().get();
+    EXPECT_EQ(old->state, addons::kReplaced);
+    EXPECT_EQ(fresh->state, c.newState);
+    EXPECT_EQ(fresh->entry.module, (void*)addonfx::load("addon_probe"));
+    EXPECT_EQ(fresh->entry.fileName, "Good.asi");
+    EXPECT_EQ(count(kReplacedLine) - replaced, 1);
+    EXPECT_EQ(count("addon good: shutdown") - shutdowns, c.holder == addons::kActive ? 1 : 0)
+        << "only a running copy is told, as at an unload";
+    EXPECT_EQ(count("addon good: init") - inits, c.newState == addons::kActive ? 1 : 0);
+    EXPECT_EQ(count("rejected"), rejected);
+    // What the old record held is the new one's: its entities and menu pages.
+    EXPECT_TRUE(old->spawned.empty());
+    EXPECT_EQ(fresh->spawned.size(), 1u);
+    EXPECT_TRUE(old->pages.empty());
+    if (c.newState == addons::kActive) {
+      ASSERT_EQ(fresh->pages.size(), 1u);
+      EXPECT_EQ(fresh->pages.at(0)->menuPage, oldPage);
+    }
+    EXPECT_EQ(addons::loadedCount(), 1);
+    addons::options().disabled.clear();
+  }
+}
+
 // "data\addons\<id>\" is on a case-blind file system: ids that differ only
 // in ASCII case are one id, for admission and for addon_disabled.
 TEST_F(Addons, IdsThatDifferOnlyInCaseAreOneId) {

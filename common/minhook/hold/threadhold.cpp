@@ -54,7 +54,7 @@ bool g_askerBusy = true;  // until it has answered that it runs
 int g_asking = 0;
 LONG g_answers = 0, g_cancel = 0;
 bool g_ok[kMostHeld];
-uintptr_t g_ip[kMostHeld];
+uintptr_t g_ip[kMostHeld], g_sp[kMostHeld];
 // Tests: a pause before the next ask of the second held thread, and the asks
 // made through a handle that was no longer open.
 LONG g_pauseForTests = 0, g_closedAsks = 0;
@@ -72,6 +72,7 @@ DWORD WINAPI askerMain(void*) {
       g_ok[i] = GetThreadContext(g_held[i], &c) != FALSE;
       if (!g_ok[i] && GetLastError() == ERROR_INVALID_HANDLE) InterlockedIncrement(&g_closedAsks);
       g_ip[i] = (uintptr_t)c.Rip;
+      g_sp[i] = (uintptr_t)c.Rsp;
       __atomic_store_n(&g_answers, i + 1, __ATOMIC_RELEASE);
     }
     SetEvent(g_answered);
@@ -228,6 +229,12 @@ int heldCount() { return g_heldCount; }
 bool where(int i, uintptr_t* ip) {
   if (i < 0 || i >= g_heldCount || g_ended[i]) return false;
   *ip = g_ip[i];
+  return true;
+}
+
+bool stackAt(int i, uintptr_t* sp) {
+  if (i < 0 || i >= g_heldCount || g_ended[i]) return false;
+  *sp = g_sp[i];
   return true;
 }
 

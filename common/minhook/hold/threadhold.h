@@ -32,6 +32,8 @@ int hold();
 // has ended meanwhile: it runs no more).
 int heldCount();
 bool where(int i, uintptr_t* ip);
+// Its stack pointer there (false as for where).
+bool stackAt(int i, uintptr_t* sp);
 // Sets where the i-th held thread goes on when it runs again.
 bool moveTo(int i, uintptr_t ip);
 // Lets every held thread run again.

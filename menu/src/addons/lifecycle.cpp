@@ -47,6 +47,27 @@ std::unique_ptr<Addon> makeRecord(const ModuleEntryPoints& entry, const AddonInf
 void removeDisabled(const std::string& id) {
   std::erase_if(options().disabled, [&id](const std::string& d) { return sameId(d, id); });
 }
+
+// The record that replaces old takes its spawned entities and, in order, its
+// menu pages; the old pages and their items go (rows made of them keep their
+// items alive).
+void takeOver(Addon& fresh, Addon& old) {
+  fresh.spawned = std::move(old.spawned);
+  old.spawned.clear();
+  for (const auto& p : old.pages) fresh.spareMenuPages.push_back(p->menuPage);
+  fresh.spareMenuPages.insert(fresh.spareMenuPages.end(), old.spareMenuPages.begin(), old.spareMenuPages.end());
+  old.pages.clear();
+  old.spareMenuPages.clear();
+  old.dirtyPages.clear();
+  old.restoredItems.clear();
+}
+
+// Menu pages the new record did not take show the old one's notice.
+void showSpareNotices(const Addon& a) {
+  const int32_t top = ui::currentPage();
+  for (int32_t spare : a.spareMenuPages)
+    if (spare == top) ui::refresh();
+}
 }  // namespace
 
 std::deque<std::unique_ptr<Addon>>& records() { return g_records; }
@@ -142,8 +163,15 @@ bool admit(const ModuleEntryPoints& entry) {
               (unsigned)LUMICADE_ADDON_API_MINOR);
     return false;
   }
+  // The same file in another module is the addon loaded again by the hook
+  // (its old module stays while it keeps a hook): the new copy replaces it.
+  Addon* older = nullptr;
   for (const auto& a : g_records)
     if (a->state != kGone && a->state != kReplaced && sameId(a->id(), id)) {
+      if (a->entry.module != entry.module && a->entry.fileName == entry.fileName) {
+        older = a.get();
+        continue;
+      }
       util::log("addon %s (%s): rejected, another loaded addon already uses this id", id.c_str(),
                 entry.fileName.c_str());
       return false;
@@ -158,17 +186,30 @@ bool admit(const ModuleEntryPoints& entry) {
   memset(info.version, 0, sizeof info.version);
   memcpy(info.version, version.data(), version.size());
 
+  if (older) {
+    if (older->state == kActive && older->entry.shutdown) {
+      ShutdownFn fn = older->entry.shutdown;
+      void* ctx = older;
+      callAddon(*older, "shutdown", [fn, ctx] { fn(ctx); });
+    }
+    setState(*older, kReplaced);
+    util::log("addon %s (%s): loaded again, the copy loaded before is replaced", older->info.id,
+              entry.fileName.c_str());
+  }
   g_records.push_back(makeRecord(entry, info));
   Addon& a = *g_records.back();
+  if (older) takeOver(a, *older);
   listChanged = true;
+  bool ok = true;
   if (options().enabled && a.enabled) {
-    const bool ok = start(a, kFirstStart);
+    ok = start(a, kFirstStart);
     if (ok) util::toast("Addon loaded: %s", a.info.name);
-    return ok;
+  } else {
+    a.state = kOff;
+    util::log("addon %s %s (%s): found, switched off", a.info.id, a.info.version, entry.fileName.c_str());
   }
-  a.state = kOff;
-  util::log("addon %s %s (%s): found, switched off", a.info.id, a.info.version, entry.fileName.c_str());
-  return true;
+  if (older) showSpareNotices(a);
+  return ok;
 }
 
 bool start(Addon& a, uint32_t reason) {
@@ -199,25 +240,13 @@ bool start(Addon& a, uint32_t reason) {
 
 void restart(Addon& old) {
   auto fresh = makeRecord(old.entry, old.info);
-  fresh->spawned = std::move(old.spawned);
-  old.spawned.clear();
-  // The new record's pages take over the old one's menu pages, in order; the
-  // old pages and their items go (rows made of them keep their items alive).
-  for (const auto& p : old.pages) fresh->spareMenuPages.push_back(p->menuPage);
-  fresh->spareMenuPages.insert(fresh->spareMenuPages.end(), old.spareMenuPages.begin(), old.spareMenuPages.end());
-  old.pages.clear();
-  old.spareMenuPages.clear();
-  old.dirtyPages.clear();
-  old.restoredItems.clear();
+  takeOver(*fresh, old);
   g_records.push_back(std::move(fresh));
   Addon& a = *g_records.back();
   old.state = kReplaced;
   listChanged = true;
   start(a, kRestart);
-  // Menu pages the new record did not take show the old one's notice.
-  const int32_t top = ui::currentPage();
-  for (int32_t spare : a.spareMenuPages)
-    if (spare == top) ui::refresh();
+  showSpareNotices(a);
 }
 
 void switchOff(Addon& a) {

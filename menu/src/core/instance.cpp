@@ -103,21 +103,41 @@ bool exportsHook(HMODULE m) {
   return GetProcAddress(m, "scriptRegister") && GetProcAddress(m, "getHookVersion");
 }
 
+struct Listed {
+  HMODULE module;
+  BYTE* base;
+  std::wstring path;
+};
+
+// A plugin the hook loaded again from a new copy while the old copy stays
+// (it kept a hook) shows its file's path twice: the copy loaded later (the
+// snapshot is in load order) is the plugin's code now.
+const Listed* laterCopy(const std::vector<Listed>& all, size_t i) {
+  if (all[i].path.empty()) return nullptr;
+  for (size_t j = all.size(); j-- > i + 1;)
+    if (sameNoCase(all[j].path, all[i].path)) return &all[j];
+  return nullptr;
+}
+
 void scanModules() {
   HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, GetCurrentProcessId());
   if (snap == INVALID_HANDLE_VALUE) return;
+  std::vector<Listed> all;
+  MODULEENTRY32W entry;
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Module32FirstW(snap, &entry); more; more = Module32NextW(snap, &entry))
+    all.push_back({entry.hModule, entry.modBaseAddr, modulePath(entry.hModule)});
+  CloseHandle(snap);
   const std::wstring ownFolder = util::moduleFolder();
   std::vector<std::string> hookCopies;
   std::vector<void*> loaded;
-  MODULEENTRY32W entry;
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Module32FirstW(snap, &entry); more; more = Module32NextW(snap, &entry)) {
-    HMODULE m = entry.hModule;
-    const uintptr_t base = reinterpret_cast<uintptr_t>(entry.modBaseAddr);
+  for (size_t i = 0; i < all.size(); ++i) {
+    HMODULE m = all[i].module;
+    const uintptr_t base = reinterpret_cast<uintptr_t>(all[i].base);
     loaded.push_back(m);
-    if (exportsHook(m)) hookCopies.push_back(util::toUtf8(modulePath(m)));
+    if (exportsHook(m)) hookCopies.push_back(util::toUtf8(all[i].path));
     if (static_cast<int64_t>(base) == g_token) continue;
-    const std::wstring path = modulePath(m);
+    const std::wstring& path = all[i].path;
     bool seen = false;
     for (const SeenModule& s : g_seen) seen = seen || (s.base == base && s.path == path);
     if (seen) continue;
@@ -125,7 +145,7 @@ void scanModules() {
     if (ownFolder.empty()) continue;
     if (!sameNoCase(folderOf(path), ownFolder)) continue;
     const std::string name = fileNameOf(path);
-    switch (markerKind(entry.modBaseAddr)) {
+    switch (markerKind(all[i].base)) {
       case 1:
         hookapi::scriptUnregister(m);
         util::log("instance: %s at %p is another copy of Lumicade (older, or built from it): its scripts are "
@@ -140,11 +160,16 @@ void scanModules() {
                   (void*)base);
         break;
       default:
+        if (const Listed* later = laterCopy(all, i)) {
+          util::log("instance: %s at %p is an older copy of a plugin the hook loaded again (at %p): only the newer "
+                    "copy goes to the addon host",
+                    name.c_str(), (void*)base, (void*)later->base);
+          break;
+        }
         game::listeners().moduleFound.tell(static_cast<void*>(m), path);
         break;
     }
   }
-  CloseHandle(snap);
   // A module unloaded since is new again when it comes back.
   std::erase_if(g_seen, [&](const SeenModule& s) {
     return std::find(loaded.begin(), loaded.end(), reinterpret_cast<void*>(s.base)) == loaded.end();
@@ -175,6 +200,8 @@ void useRecordNameForTests(const std::wstring& name) {
   g_nextScan = 0.0;
   g_scanBase = 0.0;
 }
+
+void forgetSeenForTests() { g_seen.clear(); }
 
 std::string fileNameOf(const std::wstring& path) {
   size_t at = path.find_last_of(L"\\/");

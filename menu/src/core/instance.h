@@ -38,6 +38,8 @@ std::wstring recordName();
 // Tests: the record's name in place of recordName() (empty: that one again),
 // and the module scan's schedule back to its start.
 void useRecordNameForTests(const std::wstring& name);
+// Tests: the module scan forgets the modules it saw, as the next copy starts.
+void forgetSeenForTests();
 
 // Helpers of the scan.
 std::string fileNameOf(const std::wstring& path);

@@ -1,7 +1,8 @@
 // A plugin for the in-process reload test: it hooks a routine of its own and
 // runs a script. REHOOK_ONLOAD: both start in its TorvalenOnLoad; else its
 // DllMain registers the script, which installs the hook. It takes the hook's
-// exports from the test program.
+// exports from the test program. rehookHoldNext keeps the next call of its
+// detour inside it until goOn.
 #include <windows.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@ namespace {
 HMODULE self = nullptr;
 std::atomic<int> runs{0}, loads{0}, unloads{0}, installed{0};
 int (*original)(int) = nullptr;
+std::atomic<HANDLE> holdInside{nullptr}, holdGoOn{nullptr};
 
 template <class F>
 F hookExport(const char* name) {
@@ -23,7 +25,13 @@ __attribute__((noinline)) int target(int x) {
   v = v + 1;
   return v;
 }
-int detour(int x) { return original(x) + 1000; }
+int detour(int x) {
+  if (HANDLE inside = holdInside.exchange(nullptr)) {
+    SetEvent(inside);
+    WaitForSingleObject(holdGoOn.load(), 10000);
+  }
+  return original(x) + 1000;
+}
 
 void hook() {
   installed = hookExport<int (*)(HMODULE, void*, void*, void**, const void*, int)>("hookInstall")(
@@ -61,6 +69,10 @@ extern "C" __declspec(dllexport) int rehookLoads(void) { return loads; }
 extern "C" __declspec(dllexport) int rehookUnloads(void) { return unloads; }
 extern "C" __declspec(dllexport) int rehookInstalled(void) { return installed; }
 extern "C" __declspec(dllexport) int rehookCall(int x) { return target(x); }
+extern "C" __declspec(dllexport) void rehookHoldNext(HANDLE inside, HANDLE goOn) {
+  holdGoOn = goOn;
+  holdInside = inside;
+}
 
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
