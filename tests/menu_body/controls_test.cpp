@@ -273,6 +273,47 @@ TEST_F(Controls, AFaultInTheControlRoutineSwitchesBodyShapeOffWithOneNotice) {
   (void)body;
 }
 
+// Experimental Options off (during play, or from the start with
+// bodyshape.ini holding a shape): the character's own body and size, given
+// back once as at Unload, and nothing written while they are off; the
+// sliders keep the player's values, and on again the shape comes back.
+TEST_F(Controls, ExperimentalOptionsOffPutTheOwnBodyBackUntilTheyAreOn) {
+  for (const bool duringPlay : {true, false}) {
+    SCOPED_TRACE(duringPlay ? "switched off during play" : "off from the start");
+    SetUp();
+    const bodyshape::Slider& fat = slider("chest_fat");
+    const uint32_t hashes[] = {fat.control};
+    const float values[] = {0.1f};
+    tgbody::Body body = tgbody::makeBody(kHandle, hashes, values, 1);
+    PedObject o = makePed(0);
+    bodyshape::setPedObjectForTests(o.ped);
+    bodyshape::Character& j = bodyshape::character(0);
+    j.body[row("chest_fat")] = 40;
+    j.size = 120;
+    if (duringPlay) {
+      ticks(3);
+      ASSERT_NEAR(tgbody::control(body, fat.control), 0.5f, 1e-6);
+      ASSERT_NEAR(entry7(o.ped + 64), 0.2f, 1e-6);
+    }
+    ui::experimentalOptions = false;
+    ticks(3);
+    const int writes = tgbody::writes(body, fat.control);
+    ticks(20);
+    EXPECT_NEAR(tgbody::control(body, fat.control), 0.1f, 1e-6) << "the character's own value";
+    EXPECT_NEAR(entry7(o.ped + 64), 0.0f, 1e-6) << "the character's own size";
+    EXPECT_EQ(tgbody::writes(body, fat.control), writes) << "nothing written while they are off";
+    EXPECT_EQ(writes, duringPlay ? 2 : 0);
+    EXPECT_EQ(j.body[row("chest_fat")], 40.0f);
+    EXPECT_EQ(j.size, 120.0f);
+
+    ui::experimentalOptions = true;
+    ticks(3);
+    EXPECT_NEAR(tgbody::control(body, fat.control), 0.5f, 1e-6) << "shaped again";
+    EXPECT_NEAR(entry7(o.ped + 64), 0.2f, 1e-6);
+    TearDown();
+  }
+}
+
 TEST_F(Controls, AQuietTickAsksNothingOfTheGame) {
   PedObject o = makePed(0);
   bodyshape::setPedObjectForTests(o.ped);

@@ -13,6 +13,7 @@
 #include "peds_fixture.h"
 #include "testgame/entities.h"
 #include "testgame/peds_extra.h"
+#include "core/notices.h"
 #include "ui/keys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
@@ -205,6 +206,41 @@ TEST_F(Animals, ControlsOffMeansNoBlockingButTheRowsStillAct) {
   for (ui::Row& r : page.rows)
     if (r.label == "Call") worldtest::onGame([&] { ui::Row::activate(r); });
   EXPECT_TRUE(worldtest::hasNotice("Become an animal in Model Changer first"));
+}
+
+// Experimental Options off (during play, or from the start with the setting
+// on): keys do nothing, nothing is blocked and becoming an animal names no
+// controls; the setting stays on, and on again the controls work.
+TEST_F(Animals, ControlsDoNothingWhileExperimentalOptionsAreOff) {
+  for (const bool duringPlay : {true, false}) {
+    SCOPED_TRACE(duringPlay ? "switched off during play" : "off from the start");
+    SetUp();
+    be("a_c_deer");
+    if (duringPlay) {
+      tickAt(worldtest::now += 1);
+      ASSERT_EQ(worldfx::count(kBlockEvents), 1);
+    }
+    ui::experimentalOptions = false;
+    worldfx::clear();
+    ui::clearNotices();
+    onGameLong([&] { animals::onBecome(me); });
+    EXPECT_FALSE(worldtest::hasNotice("Animal controls: R attack, Space jump, E call. Pad: B attack, A jump, X call"));
+    ui::keyState().pressed[0x20] = true;
+    tickAt(worldtest::now += 1.5);
+    ui::keyState().pressed[0x20] = false;
+    tickAt(worldtest::now += 1.5);
+    EXPECT_EQ(worldfx::count(kTaskJump), 0);
+    EXPECT_EQ(worldfx::count(kBlockEvents), 0);
+    EXPECT_TRUE(*animals::controlsOption()) << "the setting stays on";
+
+    ui::experimentalOptions = true;
+    ui::keyState().pressed[0x20] = true;
+    tickAt(worldtest::now += 1);
+    ui::keyState().pressed[0x20] = false;
+    EXPECT_EQ(worldfx::count(kTaskJump), 1);
+    EXPECT_EQ(worldfx::count(kBlockEvents), 1);
+    TearDown();
+  }
 }
 
 TEST_F(Animals, FlightSpaceClimbsXLandsAndARefusedBird) {

@@ -16,6 +16,7 @@
 #include "testgame/entities.h"
 #include "testgame/peds_extra.h"
 #include "testgame/world_custody.h"
+#include "ui/menu.h"
 #include "unlisted_fixture.h"
 #include "world_fixture.h"
 #include "world_natives.h"
@@ -132,6 +133,26 @@ TEST_F(AsPlayer, CopyFlagsCopiesWhatDiffers) {
   const game::Entity body = becomeModel();
   EXPECT_EQ(extra(body).flags, (std::set<int>{5}));
   EXPECT_EQ(extra(body).combat, (std::set<int>{9}));
+  EXPECT_EQ(logCount("combat attributes differ [9=1]: 2 copied (Copy Flags)"), 1);
+}
+
+// Experimental Options off: a new body takes no flags (the differences are
+// still listed); the row stays on, and on again the next body takes them.
+TEST_F(AsPlayer, CopyFlagsCopiesNothingWhileExperimentalOptionsAreOff) {
+  *asplayer::copyFlagsOption() = true;
+  ui::experimentalOptions = false;
+  game::Entity body = becomeModel();
+  EXPECT_TRUE(extra(body).flags.empty());
+  EXPECT_TRUE(extra(body).combat.empty());
+  EXPECT_EQ(logCount("as player: flags differ from the ped you were [5=1]; combat attributes differ [9=1]"), 1);
+  EXPECT_EQ(logCount("copied (Copy Flags)"), 0);
+  EXPECT_TRUE(*asplayer::copyFlagsOption());
+  bool back = false;
+  onGameLong([&] { back = game::restoreOriginalCharacter(); });
+  ASSERT_TRUE(back);
+  ui::experimentalOptions = true;
+  body = becomeModel();
+  EXPECT_EQ(extra(body).flags, (std::set<int>{5}));
   EXPECT_EQ(logCount("combat attributes differ [9=1]: 2 copied (Copy Flags)"), 1);
 }
 

@@ -497,6 +497,13 @@ TEST_F(NextCopy, TheNextCopyOwnsWhatTheCopyBeforeKeptInTheGame) {
             remember::setEnabled(false);
           });
           frames(t + c.at + 0.5, t + 8);
+          if (c.ending == kExperimentalOff && rowOf(o.row)->availability == 1) {
+            // An experimental row holds nothing while they are off, and keeps its value.
+            EXPECT_FALSE(o.inGame()) << "Experimental Options off give it back";
+            EXPECT_TRUE(shown(o)) << "its row keeps the player's value";
+            ui::experimentalOptions = true;
+            frames(t + 8.5, t + 10);
+          }
           // As either switched off after the restore: the options on stay on.
           EXPECT_TRUE(o.inGame());
           EXPECT_EQ(shown(o), o.inGame()) << "its row shows it as the game has it, past the restore";

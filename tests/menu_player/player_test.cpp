@@ -11,6 +11,7 @@
 #include "player/walletcalls.h"
 #include "player_fixture.h"
 #include "testgame/world.h"
+#include "ui/menu.h"
 
 using namespace playerfx;
 using worldfx::count;
@@ -353,6 +354,49 @@ TEST_F(Player, AFullBuckMeAccountLowersTheLockAndWaitsTenSeconds) {
   ASSERT_GT(retried, 0);
   EXPECT_GE(retried - failed, 10.0 - 1e-6);
   EXPECT_EQ(g_wallet.buckMeCalls, 2);
+}
+
+// Experimental Options off during play: neither money lock holds anything
+// (what is spent stays spent); the rows stay on, and on again each lock holds
+// the amount it was locked on.
+TEST_F(Player, ExperimentalOptionsOffHoldNeitherMoneyLock) {
+  struct Case {
+    const char* row;
+    bool player::Locks::*lock;
+    void (*changed)();
+    void (*spend)();
+    int (*putBacks)();
+  };
+  const Case cases[] = {
+      {"Lock Cash", &player::Locks::cash, player::lockCashChanged, [] { set("wallet-cash", "320"); },
+       [] { return g_wallet.setCalls; }},
+      {"Lock BuckMe", &player::Locks::buckMe, player::lockBuckMeChanged, [] { g_wallet.bank = 400; },
+       [] { return g_wallet.buckMeCalls; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    SetUp();
+    g_wallet = Wallet{};
+    useWallet();
+    set("wallet-cash", "500");
+    player::locks().*c.lock = true;
+    step(0, c.changed);
+    ASSERT_TRUE(player::locks().*c.lock);
+
+    ui::experimentalOptions = false;
+    c.spend();
+    run(4 * 30, kFrame, [](double t) { player::tick(t); });
+    runJobs();
+    EXPECT_EQ(c.putBacks(), 0) << "nothing put back while they are off";
+    EXPECT_EQ(logLines("while locked"), 0);
+    EXPECT_TRUE(player::locks().*c.lock) << "the row stays on";
+
+    ui::experimentalOptions = true;
+    run(3 * 30, kFrame, [](double t) { player::tick(t); });
+    runJobs();
+    EXPECT_EQ(c.putBacks(), 1) << "held again";
+    TearDown();
+  }
 }
 
 // Turn Everything Off with the wanted, cash and BuckMe locks on: the locks go

@@ -13,6 +13,7 @@
 #include "player/relation.h"
 #include "player/training.h"
 #include "testgame/profile.h"
+#include "ui/menu.h"
 #include "ui/nav.h"
 #include "world_natives.h"
 
@@ -50,6 +51,7 @@ void Fixture::SetUp() {
   ui::setOpen(false);
   ui::clearNotices();
   ui::warningNotifications = true;
+  ui::experimentalOptions = true;
   worldfx::clear();
 }
 

@@ -9,6 +9,7 @@
 #include "player/relation.h"
 #include "profile_fixture.h"
 #include "testgame/profile.h"
+#include "ui/menu.h"
 
 using namespace profilefx;
 
@@ -176,6 +177,25 @@ TEST_F(Relationship, LockIgnoresSmallMovesAndQuietlyRestores) {
   tickAt(1006.3);  // the quiet set's check
   EXPECT_EQ(notices().size(), before) << "the lock restores quietly";
   EXPECT_EQ(tgprofile::relation().grade, 2);
+}
+
+// Experimental Options off during play: Lock Relationship holds nothing (the
+// game's changes stay); the row stays on, and on again it puts its value back.
+TEST_F(Relationship, ExperimentalOptionsOffLetTheGameMoveItUntilTheyAreOn) {
+  onGame([] { relation::set(70, false); });
+  tickAt(1000.3);
+  relation::state().locked = true;
+  onGame([] { relation::lockChanged(); });
+  ui::experimentalOptions = false;
+  tgprofile::setRelationValue(40.0f);
+  tickAt(1003.0);
+  tickAt(1006.0);
+  tickAt(1006.3);
+  EXPECT_FLOAT_EQ(tgprofile::relation().value, 40.0f) << "not put back while they are off";
+  EXPECT_TRUE(relation::state().locked) << "the row stays on";
+  ui::experimentalOptions = true;
+  tickAt(1009.0);
+  EXPECT_FLOAT_EQ(tgprofile::relation().value, 70.0f) << "held again";
 }
 
 TEST_F(Relationship, LockRightAfterASetTakesThePendingValue) {

@@ -20,6 +20,7 @@
 #include "wardrobe/storywardrobe.h"
 #include "wardrobe/undress.h"
 #include "wardrobe/wardrobe.h"
+#include "ui/menu.h"
 #include "world_fixture.h"
 
 using namespace pedstest;
@@ -108,6 +109,53 @@ TEST_F(Undress, ChosenPedKeptUndressed) {
   }
   EXPECT_EQ(logCount(line), 200);
   EXPECT_TRUE(wardrobe::findPedRecord(ped)->stayUndressed);
+}
+
+// Experimental Options off during play: Stay Undressed keeps no one
+// undressed (what the game puts back stays on); the switches stay on, and on
+// again what came back comes off.
+TEST_F(Undress, ExperimentalOptionsOffKeepNoOneUndressed) {
+  struct Case {
+    const char* who;
+    bool player;
+    const char* piece;  // one it wears
+  };
+  const Case cases[] = {{"the player", true, "tg_pants_a"}, {"a chosen ped", false, "tg_shirts_a"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.who);
+    SetUp();
+    const game::Entity ped = c.player ? worldtest::me() : pedOf(kModel);
+    const std::vector<tgclothing::Piece> dressed = tgclothing::worn(w(ped));
+    const uint32_t piece = h(c.piece);
+    ASSERT_TRUE(wears(ped, piece));
+    const auto on = [&] {
+      return c.player ? wardrobe::stayUndressed() : wardrobe::findPedRecord(ped)->stayUndressed;
+    };
+    if (c.player) {
+      wardrobe::stayUndressed() = true;
+    } else {
+      worldtest::onGame([&] {
+        wardrobe::setClothingTarget(ped);
+        wardrobe::pedRecord(ped).stayUndressed = true;
+      });
+      wardrobe::clothingTargetRecord().stayUndressed = true;
+    }
+    double now = 3000.0;
+    tickAt(now);
+    ASSERT_FALSE(wears(ped, piece));
+
+    ui::experimentalOptions = false;
+    tgclothing::setPieces(w(ped), dressed);
+    for (int i = 0; i < 8; ++i) tickAt(now += 0.5);
+    EXPECT_TRUE(wears(ped, piece)) << "left on while they are off";
+    EXPECT_TRUE(on()) << "the switch stays on";
+
+    ui::experimentalOptions = true;
+    tickAt(now += 0.5);
+    drainJobs();
+    EXPECT_FALSE(wears(ped, piece)) << "taken off again";
+    TearDown();
+  }
 }
 
 TEST_F(Undress, AGonePedLosesItsStayUndressed) {

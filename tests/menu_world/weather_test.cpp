@@ -170,4 +170,48 @@ TEST_F(Weather, RainIsPutBackWhenAScriptChangesTheModifier) {
   tickUntil(now + 2.0);
   EXPECT_EQ(weather::state().putBacks, 1) << "in place again: not put back";
 }
+
+// Experimental Options off during play: Rain and Snow give back what they hold
+// (the rain's timecycle modifier; the snow's hail, its weather and its wind)
+// once, as Weather Decides and Off give it back; the rows keep the player's values, and on again each holds again.
+TEST_F(Weather, ExperimentalOptionsOffGiveRainAndSnowBack) {
+  struct Case {
+    const char* row;
+    int32_t value;
+    const char* modifier;  // held
+    const char* weather;   // held; the weather before stays otherwise
+  };
+  const Case cases[] = {{"Rain", 2, "w_mod_precip_100_drizzle", "am_overcast"},
+                        {"Snow", 5, "w_mod_misc_hail", "am_heavyrain"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    SetUp();
+    ui::resetPages();
+    int32_t page = -1;
+    onGame([&] { page = ::world::registerTimeWeatherPage(); });
+    const int32_t row = ui::findRow(page, c.row);
+    ASSERT_GE(row, 0);
+    ui::Row& r = ui::page(page).rows[(size_t)row];
+    onGame([] { weather::setWeather(typeIndex("am_overcast")); });
+    *r.intTarget = c.value;
+    onGame([&] { r.action(); });
+    tickUntil(now + 1.0);
+    EXPECT_EQ(tgweather::timecycleModifier(), util::joaat(c.modifier));
+    EXPECT_EQ(weather::state().current, typeIndex(c.weather));
+
+    ui::experimentalOptions = false;
+    tickUntil(now + 3.0);
+    EXPECT_EQ(tgweather::timecycleModifier(), 0u) << "given back and not put back";
+    EXPECT_EQ(weather::state().current, typeIndex("am_overcast")) << "the weather before";
+    EXPECT_EQ(tgweather::wind(), -1.0f) << "the weather's own wind";
+    EXPECT_EQ(*r.intTarget, c.value) << "the row keeps the player's value";
+
+    ui::experimentalOptions = true;
+    tickUntil(now + 1.0);
+    EXPECT_EQ(tgweather::timecycleModifier(), util::joaat(c.modifier)) << "held again";
+    EXPECT_EQ(weather::state().current, typeIndex(c.weather));
+    TearDown();
+  }
+}
+
 }  // namespace

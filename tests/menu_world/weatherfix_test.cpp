@@ -21,6 +21,7 @@
 #include "story_fixture.h"
 #include "testgame/weather.h"
 #include "testgame/weatherfix.h"
+#include "ui/menu.h"
 #include "world_fixture.h"
 #include "world_natives.h"
 
@@ -171,6 +172,33 @@ TEST_F(WeatherFix, AHoldTwoDaysAheadIsClearedOneWithinADayKept) {
   seconds(2);
   EXPECT_EQ(tf::at<int32_t>(tf::kHold), 0);
   EXPECT_EQ(menufx::countMenuLines(m, "weather fix: cleared a weather hold +1727"), 1);
+}
+
+// Experimental Options off during play: Fix Game Weather holds nothing: its
+// patch comes out as its switch-off takes it out, no pass clears a hold, and
+// its status says it is off; the row stays on, and on again the fix works.
+TEST_F(WeatherFix, ExperimentalOptionsOffHoldNothingOfTheFix) {
+  fixOn();
+  seconds(6);
+  ASSERT_TRUE(weatherfix::patched());
+  ui::experimentalOptions = false;
+  seconds(2);
+  uint8_t b[3];
+  patchBytes(b);
+  EXPECT_EQ(memcmp(b, "\x41\xB0\x01", 3), 0) << "the game's own bytes";
+  EXPECT_FALSE(weatherfix::patched());
+  const int64_t expected = tgweather::epochSeconds() + 21600;
+  tf::at<int32_t>(tf::kHold) = (int32_t)(expected + 2 * 86400);
+  seconds(4);
+  EXPECT_NE(tf::at<int32_t>(tf::kHold), 0) << "no pass while they are off";
+  onGame([] { EXPECT_EQ(weatherfix::statusText(), "Off"); });
+  EXPECT_TRUE(weatherfix::settings().fixOn) << "the row stays on";
+
+  ui::experimentalOptions = true;
+  seconds(2);
+  EXPECT_TRUE(weatherfix::patched());
+  EXPECT_EQ(tf::at<int32_t>(tf::kHold), 0);
+  onGame([] { EXPECT_EQ(weatherfix::statusText(), "Working"); });
 }
 
 TEST_F(WeatherFix, FollowTheStoryNeverGoesBackAPickedSeasonGoesBothWays) {

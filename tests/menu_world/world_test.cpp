@@ -148,8 +148,9 @@ TEST_F(World, ClearAreaNowNoticesAndTheGamesOwnClear) {
 }
 
 TEST_F(World, DensityNoneSweepsEverySecondAndKeepAreaClearTakesOver) {
-  ui::experimentalOptions = false;
   ::world::options().trafficDensity = 0;
+  // Vehicles only: the game's own clear (Everything) would take the menu's car too.
+  ::world::options().clearWhat = 2;
   const game::Entity menuCar = make(entities::kVehicle, 20, 0);
   game::noteMenuSpawned(menuCar);
   game::Entity car = make(entities::kVehicle, 30, 0);
@@ -285,6 +286,8 @@ TEST_F(World, EverySweepSparesTheOtherStoryCharacter) {
        [](const game::Entity& o) { return !exists(o); }},
       {"Pedestrian Density None",
        [] {
+         // An experimental row; its sweep never asks for the game's clear.
+         ui::experimentalOptions = true;
          ::world::options().pedDensity = 0;
          tick();
        },
@@ -456,6 +459,93 @@ TEST_F(World, BeforeTheCopyGoesTheFrozenCrowdTheRiotersAndTheClockAreLetGo) {
   onGame([] { ::world::turnOffExcept(keepNothing); });
   EXPECT_EQ(count(ids::kPauseClock), 0);
   EXPECT_EQ(count(ids::kFreezeEntity), 0);
+}
+
+// Calls of a native with these words since the last clear.
+int callsWith(uint64_t id, const std::vector<uint64_t>& words) {
+  int n = 0;
+  for (const worldfx::Call& c : worldfx::calls()) n += c.id == id && c.words == words;
+  return n;
+}
+
+// Experimental Options off during play: the Traffic & Peds rows and Gravity
+// hold nothing in the game, what a row set is given back once as its own
+// switch-off gives it, and the rows keep the player's values; on again, each
+// holds again.
+TEST_F(World, ExperimentalOptionsOffHoldNothingOfTheExperimentalWorldRows) {
+  struct Case {
+    const char* row;
+    void (*set)();          // as the player sets the row
+    bool (*held)();         // since the last clear
+    bool (*givenBack)();    // since the last clear
+    bool (*kept)();         // the row's value
+  };
+  const Case cases[] = {
+      {"Peds Flee From You", [] { ::world::options().pedsFlee = true; },
+       [] { return callsWith(ids::kAllRandomPedsFlee, {me().a, me().b}) > 0; }, [] { return true; },
+       [] { return ::world::options().pedsFlee; }},
+      {"No Random Police",
+       [] {
+         ::world::options().noRandomPolice = true;
+         onGame([] { game::invokeNative(ids::kCreateRandomCops, false); });
+       },
+       [] { return callsWith(ids::kCreateRandomCops, {0}) > 0; },
+       [] { return count(ids::kCreateRandomCops) == 1 && lastWords(ids::kCreateRandomCops) == std::vector<uint64_t>{1}; },
+       [] { return ::world::options().noRandomPolice; }},
+      {"Traffic Density x0.5", [] { ::world::options().trafficDensity = 2; },
+       [] { return callsWith(ids::kVehicleDensity, {floatWord(0.5f)}) > 0; }, [] { return true; },
+       [] { return ::world::options().trafficDensity == 2; }},
+      {"Traffic Density None", [] { ::world::options().trafficDensity = 0; },
+       [] { return count(ids::kAmbientVehicleRange) > 0 && lastWords(ids::kRandomTrains) != std::vector<uint64_t>{1}; },
+       [] {
+         return count(ids::kRandomTrains) == 1 && lastWords(ids::kRandomTrains) == std::vector<uint64_t>{1} &&
+                lastWords(ids::kRandomBoats) == std::vector<uint64_t>{1};
+       },
+       [] { return ::world::options().trafficDensity == 0; }},
+      {"Pedestrian Density x0.25", [] { ::world::options().pedDensity = 1; },
+       [] { return callsWith(ids::kPedDensity, {floatWord(0.25f)}) > 0; }, [] { return true; },
+       [] { return ::world::options().pedDensity == 1; }},
+      {"Gravity Very Low",
+       [] {
+         ::world::options().gravity = 2;
+         onGame([] { game::invokeNative(ids::kGravityLevel, 2); });
+       },
+       [] { return tgweather::gravityLevel() == 2; },
+       [] { return count(ids::kGravityLevel) == 1 && tgweather::gravityLevel() == 0; },
+       [] { return ::world::options().gravity == 2; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    SetUp();
+    c.set();
+    tickUntil(now + 1.0);
+    EXPECT_TRUE(c.held()) << "held while the options are on";
+
+    ui::experimentalOptions = false;
+    worldfx::clear();
+    tickUntil(now + 2.0);
+    EXPECT_FALSE(c.held()) << "held with the options off";
+    EXPECT_TRUE(c.givenBack()) << "what it set given back, once";
+    EXPECT_TRUE(c.kept()) << "the row keeps the player's value";
+
+    ui::experimentalOptions = true;
+    worldfx::clear();
+    tickUntil(now + 1.0);
+    EXPECT_TRUE(c.held()) << "held again once they are on";
+    TearDown();
+  }
+}
+
+// Density None with the options off sweeps nothing: the cars around stay.
+TEST_F(World, DensityNoneSweepsNothingWhileExperimentalOptionsAreOff) {
+  ::world::options().trafficDensity = 0;
+  ui::experimentalOptions = false;
+  const game::Entity car = make(entities::kVehicle, 30, 0);
+  tickUntil(now + 3.0);
+  EXPECT_TRUE(exists(car));
+  ui::experimentalOptions = true;
+  tickUntil(now + 1.0);
+  EXPECT_FALSE(exists(car));
 }
 
 TEST_F(World, RevealMapAsksTwiceThenSpreadsItsPointsOverFrames) {

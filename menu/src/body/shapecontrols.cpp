@@ -17,6 +17,7 @@
 #include "core/log.h"
 #include "core/world.h"
 #include "peds/metaped.h"
+#include "ui/menu.h"
 #include "ui/nav.h"
 #include "weapons/ammo.h"
 
@@ -348,6 +349,12 @@ void tick(double now) {
     g_poseFault.store(2);
     util::log("bodyshape: a fault inside the game's pose: face, fit, bounce and standing are off until you restart");
     util::toast("Body Shape: face, fit and bounce switched off after a fault (Torvalen.log)");
+  }
+  // Every Body Shape row is experimental: with Experimental Options off the
+  // character's own body, given back once as at Unload, and nothing held.
+  if (!ui::experimentalOptions) {
+    if (g.ped || !g.written.empty() || g.sizeApplied || anyPlan() || standingAmount() != 0) putOwnBodyBack();
+    return;
   }
   if (!isActive(character(0)) && !isActive(character(1)) && g.written.empty() && !g.sizeApplied && !anyPlan() &&
       standingAmount() == 0)

@@ -374,7 +374,8 @@ void tick(double now) {
   g_now = now;
   loadSettings();
   const Entity p = player();
-  if (!g_controls || p.zero() || !game::entityExists(p)) return;
+  // An experimental row: with Experimental Options off the step does nothing.
+  if (!g_controls || !ui::experimentalOptions || p.zero() || !game::entityExists(p)) return;
   if (now >= g.nextClassify || p != g.species.entity) {
     g.nextClassify = now + 0.5;
     classify(p);
@@ -538,7 +539,7 @@ void onBecome(const Entity& ped) {
     util::notifyResult(
         "%s lives in the water: it can't get along on land. Become it in the water, or teleport it to the sea",
         g.species.display.c_str());
-  } else if (g_controls) {
+  } else if (g_controls && ui::experimentalOptions) {
     util::notify(g.species.isBird ? "Animal controls: R attack, Space take off / land, E call. Pad: B, A, X. In the "
                                     "air: W forward, Space / Ctrl up and down"
                                   : "Animal controls: R attack, Space jump, E call. Pad: B attack, A jump, X call");

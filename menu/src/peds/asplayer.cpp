@@ -7,6 +7,7 @@
 #include "core/world.h"
 #include "peds/unlisted.h"
 #include "player/calls.h"
+#include "ui/menu.h"
 #include "weapons/weapons.h"
 
 namespace asplayer {
@@ -141,6 +142,8 @@ void apply(const Entity& body, const Snapshot& snap, bool borrowed, bool isAnima
   }
   std::string flagsText, combatText;
   int copied = 0;
+  // An experimental row: nothing copied while Experimental Options are off.
+  const bool copy = g_copyFlags && ui::experimentalOptions;
   const bool flagsKnown = readable(unlisted::kGetConfigFlag), combatKnown = readable(unlisted::kGetCombatAttribute);
   if (!flagsKnown) flagsText = kNotAvailable;
   if (!combatKnown) combatText = kNotAvailable;
@@ -149,7 +152,7 @@ void apply(const Entity& body, const Snapshot& snap, bool borrowed, bool isAnima
       const bool was = flagOf(snap.ped, id);
       if (was == flagOf(body, id)) continue;
       add(flagsText, util::format("%d=%d", id, was ? 1 : 0));
-      if (g_copyFlags) {
+      if (copy) {
         unlisted::call(unlisted::kSetConfigFlag, body, id, was);
         ++copied;
       }
@@ -158,7 +161,7 @@ void apply(const Entity& body, const Snapshot& snap, bool borrowed, bool isAnima
       const bool was = combatOf(snap.ped, id);
       if (was == combatOf(body, id)) continue;
       add(combatText, util::format("%d=%d", id, was ? 1 : 0));
-      if (g_copyFlags) {
+      if (copy) {
         game::invokeNative(kSetCombat, body, id, was);
         ++copied;
       }
@@ -175,7 +178,7 @@ void apply(const Entity& body, const Snapshot& snap, bool borrowed, bool isAnima
             now.ranks[stamina], snap.ranks[stamina], own.maxHealth, now.maxHealth, cleared.c_str(), given,
             snap.weapons.size(), isAnimal ? " (animal: none)" : "");
   util::log("as player: flags differ from the ped you were [%s]; combat attributes differ [%s]%s", flagsText.c_str(),
-            combatText.c_str(), g_copyFlags ? util::format(": %d copied (Copy Flags)", copied).c_str() : "");
+            combatText.c_str(), copy ? util::format(": %d copied (Copy Flags)", copied).c_str() : "");
 }
 
 void giveBack(const Entity& ped) {

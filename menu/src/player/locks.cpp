@@ -11,6 +11,7 @@
 #include "player/player.h"
 #include "player/playerstate.h"
 #include "player/walletcalls.h"
+#include "ui/menu.h"
 #include "wardrobe/wardrobe.h"
 #include "weapons/wallet.h"
 
@@ -115,7 +116,8 @@ void wantedLockPass(const game::Entity& ped, double now) {
 
 void moneyLockPass(double now) {
   Locks& l = g_locks;
-  if ((!l.cash && !l.buckMe) || now < l.nextMoneyCheck) return;
+  // Both rows are experimental: with Experimental Options off neither holds.
+  if ((!l.cash && !l.buckMe) || !ui::experimentalOptions || now < l.nextMoneyCheck) return;
   l.nextMoneyCheck = now + 2.0;
   if (!walletcalls::available(nullptr)) return;
   cashPass();

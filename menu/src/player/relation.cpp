@@ -171,7 +171,7 @@ void tick(double now) {
         util::notify("The relationship didn't change (it reads %.0f)", read);
     }
   }
-  if (g.s.locked && g.s.lockedValue >= 0 && !g.pending.set && now >= g.nextLock) {
+  if (g.s.locked && ui::experimentalOptions && g.s.lockedValue >= 0 && !g.pending.set && now >= g.nextLock) {
     g.nextLock = now + 2.0;
     const float read = value();
     if (std::isfinite(read) && std::fabs(read - (float)g.s.lockedValue) >= 0.5f) {

@@ -265,6 +265,7 @@ void release() {
 void backToNormal() {
   State& s = g_state;
   if (s.snowActive) snowOff();
+  s.snowList = 0;
   if (s.modifier) {
     if ((int32_t)(uint32_t)game::invokeNative(kModifierIndex) == s.modifierIndex) game::invokeNative(kClearModifier);
     s.modifier = 0;
@@ -411,6 +412,24 @@ void snowOff() {
 
 void tick(double now) {
   State& s = g_state;
+  // Experimental Options off: Rain and Snow give back what they hold, as
+  // Weather Decides and Off do, keeping their rows' values; on again they
+  // hold it again.
+  const int turned = ui::experimentalTurned(s.experimentalOff);
+  if (turned < 0) {
+    if (s.snowActive) {
+      const int32_t snow = s.snowList;
+      snowOff();
+      s.snowList = snow;
+    } else if (s.rain > 0 && s.modifier) {
+      clearModifier();
+    }
+  } else if (turned > 0) {
+    if (s.snowList > 0 && !s.snowActive)
+      snowOn(s.snowList);
+    else if (s.rain > 0 && s.rain < 6 && !s.modifier)
+      useModifier(kRain[s.rain].modifier, 1.0f);
+  }
   if (s.modifier && now >= s.modifierCheck) {
     s.modifierCheck = now + 2.0;
     const int32_t index = (int32_t)(uint32_t)game::invokeNative(kModifierIndex);

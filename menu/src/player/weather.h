@@ -55,6 +55,8 @@ struct State {
   float snowTarget = -0.01f, snowCurrent = -0.01f;
   int snowAccess = 0;  // 0 unchecked, 1 ready, -1 off
   float* snowAddress = nullptr;
+  // Experimental Options were off at the last tick (ui::experimentalTurned).
+  bool experimentalOff = false;
 };
 State& state();
 // Tests: everything back to the values at load.

@@ -502,6 +502,12 @@ void timedSwitched() {
 
 void tick(double now) {
   State& s = g_state;
+  // Experimental Options off: no pass, and the patch out as the row's off
+  // takes it out; the first pass once they are on puts it in again.
+  if (g_settings.fixOn && !ui::experimentalOptions) {
+    if (s.patched) setPatch(false);
+    return;
+  }
   if (!g_settings.fixOn || now < s.nextPass) return;
   s.nextPass = now + 1.0;
   double dt = 1.0;
@@ -540,7 +546,7 @@ void letGoNow() {
 }
 
 std::string statusText() {
-  if (!g_settings.fixOn) return i18n::tr("Off");
+  if (!g_settings.fixOn || !ui::experimentalOptions) return i18n::tr("Off");
   if (!ready()) return i18n::tr("Not available");
   if (missionNow()) return i18n::tr("Waiting: a mission or activity has the weather");
   if (scriptedChange()) return i18n::tr("Waiting: a scripted weather change");

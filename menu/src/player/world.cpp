@@ -335,17 +335,29 @@ void tick(double now) {
     game::invokeNative(natives::kSetTimeScale, 1.0f);
     rt.timeScaleHeld = false;
   }
-  if (o.trafficDensity != 4 && o.trafficDensity >= 0 && o.trafficDensity < 7) {
+  // Experimental Options off: the Traffic & Peds rows and Gravity hold
+  // nothing, keeping their values; what they set goes back once.
+  const bool experimental = ui::experimentalOptions;
+  const int turned = ui::experimentalTurned(rt.experimentalOff);
+  if (turned < 0) {
+    if (o.noRandomPolice) game::invokeNative(natives::kCreateRandomCops, true);
+    if (o.gravity != 0) game::invokeNative(natives::kGravityLevel, 0);
+  } else if (turned > 0) {
+    rt.nextPolice = 0;
+    if (o.gravity != 0) game::invokeNative(natives::kGravityLevel, o.gravity);
+  }
+  const int32_t traffic = experimental ? o.trafficDensity : 4, peds = experimental ? o.pedDensity : 4;
+  if (traffic != 4 && traffic >= 0 && traffic < 7) {
     static const uint64_t ids[3] = {natives::kVehicleDensity, natives::kRandomVehicleDensity,
                                     natives::kParkedVehicleDensity};
-    densityThisFrame(ids, kDensity[o.trafficDensity]);
+    densityThisFrame(ids, kDensity[traffic]);
   }
-  if (o.pedDensity != 4 && o.pedDensity >= 0 && o.pedDensity < 7) {
+  if (peds != 4 && peds >= 0 && peds < 7) {
     static const uint64_t ids[3] = {natives::kPedDensity, natives::kScenarioPedDensity, natives::kAmbientPedDensity};
-    densityThisFrame(ids, kDensity[o.pedDensity]);
+    densityThisFrame(ids, kDensity[peds]);
   }
-  if (o.pedsFlee) game::invokeNative(natives::kAllRandomPedsFlee, player);
-  if (o.noRandomPolice && now >= rt.nextPolice) {
+  if (o.pedsFlee && experimental) game::invokeNative(natives::kAllRandomPedsFlee, player);
+  if (o.noRandomPolice && experimental && now >= rt.nextPolice) {
     rt.nextPolice = now + 0.75;
     game::invokeNative(natives::kCreateRandomCops, false);
   }
@@ -354,15 +366,15 @@ void tick(double now) {
     const float radius = clearRadius(o.clearRadius);
     clearArea(radius, o.clearWhat, std::max(spreadFor(radius) / 2, 2), false, false);
   }
-  if ((o.trafficDensity == 0) != rt.trainsBoatsOff) {
-    game::invokeNative(natives::kRandomTrains, o.trafficDensity != 0);
-    game::invokeNative(natives::kRandomBoats, o.trafficDensity != 0);
-    rt.trainsBoatsOff = o.trafficDensity == 0;
+  if ((traffic == 0) != rt.trainsBoatsOff) {
+    game::invokeNative(natives::kRandomTrains, traffic != 0);
+    game::invokeNative(natives::kRandomBoats, traffic != 0);
+    rt.trainsBoatsOff = traffic == 0;
   }
-  if (o.trafficDensity == 0) game::invokeNative(natives::kAmbientVehicleRange, 0.0f);
-  if ((o.trafficDensity == 0 || o.pedDensity == 0) && !o.keepAreaClear && now >= rt.nextSweep) {
+  if (traffic == 0) game::invokeNative(natives::kAmbientVehicleRange, 0.0f);
+  if ((traffic == 0 || peds == 0) && !o.keepAreaClear && now >= rt.nextSweep) {
     rt.nextSweep = now + 1.0;
-    const int what = o.trafficDensity == 0 && o.pedDensity == 0 ? 0 : o.trafficDensity == 0 ? 2 : 1;
+    const int what = traffic == 0 && peds == 0 ? 0 : traffic == 0 ? 2 : 1;
     clearArea(100.0f, what, 2, false, true);
   }
   clockTick(now);

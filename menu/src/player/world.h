@@ -47,6 +47,8 @@ struct Runtime {
   double nextPolice = 0, nextKeepClear = 0, nextSweep = 0, nextFreeze = 0, nextRiot = 0;
   bool timeScaleHeld = false;
   bool trainsBoatsOff = false;
+  // Experimental Options were off at the last tick (ui::experimentalTurned).
+  bool experimentalOff = false;
   bool revealing = false;
   double revealFirstPress = -100;
   double missionConfirm = 0;

@@ -26,6 +26,12 @@ bool keyByteEqual(char a, char b) {
 
 bool experimentalOptions = true;
 
+int experimentalTurned(bool& seenOff) {
+  if (seenOff == !experimentalOptions) return 0;
+  seenOff = !experimentalOptions;
+  return seenOff ? -1 : 1;
+}
+
 Services& services() { return g_services; }
 uint32_t uiFrame() { return g_uiFrame; }
 void countUiFrame() { ++g_uiFrame; }

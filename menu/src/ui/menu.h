@@ -163,6 +163,11 @@ Services& services();
 
 // Experimental Options (settings key "experimental"), on by default.
 extern bool experimentalOptions;
+// Experimental Options as a feature's step meets them, seenOff being the
+// step's own record of the last answer: -1 at the first step they are off
+// (what the feature's experimental rows hold goes back to the game), 1 at the
+// first step they are on again (held again), 0 otherwise.
+int experimentalTurned(bool& seenOff);
 
 // Row bodies shared by many pages. Clear Search: empties the filter of the
 // page on top, then refreshes. Filter by name: sets the page's filter to the

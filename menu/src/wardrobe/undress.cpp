@@ -70,6 +70,8 @@ void refreshWearingNow(double now) {
 }
 
 void keepPedsUndressed(double now) {
+  // Stay Undressed is experimental: with Experimental Options off no one is kept undressed.
+  if (!ui::experimentalOptions) return;
   for (const game::Entity& ped : recordedPeds()) {
     PedRecord* r = findPedRecord(ped);
     if (!r || !r->stayUndressed || r->nextCheck > now) continue;
@@ -104,7 +106,7 @@ struct PlayerUpkeep {
 } g_player;
 
 void keepPlayerUndressed(double now) {
-  if (!g_stay || now < g_player.nextCheck) return;
+  if (!g_stay || !ui::experimentalOptions || now < g_player.nextCheck) return;
   g_player.nextCheck = now + kCheckEvery;
   const game::Entity ped = game::playerPed();
   if (jobs::busy() || ped.zero()) return;
