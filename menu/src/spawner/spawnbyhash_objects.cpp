@@ -13,6 +13,7 @@
 #include "core/world.h"
 #include "spawner/spawnbyhash.h"
 #include "ui/menu.h"
+#include "vehicles/vehicles.h"
 
 namespace spawnByHash {
 
@@ -41,20 +42,6 @@ float distanceFor(uint64_t key) {
   if (std::isnan(lo[0]) || std::isnan(hi[0]) || std::isnan(lo[1]) || std::isnan(hi[1])) return 2.5f;
   if (!std::isfinite(h) || h <= 0.0f || h >= 30.0f) return 2.5f;
   return std::fmin(h + 1.5f, 30.0f);
-}
-
-// How far a vehicle reaches ahead of its origin; 2.5 without usable dimensions.
-float frontOf(const game::Entity& vehicle) {
-  if (!game::hasNative(kGetModelDimensions)) return 2.5f;
-  const uint64_t model = game::entityModel(vehicle);
-  alignas(16) float lo[8] = {}, hi[8] = {};
-  game::begin(kGetModelDimensions);
-  game::push(model);
-  game::push((const void*)lo);
-  game::push((const void*)hi);
-  game::call();
-  if (!std::isfinite(hi[1]) || hi[1] <= 0.0f || hi[1] >= 30.0f) return 2.5f;
-  return hi[1];
 }
 
 // The first ground under the spot, from the lowest probe that finds any: a
@@ -100,7 +87,7 @@ void placeObject(uint64_t key, const std::string& title) {
   // From a seat it goes ahead of the vehicle's front, clear of it.
   const game::Entity vehicle = game::playerVehicle();
   const game::Entity origin = vehicle.zero() ? p : vehicle;
-  const float ahead = vehicle.zero() ? distance : frontOf(vehicle) + distance;
+  const float ahead = vehicle.zero() ? distance : vehicles::modelExtents(game::entityModel(vehicle)).halfLength + distance;
   game::Vector3 pos = game::offsetFromEntity(origin, 0.0f, ahead, 0.0f);
   float ground = 0.0f;
   if (groundAt(pos, &ground)) pos.z = ground;
