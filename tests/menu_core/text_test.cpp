@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "core/format.h"
@@ -56,6 +57,24 @@ TEST(Text, FoldCaseLowersEveryLetter) {
       {"\xFF" "AB\xC3", "\xFF" "ab\xC3"},  // no UTF-8: ASCII letters only
   };
   for (const auto& c : cases) EXPECT_EQ(util::foldCase(c.in), c.out) << c.in;
+}
+
+// Each list sorted by its key comes out in alphabet order, whatever the case
+// or accent of its first letter.
+TEST(Text, SortKeyOrdersByTheAlphabet) {
+  const std::vector<std::vector<std::string>> lists = {
+      {"Apfel", "\xC3\x89te Bar", "Zollamt"},                      // Éte between A and Z
+      {"eta", "\xC3\x89te", "\xC3\xBC" "ber", "Zoll"},           // éte, über before Z
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "Mleko", "\xC5\xBB" "ar"},  // Łódź, Mleko, Żar
+      {"\xD0\x90\xD0\xB1", "\xD0\xB1\xD0\xB0", "\xD0\x92\xD0\xB0"},  // Аб, ба, Ва
+      {"Place 02", "Place 10", "place 11"},
+  };
+  for (const std::vector<std::string>& want : lists) {
+    std::vector<std::string> got(want.rbegin(), want.rend());
+    std::stable_sort(got.begin(), got.end(),
+                     [](const std::string& a, const std::string& b) { return util::sortKey(a) < util::sortKey(b); });
+    EXPECT_EQ(got, want);
+  }
 }
 #endif
 

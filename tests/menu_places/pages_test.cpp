@@ -273,8 +273,8 @@ TEST_F(Pages, ListModesRegionsCategoriesSearchAndNearest) {
 }
 
 // In another language the lists sort and search by the names shown, with
-// case folded beyond ASCII: a capital beyond ASCII sorts with its small
-// letter and is found by what the player types; English names still find.
+// case folded beyond ASCII: a letter beyond ASCII sorts with its plain one
+// in the alphabet and is found by what the player types; English names still find.
 TEST_F(Pages, ListsSortAndSearchByTheTranslatedNames) {
   i18n::setTable("de-DE", {{"name.location.shut", "Zollamt"},
                            {"name.location.inside", "Hafenhotel"},
@@ -305,8 +305,9 @@ TEST_F(Pages, ListsSortAndSearchByTheTranslatedNames) {
 
   EXPECT_EQ(district, (std::vector<std::string>{"Hafenhotel", "Zollamt"})) << "by the names shown";
   ASSERT_EQ(food.size(), 16u);
-  EXPECT_EQ(food[14], "\xC3\xA9" "ta Caf\xC3\xA9");
-  EXPECT_EQ(food[15], "\xC3\x89" "te Bar") << "\xC3\x89 sorts as \xC3\xA9";
+  EXPECT_EQ(food[0], "\xC3\xA9" "ta Caf\xC3\xA9") << "among the e's, before every P";
+  EXPECT_EQ(food[1], "\xC3\x89" "te Bar") << "\xC3\x89 sorts as \xC3\xA9";
+  EXPECT_EQ(food[2].rfind("Place ", 0), 0u) << food[2];
   const std::vector<std::vector<std::string>> want = {{"Search...", "\xC3\x89" "te Bar"},
                                                       {"Search...", "Zollamt"},
                                                       {"Search...", "Zollamt"},

@@ -37,5 +37,8 @@ std::wstring toWide(const std::string& text);
 // sorting what the player sees; an ASCII text as toLower gives it, and a
 // text that is no valid UTF-8 with only its ASCII letters lower-cased.
 std::string foldCase(std::string text);
+// A key for sorting what the player sees in alphabet order over the whole of
+// Unicode ("Éte" with "ete", before "Zoll"); compare keys by their bytes.
+std::string sortKey(const std::string& text);
 
 }  // namespace util

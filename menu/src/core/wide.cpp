@@ -44,4 +44,21 @@ std::string foldCase(std::string text) {
   return toUtf8(lower);
 }
 
+// The system's sort key (the same in every language): letters with their
+// accents and cases sort together, in alphabet order; byte order of two keys
+// is the order of their texts.
+std::string sortKey(const std::string& text) {
+  const std::wstring wide = toWide(text);
+  if (wide.empty()) return {};
+  const DWORD flags = LCMAP_SORTKEY | SORT_STRINGSORT;
+  const int n = LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), (int)wide.size(), nullptr, 0, nullptr,
+                              nullptr, 0);
+  if (n <= 0) return foldCase(text);
+  std::string key(size_t(n), '\0');
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, flags, wide.data(), (int)wide.size(), (LPWSTR)key.data(), n, nullptr,
+                    nullptr, 0) <= 0)
+    return foldCase(text);
+  return key;
+}
+
 }  // namespace util

@@ -45,11 +45,11 @@ std::string distanceText(float d) {
 
 float flatDistance(const game::Vector3& a, const game::Vector3& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
-// Indices sorted by the name shown, case folded.
+// Indices sorted by the name shown, in alphabet order.
 void sortByName(std::vector<int>& list) {
   const std::vector<Loc>& all = places();
   std::vector<std::string> keys(all.size());
-  for (int i : list) keys[(size_t)i] = util::foldCase(placeName(all[(size_t)i]));
+  for (int i : list) keys[(size_t)i] = util::sortKey(placeName(all[(size_t)i]));
   std::stable_sort(list.begin(), list.end(), [&](int a, int b) { return keys[(size_t)a] < keys[(size_t)b]; });
 }
 
@@ -64,10 +64,10 @@ std::vector<int> matching(const std::string& folded) {
 
 std::string districtOf(int i) { return groupName(places()[(size_t)i].district); }
 
-// Districts and categories in the order of the names shown, case folded.
+// Districts and categories in the alphabet order of the names shown.
 std::vector<std::string> byShownName(std::vector<std::string> values) {
   std::vector<std::pair<std::string, std::string>> keyed;
-  for (std::string& v : values) keyed.emplace_back(util::foldCase(groupName(v)), std::move(v));
+  for (std::string& v : values) keyed.emplace_back(util::sortKey(groupName(v)), std::move(v));
   std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<std::string> out;
   for (auto& k : keyed) out.push_back(std::move(k.second));
