@@ -189,9 +189,14 @@ void scanStack(uintptr_t sp, const Span* spans, size_t count, bool* inside) {
 }
 }  // namespace
 
-void threadsIn(const Span* spans, size_t count, bool* inside) {
+void threadsIn(const Span* spans, size_t count, bool* inside, bool ownCalls) {
   for (size_t i = 0; i < count; ++i) inside[i] = false;
   if (count == 0) return;
+  if (ownCalls) {
+    void* calls[256];
+    const USHORT n = RtlCaptureStackBackTrace(0, 256, calls, nullptr);
+    for (USHORT i = 0; i < n; ++i) markIn((uintptr_t)calls[i], spans, count, inside);
+  }
   threadhold::start();
   Hold hold;
   if (threadhold::hold() < 0) {

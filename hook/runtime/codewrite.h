@@ -105,9 +105,11 @@ struct Span {
 };
 // With every other thread held, whether one of them is in the code of each
 // span: stopped inside it, or with an address inside it on its stack (a call
-// it has not returned from). inside[i] answers for spans[i]; a refused hold
+// it has not returned from). With ownCalls, the calling thread counts too
+// when a call it has not returned from is in a span (its return addresses,
+// as the unwinder finds them). inside[i] answers for spans[i]; a refused hold
 // answers true for each. Takes the lock.
-void threadsIn(const Span* spans, size_t count, bool* inside);
+void threadsIn(const Span* spans, size_t count, bool* inside, bool ownCalls = false);
 
 // Tests: the thread listing stops holding after this many threads (0: no
 // limit but the table's), so a test can make a thread that is never held.

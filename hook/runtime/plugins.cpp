@@ -339,8 +339,9 @@ void reload() {
     scripts::setCurrent(prev);
   }
   scripts::removeDone();
-  // A module stays mapped while a hook of it is still on, or while another
-  // thread is in its code (it entered a detour before the hook went off).
+  // A module stays mapped while a hook of it is still on, or while a thread is
+  // in its code (it entered a detour before the hook went off): another
+  // thread, or this one, when the tick was reached from inside a detour.
   std::vector<codewrite::Span> hooked;
   std::vector<size_t> hookedRec;
   std::vector<bool> keep(recs.size());
@@ -353,7 +354,7 @@ void reload() {
     }
   }
   std::unique_ptr<bool[]> inside(new bool[hooked.size() + 1]);
-  codewrite::threadsIn(hooked.data(), hooked.size(), inside.get());
+  codewrite::threadsIn(hooked.data(), hooked.size(), inside.get(), true);
   for (size_t j = 0; j < hooked.size(); ++j) keep[hookedRec[j]] = inside[j];
   for (size_t i = 0; i < recs.size(); ++i) {
     PluginRecord* r = recs[i];

@@ -269,6 +269,44 @@ int firstCopyDetour(volatile int* p) { return victimAOrig(p) + 100; }
 int nextCopyDetour(volatile int* p) { return victimAOrig(p) + 200; }
 }  // namespace
 
+namespace {
+// The game's code calling the tick: what the tick finds of a module in use.
+codewrite::Span g_detourSpan{};
+bool g_ownAnswer = false, g_otherAnswer = true;
+__attribute__((noipa)) void tickLike() {
+  bool in[1] = {false};
+  codewrite::threadsIn(&g_detourSpan, 1, in, true);
+  g_ownAnswer = in[0];
+  codewrite::threadsIn(&g_detourSpan, 1, in);
+  g_otherAnswer = in[0];
+}
+__attribute__((noipa)) int victimCallingTheTick(volatile int* p) {
+  tickLike();
+  return *p + 1;
+}
+int (*tickVictimOrig)(volatile int*) = nullptr;
+__attribute__((noipa)) int detourOnTheTicksPath(volatile int* p) { return tickVictimOrig(p) * 2; }
+}  // namespace
+
+// The thread that reloads, from inside a plugin's detour on the tick's path,
+// is in that plugin's code too.
+TEST_F(Hooks, TheCallingThreadCountsWhenItIsInsideADetour) {
+  DWORD64 imageBase = 0;
+  const RUNTIME_FUNCTION* fn = RtlLookupFunctionEntry((DWORD64)&detourOnTheTicksPath, &imageBase, nullptr);
+  ASSERT_NE(fn, nullptr);
+  g_detourSpan = {(uintptr_t)(imageBase + fn->BeginAddress), (uintptr_t)(imageBase + fn->EndAddress)};
+  volatile int arg = 4;
+  // Not hooked: the detour is on no stack.
+  EXPECT_EQ(victimCallingTheTick(&arg), 5);
+  EXPECT_FALSE(g_ownAnswer);
+  ASSERT_GT(hookInstall(kModA, (void*)&victimCallingTheTick, (void*)&detourOnTheTicksPath, (void**)&tickVictimOrig,
+                        nullptr, 0),
+            0);
+  EXPECT_EQ(victimCallingTheTick(&arg), 10);
+  EXPECT_TRUE(g_ownAnswer) << "the tick was called from inside the detour";
+  EXPECT_FALSE(g_otherAnswer) << "no other thread is in it";
+}
+
 TEST_F(Hooks, AReloadWhoseRemovalWasRefusedLeavesNoDetourIntoAFreedModule) {
   // Two copies of one plugin, in turn, over two reloads; at the first the
   // hold refuses the removal at every try, so the first copy's detour stays
