@@ -102,8 +102,10 @@ std::string controllerFor(FlowRunner& r, uint64_t* controller) {
   return threadChecks(r);
 }
 
-void noteHookStop(bool runnerTicked, bool stopped) { hookStopped = stopped && runnerTicked; }
+// A stop of a flow the hook had stopped already keeps it the hook's.
+void noteHookStop(bool runnerTicked, bool stopped) { hookStopped = stopped && (runnerTicked || hookStopped); }
 void noteRunning() { hookStopped = false; }
+bool stoppedByHook() { return hookStopped; }
 
 uint64_t flowStateSearches() { return searches; }
 void endSearchBackoff() { searchAgainAt = 0; }

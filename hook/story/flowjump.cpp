@@ -78,7 +78,8 @@ void jump(FlowRunner& r, uint64_t controller, const std::vector<uint64_t>& nodes
   const std::string story = checkStoryThread(r);
   if (!story.empty()) return add(out, story, false);
   const bool ticking = readU8(r.runner + kRunnerTicking) != 0;
-  if (!ticking) return add(out, kRunnerPaused, false);  // a mission holds the runner
+  // Not ticking and not stopped by the hook: a mission holds the runner.
+  if (!ticking && !stoppedByHook()) return add(out, kRunnerPaused, false);
   const uint64_t counter = readU64(r.tls + spawn::kTlsPool) + kCollections;
   uint64_t count0 = 0;
   if (!spawn::readGuarded(counter, &count0, 8))

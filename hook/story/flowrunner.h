@@ -137,10 +137,13 @@ void controllerCommand(const std::string& sub, const std::vector<std::string>& w
 std::string controllerFor(FlowRunner& r, uint64_t* controller);
 // The hook-stopped flag, which lets setFlowRunning start a flow the hook
 // stopped although its runner then reads as not ticking: every stop the hook
-// makes notes whether it stopped a ticking runner; the flow seen running
-// (IsRunning true) clears it.
+// makes notes whether it stopped a ticking runner (or a flow it had stopped
+// already); the flow seen running (IsRunning true) clears it.
 void noteHookStop(bool runnerTicked, bool stopped);
 void noteRunning();
+// Whether the flow's last stop was the hook's (then its runner reads as not
+// ticking because of that stop, not a mission).
+bool stoppedByHook();
 // getFlowState for the events watcher (FlowFacts has FlowState's layout).
 int flowFacts(events::FlowFacts* state);
 // Heap searches the flow-state export has made (it keeps the runner it found).

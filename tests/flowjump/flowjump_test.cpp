@@ -568,8 +568,10 @@ TEST_F(FlowJump, EveryStopTheHookMadeCountsAsTheHooks) {
     Settings settings;
     std::vector<std::string> jump;  // empty: "flow stop"
     int started;
+    int stops = 1;
   } cases[] = {
       {"flow stop in free roam", {{"flow-stop-pauses", "1"}}, {}, 1},
+      {"flow stop twice in free roam", {{"flow-stop-pauses", "1"}}, {}, 1, 2},
       {"a jump whose watch timed out and that left the flow stopped",
        {{"flow-stop-pauses", "1"}, {"flow-jump-frames", "20"}, {"flow-jump-leaves", "stopped"}},
        {"1A", "timeout=5"},
@@ -579,7 +581,8 @@ TEST_F(FlowJump, EveryStopTheHookMadeCountsAsTheHooks) {
   for (const Case& c : cases) {
     world(c.settings);
     if (c.jump.empty()) {
-      ASSERT_EQ(control("stop").back().text, "StopFlow done, IsRunning false") << c.what;
+      for (int i = 0; i < c.stops; ++i)
+        ASSERT_EQ(control("stop").back().text, "StopFlow done, IsRunning false") << c.what;
     } else {
       ASSERT_EQ(control("jump", c.jump).size(), 5u) << c.what;
       for (int i = 0; i < 40 && (flow::jumpWatched() || flowworld::busy()); ++i) fixture::frame();
@@ -594,6 +597,19 @@ TEST_F(FlowJump, EveryStopTheHookMadeCountsAsTheHooks) {
     EXPECT_EQ(onGame([] { return setFlowRunning(1); }), c.started) << c.what;
     EXPECT_EQ(flowworld::running(), c.started == 1) << c.what;
     EXPECT_EQ(harness::countLines(m, "setFlowRunning: " + paused), c.started ? 0 : 1) << c.what;
+  }
+  // A jump after the hook's own stop runs (the runner reads as not ticking
+  // only because the hook stopped it), and so does one tried again after a
+  // jump that left the flow stopped.
+  for (int again = 0; again < 2; ++again) {
+    world({{"flow-stop-pauses", "1"}, {"flow-jump-frames", "20"}, {"flow-jump-leaves", "stopped"}});
+    if (!again) ASSERT_EQ(control("stop").back().text, "StopFlow done, IsRunning false");
+    for (int i = 0; i <= again; ++i) {
+      const flow::FlowLines out = control("jump", {"1A", "timeout=5"});
+      EXPECT_EQ(out.size(), 5u) << again << ": " << out.back().text;
+      for (int f = 0; f < 40 && (flow::jumpWatched() || flowworld::busy()); ++f) fixture::frame();
+      ASSERT_FALSE(flow::jumpWatched());
+    }
   }
   // A flow the hook stopped, that the game then started and, with a mission
   // holding the runner, stopped again, is the game's: refused.
