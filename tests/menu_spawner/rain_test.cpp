@@ -231,6 +231,36 @@ TEST_F(Rain, TrimsAndRemoveRowsEmptyTheSeatsAndSpareStoryAndMissionRiders) {
     }
 }
 
+// What a reload deletes of what the copy before made goes as the removals
+// do: a car with its seats emptied first, and not one someone the menu leaves
+// alone sits in.
+TEST_F(Rain, AReloadRemovesARainedCarAsTheRemoveRowsDo) {
+  struct Riders {
+    Riders() { worldfx::setting("vehicle-riders", "1"); }
+    ~Riders() { worldfx::setting("vehicle-riders", "0"); }
+  } withRiders;
+  for (riders::Rider r : {riders::kGuard, riders::kStranger, riders::kLucia, riders::kMissionPed}) {
+    SCOPED_TRACE(riders::name(r));
+    SetUp();
+    vehicles();
+    sandbox::carRain.on = true;
+    sandbox::carRain.kind = 1;
+    onGameLong([] { sandbox::rainDrop(sandbox::carRain); });
+    ASSERT_EQ(sandbox::carRain.fallen.size(), 1u);
+    const Entity old = sandbox::carRain.fallen.back();
+    const Entity rider = riders::seat(r, old);
+    onGame([] { sandbox::saveBeforeUnload(); });
+    sandbox::carRain.fallen.clear();  // the next copy lists nothing of its own
+    sandbox::carRain.on = false;
+    onGame([] { sandbox::recoverAfterReload(); });
+    const bool stays = riders::stays(r);
+    EXPECT_EQ(exists(old), stays);
+    EXPECT_TRUE(exists(rider)) << "the rider went with the car";
+    EXPECT_EQ(riders::seated(rider), stays);
+    TearDown();
+  }
+}
+
 TEST_F(Rain, PedRainWithNoModelOfTheKindSaysSoOnce) {
   catalogue(1, {"Ambient Male|a|1111"});
   sandbox::pedRain.isPed = true;

@@ -95,8 +95,8 @@ void recoverAfterReload() {
   for (int n = 0; n < count; ++n) {
     Entity e;
     if (!parseEntity(util::iniGet(ini, util::format("e%d", n), ""), &e)) continue;
-    if (e == vehicle || e == me || !game::entityExists(e)) continue;
-    if (game::deleteEntity(e)) ++deleted;
+    if (e == vehicle || e == me || !game::entityExists(e) || carriesSomeoneKept(e)) continue;
+    if (removeListed(e)) ++deleted;
   }
   util::Ini left;
   util::iniSetInt(left, "count", 0);

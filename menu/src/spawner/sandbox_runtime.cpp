@@ -153,18 +153,20 @@ void tick(double now) {
 void tickStep(double now, float) { tick(now); }
 
 namespace {
-// The one in use, and a car someone the menu leaves alone sits in (the other
-// story character, a mission's ped), stay listed; nobody is moved to see.
+// The one in use, and a car someone the menu leaves alone sits in, stay
+// listed; nobody is moved to see.
 bool staysListed(const Entity& e, const Entity& mine) {
   if (!game::entityExists(e)) return false;
-  return e == mine || (askBool(kIsAVehicle, e) && vehicles::carriesSomeoneKept(e));
+  return e == mine || carriesSomeoneKept(e);
 }
-// A car goes with everyone taken out of it first.
+}  // namespace
+
+bool carriesSomeoneKept(const Entity& e) { return askBool(kIsAVehicle, e) && vehicles::carriesSomeoneKept(e); }
+
 bool removeListed(Entity e) {
   if (askBool(kIsAVehicle, e)) vehicles::emptyForRemoval(e);
   return game::deleteEntity(e);
 }
-}  // namespace
 
 void trimOldest(std::deque<Entity>& list, int keep) {
   const Entity mine = game::playerVehicle();

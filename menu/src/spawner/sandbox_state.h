@@ -342,6 +342,11 @@ void shakeCamera(uint32_t shakeName, float amplitude);
 void saveState(double now);
 std::vector<Entity> madeEntities();
 void launch(const Entity& e, const Vector3& velocity);
+// A car someone the menu leaves alone sits in (the other story character, a
+// mission's ped): never removed with them in it.
+bool carriesSomeoneKept(const Entity& e);
+// Deletes e; a car with everyone taken out of it first.
+bool removeListed(Entity e);
 // Deletes the oldest entries past keep; the vehicle the player uses stays
 // listed, over the cap, until a later trim or removal can take it.
 void trimOldest(std::deque<Entity>& list, int keep);
