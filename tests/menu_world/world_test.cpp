@@ -269,6 +269,26 @@ TEST_F(World, FreezeLeavesYourCarAndLetsGoOfACarYouGetInto) {
 
 // The story character the player is not, standing beside them: no sweep
 // deletes, freezes or arms them.
+// A rider the rule spares keeps the car they sit in, in any of its seats (a
+// bus's back seats too).
+TEST_F(World, ClearAreaKeepsACarWithTheOtherStoryCharacterInAnySeat) {
+  for (int s : {0, 3, 7}) {
+    SCOPED_TRACE(s);
+    SetUp();
+    ui::experimentalOptions = false;
+    custody::reset();
+    const world::Entity l = custody::bringIn(custody::kLucia);
+    const game::Entity lucia{l.a, l.b};
+    const game::Entity bus = make(entities::kVehicle, 8, 0);
+    onGame([&] { game::invokeNative(0x61E3F9C208A4F29Dull, lucia, bus, int32_t(s)); });  // SET_PED_INTO_VEHICLE
+    const game::Entity other = make(entities::kPed, 6, 0);
+    onGame([] { ::world::clearArea(50.0f, 0, 10, false, false); });
+    EXPECT_FALSE(exists(other)) << "the clear ran";
+    EXPECT_TRUE(exists(bus)) << "the car was deleted with her in it";
+    EXPECT_TRUE(exists(lucia));
+  }
+}
+
 TEST_F(World, EverySweepSparesTheOtherStoryCharacter) {
   struct Case {
     const char* sweep;

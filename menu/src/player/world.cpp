@@ -22,6 +22,8 @@
 namespace world {
 
 namespace {
+constexpr int kLastSeat = 7;  // seats -1 (the driver) to 7
+
 Options g_options;
 Runtime g_runtime;
 
@@ -204,7 +206,7 @@ Nearby collectNearby(float radius, int most, int spread) {
       if (!e.zero() && e != playerVehicle && near(e)) addUnique(out.vehicles, e, most);
   }
   for (const Entity& v : out.vehicles)
-    for (int s = -1; s <= 2; ++s) {
+    for (int s = -1; s <= kLastSeat; ++s) {
       const Entity p = seat(v, s);
       if (!p.zero() && p != player && game::entityExists(p) && near(p) && !isPlayerPed(p)) addUnique(out.peds, p, most);
     }
@@ -236,7 +238,7 @@ ClearResult clearArea(float radius, int what, int spread, bool log, bool density
     bool kept = (!vehicle.zero() && v == vehicle) || (!last.zero() && v == last);
     if (!kept && spare && storyMission(v)) kept = true;
     if (!kept && density && (game::isMenuSpawned(v) || what == 1)) kept = true;
-    for (int s = -1; s <= 2 && !kept; ++s) {
+    for (int s = -1; s <= kLastSeat && !kept; ++s) {
       const Entity p = seat(v, s);
       if (p.zero() || !game::entityExists(p)) continue;
       kept = game::isSpared(p, spared) || (spare && storyMission(p)) || (density && game::isMenuSpawned(p));
@@ -245,7 +247,7 @@ ClearResult clearArea(float radius, int what, int spread, bool log, bool density
   }
   auto inKeptVehicle = [&](const Entity& ped) {
     for (const Entity& v : keptVehicles)
-      for (int s = -1; s <= 2; ++s)
+      for (int s = -1; s <= kLastSeat; ++s)
         if (seat(v, s) == ped) return true;
     return false;
   };
@@ -273,7 +275,7 @@ ClearResult clearArea(float radius, int what, int spread, bool log, bool density
         ++r.kept;
         continue;
       }
-      for (int s = -1; s <= 2; ++s) {
+      for (int s = -1; s <= kLastSeat; ++s) {
         Entity p = seat(v, s);
         if (!p.zero() && game::entityExists(p) && !isPlayerPed(p)) game::deleteEntity(p);
       }
