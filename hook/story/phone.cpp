@@ -255,12 +255,12 @@ TORVALEN_API int phoneAppAdd(int32_t appId, uint64_t value) {
   if (flow::tileCount.load() >= flow::kMaxTiles) return 0;
   // At the start the plugins load on the init thread, where no watcher can
   // be taken: the first tick takes it, as a reload's load takes it at once.
-  if (!core::onGameThread() && plugins::inFirstPass())
-    flow::watchAtTick = true;
-  else if (!nativeWatch(flow::kUiNotice, flow::onUiNotice))
-    return 0;
+  // The tick is asked only once the tile is counted, so it never finds none.
+  const bool atTick = !core::onGameThread() && plugins::inFirstPass();
+  if (!atTick && !nativeWatch(flow::kUiNotice, flow::onUiNotice)) return 0;
   flow::tiles[flow::tileCount.load()] = {appId, value, 0};
   flow::tileCount.fetch_add(1);
+  if (atTick) flow::watchAtTick = true;
   return 1;
 }
 
