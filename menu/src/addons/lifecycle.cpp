@@ -187,7 +187,8 @@ bool admit(const ModuleEntryPoints& entry) {
   memcpy(info.version, version.data(), version.size());
 
   if (older) {
-    if (older->state == kActive && older->entry.shutdown) {
+    // Its module may be gone already (a menu that outlived the hook's reload).
+    if (older->state == kActive && older->entry.shutdown && moduleLoaded(*older)) {
       ShutdownFn fn = older->entry.shutdown;
       void* ctx = older;
       callAddon(*older, "shutdown", [fn, ctx] { fn(ctx); });
