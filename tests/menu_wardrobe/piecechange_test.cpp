@@ -14,6 +14,7 @@
 #include "core/story.h"
 #include "menu_fixture.h"
 #include "peds_fixture.h"
+#include "wardrobe/outfitchange.h"
 #include "testgame/clothing.h"
 #include "testgame/entities.h"
 #include "testgame/world_custody.h"
@@ -288,6 +289,12 @@ TEST_F(PieceChange, TheOtherCharacterAwayLeavesThePlayedOneAlone) {
       {"a piece taken off", [] { wardrobe::takeOffStoryPiece(h("tg_shirts_a"), h("shirts"), "Test Shirt"); },
        "Lucia isn't here", "Lucia isn't here"},
       {"her original outfit", [] { wardrobe::recordOwnClothes(); }, nullptr, nullptr},
+      {"an outfit with a piece her wardrobe lacks",
+       [] {
+         const std::string text = util::format("%08X,%08X", (unsigned)h("tg_dress_a"), (unsigned)h("tg_bras_a"));
+         wardrobe::changeIntoOutfit(text, "Outfit 1");
+       },
+       nullptr, "Lucia: Outfit 1 saved in the wardrobe (0 items), except Test Bra: Lucia isn't here to put it on"},
   };
   for (const char* wardrobes : {"1", "2"}) {
     setting("inv-wardrobes", wardrobes);

@@ -258,7 +258,13 @@ void runOutfitChange(const std::string& text, const std::string& name, uint32_t 
     return;
   }
   if ((status == 1 || status == 2) && game::playerPed() == characterPed()) wearlook::noteOwnPieces(game::playerPed());
-  if (status == kInPlaceNoPed)
+  // Pieces that aren't in the wardrobe can be put on only on the character.
+  if (status == kInPlaceNoPed && !live.empty())
+    util::notifyResult(live.size() == 1 ? "%s: %s saved in the wardrobe (%d item%s), except %s: %s isn't here to put it on"
+                                        : "%s: %s saved in the wardrobe (%d item%s), except %s: %s isn't here to put them on",
+                       character.c_str(), name.c_str(), changed, i18n::pluralS(changed), names(live).c_str(),
+                       character.c_str());
+  else if (status == kInPlaceNoPed)
     util::notify("%s: %s saved in the wardrobe (%d item%s), worn the next time %s appears", character.c_str(),
                  name.c_str(), changed, i18n::pluralS(changed), character.c_str());
   else if (status == kInPlaceFailed)
