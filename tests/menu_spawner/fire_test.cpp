@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/world.h"
+#include "player/bodyguards.h"
 #include "player/player.h"
 #include "sandbox_fixture.h"
 #include "spawner/sandbox.h"
@@ -34,6 +35,7 @@ constexpr uint64_t kNoCollision = 0x7DDC3C721FC840F9ull;
 constexpr uint64_t kInvincible = 0x3BD903475A3C78C9ull;
 constexpr uint64_t kTaskCombat = 0xF8453B7B0E991B7Bull;
 constexpr uint64_t kBlockEvents = 0x9268240B607556B2ull;
+constexpr uint64_t kClearTasks = 0xE9500D321E10C3EDull;  // CLEAR_PED_TASKS
 constexpr uint64_t kSetCurrent = 0xAB6883F352096D4Dull;
 
 world::Entity w(const Entity& e) { return {e.a, e.b}; }
@@ -393,6 +395,26 @@ TEST_F(ZombieTest, FortyAreSplitAtMostAndStartOverSplitsAnew) {
 
 // The player walks 100 m on: the peds left behind leave the list (the turned
 // ones let go), and the new ones around the player are split and set on.
+// A turned ped the player recruits leaves the list as it is: the guard's
+// set-up (its events blocked) is the guards' to hold, not taken back.
+TEST_F(ZombieTest, ATurnedPedRecruitedLeavesTheListWithItsGuardSetUp) {
+  sandbox::zombies.on = true;
+  sandbox::zombies.share = 100;
+  sandbox::zombies.range = 30;
+  const Entity ped = pedAt(0, 6);
+  tickAt(10);
+  ASSERT_EQ(sandbox::zombies.list.size(), 1u);
+  ASSERT_TRUE(sandbox::zombies.list[0].turned);
+  bodyguards::Guard g;
+  g.ped = ped;
+  bodyguards::guards().push_back(g);
+  worldfx::clear();
+  tickAt(11);
+  EXPECT_TRUE(sandbox::zombies.list.empty()) << "now the player's own";
+  EXPECT_EQ(callsOn(kBlockEvents, ped), 0) << "its events blocked as the guards keep them";
+  EXPECT_EQ(callsOn(kClearTasks, ped), 0) << "its guard task kept";
+}
+
 TEST_F(ZombieTest, PedsOutOfRangeLeaveTheListAndNewOnesAreTurned) {
   sandbox::zombies.on = true;
   sandbox::zombies.share = 50;

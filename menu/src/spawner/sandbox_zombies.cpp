@@ -58,13 +58,15 @@ void tickZombies(double now) {
   zombies.nextScan = now + 1;
   std::vector<Zombie>& list = zombies.list;
   // The list follows the player: peds gone, out of Range or now the player's
-  // own leave it, so the peds around are split as the player moves on.
+  // own leave it, so the peds around are split as the player moves on. One
+  // now the player's own (a recruit) is theirs to hold: not let go.
   const Vector3 here = game::entityCoords(game::playerPed());
   const game::Spared spared = game::sparedNow();
   std::vector<Zombie> kept;
   for (const Zombie& z : list) {
     if (!game::entityExists(z.ped)) continue;
-    if (game::distance(game::entityCoords(z.ped), here) > zombies.range || game::isSpared(z.ped, spared)) {
+    if (game::isSpared(z.ped, spared)) continue;
+    if (game::distance(game::entityCoords(z.ped), here) > zombies.range) {
       letGo(z);
       continue;
     }
