@@ -13,14 +13,14 @@
 #include "services/itemkeys.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "ui/secondpress.h"
 #include "ui/textentry.h"
 
 namespace bookmarks {
 
 namespace {
 int32_t g_teleportPage = -1, g_savedPage = -1, g_bookmarkPage = -1;
-double g_deleteDeadline = 0.0;
-std::string g_deleteKey;  // the bookmark the deadline was set for
+ui::SecondPress g_deletePress;  // on the bookmark's key
 
 // What follows each saved spot by its key (its bindings and favorites) goes
 // with it into the list as it will be.
@@ -185,14 +185,7 @@ void remove() {
   const double now = teleport::clockNow();
   const std::string key = itemKey(saved(), (size_t)selected());
   // The second press counts only on the bookmark that asked.
-  if (now > g_deleteDeadline || g_deleteKey != key) {
-    g_deleteDeadline = now + 3.0;
-    g_deleteKey = key;
-    util::notify("Press Delete again to confirm");
-    return;
-  }
-  g_deleteDeadline = 0.0;
-  g_deleteKey.clear();
+  if (!g_deletePress.confirm(key, now)) return;
   const std::string name = saved()[(size_t)selected()].name;
   std::vector<Bookmark> after = saved();
   after.erase(after.begin() + selected());
@@ -254,8 +247,7 @@ int32_t savedPage() { return g_savedPage; }
 int32_t bookmarkPage() { return g_bookmarkPage; }
 
 void resetPageState() {
-  g_deleteDeadline = 0.0;
-  g_deleteKey.clear();
+  g_deletePress.clear();
   g_teleportPage = g_savedPage = g_bookmarkPage = -1;
 }
 

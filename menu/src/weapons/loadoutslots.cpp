@@ -16,20 +16,19 @@
 #include "core/world.h"
 #include "services/itemkeys.h"
 #include "ui/nav.h"
+#include "ui/secondpress.h"
 #include "weapons/loadouts.h"
 
 namespace weapons {
 namespace {
 constexpr int kMinShown = 10, kStep = 10;
-constexpr double kDeleteWindow = 3.0;
 
 struct Store {
   std::vector<Loadout> slots = std::vector<Loadout>(kSlotCount);
   int count = kMinShown;
   bool loaded = false;
   int open = -1;
-  double deleteDeadline = 0;
-  int deleteSlot = -1;  // the slot the deadline was set for
+  ui::SecondPress deletePress;
 };
 Store g;
 const Loadout kEmpty;
@@ -207,14 +206,7 @@ void deleteOpenSlot() {
   const double now = util::now();
   // The second press must come for the same slot: a press on another slot
   // only asks again.
-  if (now > g.deleteDeadline || g.deleteSlot != g.open) {
-    g.deleteDeadline = now + kDeleteWindow;
-    g.deleteSlot = g.open;
-    util::notify("Press Delete again to confirm");
-    return;
-  }
-  g.deleteDeadline = 0;
-  g.deleteSlot = -1;
+  if (!g.deletePress.confirm(std::to_string(g.open), now)) return;
   const std::string name = g.slots[(size_t)g.open].name;
   beforeChange(g.open, std::string(), false);
   g.slots[(size_t)g.open] = Loadout{};

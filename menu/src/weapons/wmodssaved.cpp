@@ -20,6 +20,7 @@
 #include "services/settings.h"
 #include "ui/menu.h"
 #include "ui/nav.h"
+#include "ui/secondpress.h"
 #include "ui/textentry.h"
 #include "weapons/weapons.h"
 #include "weapons/wmods.h"
@@ -33,8 +34,7 @@ int g_count = 10;
 int g_open = -1;
 bool g_loaded = false;
 // The Delete confirmation: the slot it was asked for and until when.
-int g_deleteSlot = -1;
-double g_deleteDeadline = 0.0;
+ui::SecondPress g_deletePress;
 
 std::wstring savedPath() { return util::dataFolder() + L"weapons_saved.ini"; }
 int roundUp10(int n) { return std::min(200, std::max(10, (n + 9) / 10 * 10)); }
@@ -241,14 +241,7 @@ bool pressDelete(size_t slot, double now) {
   loadSaved();
   if (!used(slot)) return false;
   // A second press counts only on the slot that asked, before its deadline.
-  if (g_deleteSlot != (int)slot || now > g_deleteDeadline) {
-    g_deleteSlot = (int)slot;
-    g_deleteDeadline = now + 3.0;
-    util::notify("Press Delete again to confirm");
-    return false;
-  }
-  g_deleteSlot = -1;
-  g_deleteDeadline = 0.0;
+  if (!g_deletePress.confirm(std::to_string(slot), now)) return false;
   const std::string name = g_saved[slot].name;
   beforeChange(slot, std::string(), false);
   g_saved[slot] = SavedWeapon{};
@@ -381,8 +374,7 @@ void resetSavedForTests() {
   g_count = 10;
   g_open = -1;
   g_loaded = false;
-  g_deleteSlot = -1;
-  g_deleteDeadline = 0.0;
+  g_deletePress.clear();
   resetShownForTests();
   clearChoices();
   selectedRegion().clear();
