@@ -478,24 +478,31 @@ TEST_F(Pages, SavedSpotsSaveRenameOverwriteAndDeleteTwice) {
 
 // Each bookmark asks for its own second press: Delete on one, then on
 // another within 3 s, asks again and deletes nothing.
+// Two bookmarks, also of one name: a press on the second after one on the
+// first asks again; its own second press deletes it.
 TEST_F(Pages, EachBookmarkAsksItsOwnDeleteConfirmation) {
-  onGame([] {
-    bookmarks::saveCurrent("A");
-    bookmarks::saveCurrent("B");
-  });
-  ui::clearNotices();
-  bookmarks::selected() = 0;
-  onGame([] { bookmarks::remove(); });
-  EXPECT_TRUE(hasNotice("Press Delete again to confirm"));
-  bookmarks::selected() = 1;
-  ui::clearNotices();
-  onGame([] { bookmarks::remove(); });
-  EXPECT_TRUE(hasNotice("Press Delete again to confirm")) << "B asks for itself";
-  ASSERT_EQ(bookmarks::saved().size(), 2u);
-  onGame([] { bookmarks::remove(); });
-  EXPECT_TRUE(hasNotice("Deleted \"B\""));
-  ASSERT_EQ(bookmarks::saved().size(), 1u);
-  EXPECT_EQ(bookmarks::saved()[0].name, "A");
+  for (const char* second : {"B", "A"}) {
+    SCOPED_TRACE(second);
+    SetUp();
+    onGame([&] {
+      bookmarks::saveCurrent("A");
+      bookmarks::saveCurrent(second);
+    });
+    ui::clearNotices();
+    bookmarks::selected() = 0;
+    onGame([] { bookmarks::remove(); });
+    EXPECT_TRUE(hasNotice("Press Delete again to confirm"));
+    bookmarks::selected() = 1;
+    ui::clearNotices();
+    onGame([] { bookmarks::remove(); });
+    EXPECT_TRUE(hasNotice("Press Delete again to confirm")) << "the second asks for itself";
+    ASSERT_EQ(bookmarks::saved().size(), 2u);
+    onGame([] { bookmarks::remove(); });
+    EXPECT_TRUE(hasNotice("Deleted \"" + std::string(second) + "\""));
+    ASSERT_EQ(bookmarks::saved().size(), 1u);
+    EXPECT_EQ(bookmarks::saved()[0].name, "A");
+    TearDown();
+  }
 }
 
 TEST_F(Pages, ABookmarksFileThatCannotBeWrittenKeepsTheChange) {
